@@ -1,0 +1,70 @@
+include(GoogleTest)
+
+# tessera_add_test_suite(NAME SOURCES... [LIBS ...] [LABEL unit|gl|audio|e2e] [SERIAL])
+# One GoogleTest executable; every test in it is registered with CTest and labelled.
+function(tessera_add_test_suite name)
+  cmake_parse_arguments(ARG "SERIAL" "LABEL" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    return()
+  endif()
+  if(NOT ARG_LABEL)
+    set(ARG_LABEL unit)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE tessera_testsupport ${ARG_LIBS} GTest::gtest GTest::gmock)
+  set(props LABELS ${ARG_LABEL} ENVIRONMENT "TESSERA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  if(ARG_SERIAL)
+    list(APPEND props RUN_SERIAL TRUE)
+  endif()
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ${props})
+endfunction()
+
+# tessera_add_suites_for(DIR [LIBS ...])
+# Builds the suites of one test folder by file name:
+#   *Test.cpp       -> tests_<dir>        (label unit: no display, no sound device)
+#   *GLTest.cpp     -> tests_<dir>_gl     (label gl: needs an X display with GLX)
+#   *AudioTest.cpp  -> tests_<dir>_audio  (label audio: needs an OpenAL device)
+function(tessera_add_suites_for dir)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*Test.cpp)
+  file(GLOB gl CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*GLTest.cpp)
+  file(GLOB audio CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*AudioTest.cpp)
+  set(unit ${all})
+  if(gl)
+    list(REMOVE_ITEM unit ${gl})
+  endif()
+  if(audio)
+    list(REMOVE_ITEM unit ${audio})
+  endif()
+  tessera_add_test_suite(tests_${dir} SOURCES ${unit} LIBS ${ARG_LIBS} LABEL unit)
+  tessera_add_test_suite(tests_${dir}_gl SOURCES ${gl} LIBS ${ARG_LIBS} LABEL gl)
+  tessera_add_test_suite(tests_${dir}_audio SOURCES ${audio} LIBS ${ARG_LIBS} LABEL audio)
+endfunction()
+
+# tessera_add_fuzzer(NAME SOURCE CORPUS_DIR [RUNS n] [LIBS ...])
+# A fuzz target defines LLVMFuzzerTestOneInput. With TESSERA_LIBFUZZER it links against
+# libFuzzer; otherwise against our own small driver, which takes the same command line
+# (corpus folders or files, -runs=N) and mutates the corpus deterministically.
+# The test suite runs each target over its corpus for a bounded number of inputs.
+function(tessera_add_fuzzer name source corpus)
+  cmake_parse_arguments(ARG "" "RUNS" "LIBS" ${ARGN})
+  if(NOT ARG_RUNS)
+    set(ARG_RUNS 3000)
+  endif()
+  add_executable(fuzz_${name} ${source})
+  target_link_libraries(fuzz_${name} PRIVATE ${ARG_LIBS})
+  if(TESSERA_LIBFUZZER)
+    target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    target_link_libraries(fuzz_${name} PRIVATE tessera_fuzzdriver)
+  endif()
+  add_test(NAME fuzz_${name}
+    COMMAND fuzz_${name} ${corpus} -runs=${ARG_RUNS} -seed=1
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(fuzz_${name} PROPERTIES LABELS unit)
+endfunction()

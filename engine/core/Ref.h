@@ -1,0 +1,39 @@
+#pragma once
+
+namespace tessera
+{
+
+/**
+ * Base of the engine's shared objects. The count starts at 1, owned by whoever created the
+ * object; the release that brings it to 0 deletes the object through the virtual destructor.
+ */
+class Ref
+{
+public:
+    void addRef() { ++_refCount; }
+    void release();
+    unsigned int getRefCount() const { return _refCount; }
+
+protected:
+    Ref() = default;
+    // A copy is a new object with a single owner.
+    Ref(const Ref&) : _refCount(1) {}
+    Ref& operator=(const Ref&) { return *this; }
+    virtual ~Ref() = default;
+
+private:
+    unsigned int _refCount = 1;
+};
+
+/** Releases a Ref held in a pointer and clears the pointer. */
+template <class T>
+inline void safeRelease(T*& object)
+{
+    if (object)
+    {
+        object->release();
+        object = nullptr;
+    }
+}
+
+} // namespace tessera

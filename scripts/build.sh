@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Configures and builds the project. Usage: scripts/build.sh [--sanitize] [--release]
+# Prints the build folder on its last line.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build_dir=build
+build_type=RelWithDebInfo
+extra=()
+for arg in "$@"; do
+  case "$arg" in
+    --sanitize) build_dir=build-asan; extra+=(-DTESSERA_SANITIZE=ON) ;;
+    --release) build_type=Release ;;
+    *) echo "unknown option: $arg" >&2; exit 2 ;;
+  esac
+done
+
+scripts/install-deps.sh
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" "${extra[@]}" >/dev/null
+cmake --build "$build_dir" -j "$(nproc)" >&2
+echo "$build_dir"
