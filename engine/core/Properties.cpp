@@ -1,0 +1,993 @@
+#include "core/Properties.h"
+
+#include "core/FileSystem.h"
+#include "core/Logger.h"
+#include "core/Stream.h"
+#include "math/Matrix.h"
+#include "math/Quaternion.h"
+#include "math/Vector2.h"
+#include "math/Vector3.h"
+#include "math/Vector4.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace tessera
+{
+
+namespace
+{
+
+const char* const WHITESPACE = " \t\n\v\f\r";
+
+// Namespaces nest by recursion, so a file must not be able to nest them without limit.
+const int MAX_NESTING = 256;
+
+// A line longer than this is read in pieces, each piece as a line of its own.
+const size_t MAX_LINE = 2047;
+
+// Inheritance copies namespaces; nested "b : a" pairs can double a tree at every level, so
+// the copying one file may cause is bounded.
+const size_t MAX_INHERITED_ENTRIES = size_t(1) << 20;
+
+const char* const READER = "tessera::Properties::readProperties";
+const char* const INHERITANCE = "tessera::Properties::applyInheritance";
+
+bool isSpace(char c)
+{
+    return c != '\0' && strchr(WHITESPACE, c) != nullptr;
+}
+
+std::string trim(const std::string& text)
+{
+    size_t first = text.find_first_not_of(WHITESPACE);
+    if (first == std::string::npos)
+        return std::string();
+    size_t last = text.find_last_not_of(WHITESPACE);
+    return text.substr(first, last - first + 1);
+}
+
+bool startsWith(const std::string& text, const char* prefix)
+{
+    return text.compare(0, strlen(prefix), prefix) == 0;
+}
+
+/** "${name}" of at least four characters: the variable named between the braces. */
+bool isVariableReference(const char* text, std::string* variable)
+{
+    size_t length = text ? strlen(text) : 0;
+    if (length < 4 || text[0] != '$' || text[1] != '{' || text[length - 1] != '}')
+        return false;
+    variable->assign(text + 2, length - 3);
+    return true;
+}
+
+/** Tokens as the C library's strtok cuts them: each call may use its own delimiters. */
+class Tokenizer
+{
+public:
+    explicit Tokenizer(const std::string& text) : _text(text) {}
+
+    bool next(const char* delimiters, std::string* token)
+    {
+        size_t start = _text.find_first_not_of(delimiters, _pos);
+        if (start == std::string::npos)
+        {
+            _pos = _text.size();
+            return false;
+        }
+        size_t end = _text.find_first_of(delimiters, start);
+        if (end == std::string::npos)
+            end = _text.size();
+        token->assign(_text, start, end - start);
+        _pos = end < _text.size() ? end + 1 : end;
+        return true;
+    }
+
+private:
+    const std::string& _text;
+    size_t _pos = 0;
+};
+
+/** strtol, but overflow and an empty number are failures. */
+bool readLong(const char* text, long* out)
+{
+    char* end = nullptr;
+    errno = 0;
+    long value = strtol(text, &end, 10);
+    if (end == text || errno == ERANGE)
+        return false;
+    *out = value;
+    return true;
+}
+
+/** strtof that reports where it stopped; overflow and an empty number are failures. */
+bool readFloat(const char* text, float* out, const char** end)
+{
+    char* stop = nullptr;
+    errno = 0;
+    float value = strtof(text, &stop);
+    if (stop == text || (errno == ERANGE && std::isinf(value)))
+        return false;
+    *out = value;
+    *end = stop;
+    return true;
+}
+
+/** Reads "%f,%f,..." as scanf would: the comma must follow a number directly. Returns how many were read. */
+int readFloats(const char* text, float* out, int count)
+{
+    const char* cursor = text;
+    for (int i = 0; i < count; ++i)
+    {
+        if (i > 0 && *cursor++ != ',')
+            return i;
+        if (!readFloat(cursor, &out[i], &cursor))
+            return i;
+    }
+    return count;
+}
+
+/** An optional '-', a digit, then only digits and at most one '.'. */
+bool isNumber(const char* text)
+{
+    if (*text == '-')
+        ++text;
+    if (*text < '0' || *text > '9')
+        return false;
+    bool point = false;
+    for (; *text; ++text)
+    {
+        if (*text == '.' && !point)
+            point = true;
+        else if (*text < '0' || *text > '9')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+/**
+ * Reads namespaces from a text held in memory. A whole file is read at once, so stepping back
+ * over a character is an index change, never a seek on the file.
+ */
+class Properties::Reader
+{
+public:
+    Reader(const std::string& text, std::string* error) : _text(text), _error(error) {}
+
+    bool readNamespace(Properties& space, int depth)
+    {
+        bool inComment = false;
+        skipWhiteSpace();
+        while (!atEnd())
+        {
+            size_t lineStart = _pos;
+            std::string line = readLine();
+            if (inComment)
+                inComment = !endsComment(line);
+            else if (startsWith(line, "/*"))
+                inComment = true;
+            else if (startsWith(line, "//"))
+                ;
+            else if (line.find('=') != std::string::npos)
+            {
+                if (!readAssignment(space, line))
+                    return false;
+            }
+            else
+            {
+                bool closed = false;
+                if (!readNamespaceLine(space, line, lineStart, depth, &closed))
+                    return false;
+                if (closed)
+                    break;
+            }
+            skipWhiteSpace();
+        }
+        space.rewind();
+        return true;
+    }
+
+private:
+    bool atEnd() const { return _pos >= _text.size(); }
+
+    void skipWhiteSpace()
+    {
+        while (!atEnd() && isSpace(_text[_pos]))
+            ++_pos;
+    }
+
+    /** Up to MAX_LINE characters through the line end; a NUL ends the text of the line. */
+    std::string readLine()
+    {
+        size_t limit = std::min(_text.size(), _pos + MAX_LINE);
+        size_t end = _text.find('\n', _pos);
+        end = (end == std::string::npos || end >= limit) ? limit : end + 1;
+        size_t textEnd = _text.find('\0', _pos);
+        std::string line(_text, _pos, std::min(end, textEnd) - _pos);
+        _pos = end;
+        return line;
+    }
+
+    static bool endsComment(const std::string& line)
+    {
+        if (startsWith(line, "*/"))
+            return true;
+        size_t last = line.find_last_not_of(WHITESPACE);
+        return last != std::string::npos && last >= 1 && line.compare(last - 1, 2, "*/") == 0;
+    }
+
+    bool fail(const char* format, const std::string& argument = std::string())
+    {
+        std::string message(format);
+        size_t slot = message.find("%s");
+        if (slot != std::string::npos)
+            message.replace(slot, 2, argument);
+        if (!_error)
+            Logger::fatal(READER, "%s", message.c_str());
+        *_error = message;
+        return false;
+    }
+
+    bool readAssignment(Properties& space, const std::string& line)
+    {
+        size_t nameStart = line.find_first_not_of('=');
+        if (nameStart == std::string::npos)
+            return fail("Error parsing properties file: attribute without name.");
+        size_t nameEnd = line.find('=', nameStart);
+        std::string name = trim(line.substr(nameStart, nameEnd - nameStart));
+        if (nameEnd == std::string::npos || nameEnd + 1 == line.size())
+            return fail("Error parsing properties file: attribute with name ('%s') but no value.", name);
+        std::string value = trim(line.substr(nameEnd + 1));
+
+        std::string variable;
+        if (isVariableReference(name.c_str(), &variable))
+            space.setVariable(variable.c_str(), value.c_str());
+        else
+            space._properties.push_back({name, value});
+        return true;
+    }
+
+    bool readNamespaceLine(Properties& space, const std::string& line, size_t lineStart, int depth, bool* closed)
+    {
+        size_t firstClose = line.find('}');
+        size_t last = line.find_last_not_of(WHITESPACE);
+        std::string trimmed = trim(line);
+
+        Tokenizer tokens(trimmed);
+        std::string name, id, parentId;
+        if (!tokens.next(" \t\r\n{", &name))
+            return fail("Error parsing properties file: failed to determine a valid token for line '%s'.", trimmed);
+        if (name[0] == '}')
+        {
+            *closed = true;
+            return true;
+        }
+        if (tokens.next(":{", &id))
+            id = trim(id);
+        if (line.find(':') != std::string::npos && tokens.next("{", &parentId))
+            parentId = trim(parentId);
+
+        if (line.find('{') != std::string::npos)
+        {
+            // "name {}" on one line: the child reads the '}' as its closing line.
+            if (firstClose != std::string::npos && firstClose == last)
+                _pos = lineStart + firstClose;
+            return readChild(space, name, id, parentId, depth);
+        }
+
+        skipWhiteSpace();
+        if (!atEnd() && _text[_pos] == '{')
+        {
+            ++_pos;
+            return readChild(space, name, id, parentId, depth);
+        }
+        space._properties.push_back({name, id});
+        return true;
+    }
+
+    bool readChild(Properties& space, const std::string& name, const std::string& id, const std::string& parentId,
+                   int depth)
+    {
+        if (depth >= MAX_NESTING)
+            return fail("Error parsing properties file: namespaces nested too deeply at '%s'.", name);
+        std::unique_ptr<Properties> child(new Properties(name, id, parentId, &space));
+        if (!readNamespace(*child, depth + 1))
+            return false;
+        space._namespaces.push_back(std::move(child));
+        return true;
+    }
+
+    const std::string& _text;
+    std::string* _error;
+    size_t _pos = 0;
+};
+
+/**
+ * Resolves "name id : parent" inheritance. It remembers the namespaces whose resolution is
+ * under way, so that a cycle ends with a warning, and it never deletes a namespace that an
+ * unfinished resolution still holds.
+ */
+class Properties::InheritanceResolver
+{
+public:
+    void resolveBelow(Properties& base, const char* id)
+    {
+        if (id)
+        {
+            if (Properties* derived = base.getNamespace(id, false, true))
+                resolve(base, *derived);
+            return;
+        }
+        for (size_t i = 0; i < base._namespaces.size(); ++i)
+            resolve(base, *base._namespaces[i]);
+    }
+
+private:
+    void resolve(Properties& base, Properties& derived)
+    {
+        if (isUnderWay(derived))
+        {
+            warnCycle(derived);
+            return;
+        }
+        if (_underWay.size() >= static_cast<size_t>(MAX_NESTING))
+        {
+            Logger::report(Logger::LEVEL_WARN, INHERITANCE,
+                           "Inheritance chain too long at namespace '%s'; its parent '%s' is ignored.",
+                           derived._namespace.c_str(), derived._parentId.c_str());
+            return;
+        }
+        _underWay.push_back(&derived);
+        if (!derived._parentId.empty())
+        {
+            if (Properties* parent = base.getNamespace(derived._parentId.c_str(), false, true))
+            {
+                resolveBelow(base, parent->_id.c_str());
+                inherit(derived, *parent);
+            }
+        }
+        resolveBelow(derived, nullptr);
+        _underWay.pop_back();
+    }
+
+    void inherit(Properties& derived, const Properties& parent)
+    {
+        if (&derived == &parent || holdsUnfinished(derived))
+        {
+            warnCycle(derived);
+            return;
+        }
+        if (!spend(countEntries(parent) + countEntries(derived)))
+            return;
+
+        std::unique_ptr<Properties> overrides(new Properties(derived));
+        // The parent may lie inside the derived namespace: copy it before that subtree goes.
+        std::vector<Property> properties = parent._properties;
+        std::vector<std::unique_ptr<Properties>> children;
+        for (const auto& child : parent._namespaces)
+            children.emplace_back(child->copyUnder(&derived));
+
+        derived._properties = std::move(properties);
+        derived._namespaces = std::move(children);
+        derived.rewind();
+        derived.mergeFrom(overrides.get());
+    }
+
+    bool isUnderWay(const Properties& space) const
+    {
+        for (const Properties* pending : _underWay)
+            if (pending == &space)
+                return true;
+        return false;
+    }
+
+    /** Whether a namespace whose resolution is under way lies below `space`. */
+    bool holdsUnfinished(const Properties& space) const
+    {
+        for (const Properties* pending : _underWay)
+            for (const Properties* up = pending->_parent; up; up = up->_parent)
+                if (up == &space)
+                    return true;
+        return false;
+    }
+
+    bool spend(size_t entries)
+    {
+        if (!_exhausted && entries <= _budget)
+        {
+            _budget -= entries;
+            return true;
+        }
+        if (!_exhausted)
+            Logger::report(Logger::LEVEL_WARN, INHERITANCE,
+                           "Inheritance copies more than %zu entries; further inheritance is ignored.",
+                           MAX_INHERITED_ENTRIES);
+        _exhausted = true;
+        return false;
+    }
+
+    static size_t countEntries(const Properties& space)
+    {
+        size_t count = 1 + space._properties.size();
+        for (const auto& child : space._namespaces)
+            count += countEntries(*child);
+        return count;
+    }
+
+    static void warnCycle(const Properties& space)
+    {
+        Logger::report(Logger::LEVEL_WARN, INHERITANCE,
+                       "Namespace '%s' (id '%s') inherits from '%s' in a cycle; that inheritance is ignored.",
+                       space._namespace.c_str(), space._id.c_str(), space._parentId.c_str());
+    }
+
+    std::vector<const Properties*> _underWay;
+    size_t _budget = MAX_INHERITED_ENTRIES;
+    bool _exhausted = false;
+};
+
+Properties::Properties() = default;
+
+Properties::Properties(const std::string& name, const std::string& id, const std::string& parentId,
+                       Properties* parent)
+    : _namespace(name), _id(id), _parentId(parentId), _parent(parent)
+{
+}
+
+Properties::Properties(const Properties& copy)
+    : _namespace(copy._namespace),
+      _id(copy._id),
+      _parentId(copy._parentId),
+      _properties(copy._properties),
+      _dirPath(copy._dirPath),
+      _parent(copy._parent)
+{
+    for (const auto& child : copy._namespaces)
+        _namespaces.emplace_back(child->copyUnder(this));
+}
+
+Properties::~Properties() = default;
+
+Properties* Properties::copyUnder(Properties* parent) const
+{
+    Properties* copy = new Properties(*this);
+    copy->_parent = parent;
+    return copy;
+}
+
+Properties* Properties::cloneNamespace() const
+{
+    return copyUnder(nullptr);
+}
+
+Properties* Properties::create(Stream* stream, std::string* error)
+{
+    if (!stream)
+        return nullptr;
+    std::string text;
+    char chunk[64 * 1024];
+    while (size_t count = stream->read(chunk, 1, sizeof(chunk)))
+        text.append(chunk, count);
+
+    std::unique_ptr<Properties> root(new Properties());
+    Reader reader(text, error);
+    if (!reader.readNamespace(*root, 0))
+        return nullptr;
+    root->applyInheritance();
+    root->rewind();
+    return root.release();
+}
+
+static Properties* getPropertiesFromNamespacePath(Properties* root, const std::vector<std::string>& path)
+{
+    Properties* level = root;
+    for (const std::string& id : path)
+    {
+        Properties* match = nullptr;
+        level->rewind();
+        while (Properties* child = level->getNextNamespace())
+        {
+            if (id == child->getId())
+            {
+                match = child;
+                break;
+            }
+        }
+        level->rewind();
+        if (!match)
+        {
+            Logger::report(Logger::LEVEL_WARN, "tessera::getPropertiesFromNamespacePath",
+                           "Failed to load properties object from url.");
+            return nullptr;
+        }
+        level = match;
+    }
+    return level;
+}
+
+Properties* Properties::create(const char* url)
+{
+    if (!url || !*url)
+        TESSERA_ERROR("Attempting to create a Properties object from an empty URL!");
+
+    std::string fileString;
+    std::vector<std::string> namespacePath;
+    splitNamespacePath(url, &fileString, &namespacePath);
+
+    std::unique_ptr<Stream> stream(FileSystem::open(fileString.c_str()));
+    if (!stream)
+    {
+        TESSERA_WARN("Failed to open file '%s'.", fileString.c_str());
+        return nullptr;
+    }
+    std::unique_ptr<Properties> root(create(stream.get()));
+    stream->close();
+
+    Properties* selected = getPropertiesFromNamespacePath(root.get(), namespacePath);
+    if (!selected)
+    {
+        TESSERA_WARN("Failed to load properties from url '%s'.", url);
+        return nullptr;
+    }
+    Properties* result = selected == root.get() ? root.release() : selected->cloneNamespace();
+    result->_dirPath = FileSystem::getDirectoryName(fileString.c_str());
+    return result;
+}
+
+void Properties::splitNamespacePath(const std::string& url, std::string* fileString,
+                                    std::vector<std::string>* namespacePath)
+{
+    size_t hash = url.rfind('#');
+    std::vector<std::string> components;
+    if (hash != std::string::npos && hash + 1 < url.size())
+    {
+        size_t start = hash + 1;
+        for (size_t slash; (slash = url.find('/', start)) != std::string::npos; start = slash + 1)
+            components.push_back(url.substr(start, slash - start));
+        components.push_back(url.substr(start));
+    }
+    if (fileString)
+        *fileString = url.substr(0, hash);
+    if (namespacePath)
+        *namespacePath = std::move(components);
+}
+
+void Properties::applyInheritance(const char* id)
+{
+    InheritanceResolver().resolveBelow(*this, id);
+}
+
+void Properties::mergeFrom(const Properties* overrides)
+{
+    if (!overrides)
+        return;
+    for (const Property& property : overrides->_properties)
+        setString(property.name.c_str(), property.value.c_str());
+
+    for (const auto& overrideChild : overrides->_namespaces)
+    {
+        bool merged = false;
+        for (size_t i = 0; i < _namespaces.size(); ++i)
+        {
+            Properties& mine = *_namespaces[i];
+            if (mine._namespace == overrideChild->_namespace && mine._id == overrideChild->_id)
+            {
+                mine.mergeFrom(overrideChild.get());
+                merged = true;
+            }
+        }
+        if (!merged)
+            _namespaces.emplace_back(overrideChild->copyUnder(this));
+    }
+}
+
+const char* Properties::getNamespace() const
+{
+    return _namespace.c_str();
+}
+
+const char* Properties::getId() const
+{
+    return _id.c_str();
+}
+
+const char* Properties::getParentId() const
+{
+    return _parentId.c_str();
+}
+
+namespace
+{
+
+/** Steps a cursor to the next entry; past the end it reports none once, then starts over. */
+bool advance(std::ptrdiff_t* cursor, size_t size)
+{
+    *cursor = *cursor >= static_cast<std::ptrdiff_t>(size) ? 0 : *cursor + 1;
+    return *cursor < static_cast<std::ptrdiff_t>(size);
+}
+
+} // namespace
+
+const char* Properties::getNextProperty()
+{
+    return advance(&_propertyCursor, _properties.size()) ? _properties[_propertyCursor].name.c_str() : nullptr;
+}
+
+Properties* Properties::getNextNamespace()
+{
+    return advance(&_namespaceCursor, _namespaces.size()) ? _namespaces[_namespaceCursor].get() : nullptr;
+}
+
+void Properties::rewind()
+{
+    _propertyCursor = -1;
+    _namespaceCursor = -1;
+}
+
+Properties* Properties::getNamespace(const char* id, bool searchNames, bool recurse) const
+{
+    if (!id)
+        return nullptr;
+    for (const auto& child : _namespaces)
+    {
+        const std::string& key = searchNames ? child->_namespace : child->_id;
+        if (key == id)
+            return child.get();
+        if (recurse)
+        {
+            if (Properties* found = child->getNamespace(id, searchNames, true))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+bool Properties::exists(const char* name) const
+{
+    return name && find(name) != nullptr;
+}
+
+const Properties::Property* Properties::find(const char* name) const
+{
+    for (const Property& property : _properties)
+        if (property.name == name)
+            return &property;
+    return nullptr;
+}
+
+const Properties::Property* Properties::current() const
+{
+    if (_propertyCursor < 0 || _propertyCursor >= static_cast<std::ptrdiff_t>(_properties.size()))
+        return nullptr;
+    return &_properties[_propertyCursor];
+}
+
+const char* Properties::getString(const char* name, const char* defaultValue) const
+{
+    std::string variable;
+    if (isVariableReference(name, &variable))
+        return getVariable(variable.c_str(), defaultValue);
+
+    const Property* property = name ? find(name) : current();
+    if (!property)
+        return defaultValue;
+    if (isVariableReference(property->value.c_str(), &variable))
+        return getVariable(variable.c_str(), defaultValue);
+    return property->value.c_str();
+}
+
+bool Properties::setString(const char* name, const char* value)
+{
+    const char* text = value ? value : "";
+    if (!name)
+    {
+        const Property* property = current();
+        if (!property)
+            return false;
+        _properties[_propertyCursor].value = text;
+        return true;
+    }
+    for (Property& property : _properties)
+    {
+        if (property.name == name)
+        {
+            property.value = text;
+            return true;
+        }
+    }
+    _properties.push_back({name, text});
+    return true;
+}
+
+bool Properties::getBool(const char* name, bool defaultValue) const
+{
+    const char* value = getString(name);
+    return value ? strcmp(value, "true") == 0 : defaultValue;
+}
+
+const char* Properties::displayName(const char* name) const
+{
+    if (name)
+        return name;
+    const Property* property = current();
+    return property ? property->name.c_str() : "";
+}
+
+int Properties::getInt(const char* name) const
+{
+    const char* value = getString(name);
+    if (!value)
+        return 0;
+    long number = 0;
+    if (!readLong(value, &number) || number < INT_MIN || number > INT_MAX)
+        Logger::fatal("tessera::Properties::getInt", "Error attempting to parse property '%s' as an integer.",
+                      displayName(name));
+    return static_cast<int>(number);
+}
+
+float Properties::getFloat(const char* name) const
+{
+    const char* value = getString(name);
+    if (!value)
+        return 0.0f;
+    float number = 0.0f;
+    const char* end = nullptr;
+    if (!readFloat(value, &number, &end))
+        Logger::fatal("tessera::Properties::getFloat", "Error attempting to parse property '%s' as a float.",
+                      displayName(name));
+    return number;
+}
+
+long Properties::getLong(const char* name) const
+{
+    const char* value = getString(name);
+    if (!value)
+        return 0;
+    long number = 0;
+    if (!readLong(value, &number))
+        Logger::fatal("tessera::Properties::getLong", "Error attempting to parse property '%s' as a long integer.",
+                      displayName(name));
+    return number;
+}
+
+bool Properties::getMatrix(const char* name, Matrix* out) const
+{
+    const char* value = getString(name);
+    if (!value)
+    {
+        if (out)
+            *out = Matrix::identity();
+        return false;
+    }
+    float m[16];
+    if (readFloats(value, m, 16) < 16)
+        Logger::fatal("tessera::Properties::getMatrix", "Error attempting to parse property '%s' as a matrix.",
+                      displayName(name));
+    if (out)
+        *out = Matrix(m);
+    return true;
+}
+
+bool Properties::getVector2(const char* name, Vector2* out) const
+{
+    return parseVector2(getString(name), out);
+}
+
+bool Properties::getVector3(const char* name, Vector3* out) const
+{
+    return parseVector3(getString(name), out);
+}
+
+bool Properties::getVector4(const char* name, Vector4* out) const
+{
+    return parseVector4(getString(name), out);
+}
+
+bool Properties::getQuaternionFromAxisAngle(const char* name, Quaternion* out) const
+{
+    return parseAxisAngle(getString(name), out);
+}
+
+bool Properties::getColor(const char* name, Vector3* out) const
+{
+    return parseColor(getString(name), out);
+}
+
+bool Properties::getColor(const char* name, Vector4* out) const
+{
+    return parseColor(getString(name), out);
+}
+
+bool Properties::getPath(const char* name, std::string* path) const
+{
+    const char* value = getString(name);
+    if (!value || !path)
+        return false;
+    if (FileSystem::fileExists(value))
+    {
+        *path = value;
+        return true;
+    }
+    for (const Properties* space = this; space; space = space->_parent)
+    {
+        if (space->_dirPath.empty())
+            continue;
+        std::string joined = space->_dirPath + value;
+        if (FileSystem::fileExists(joined.c_str()))
+        {
+            *path = joined;
+            return true;
+        }
+    }
+    return false;
+}
+
+Properties::Type Properties::getType(const char* name) const
+{
+    const char* value = getString(name);
+    if (!value)
+        return NONE;
+    size_t commas = 0;
+    for (const char* c = value; *c; ++c)
+        commas += *c == ',';
+    switch (commas)
+    {
+    case 0:
+        return isNumber(value) ? NUMBER : STRING;
+    case 1:
+        return VECTOR2;
+    case 2:
+        return VECTOR3;
+    case 3:
+        return VECTOR4;
+    case 15:
+        return MATRIX;
+    default:
+        return STRING;
+    }
+}
+
+const Properties::Property* Properties::findVariable(const char* name) const
+{
+    for (const Properties* space = this; space; space = space->_parent)
+        for (const Property& variable : space->_variables)
+            if (variable.name == name)
+                return &variable;
+    return nullptr;
+}
+
+const char* Properties::getVariable(const char* name, const char* defaultValue) const
+{
+    const Property* variable = name ? findVariable(name) : nullptr;
+    return variable ? variable->value.c_str() : defaultValue;
+}
+
+void Properties::setVariable(const char* name, const char* value)
+{
+    if (!name)
+        return;
+    const char* text = value ? value : "";
+    // The lookup is shared with the read side; every namespace it reaches belongs to this
+    // mutable tree.
+    if (const Property* variable = findVariable(name))
+        const_cast<Property*>(variable)->value = text;
+    else
+        _variables.push_back({name, text});
+}
+
+namespace
+{
+
+/**
+ * Reads `count` comma-separated floats; on failure warns with `message` (unless the text is
+ * null) and leaves zeros.
+ */
+bool parseFloats(const char* text, float* out, int count, const char* reporter, const char* message)
+{
+    if (text && readFloats(text, out, count) == count)
+        return true;
+    for (int i = 0; i < count; ++i)
+        out[i] = 0.0f;
+    if (text)
+        Logger::report(Logger::LEVEL_WARN, reporter, message, text);
+    return false;
+}
+
+/** '#' and hexadecimal digits in exactly `length` characters, read as the C library's "%x" reads. */
+bool parseColorNumber(const char* text, size_t length, unsigned int* color, const char* shapeMessage,
+                      const char* digitMessage)
+{
+    if (!text)
+        return false;
+    if (strlen(text) != length || text[0] != '#')
+    {
+        Logger::report(Logger::LEVEL_WARN, "tessera::Properties::parseColor", shapeMessage, text);
+        return false;
+    }
+    char* end = nullptr;
+    unsigned long value = strtoul(text + 1, &end, 16);
+    if (end == text + 1)
+    {
+        Logger::report(Logger::LEVEL_WARN, "tessera::Properties::parseColor", digitMessage, text);
+        return false;
+    }
+    *color = static_cast<unsigned int>(value);
+    return true;
+}
+
+} // namespace
+
+bool Properties::parseVector2(const char* str, Vector2* out)
+{
+    float v[2];
+    bool ok = parseFloats(str, v, 2, "tessera::Properties::parseVector2",
+                          "Error attempting to parse property as a two-dimensional vector: %s");
+    if (out)
+        out->set(v);
+    return ok;
+}
+
+bool Properties::parseVector3(const char* str, Vector3* out)
+{
+    float v[3];
+    bool ok = parseFloats(str, v, 3, "tessera::Properties::parseVector3",
+                          "Error attempting to parse property as a three-dimensional vector: %s");
+    if (out)
+        out->set(v);
+    return ok;
+}
+
+bool Properties::parseVector4(const char* str, Vector4* out)
+{
+    float v[4];
+    bool ok = parseFloats(str, v, 4, "tessera::Properties::parseVector4",
+                          "Error attempting to parse property as a four-dimensional vector: %s");
+    if (out)
+        out->set(v);
+    return ok;
+}
+
+bool Properties::parseAxisAngle(const char* str, Quaternion* out)
+{
+    float v[4];
+    if (!parseFloats(str, v, 4, "tessera::Properties::parseAxisAngle",
+                     "Error attempting to parse property as an axis-angle rotation: %s"))
+    {
+        if (out)
+            *out = Quaternion::identity();
+        return false;
+    }
+    if (out)
+        Quaternion::createFromAxisAngle(Vector3(v[0], v[1], v[2]), v[3] * 0.017453292f, out);
+    return true;
+}
+
+bool Properties::parseColor(const char* str, Vector3* out)
+{
+    unsigned int color = 0;
+    bool ok = parseColorNumber(str, 7, &color,
+                               "Error attempting to parse property as an RGB color (not specified as a color string): %s",
+                               "Error attempting to parse property as an RGB color: %s");
+    if (out)
+        *out = ok ? Vector3::fromColor(color) : Vector3();
+    return ok;
+}
+
+bool Properties::parseColor(const char* str, Vector4* out)
+{
+    unsigned int color = 0;
+    bool ok = parseColorNumber(str, 9, &color,
+                               "Error attempting to parse property as an RGBA color (not specified as a color string): %s",
+                               "Error attempting to parse property as an RGBA color: %s");
+    if (out)
+        *out = ok ? Vector4::fromColor(color) : Vector4();
+    return ok;
+}
+
+} // namespace tessera

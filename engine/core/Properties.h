@@ -1,0 +1,203 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tessera
+{
+
+class Matrix;
+class Quaternion;
+class Stream;
+class Vector2;
+class Vector3;
+class Vector4;
+
+/**
+ * One namespace of a Properties text file: a name, an optional id and parent id, name/value
+ * properties in file order, and child namespaces. The object returned by `create` owns the
+ * tree below it; it is not reference-counted.
+ *
+ * A URL is a file path, optionally followed by '#' and namespace ids separated by '/'
+ * ("res/a.material#box/red"); each component matches the id of a namespace one level deeper.
+ */
+class Properties
+{
+public:
+    /** The kind of a value, judged by its shape. */
+    enum Type
+    {
+        NONE = 0,
+        STRING = 1,
+        NUMBER = 2,
+        VECTOR2 = 3,
+        VECTOR3 = 4,
+        VECTOR4 = 5,
+        MATRIX = 6
+    };
+
+    /**
+     * The namespace a URL selects (the file's root without '#'), with inheritance applied,
+     * owned by the caller. A file that cannot be opened or a path that selects nothing warns
+     * and gives null; an empty URL and a malformed file are fatal.
+     */
+    static Properties* create(const char* url);
+
+    /**
+     * Reads a whole stream as the root of a file and applies inheritance. A malformed text is
+     * fatal, unless `error` is given: then its message is stored there and the result is null.
+     */
+    static Properties* create(Stream* stream, std::string* error = nullptr);
+
+    /** An empty namespace with no name, properties or children. */
+    Properties();
+
+    /**
+     * Copies name, id, parent id, properties, directory path and the parent link; the children
+     * are deep copies that belong to the copy. Variables are not copied.
+     */
+    Properties(const Properties& copy);
+    Properties& operator=(const Properties&) = delete;
+
+    ~Properties();
+
+    /** A deep copy with no parent, its children linked to their copied parents; no variables. */
+    Properties* cloneNamespace() const;
+    Properties* clone() const { return cloneNamespace(); }
+
+    // Walking.
+
+    /** The namespace name. */
+    const char* getNamespace() const;
+    /** The id, empty when there is none. */
+    const char* getId() const;
+    /** The parent id named after ':' on the namespace line, empty when there is none. */
+    const char* getParentId() const;
+
+    /** The next property's name; null after the last one, after which it starts over. */
+    const char* getNextProperty();
+    /** The next child namespace; null after the last one, after which it starts over. */
+    Properties* getNextNamespace();
+    /** Both cursors go back before the first entry. */
+    void rewind();
+
+    /**
+     * The first child whose id (or, with `searchNames`, namespace name) is `id`; with
+     * `recurse` each child's subtree is searched before the next sibling. Null when none.
+     */
+    Properties* getNamespace(const char* id, bool searchNames = false, bool recurse = true) const;
+
+    /** Whether this namespace's own properties hold `name` (children are not searched). */
+    bool exists(const char* name) const;
+
+    // Values. A null name means the property under the property cursor.
+
+    Type getType(const char* name = nullptr) const;
+
+    /**
+     * The value of the first property called `name`, or `defaultValue`. A value (or a name)
+     * that is a whole variable reference "${var}" reads as the variable's value.
+     */
+    const char* getString(const char* name = nullptr, const char* defaultValue = nullptr) const;
+
+    /** Sets the first property called `name`, appending it when there is none. */
+    bool setString(const char* name, const char* value);
+
+    /** True exactly when the value is "true"; `defaultValue` when absent. */
+    bool getBool(const char* name = nullptr, bool defaultValue = false) const;
+
+    /** 0 when absent; a value that is not a number in range is fatal. */
+    int getInt(const char* name = nullptr) const;
+    float getFloat(const char* name = nullptr) const;
+    long getLong(const char* name = nullptr) const;
+
+    /** Sixteen comma-separated floats, column-major; absent: identity and false. Fewer is fatal. */
+    bool getMatrix(const char* name, Matrix* out) const;
+
+    bool getVector2(const char* name, Vector2* out) const;
+    bool getVector3(const char* name, Vector3* out) const;
+    bool getVector4(const char* name, Vector4* out) const;
+
+    /** "x,y,z,angle in degrees"; absent: identity and false. */
+    bool getQuaternionFromAxisAngle(const char* name, Quaternion* out) const;
+
+    /** "#RRGGBB" into a Vector3, "#RRGGBBAA" into a Vector4. */
+    bool getColor(const char* name, Vector3* out) const;
+    bool getColor(const char* name, Vector4* out) const;
+
+    /**
+     * Resolves the value to an existing file: the value itself, else the value joined to the
+     * directory of this namespace's file or an ancestor's. False (out untouched) when none exists.
+     */
+    bool getPath(const char* name, std::string* path) const;
+
+    /** The variable's value here or in the nearest ancestor that defines it, else the default. */
+    const char* getVariable(const char* name, const char* defaultValue = nullptr) const;
+
+    /** Sets the variable where it is defined (here, then outwards), else defines it here. */
+    void setVariable(const char* name, const char* value);
+
+    /** The folder of the file this tree was read from; empty below the object `create` returned. */
+    const std::string& getDirectoryPath() const { return _dirPath; }
+
+    // Inheritance.
+
+    /**
+     * Resolves "name id : parent" inheritance below this namespace: each namespace with a parent
+     * id takes the parent's properties and children, overridden and merged with its own. With
+     * an id, only the namespace of that id is resolved.
+     */
+    void applyInheritance(const char* id = nullptr);
+
+    /** Sets every property of `overrides` here and merges its children into same name-and-id children. */
+    void mergeFrom(const Properties* overrides);
+
+    /** Splits a URL at its last '#' into the file path and the '/'-separated namespace ids. */
+    static void splitNamespacePath(const std::string& url, std::string* fileString,
+                                   std::vector<std::string>* namespacePath);
+
+    // Parsing of values. A null text fails quietly; any other failure warns.
+
+    static bool parseVector2(const char* str, Vector2* out);
+    static bool parseVector3(const char* str, Vector3* out);
+    static bool parseVector4(const char* str, Vector4* out);
+    static bool parseAxisAngle(const char* str, Quaternion* out);
+    static bool parseColor(const char* str, Vector3* out);
+    static bool parseColor(const char* str, Vector4* out);
+
+private:
+    struct Property
+    {
+        std::string name;
+        std::string value;
+    };
+
+    class Reader;
+    class InheritanceResolver;
+
+    Properties(const std::string& name, const std::string& id, const std::string& parentId,
+               Properties* parent);
+
+    const Property* find(const char* name) const;
+    const Property* current() const;
+    const Property* findVariable(const char* name) const;
+    /** The name a fatal report quotes: `name`, or the current property's name. */
+    const char* displayName(const char* name) const;
+    /** A copy (as the copy constructor makes it) whose parent link is `parent`. */
+    Properties* copyUnder(Properties* parent) const;
+
+    std::string _namespace;
+    std::string _id;
+    std::string _parentId;
+    std::vector<Property> _properties;
+    std::ptrdiff_t _propertyCursor = -1;
+    std::vector<std::unique_ptr<Properties>> _namespaces;
+    std::ptrdiff_t _namespaceCursor = -1;
+    std::vector<Property> _variables;
+    std::string _dirPath;
+    Properties* _parent = nullptr;
+};
+
+} // namespace tessera
