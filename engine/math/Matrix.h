@@ -1,0 +1,155 @@
+#pragma once
+
+#include "math/Vector3.h"
+#include "math/Vector4.h"
+
+namespace tessera
+{
+
+class Plane;
+class Quaternion;
+
+/**
+ * A 4x4 float matrix in column-major order: m[0..3] is the first column and m[12..14] the
+ * translation, so the array goes to OpenGL uniforms unchanged. A point p transforms as M·(p, 1).
+ *
+ * Every operation with a destination reads all of its inputs before writing, so any input may
+ * also be the destination. Compound transforms (rotate, scale, translate) multiply on the right:
+ * the new transform applies before the existing one.
+ */
+class Matrix
+{
+public:
+    float m[16];
+
+    /** The identity. */
+    Matrix();
+    /** Sixteen values in row-major reading order (m11, m12, m13, m14, m21, ...). */
+    Matrix(float m11, float m12, float m13, float m14, float m21, float m22, float m23, float m24,
+           float m31, float m32, float m33, float m34, float m41, float m42, float m43, float m44);
+    /** Sixteen values already in column-major order. */
+    explicit Matrix(const float* array);
+    Matrix(const Matrix& copy);
+    Matrix& operator=(const Matrix& copy);
+
+    static const Matrix& identity();
+    static const Matrix& zero();
+
+    static void createLookAt(const Vector3& eyePosition, const Vector3& targetPosition, const Vector3& up,
+                             Matrix* dst);
+    static void createLookAt(float eyePositionX, float eyePositionY, float eyePositionZ, float targetPositionX,
+                             float targetPositionY, float targetPositionZ, float upX, float upY, float upZ,
+                             Matrix* dst);
+    /** fieldOfView in degrees; a field of view whose half angle is a multiple of 90 degrees is fatal. */
+    static void createPerspective(float fieldOfView, float aspectRatio, float zNearPlane, float zFarPlane,
+                                  Matrix* dst);
+    static void createOrthographic(float width, float height, float zNearPlane, float zFarPlane, Matrix* dst);
+    static void createOrthographicOffCenter(float left, float right, float bottom, float top, float zNearPlane,
+                                            float zFarPlane, Matrix* dst);
+    static void createBillboard(const Vector3& objectPosition, const Vector3& cameraPosition,
+                                const Vector3& cameraUpVector, Matrix* dst);
+    static void createBillboard(const Vector3& objectPosition, const Vector3& cameraPosition,
+                                const Vector3& cameraUpVector, const Vector3& cameraForwardVector, Matrix* dst);
+    static void createReflection(const Plane& plane, Matrix* dst);
+    static void createScale(const Vector3& scale, Matrix* dst);
+    static void createScale(float xScale, float yScale, float zScale, Matrix* dst);
+    static void createRotation(const Quaternion& quat, Matrix* dst);
+    static void createRotation(const Vector3& axis, float angle, Matrix* dst);
+    static void createRotationX(float angle, Matrix* dst);
+    static void createRotationY(float angle, Matrix* dst);
+    static void createRotationZ(float angle, Matrix* dst);
+    static void createTranslation(const Vector3& translation, Matrix* dst);
+    static void createTranslation(float xTranslation, float yTranslation, float zTranslation, Matrix* dst);
+
+    void add(float scalar);
+    void add(float scalar, Matrix* dst) const;
+    void add(const Matrix& matrix);
+    static void add(const Matrix& m1, const Matrix& m2, Matrix* dst);
+    void subtract(const Matrix& matrix);
+    static void subtract(const Matrix& m1, const Matrix& m2, Matrix* dst);
+    void negate();
+    void negate(Matrix* dst) const;
+    void multiply(float scalar);
+    void multiply(float scalar, Matrix* dst) const;
+    static void multiply(const Matrix& matrix, float scalar, Matrix* dst);
+    /** this = this × matrix. */
+    void multiply(const Matrix& matrix);
+    /** dst = m1 × m2 (applied to a point, m2 acts first). */
+    static void multiply(const Matrix& m1, const Matrix& m2, Matrix* dst);
+    void transpose();
+    void transpose(Matrix* dst) const;
+
+    /** Translation, scale and rotation; each output may be null. False when a scale is too small for a rotation. */
+    bool decompose(Vector3* scale, Quaternion* rotation, Vector3* translation) const;
+    float determinant() const;
+    void getScale(Vector3* scale) const;
+    bool getRotation(Quaternion* rotation) const;
+    void getTranslation(Vector3* translation) const;
+    void getUpVector(Vector3* dst) const;
+    void getDownVector(Vector3* dst) const;
+    void getLeftVector(Vector3* dst) const;
+    void getRightVector(Vector3* dst) const;
+    void getForwardVector(Vector3* dst) const;
+    void getBackVector(Vector3* dst) const;
+
+    /** False (and nothing written) when the matrix is singular. */
+    bool invert();
+    bool invert(Matrix* dst) const;
+    bool isIdentity() const;
+
+    void rotate(const Quaternion& q);
+    void rotate(const Quaternion& q, Matrix* dst) const;
+    void rotate(const Vector3& axis, float angle);
+    void rotate(const Vector3& axis, float angle, Matrix* dst) const;
+    void rotateX(float angle);
+    void rotateX(float angle, Matrix* dst) const;
+    void rotateY(float angle);
+    void rotateY(float angle, Matrix* dst) const;
+    void rotateZ(float angle);
+    void rotateZ(float angle, Matrix* dst) const;
+    void scale(float value);
+    void scale(float value, Matrix* dst) const;
+    void scale(float xScale, float yScale, float zScale);
+    void scale(float xScale, float yScale, float zScale, Matrix* dst) const;
+    void scale(const Vector3& s);
+    void scale(const Vector3& s, Matrix* dst) const;
+    void translate(float x, float y, float z);
+    void translate(float x, float y, float z, Matrix* dst) const;
+    void translate(const Vector3& t);
+    void translate(const Vector3& t, Matrix* dst) const;
+
+    void set(float m11, float m12, float m13, float m14, float m21, float m22, float m23, float m24, float m31,
+             float m32, float m33, float m34, float m41, float m42, float m43, float m44);
+    void set(const float* array);
+    void set(const Matrix& matrix);
+    void setIdentity();
+    void setZero();
+
+    /** As a point (w = 1: the translation applies). */
+    void transformPoint(Vector3* point) const;
+    void transformPoint(const Vector3& point, Vector3* dst) const;
+    /** As a direction (w = 0: no translation). */
+    void transformVector(Vector3* vector) const;
+    void transformVector(const Vector3& vector, Vector3* dst) const;
+    void transformVector(float x, float y, float z, float w, Vector3* dst) const;
+    void transformVector(Vector4* vector) const;
+    void transformVector(const Vector4& vector, Vector4* dst) const;
+
+    Matrix operator+(const Matrix& matrix) const;
+    Matrix operator-(const Matrix& matrix) const;
+    Matrix operator-() const;
+    Matrix operator*(const Matrix& matrix) const;
+    Matrix& operator+=(const Matrix& matrix);
+    Matrix& operator-=(const Matrix& matrix);
+    Matrix& operator*=(const Matrix& matrix);
+};
+
+/** M·v with v's own w. */
+inline Vector4 operator*(const Matrix& m, const Vector4& v)
+{
+    Vector4 result;
+    m.transformVector(v, &result);
+    return result;
+}
+
+} // namespace tessera
