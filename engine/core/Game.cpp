@@ -1,0 +1,443 @@
+#include "core/Game.h"
+
+#include "core/FileSystem.h"
+#include "core/Logger.h"
+#include "core/Properties.h"
+#include "platform/Platform.h"
+#include "platform/native/Native.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+
+namespace tessera
+{
+namespace
+{
+
+Game* instance = nullptr;
+
+// The clocks, in milliseconds read from the high-resolution counter.
+struct Clock
+{
+    double ticksPerMillisecond = 0.0;
+    double timeStart = 0.0;
+    double timeAbsolute = 0.0;
+    double pausedTimeLast = 0.0;
+    double pausedTimeTotal = 0.0;
+};
+Clock clock;
+
+// Reads the counter; the clocks start on the first read if the message pump has not started
+// them, so that a read never divides by zero.
+double readAbsoluteTime()
+{
+    if (clock.ticksPerMillisecond <= 0.0)
+        Game::startClock();
+    clock.timeAbsolute = static_cast<double>(native::queryPerformanceCounter()) / clock.ticksPerMillisecond;
+    return clock.timeAbsolute - clock.timeStart;
+}
+
+// Earliest event at the front of the heap.
+bool later(const TimeEvent& a, const TimeEvent& b)
+{
+    return a.time > b.time;
+}
+
+} // namespace
+
+Game::Game()
+{
+    instance = this;
+}
+
+Game::~Game()
+{
+    // The script controller is deleted here once the script host joins (it outlives shutdown).
+    delete _properties;
+    if (instance == this)
+        instance = nullptr;
+}
+
+Game* Game::getInstance()
+{
+    return instance;
+}
+
+int Game::run()
+{
+    if (_state != UNINITIALIZED)
+        return -1;
+
+    loadConfig();
+    native::Rect client;
+    if (platformState().window && native::getClientRect(platformState().window, client))
+    {
+        _width = static_cast<unsigned int>(client.right - client.left);
+        _height = static_cast<unsigned int>(client.bottom - client.top);
+    }
+    if (!startup())
+    {
+        shutdown();
+        return -2;
+    }
+    return 0;
+}
+
+bool Game::startup()
+{
+    if (_state != UNINITIALIZED)
+        return false;
+
+    setViewport(Rectangle(0.0f, 0.0f, static_cast<float>(_width), static_cast<float>(_height)));
+    // Start-up order, each step joining with its subsystem:
+    //   the default render-state block, the default frame buffer,
+    //   the animation controller (created and initialized),
+    //   the audio controller, the physics controller, the AI controller,
+    //   the script controller,
+    loadGamepads();
+    //   then the `scripts` namespace of the configuration is registered.
+    _state = RUNNING;
+    return true;
+}
+
+void Game::shutdown()
+{
+    if (_state == UNINITIALIZED)
+        return;
+
+    finalize();
+    // Shut-down order, each step joining with its subsystem: the script controller's finalize
+    // (script callbacks), the script listeners made by schedule(), the Lua state.
+    for (Gamepad* gamepad : _gamepads)
+        delete gamepad;
+    _gamepads.clear();
+    // Then: the animation, audio, physics and AI controllers (finalized and deleted in that
+    // order), the control-type registry, the default theme, the audio listener, the default
+    // frame buffer and the default render-state block.
+    // No frame runs after shut-down: pending events would only fire into released listeners.
+    _timeEvents.clear();
+    delete _properties;
+    _properties = nullptr;
+    _state = UNINITIALIZED;
+}
+
+void Game::frame()
+{
+    if (!_initialized)
+    {
+        initialize();
+        // The script `initialize` callbacks run here.
+        _initialized = true;
+        Platform::resizeEventInternal(_width, _height);
+    }
+    if (!_lastFrameTimeSet)
+    {
+        _lastFrameTime = getGameTime();
+        _lastFrameTimeSet = true;
+    }
+
+    const double frameTime = getGameTime();
+    fireTimeEvents(frameTime);
+
+    if (_state == RUNNING)
+    {
+        const float elapsedTime = static_cast<float>(frameTime - _lastFrameTime);
+        _lastFrameTime = frameTime;
+        // Before the game's update: the animation, physics and AI controllers, in that order.
+        update(elapsedTime);
+        // After it: the forms' update, the script `update` callbacks, the audio controller.
+        render(elapsedTime);
+        // The script `render` callbacks run here.
+        sampleFrameRate();
+    }
+    else if (_state == PAUSED)
+    {
+        update(0.0f);
+        // The forms' update and the script `update` callbacks run here with 0.
+        render(0.0f);
+        // The script `render` callbacks run here with 0.
+    }
+}
+
+void Game::sampleFrameRate()
+{
+    ++_frameCount;
+    if (getGameTime() - _frameLastFPS >= 1000.0)
+    {
+        _frameRate = _frameCount;
+        _frameCount = 0;
+        _frameLastFPS = getGameTime();
+    }
+}
+
+void Game::pause()
+{
+    if (_state == RUNNING)
+    {
+        _state = PAUSED;
+        clock.pausedTimeLast = getAbsoluteTime();
+        // The animation controller pauses, the audio controller pauses its sources and the
+        // AI controller's paused flag is set here. Physics is not paused.
+    }
+    ++_pausedCount;
+}
+
+void Game::resume()
+{
+    if (_state != PAUSED)
+        return;
+    if (--_pausedCount > 0)
+        return;
+    _state = RUNNING;
+    // The animation controller goes back to IDLE or RUNNING here.
+    clock.pausedTimeTotal += getAbsoluteTime() - clock.pausedTimeLast;
+    // The audio controller resumes and the AI controller's paused flag is cleared here.
+}
+
+void Game::exit()
+{
+    std::exit(0);
+}
+
+void Game::setSize(unsigned int width, unsigned int height)
+{
+    _width = width;
+    _height = height;
+}
+
+void Game::setViewport(const Rectangle& viewport)
+{
+    _viewport = viewport;
+    glViewport(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y),
+               static_cast<GLsizei>(viewport.width), static_cast<GLsizei>(viewport.height));
+}
+
+void Game::clear(ClearFlags flags, const Vector4& clearColor, float clearDepth, int clearStencil)
+{
+    GLbitfield bits = 0;
+    if (flags & CLEAR_COLOR)
+    {
+        if (clearColor != _clearColor)
+        {
+            glClearColor(clearColor.x, clearColor.y, clearColor.z, clearColor.w);
+            _clearColor = clearColor;
+        }
+        bits |= GL_COLOR_BUFFER_BIT;
+    }
+    if (flags & CLEAR_DEPTH)
+    {
+        if (clearDepth != _clearDepth)
+        {
+            glClearDepth(clearDepth);
+            _clearDepth = clearDepth;
+        }
+        bits |= GL_DEPTH_BUFFER_BIT;
+        // A clear needs depth writes on: when the default render-state block records them as
+        // off, they are turned on here and recorded in the block.
+    }
+    if (flags & CLEAR_STENCIL)
+    {
+        if (clearStencil != _clearStencil)
+        {
+            glClearStencil(clearStencil);
+            _clearStencil = clearStencil;
+        }
+        bits |= GL_STENCIL_BUFFER_BIT;
+    }
+    glClear(bits);
+}
+
+void Game::clear(ClearFlags flags, float red, float green, float blue, float alpha, float clearDepth,
+                 int clearStencil)
+{
+    clear(flags, Vector4(red, green, blue, alpha), clearDepth, clearStencil);
+}
+
+void Game::loadConfig()
+{
+    if (_properties)
+        return;
+    const char* const configPath = "game.config";
+    if (FileSystem::fileExists(configPath))
+        _properties = Properties::create(configPath);
+    // A missing (or unreadable) file is no error: the game runs on the defaults.
+    if (!_properties)
+    {
+        _properties = new Properties();
+        return;
+    }
+    if (Properties* aliases = _properties->getNamespace("aliases", true))
+        FileSystem::loadResourceAliases(aliases);
+}
+
+Properties* Game::getConfig()
+{
+    loadConfig();
+    return _properties;
+}
+
+AudioListener* Game::getAudioListener()
+{
+    // Made on first use once the audio subsystem joins.
+    return _audioListener;
+}
+
+void Game::loadGamepads()
+{
+    // One virtual gamepad per top-level "gamepad"/"gamepads" namespace of the configuration,
+    // each reported with gamepadEvent(CONNECTED_EVENT), joins with the gamepad support.
+}
+
+Gamepad* Game::getGamepad(unsigned int index, bool preferPhysical) const
+{
+    // Every gamepad on the desktop is virtual, so a preference for physical ones changes nothing.
+    (void)preferPhysical;
+    return index < _gamepads.size() ? _gamepads[index] : nullptr;
+}
+
+// --- Time ---------------------------------------------------------------------------------------
+
+void Game::startClock()
+{
+    // Integer division first: a counter frequency that is not a multiple of 1000 makes the
+    // millisecond slightly long, as it always has.
+    int64_t frequency = native::queryPerformanceFrequency() / 1000;
+    clock.ticksPerMillisecond = frequency > 0 ? static_cast<double>(frequency) : 1.0;
+    clock.timeStart = static_cast<double>(native::queryPerformanceCounter()) / clock.ticksPerMillisecond;
+    clock.timeAbsolute = clock.timeStart;
+    clock.pausedTimeLast = 0.0;
+    clock.pausedTimeTotal = 0.0;
+}
+
+double Game::getAbsoluteTime()
+{
+    return readAbsoluteTime();
+}
+
+double Game::getGameTime()
+{
+    return readAbsoluteTime() - clock.pausedTimeTotal;
+}
+
+void Game::schedule(float timeOffset, TimeListener* timeListener, void* cookie)
+{
+    TimeEvent event;
+    event.time = getGameTime() + timeOffset;
+    event.listener = timeListener;
+    event.cookie = cookie;
+    _timeEvents.push_back(event);
+    std::push_heap(_timeEvents.begin(), _timeEvents.end(), later);
+}
+
+void Game::fireTimeEvents(double frameTime)
+{
+    while (!_timeEvents.empty() && _timeEvents.front().time <= frameTime)
+    {
+        // Out of the heap before the call: the listener may schedule new events.
+        std::pop_heap(_timeEvents.begin(), _timeEvents.end(), later);
+        const TimeEvent event = _timeEvents.back();
+        _timeEvents.pop_back();
+        if (event.listener)
+            event.listener->timeEvent(static_cast<long>(frameTime - event.time), event.cookie);
+    }
+}
+
+// --- Platform services --------------------------------------------------------------------------
+
+void Game::setVsync(bool enable)
+{
+    PlatformState& state = platformState();
+    state.vsync = enable;
+    if (native::hasSwapInterval())
+        native::setSwapInterval(enable ? 1 : 0);
+    else
+        state.vsync = false;
+}
+
+bool Game::isVsync()
+{
+    return platformState().vsync;
+}
+
+void Game::setMultiSampling(bool enabled)
+{
+    PlatformState& state = platformState();
+    if (enabled == state.multiSampling)
+        return;
+    if (enabled)
+        glEnable(GL_MULTISAMPLE);
+    else
+        glDisable(GL_MULTISAMPLE);
+    state.multiSampling = enabled;
+}
+
+bool Game::isMultiSampling() const
+{
+    return platformState().multiSampling;
+}
+
+void Game::setCursorVisible(bool visible)
+{
+    PlatformState& state = platformState();
+    if (visible == state.cursorVisible)
+        return;
+    native::showCursor(visible);
+    state.cursorVisible = visible;
+}
+
+bool Game::isCursorVisible()
+{
+    return platformState().cursorVisible;
+}
+
+void Game::setMouseCaptured(bool captured)
+{
+    Platform::setMouseCaptured(captured);
+}
+
+bool Game::isMouseCaptured()
+{
+    return Platform::isMouseCaptured();
+}
+
+void Game::getAccelerometerValues(float* pitch, float* roll)
+{
+    if (pitch)
+        *pitch = 0.0f;
+    if (roll)
+        *roll = 0.0f;
+}
+
+void Game::getSensorValues(float* accelX, float* accelY, float* accelZ, float* gyroX, float* gyroY,
+                           float* gyroZ)
+{
+    for (float* value : {accelX, accelY, accelZ, gyroX, gyroY, gyroZ})
+        if (value)
+            *value = 0.0f;
+}
+
+bool Game::launchURL(const char* url)
+{
+    if (!url || !*url)
+        return false;
+    return native::openURL(url);
+}
+
+// --- Default slots ------------------------------------------------------------------------------
+
+void Game::keyEvent(Keyboard::KeyEvent, int) {}
+void Game::touchEvent(Touch::TouchEvent, int, int, unsigned int) {}
+bool Game::mouseEvent(Mouse::MouseEvent, int, int, int) { return false; }
+void Game::resizeEvent(unsigned int, unsigned int) {}
+void Game::gestureSwipeEvent(int, int, int) {}
+void Game::gesturePinchEvent(int, int, float) {}
+void Game::gestureLongTapEvent(int, int, float) {}
+void Game::gestureTapEvent(int, int) {}
+void Game::gestureDragEvent(int, int) {}
+void Game::gestureDropEvent(int, int) {}
+void Game::gamepadEvent(Gamepad::GamepadEvent, Gamepad*) {}
+
+} // namespace tessera

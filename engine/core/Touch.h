@@ -1,0 +1,20 @@
+#pragma once
+
+namespace tessera
+{
+
+/** The touch vocabulary; on the desktop, touches are made from the left mouse button. */
+class Touch
+{
+public:
+    Touch() = delete;
+
+    enum TouchEvent
+    {
+        TOUCH_PRESS = 0,
+        TOUCH_RELEASE = 1,
+        TOUCH_MOVE = 2
+    };
+};
+
+} // namespace tessera
