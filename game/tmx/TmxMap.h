@@ -1,0 +1,263 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TmxMap;
+
+/** Name -> value pairs of a map part; a later property of the same name replaces the earlier. */
+using TmxPropertySet = std::map<std::string, std::string>;
+
+struct TmxImage
+{
+    std::string source;
+    int width = 0;
+    int height = 0;
+    /** The transparent colour as written in the file. */
+    std::string trans;
+};
+
+struct TmxTile
+{
+    int id = 0;
+    TmxPropertySet properties;
+};
+
+struct TmxTileset
+{
+    int firstGid = 0;
+    int tileWidth = 0;
+    int tileHeight = 0;
+    int margin = 0;
+    int spacing = 0;
+    std::string name;
+    std::unique_ptr<TmxImage> image;
+    /** One entry per tile the image holds; tile i has id i. */
+    std::vector<TmxTile> tiles;
+    TmxPropertySet properties;
+};
+
+/** One cell of a tile layer. */
+struct TmxMapTile
+{
+    /** The tile set the gid falls into, -1 when none does. */
+    int tilesetIndex = -1;
+    /** The id inside the tile set, or the bare gid when no tile set matches. */
+    uint32_t id = 0;
+    /** The value as stored, flag bits included. */
+    uint32_t gid = 0;
+    bool flippedHorizontally = false;
+    bool flippedVertically = false;
+    bool flippedDiagonally = false;
+
+    static const uint32_t FLIPPED_HORIZONTALLY_FLAG = 0x80000000u;
+    static const uint32_t FLIPPED_VERTICALLY_FLAG = 0x40000000u;
+    static const uint32_t FLIPPED_DIAGONALLY_FLAG = 0x20000000u;
+
+    /** Splits off the flag bits and finds the last tile set whose first gid is at most the rest. */
+    static TmxMapTile fromGid(uint32_t gid, const std::vector<TmxTileset>& tilesets);
+};
+
+/**
+ * The tile-set search of TmxMapTile::fromGid for many cells at once: a layer may hold
+ * millions of cells and a map thousands of tile sets, so each lookup is a binary search.
+ */
+class TmxGidLookup
+{
+public:
+    explicit TmxGidLookup(const std::vector<TmxTileset>& tilesets);
+
+    TmxMapTile cellFor(uint32_t gid) const;
+
+private:
+    /** Entry i: the smallest first gid of tile sets i to the last; never decreases with i. */
+    std::vector<long long> m_smallestFirstGidFrom;
+};
+
+struct TmxLayer
+{
+    enum Encoding
+    {
+        ENCODING_XML = 0,
+        ENCODING_BASE64 = 1,
+        ENCODING_CSV = 2
+    };
+
+    enum Compression
+    {
+        COMPRESSION_NONE = 0,
+        COMPRESSION_ZLIB = 1,
+        COMPRESSION_GZIP = 2
+    };
+
+    const TmxMap* map = nullptr;
+    std::string name;
+    int width = 0;
+    int height = 0;
+    float opacity = 1.0f;
+    bool visible = true;
+    int parseOrder = 0;
+    TmxPropertySet properties;
+    Encoding encoding = ENCODING_XML;
+    Compression compression = COMPRESSION_NONE;
+    /** width * height cells, row-major: cell x + y * width. */
+    std::vector<TmxMapTile> cells;
+
+    /** The cell at (x, y), null outside the layer. */
+    const TmxMapTile* getCell(int x, int y) const;
+};
+
+struct TmxImageLayer
+{
+    const TmxMap* map = nullptr;
+    std::string name;
+    int width = 0;
+    int height = 0;
+    float opacity = 1.0f;
+    bool visible = true;
+    int parseOrder = 0;
+    std::unique_ptr<TmxImage> image;
+    TmxPropertySet properties;
+};
+
+struct TmxPoint
+{
+    int x = 0;
+    int y = 0;
+};
+
+struct TmxEllipse
+{
+    int centerX = 0;
+    int centerY = 0;
+    int radiusX = 0;
+    int radiusY = 0;
+};
+
+struct TmxObject
+{
+    std::string name;
+    std::string type;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    /** The tile of a tile object, flag bits included; 0 for other objects. */
+    int gid = 0;
+    std::unique_ptr<TmxEllipse> ellipse;
+    std::unique_ptr<std::vector<TmxPoint>> polygon;
+    std::unique_ptr<std::vector<TmxPoint>> polyline;
+    TmxPropertySet properties;
+};
+
+struct TmxObjectGroup
+{
+    std::string name;
+    int width = 0;
+    int height = 0;
+    int visible = 1;
+    int parseOrder = 0;
+    TmxPropertySet properties;
+    std::vector<TmxObject> objects;
+};
+
+/**
+ * A Tiled (TMX) map read into plain records. Failures are kept as an error code and text for
+ * the caller to check; the reader never stops the program. A map file is outside input, so
+ * every size in it is checked before it sizes anything, and the reader refuses files and
+ * documents beyond the limits below.
+ */
+class TmxMap
+{
+public:
+    enum Orientation
+    {
+        ORIENTATION_ORTHOGONAL = 1,
+        ORIENTATION_ISOMETRIC = 2,
+        ORIENTATION_STAGGERED = 3
+    };
+
+    enum Error : uint16_t
+    {
+        ERROR_NONE = 0,
+        ERROR_COULD_NOT_OPEN = 0x101,
+        ERROR_COULD_NOT_READ = 0x102,
+        ERROR_PARSING = 0x201,
+        ERROR_MARKUP_LIMITS = 0x202,
+        ERROR_NO_MAP_ELEMENT = 0x301,
+        ERROR_NUMBER_OUT_OF_RANGE = 0x302,
+        ERROR_INVALID_FILE_SIZE = 0x401,
+        ERROR_INVALID_LAYER_SIZE = 0x402,
+        ERROR_INVALID_TILE_COUNT = 0x403
+    };
+
+    /** Larger files are refused before anything is read. */
+    static const size_t MAX_FILE_SIZE = 16u << 20;
+    /** Cells one layer may have, and all layers of a map together. */
+    static const size_t MAX_LAYER_CELLS = 1u << 22;
+    static const size_t MAX_MAP_CELLS = 1u << 23;
+    /** Tiles the images of all tile sets of a map may be cut into together. */
+    static const size_t MAX_MAP_TILES = 1u << 20;
+    /** The XML parser recurses per nesting level and checks duplicate attributes pairwise. */
+    static const int MAX_ELEMENT_DEPTH = 128;
+    static const int MAX_ELEMENT_ATTRIBUTES = 64;
+
+    TmxMap() = default;
+    TmxMap(const TmxMap&) = delete;
+    TmxMap& operator=(const TmxMap&) = delete;
+
+    /** Reads a whole map file; check getErrorCode afterwards. */
+    void parseFile(const std::string& fileName);
+
+    /** Reads a map from NUL-terminated text (null reads as empty text). */
+    void parseText(const char* text);
+
+    const std::string& getFilename() const { return m_filename; }
+    /** The file name up to and including its last "/". */
+    const std::string& getFilepath() const { return m_filepath; }
+    double getVersion() const { return m_version; }
+    Orientation getOrientation() const { return m_orientation; }
+    int getWidth() const { return m_width; }
+    int getHeight() const { return m_height; }
+    int getTileWidth() const { return m_tileWidth; }
+    int getTileHeight() const { return m_tileHeight; }
+    const std::vector<TmxLayer>& getLayers() const { return m_layers; }
+    const std::vector<TmxImageLayer>& getImageLayers() const { return m_imageLayers; }
+    const std::vector<TmxObjectGroup>& getObjectGroups() const { return m_objectGroups; }
+    const std::vector<TmxTileset>& getTilesets() const { return m_tilesets; }
+    const TmxPropertySet& getProperties() const { return m_properties; }
+
+    uint16_t getErrorCode() const { return m_errorCode; }
+    const std::string& getErrorText() const { return m_errorText; }
+    bool hasError() const { return m_errorCode != ERROR_NONE; }
+
+    /** The text that goes with one of the reader's own error codes. */
+    static const char* errorText(Error code);
+
+private:
+    friend class TmxMapReader;
+
+    void clearContent();
+    void setError(Error code);
+    void setError(Error code, const std::string& text);
+
+    std::string m_filename;
+    std::string m_filepath;
+    double m_version = 0.0;
+    Orientation m_orientation = ORIENTATION_ORTHOGONAL;
+    int m_width = 0;
+    int m_height = 0;
+    int m_tileWidth = 0;
+    int m_tileHeight = 0;
+    std::vector<TmxLayer> m_layers;
+    std::vector<TmxImageLayer> m_imageLayers;
+    std::vector<TmxObjectGroup> m_objectGroups;
+    std::vector<TmxTileset> m_tilesets;
+    TmxPropertySet m_properties;
+    uint16_t m_errorCode = ERROR_NONE;
+    std::string m_errorText;
+};
