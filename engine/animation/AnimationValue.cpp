@@ -1,0 +1,40 @@
+#include "animation/AnimationValue.h"
+
+#include <algorithm>
+
+namespace tessera
+{
+
+AnimationValue::AnimationValue(unsigned int componentCount) : _values(componentCount, 0.0f)
+{
+}
+
+float AnimationValue::getFloat(unsigned int index) const
+{
+    return index < _values.size() ? _values[index] : 0.0f;
+}
+
+void AnimationValue::setFloat(unsigned int index, float value)
+{
+    if (index < _values.size())
+        _values[index] = value;
+}
+
+// The ranges are clipped to the buffer: a caller's miscount must not reach past it.
+void AnimationValue::getFloats(unsigned int index, float* values, unsigned int count) const
+{
+    if (index >= _values.size())
+        return;
+    count = std::min<unsigned int>(count, static_cast<unsigned int>(_values.size()) - index);
+    std::copy_n(_values.data() + index, count, values);
+}
+
+void AnimationValue::setFloats(unsigned int index, const float* values, unsigned int count)
+{
+    if (index >= _values.size())
+        return;
+    count = std::min<unsigned int>(count, static_cast<unsigned int>(_values.size()) - index);
+    std::copy_n(values, count, _values.data() + index);
+}
+
+} // namespace tessera

@@ -1,0 +1,500 @@
+#include "scene/Node.h"
+
+#include "core/Logger.h"
+#include "scene/Camera.h"
+#include "scene/Scene.h"
+
+#include <cstring>
+
+namespace tessera
+{
+
+namespace
+{
+
+// Results shared by every node, as the renderer's automatic bindings read them at once.
+Matrix& sharedResult()
+{
+    static Matrix result;
+    return result;
+}
+
+} // namespace
+
+Node::Node(const char* id) : _id(id ? id : "")
+{
+}
+
+Node::~Node()
+{
+    removeAllChildren();
+    // A camera kept alive by a scene (or the audio listener) must not go on reading this node.
+    setCamera(nullptr);
+    delete _tags;
+}
+
+Node* Node::create(const char* id)
+{
+    return new Node(id);
+}
+
+void Node::setId(const char* id)
+{
+    if (id)
+        _id = id;
+}
+
+Node::Type Node::getType() const
+{
+    return NODE;
+}
+
+// --- hierarchy ---------------------------------------------------------------------------------
+
+bool Node::isAncestorOrSelf(const Node* node) const
+{
+    for (const Node* n = this; n; n = n->_parent)
+    {
+        if (n == node)
+            return true;
+    }
+    return false;
+}
+
+void Node::addChild(Node* child)
+{
+    if (!child || child->_parent == this)
+        return;
+    // A node under itself would make a cycle that every walk of the tree follows for ever.
+    if (isAncestorOrSelf(child))
+    {
+        TESSERA_WARN("Node '%s' cannot be a child of itself or of its own descendant '%s'.", child->getId(), getId());
+        return;
+    }
+    child->addRef();
+    if (child->_parent)
+        child->_parent->removeChild(child);
+    else if (child->_scene)
+        child->_scene->removeNode(child);
+
+    if (_firstChild)
+    {
+        Node* last = _firstChild;
+        while (last->_nextSibling)
+            last = last->_nextSibling;
+        last->_nextSibling = child;
+        child->_prevSibling = last;
+    }
+    else
+    {
+        _firstChild = child;
+    }
+    child->_parent = this;
+    ++_childCount;
+    setBoundsDirty();
+    if (_notifyHierarchyChanged)
+        transformChanged();
+}
+
+void Node::removeChild(Node* child)
+{
+    if (!child || child->_parent != this)
+        return;
+    child->remove();
+    child->release();
+}
+
+void Node::remove()
+{
+    if (_nextSibling)
+        _nextSibling->_prevSibling = _prevSibling;
+    if (_prevSibling)
+        _prevSibling->_nextSibling = _nextSibling;
+    Node* parent = _parent;
+    if (parent)
+    {
+        if (parent->_firstChild == this)
+            parent->_firstChild = _nextSibling;
+        --parent->_childCount;
+    }
+    _nextSibling = nullptr;
+    _prevSibling = nullptr;
+    _parent = nullptr;
+    if (parent && parent->_notifyHierarchyChanged)
+        parent->transformChanged();
+}
+
+void Node::removeAllChildren()
+{
+    _notifyHierarchyChanged = false;
+    while (_firstChild)
+        removeChild(_firstChild);
+    _notifyHierarchyChanged = true;
+    transformChanged();
+}
+
+Node* Node::getRootNode() const
+{
+    const Node* node = this;
+    while (node->_parent)
+        node = node->_parent;
+    return const_cast<Node*>(node);
+}
+
+Scene* Node::getScene() const
+{
+    if (_scene)
+        return _scene;
+    return _parent ? _parent->getScene() : nullptr;
+}
+
+// --- finding -----------------------------------------------------------------------------------
+
+bool Node::matches(const char* id, bool exactMatch) const
+{
+    if (exactMatch)
+        return _id == id;
+    return _id.compare(0, std::strlen(id), id) == 0;
+}
+
+Node* Node::findNode(const char* id, bool recursive, bool exactMatch) const
+{
+    if (!id)
+        return nullptr;
+    // A model's skin root joint is searched first once models exist.
+    for (Node* child = _firstChild; child; child = child->_nextSibling)
+    {
+        if (child->matches(id, exactMatch))
+            return child;
+    }
+    if (recursive)
+    {
+        for (Node* child = _firstChild; child; child = child->_nextSibling)
+        {
+            if (Node* found = child->findNode(id, true, exactMatch))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+unsigned int Node::findNodes(const char* id, std::vector<Node*>& nodes, bool recursive, bool exactMatch) const
+{
+    if (!id)
+        return 0;
+    unsigned int count = 0;
+    for (Node* child = _firstChild; child; child = child->_nextSibling)
+    {
+        if (child->matches(id, exactMatch))
+        {
+            nodes.push_back(child);
+            ++count;
+        }
+    }
+    if (recursive)
+    {
+        for (Node* child = _firstChild; child; child = child->_nextSibling)
+            count += child->findNodes(id, nodes, true, exactMatch);
+    }
+    return count;
+}
+
+Animation* Node::getAnimation(const char* id) const
+{
+    if (Animation* animation = AnimationTarget::getAnimation(id))
+        return animation;
+    // A model's skin, its material parameters and a form are searched here once they exist.
+    for (Node* child = _firstChild; child; child = child->_nextSibling)
+    {
+        if (Animation* animation = child->getAnimation(id))
+            return animation;
+    }
+    return nullptr;
+}
+
+// --- state -------------------------------------------------------------------------------------
+
+void Node::setActive(bool active)
+{
+    // A collision object follows the flag once physics exists.
+    _active = active;
+}
+
+bool Node::isActiveInHierarchy() const
+{
+    for (const Node* node = this; node; node = node->_parent)
+    {
+        if (!node->_active)
+            return false;
+    }
+    return true;
+}
+
+void Node::update(float /*elapsedTime*/)
+{
+}
+
+bool Node::hasTag(const char* name) const
+{
+    return name && _tags && _tags->count(name) != 0;
+}
+
+const char* Node::getTag(const char* name) const
+{
+    if (!name || !_tags)
+        return nullptr;
+    auto found = _tags->find(name);
+    return found == _tags->end() ? nullptr : found->second.c_str();
+}
+
+void Node::setTag(const char* name, const char* value)
+{
+    if (!name)
+        return;
+    if (value)
+    {
+        if (!_tags)
+            _tags = new std::map<std::string, std::string>();
+        (*_tags)[name] = value;
+        return;
+    }
+    if (!_tags)
+        return;
+    _tags->erase(name);
+    if (_tags->empty())
+    {
+        delete _tags;
+        _tags = nullptr;
+    }
+}
+
+// --- transform changes and matrices ------------------------------------------------------------
+
+void Node::setBoundsDirty()
+{
+    for (Node* node = this; node; node = node->_parent)
+        node->_dirtyBits |= NODE_DIRTY_BOUNDS;
+}
+
+void Node::transformChanged()
+{
+    _dirtyBits |= NODE_DIRTY_ALL;
+    const bool suspended = isTransformChangedSuspended();
+    // Each child is held while it is told, and the walk stops if a listener moved it away.
+    for (Node* child = _firstChild; child;)
+    {
+        child->addRef();
+        if (!suspended)
+        {
+            child->transformChanged();
+        }
+        else if (!(child->_matrixDirtyBits & DIRTY_NOTIFY))
+        {
+            // The child's world matrix is stale now; it hears again at the resume.
+            child->transformChanged();
+            child->queueForResume();
+        }
+        Node* next = child->_parent == this ? child->_nextSibling : nullptr;
+        child->release();
+        child = next;
+    }
+    notifyListeners();
+}
+
+const Matrix& Node::getWorldMatrix() const
+{
+    if (!(_dirtyBits & NODE_DIRTY_WORLD))
+        return _world;
+    _dirtyBits &= ~NODE_DIRTY_WORLD;
+    if (isStatic())
+        return _world;
+    // A dynamic rigid body ignores its parent once physics exists.
+    if (_parent)
+        Matrix::multiply(_parent->getWorldMatrix(), getMatrix(), &_world);
+    else
+        _world = getMatrix();
+    for (Node* child = _firstChild; child; child = child->_nextSibling)
+        child->getWorldMatrix();
+    return _world;
+}
+
+bool Node::isStatic() const
+{
+    // Only a static physics body makes a node static; none exists yet.
+    return false;
+}
+
+Camera* Node::getActiveCamera() const
+{
+    Scene* scene = getScene();
+    return scene ? scene->getActiveCamera() : nullptr;
+}
+
+const Matrix& Node::getViewMatrix() const
+{
+    Camera* camera = getActiveCamera();
+    return camera ? camera->getViewMatrix() : Matrix::identity();
+}
+
+const Matrix& Node::getInverseViewMatrix() const
+{
+    Camera* camera = getActiveCamera();
+    return camera ? camera->getInverseViewMatrix() : Matrix::identity();
+}
+
+const Matrix& Node::getProjectionMatrix() const
+{
+    Camera* camera = getActiveCamera();
+    return camera ? camera->getProjectionMatrix() : Matrix::identity();
+}
+
+const Matrix& Node::getViewProjectionMatrix() const
+{
+    Camera* camera = getActiveCamera();
+    return camera ? camera->getViewProjectionMatrix() : Matrix::identity();
+}
+
+const Matrix& Node::getInverseViewProjectionMatrix() const
+{
+    Camera* camera = getActiveCamera();
+    return camera ? camera->getInverseViewProjectionMatrix() : Matrix::identity();
+}
+
+const Matrix& Node::getWorldViewMatrix() const
+{
+    Matrix& result = sharedResult();
+    Matrix::multiply(getViewMatrix(), getWorldMatrix(), &result);
+    return result;
+}
+
+const Matrix& Node::getInverseTransposeWorldViewMatrix() const
+{
+    Matrix& result = sharedResult();
+    Matrix::multiply(getViewMatrix(), getWorldMatrix(), &result);
+    result.invert();
+    result.transpose();
+    return result;
+}
+
+const Matrix& Node::getInverseTransposeWorldMatrix() const
+{
+    Matrix& result = sharedResult();
+    result = getWorldMatrix();
+    result.invert();
+    result.transpose();
+    return result;
+}
+
+const Matrix& Node::getWorldViewProjectionMatrix() const
+{
+    Matrix& result = sharedResult();
+    Matrix::multiply(getViewProjectionMatrix(), getWorldMatrix(), &result);
+    return result;
+}
+
+Vector3 Node::getTranslationWorld() const
+{
+    Vector3 translation;
+    getWorldMatrix().getTranslation(&translation);
+    return translation;
+}
+
+Vector3 Node::getTranslationView() const
+{
+    Vector3 translation = getTranslationWorld();
+    getViewMatrix().transformPoint(&translation);
+    return translation;
+}
+
+Vector3 Node::getForwardVectorWorld() const
+{
+    Vector3 vector;
+    getWorldMatrix().getForwardVector(&vector);
+    return vector;
+}
+
+Vector3 Node::getForwardVectorView() const
+{
+    Vector3 vector = getForwardVectorWorld();
+    getViewMatrix().transformVector(&vector);
+    return vector;
+}
+
+Vector3 Node::getRightVectorWorld() const
+{
+    Vector3 vector;
+    getWorldMatrix().getRightVector(&vector);
+    return vector;
+}
+
+Vector3 Node::getUpVectorWorld() const
+{
+    Vector3 vector;
+    getWorldMatrix().getUpVector(&vector);
+    return vector;
+}
+
+Vector3 Node::getActiveCameraTranslationWorld() const
+{
+    Camera* camera = getActiveCamera();
+    Node* cameraNode = camera ? camera->getNode() : nullptr;
+    return cameraNode ? cameraNode->getTranslationWorld() : Vector3::zero();
+}
+
+Vector3 Node::getActiveCameraTranslationView() const
+{
+    Camera* camera = getActiveCamera();
+    Node* cameraNode = camera ? camera->getNode() : nullptr;
+    return cameraNode ? cameraNode->getTranslationView() : Vector3::zero();
+}
+
+const BoundingSphere& Node::getBoundingSphere() const
+{
+    if (!(_dirtyBits & NODE_DIRTY_BOUNDS))
+        return _bounds;
+    _dirtyBits &= ~NODE_DIRTY_BOUNDS;
+
+    // Terrains, models and point lights give a node content of its own once they exist; a
+    // node without content is a point at its world position that its children replace.
+    const bool hasContent = false;
+    _bounds.set(getTranslationWorld(), 0.0f);
+
+    bool empty = !hasContent;
+    for (Node* child = _firstChild; child; child = child->_nextSibling)
+    {
+        const BoundingSphere& childBounds = child->getBoundingSphere();
+        if (childBounds.radius == 0.0f)
+            continue;
+        if (empty)
+        {
+            _bounds = childBounds;
+            empty = false;
+        }
+        else
+        {
+            _bounds.merge(childBounds);
+        }
+    }
+    return _bounds;
+}
+
+// --- attachments -------------------------------------------------------------------------------
+
+void Node::setCamera(Camera* camera)
+{
+    if (_camera == camera)
+        return;
+    if (_camera)
+    {
+        _camera->setNode(nullptr);
+        _camera->release();
+    }
+    _camera = camera;
+    if (_camera)
+    {
+        _camera->addRef();
+        _camera->setNode(this);
+    }
+}
+
+} // namespace tessera

@@ -1,0 +1,178 @@
+#pragma once
+
+#include "core/Ref.h"
+#include "math/BoundingSphere.h"
+#include "scene/Transform.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tessera
+{
+
+class AIAgent;
+class AudioSource;
+class Camera;
+class Form;
+class Light;
+class Model;
+class ParticleEmitter;
+class PhysicsCollisionObject;
+class Scene;
+class Terrain;
+
+/**
+ * An element of the scene graph: a transform with an id, a place in a tree, tags, a cached world
+ * matrix and bounding sphere, and at most one attachment of each kind.
+ */
+class Node : public Transform, public Ref
+{
+    friend class Scene;
+
+public:
+    enum Type
+    {
+        NODE = 1,
+        JOINT = 2
+    };
+
+    static Node* create(const char* id = nullptr);
+
+    const char* getId() const { return _id.c_str(); }
+    /** Null is ignored. */
+    void setId(const char* id);
+    virtual Type getType() const;
+
+    // --- hierarchy ----------------------------------------------------------------------------
+
+    /** Takes the child from its old parent or scene; refuses this node and its ancestors. */
+    virtual void addChild(Node* child);
+    virtual void removeChild(Node* child);
+    virtual void removeAllChildren();
+    Node* getParent() const { return _parent; }
+    Node* getFirstChild() const { return _firstChild; }
+    Node* getNextSibling() const { return _nextSibling; }
+    Node* getPreviousSibling() const { return _prevSibling; }
+    unsigned int getChildCount() const { return _childCount; }
+    Node* getRootNode() const;
+    /** The scene of this node or of its nearest ancestor that has one. */
+    virtual Scene* getScene() const;
+
+    /** Searches below this node (never the node itself): children first, then their subtrees. */
+    Node* findNode(const char* id, bool recursive = true, bool exactMatch = true) const;
+    unsigned int findNodes(const char* id, std::vector<Node*>& nodes, bool recursive = true,
+                           bool exactMatch = true) const;
+
+    /** The first animation with this id on this node or, in order, on its subtree. */
+    Animation* getAnimation(const char* id = nullptr) const;
+
+    // --- state --------------------------------------------------------------------------------
+
+    bool isActive() const { return _active; }
+    void setActive(bool active);
+    bool isActiveInHierarchy() const;
+    void update(float elapsedTime);
+
+    bool hasTag(const char* name) const;
+    const char* getTag(const char* name) const;
+    /** A null value removes the tag. */
+    void setTag(const char* name, const char* value = "");
+
+    // --- matrices -----------------------------------------------------------------------------
+
+    virtual const Matrix& getWorldMatrix() const;
+    // The next four return one matrix shared by every node: copy it before the next call.
+    const Matrix& getWorldViewMatrix() const;
+    const Matrix& getInverseTransposeWorldViewMatrix() const;
+    const Matrix& getInverseTransposeWorldMatrix() const;
+    const Matrix& getWorldViewProjectionMatrix() const;
+    const Matrix& getViewMatrix() const;
+    const Matrix& getInverseViewMatrix() const;
+    const Matrix& getProjectionMatrix() const;
+    const Matrix& getViewProjectionMatrix() const;
+    const Matrix& getInverseViewProjectionMatrix() const;
+
+    Vector3 getTranslationWorld() const;
+    Vector3 getTranslationView() const;
+    Vector3 getForwardVectorWorld() const;
+    Vector3 getForwardVectorView() const;
+    Vector3 getRightVectorWorld() const;
+    Vector3 getUpVectorWorld() const;
+    Vector3 getActiveCameraTranslationWorld() const;
+    Vector3 getActiveCameraTranslationView() const;
+
+    const BoundingSphere& getBoundingSphere() const;
+
+    bool isStatic() const override;
+
+    // --- attachments --------------------------------------------------------------------------
+
+    Camera* getCamera() const { return _camera; }
+    void setCamera(Camera* camera);
+
+    // The other attachments join as their classes land: lights and models (their setters hand
+    // over the node and widen the bounds), terrains, forms, audio sources (which also listen to
+    // the transform), particle emitters, physics collision objects (owned outright; they make a
+    // node static and decide whether it follows its parent) and AI agents. Until then a node
+    // carries none of them.
+    Light* getLight() const { return _light; }
+    Model* getModel() const { return _model; }
+    Terrain* getTerrain() const { return _terrain; }
+    Form* getForm() const { return _form; }
+    AudioSource* getAudioSource() const { return _audioSource; }
+    ParticleEmitter* getParticleEmitter() const { return _particleEmitter; }
+    PhysicsCollisionObject* getCollisionObject() const { return _collisionObject; }
+    AIAgent* getAgent() const { return _agent; }
+
+protected:
+    enum NodeDirtyBits
+    {
+        NODE_DIRTY_WORLD = 1,
+        NODE_DIRTY_BOUNDS = 2,
+        NODE_DIRTY_ALL = NODE_DIRTY_WORLD | NODE_DIRTY_BOUNDS
+    };
+
+    explicit Node(const char* id);
+    ~Node() override;
+
+    void transformChanged() override;
+
+    /** Marks the bounds of this node and every ancestor for a rebuild. */
+    void setBoundsDirty();
+
+private:
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
+    /** Takes the node out of its parent's or scene's sibling list. */
+    void remove();
+    bool isAncestorOrSelf(const Node* node) const;
+    bool matches(const char* id, bool exactMatch) const;
+    Camera* getActiveCamera() const;
+
+    Scene* _scene = nullptr;
+    std::string _id;
+    Node* _firstChild = nullptr;
+    Node* _nextSibling = nullptr;
+    Node* _prevSibling = nullptr;
+    Node* _parent = nullptr;
+    unsigned int _childCount = 0;
+    bool _active = true;
+    std::map<std::string, std::string>* _tags = nullptr;
+    Camera* _camera = nullptr;
+    Light* _light = nullptr;
+    Model* _model = nullptr;
+    Terrain* _terrain = nullptr;
+    Form* _form = nullptr;
+    AudioSource* _audioSource = nullptr;
+    ParticleEmitter* _particleEmitter = nullptr;
+    PhysicsCollisionObject* _collisionObject = nullptr;
+    AIAgent* _agent = nullptr;
+    mutable Matrix _world;
+    mutable int _dirtyBits = NODE_DIRTY_ALL;
+    bool _notifyHierarchyChanged = true;
+    mutable BoundingSphere _bounds;
+};
+
+} // namespace tessera

@@ -1,0 +1,690 @@
+#include "scene/Transform.h"
+
+#include "animation/AnimationValue.h"
+
+#include <algorithm>
+
+namespace tessera
+{
+
+namespace
+{
+
+int suspendCount = 0;
+
+// Deliberately never destroyed: transforms held by static objects may outlive any static list.
+std::vector<Transform*>& pendingTransforms()
+{
+    static std::vector<Transform*>* pending = new std::vector<Transform*>();
+    return *pending;
+}
+
+float blend(float current, float target, float weight)
+{
+    return current + (target - current) * weight;
+}
+
+} // namespace
+
+Transform::Transform()
+{
+    _targetType = TRANSFORM;
+}
+
+Transform::Transform(const Vector3& scale, const Quaternion& rotation, const Vector3& translation) : Transform()
+{
+    set(scale, rotation, translation);
+}
+
+Transform::Transform(const Vector3& scale, const Matrix& rotation, const Vector3& translation) : Transform()
+{
+    set(scale, rotation, translation);
+}
+
+Transform::Transform(const Transform& copy) : Transform()
+{
+    set(copy);
+}
+
+Transform::~Transform()
+{
+    // A transform released while it waits for its deferred notification (a listener may drop
+    // a node during the animation update) must not be called at the resume.
+    if (_matrixDirtyBits & DIRTY_NOTIFY)
+    {
+        std::vector<Transform*>& pending = pendingTransforms();
+        std::replace(pending.begin(), pending.end(), this, static_cast<Transform*>(nullptr));
+    }
+    delete _listeners;
+}
+
+void Transform::suspendTransformChanged()
+{
+    ++suspendCount;
+}
+
+void Transform::resumeTransformChanged()
+{
+    if (suspendCount == 0)
+        return;
+    if (suspendCount == 1)
+    {
+        std::vector<Transform*>& pending = pendingTransforms();
+        // Walked by index: notifications may queue further transforms (which are not called
+        // again in this pass) or release queued ones (whose entries are then null).
+        const std::size_t count = pending.size();
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            if (Transform* transform = pending[i])
+                transform->transformChanged();
+        }
+        for (Transform* transform : pending)
+        {
+            if (transform)
+                transform->_matrixDirtyBits &= static_cast<unsigned char>(~DIRTY_NOTIFY);
+        }
+        pending.clear();
+    }
+    --suspendCount;
+}
+
+bool Transform::isTransformChangedSuspended()
+{
+    return suspendCount > 0;
+}
+
+bool Transform::queueForResume()
+{
+    if (_matrixDirtyBits & DIRTY_NOTIFY)
+        return false;
+    _matrixDirtyBits |= DIRTY_NOTIFY;
+    pendingTransforms().push_back(this);
+    return true;
+}
+
+void Transform::dirty(unsigned char bits)
+{
+    _matrixDirtyBits |= bits;
+    if (suspendCount <= 0)
+        transformChanged();
+    else
+        queueForResume();
+}
+
+const Matrix& Transform::getMatrix() const
+{
+    const unsigned char changed = DIRTY_TRANSLATION | DIRTY_SCALE | DIRTY_ROTATION;
+    if (!(_matrixDirtyBits & changed))
+        return _matrix;
+
+    if (!isStatic())
+    {
+        // Identity parts that did not change are skipped, so a pure translation costs one
+        // translation matrix.
+        const bool hasTranslation = !_translation.isZero() || (_matrixDirtyBits & DIRTY_TRANSLATION);
+        const bool hasRotation = !_rotation.isIdentity() || (_matrixDirtyBits & DIRTY_ROTATION);
+        const bool hasScale = !_scale.isOne() || (_matrixDirtyBits & DIRTY_SCALE);
+        if (hasTranslation)
+        {
+            Matrix::createTranslation(_translation, &_matrix);
+            if (hasRotation)
+                _matrix.rotate(_rotation);
+            if (hasScale)
+                _matrix.scale(_scale);
+        }
+        else if (hasRotation)
+        {
+            Matrix::createRotation(_rotation, &_matrix);
+            if (hasScale)
+                _matrix.scale(_scale);
+        }
+        else if (hasScale)
+        {
+            Matrix::createScale(_scale, &_matrix);
+        }
+    }
+    _matrixDirtyBits &= static_cast<unsigned char>(~changed);
+    return _matrix;
+}
+
+Vector3 Transform::getForwardVector() const
+{
+    Vector3 v;
+    getMatrix().getForwardVector(&v);
+    return v;
+}
+
+Vector3 Transform::getBackVector() const
+{
+    Vector3 v;
+    getMatrix().getBackVector(&v);
+    return v;
+}
+
+Vector3 Transform::getUpVector() const
+{
+    Vector3 v;
+    getMatrix().getUpVector(&v);
+    return v;
+}
+
+Vector3 Transform::getDownVector() const
+{
+    Vector3 v;
+    getMatrix().getDownVector(&v);
+    return v;
+}
+
+Vector3 Transform::getLeftVector() const
+{
+    Vector3 v;
+    getMatrix().getLeftVector(&v);
+    return v;
+}
+
+Vector3 Transform::getRightVector() const
+{
+    Vector3 v;
+    getMatrix().getRightVector(&v);
+    return v;
+}
+
+void Transform::transformPoint(Vector3* point) const
+{
+    getMatrix().transformPoint(point);
+}
+
+void Transform::transformPoint(const Vector3& point, Vector3* dst) const
+{
+    getMatrix().transformPoint(point, dst);
+}
+
+void Transform::transformVector(Vector3* vector) const
+{
+    getMatrix().transformVector(vector);
+}
+
+void Transform::transformVector(const Vector3& vector, Vector3* dst) const
+{
+    getMatrix().transformVector(vector, dst);
+}
+
+// --- scale -------------------------------------------------------------------------------------
+
+void Transform::scale(float scale)
+{
+    this->scale(scale, scale, scale);
+}
+
+void Transform::scale(float sx, float sy, float sz)
+{
+    if (isStatic())
+        return;
+    _scale.x *= sx;
+    _scale.y *= sy;
+    _scale.z *= sz;
+    dirty(DIRTY_SCALE);
+}
+
+void Transform::scale(const Vector3& scale)
+{
+    this->scale(scale.x, scale.y, scale.z);
+}
+
+void Transform::scaleX(float sx)
+{
+    scale(sx, 1.0f, 1.0f);
+}
+
+void Transform::scaleY(float sy)
+{
+    scale(1.0f, sy, 1.0f);
+}
+
+void Transform::scaleZ(float sz)
+{
+    scale(1.0f, 1.0f, sz);
+}
+
+void Transform::setScale(float scale)
+{
+    setScale(scale, scale, scale);
+}
+
+void Transform::setScale(float sx, float sy, float sz)
+{
+    if (isStatic())
+        return;
+    _scale.set(sx, sy, sz);
+    dirty(DIRTY_SCALE);
+}
+
+void Transform::setScale(const Vector3& scale)
+{
+    // Physics sets the scale of static bodies through this one; it deliberately skips the test.
+    _scale = scale;
+    dirty(DIRTY_SCALE);
+}
+
+void Transform::setScaleX(float sx)
+{
+    setScale(sx, _scale.y, _scale.z);
+}
+
+void Transform::setScaleY(float sy)
+{
+    setScale(_scale.x, sy, _scale.z);
+}
+
+void Transform::setScaleZ(float sz)
+{
+    setScale(_scale.x, _scale.y, sz);
+}
+
+// --- rotation ----------------------------------------------------------------------------------
+
+Quaternion Transform::axisAngle(const Vector3& axis, float angle)
+{
+    Quaternion q;
+    Quaternion::createFromAxisAngle(axis, angle, &q);
+    return q;
+}
+
+void Transform::rotate(float qx, float qy, float qz, float qw)
+{
+    rotate(Quaternion(qx, qy, qz, qw));
+}
+
+void Transform::rotate(const Quaternion& rotation)
+{
+    if (isStatic())
+        return;
+    _rotation.multiply(rotation);
+    dirty(DIRTY_ROTATION);
+}
+
+void Transform::rotate(const Vector3& axis, float angle)
+{
+    if (isStatic())
+        return;
+    _rotation.multiply(axisAngle(axis, angle));
+    _rotation.normalize();
+    dirty(DIRTY_ROTATION);
+}
+
+void Transform::rotate(const Matrix& rotation)
+{
+    Quaternion q;
+    rotation.getRotation(&q);
+    rotate(q);
+}
+
+void Transform::rotateX(float angle)
+{
+    rotate(axisAngle(Vector3::unitX(), angle));
+}
+
+void Transform::rotateY(float angle)
+{
+    rotate(axisAngle(Vector3::unitY(), angle));
+}
+
+void Transform::rotateZ(float angle)
+{
+    rotate(axisAngle(Vector3::unitZ(), angle));
+}
+
+void Transform::setRotation(const Quaternion& rotation)
+{
+    if (isStatic())
+        return;
+    _rotation = rotation;
+    dirty(DIRTY_ROTATION);
+}
+
+void Transform::setRotation(float qx, float qy, float qz, float qw)
+{
+    setRotation(Quaternion(qx, qy, qz, qw));
+}
+
+void Transform::setRotation(const Matrix& rotation)
+{
+    Quaternion q;
+    rotation.getRotation(&q);
+    setRotation(q);
+}
+
+void Transform::setRotation(const Vector3& axis, float angle)
+{
+    setRotation(axisAngle(axis, angle));
+}
+
+// --- translation -------------------------------------------------------------------------------
+
+void Transform::setTranslation(const Vector3& translation)
+{
+    setTranslation(translation.x, translation.y, translation.z);
+}
+
+void Transform::setTranslation(float tx, float ty, float tz)
+{
+    if (isStatic())
+        return;
+    _translation.set(tx, ty, tz);
+    dirty(DIRTY_TRANSLATION);
+}
+
+void Transform::setTranslationX(float tx)
+{
+    setTranslation(tx, _translation.y, _translation.z);
+}
+
+void Transform::setTranslationY(float ty)
+{
+    setTranslation(_translation.x, ty, _translation.z);
+}
+
+void Transform::setTranslationZ(float tz)
+{
+    setTranslation(_translation.x, _translation.y, tz);
+}
+
+void Transform::translate(float tx, float ty, float tz)
+{
+    if (isStatic())
+        return;
+    _translation.x += tx;
+    _translation.y += ty;
+    _translation.z += tz;
+    dirty(DIRTY_TRANSLATION);
+}
+
+void Transform::translate(const Vector3& translation)
+{
+    translate(translation.x, translation.y, translation.z);
+}
+
+void Transform::translateX(float tx)
+{
+    translate(tx, 0.0f, 0.0f);
+}
+
+void Transform::translateY(float ty)
+{
+    translate(0.0f, ty, 0.0f);
+}
+
+void Transform::translateZ(float tz)
+{
+    translate(0.0f, 0.0f, tz);
+}
+
+void Transform::translateLeft(float amount)
+{
+    if (isStatic())
+        return;
+    translate(getLeftVector().normalize() * amount);
+}
+
+void Transform::translateUp(float amount)
+{
+    if (isStatic())
+        return;
+    translate(getUpVector().normalize() * amount);
+}
+
+void Transform::translateForward(float amount)
+{
+    if (isStatic())
+        return;
+    translate(getForwardVector().normalize() * amount);
+}
+
+void Transform::translateSmooth(const Vector3& target, float elapsedTime, float responseTime)
+{
+    if (isStatic() || elapsedTime <= 0.0f)
+        return;
+    _translation += (target - _translation) * (elapsedTime / (elapsedTime + responseTime));
+    dirty(DIRTY_TRANSLATION);
+}
+
+// --- all three ---------------------------------------------------------------------------------
+
+void Transform::set(const Vector3& scale, const Quaternion& rotation, const Vector3& translation)
+{
+    if (isStatic())
+        return;
+    _scale = scale;
+    _rotation = rotation;
+    _translation = translation;
+    dirty(DIRTY_TRANSLATION | DIRTY_ROTATION | DIRTY_SCALE);
+}
+
+void Transform::set(const Vector3& scale, const Matrix& rotation, const Vector3& translation)
+{
+    Quaternion q;
+    rotation.getRotation(&q);
+    set(scale, q, translation);
+}
+
+void Transform::set(const Vector3& scale, const Vector3& axis, float angle, const Vector3& translation)
+{
+    set(scale, axisAngle(axis, angle), translation);
+}
+
+void Transform::set(const Transform& transform)
+{
+    set(transform._scale, transform._rotation, transform._translation);
+}
+
+void Transform::setIdentity()
+{
+    set(Vector3::one(), Quaternion::identity(), Vector3::zero());
+}
+
+// --- listeners ---------------------------------------------------------------------------------
+
+void Transform::addListener(Listener* listener, intptr_t cookie)
+{
+    if (!_listeners)
+        _listeners = new std::vector<TransformListener>();
+    _listeners->push_back({listener, cookie});
+}
+
+void Transform::removeListener(Listener* listener)
+{
+    if (!_listeners)
+        return;
+    auto found = std::find_if(_listeners->begin(), _listeners->end(),
+                              [listener](const TransformListener& entry) { return entry.listener == listener; });
+    if (found != _listeners->end())
+        _listeners->erase(found);
+}
+
+bool Transform::isStatic() const
+{
+    return false;
+}
+
+void Transform::notifyListeners()
+{
+    if (!_listeners)
+        return;
+    // By index: a listener may remove itself or add another while it is told.
+    for (std::size_t i = 0; i < _listeners->size(); ++i)
+    {
+        const TransformListener entry = (*_listeners)[i];
+        entry.listener->transformChanged(this, entry.cookie);
+    }
+}
+
+void Transform::transformChanged()
+{
+    notifyListeners();
+}
+
+// --- animation ---------------------------------------------------------------------------------
+
+int Transform::getAnimationPropertyComponentCount(int propertyId) const
+{
+    switch (propertyId)
+    {
+    case ANIMATE_SCALE_UNIT:
+    case ANIMATE_SCALE_X:
+    case ANIMATE_SCALE_Y:
+    case ANIMATE_SCALE_Z:
+    case ANIMATE_TRANSLATE_X:
+    case ANIMATE_TRANSLATE_Y:
+    case ANIMATE_TRANSLATE_Z:
+        return 1;
+    case ANIMATE_SCALE:
+    case ANIMATE_TRANSLATE:
+        return 3;
+    case ANIMATE_ROTATE:
+        return 4;
+    case ANIMATE_SCALE_TRANSLATE:
+        return 6;
+    case ANIMATE_ROTATE_TRANSLATE:
+    case ANIMATE_SCALE_ROTATE:
+        return 7;
+    case ANIMATE_SCALE_ROTATE_TRANSLATE:
+        return 10;
+    default:
+        return -1;
+    }
+}
+
+void Transform::getAnimationPropertyValue(int propertyId, AnimationValue* value)
+{
+    const float rotation[4] = {_rotation.x, _rotation.y, _rotation.z, _rotation.w};
+    const float scale[3] = {_scale.x, _scale.y, _scale.z};
+    const float translation[3] = {_translation.x, _translation.y, _translation.z};
+    switch (propertyId)
+    {
+    case ANIMATE_SCALE_UNIT:
+    case ANIMATE_SCALE_X:
+        value->setFloat(0, _scale.x);
+        break;
+    case ANIMATE_SCALE_Y:
+        value->setFloat(0, _scale.y);
+        break;
+    case ANIMATE_SCALE_Z:
+        value->setFloat(0, _scale.z);
+        break;
+    case ANIMATE_SCALE:
+        value->setFloats(0, scale, 3);
+        break;
+    case ANIMATE_ROTATE:
+        value->setFloats(0, rotation, 4);
+        break;
+    case ANIMATE_TRANSLATE:
+        value->setFloats(0, translation, 3);
+        break;
+    case ANIMATE_TRANSLATE_X:
+        value->setFloat(0, _translation.x);
+        break;
+    case ANIMATE_TRANSLATE_Y:
+        value->setFloat(0, _translation.y);
+        break;
+    case ANIMATE_TRANSLATE_Z:
+        value->setFloat(0, _translation.z);
+        break;
+    case ANIMATE_ROTATE_TRANSLATE:
+        value->setFloats(0, rotation, 4);
+        value->setFloats(4, translation, 3);
+        break;
+    case ANIMATE_SCALE_ROTATE_TRANSLATE:
+        value->setFloats(0, scale, 3);
+        value->setFloats(3, rotation, 4);
+        value->setFloats(7, translation, 3);
+        break;
+    case ANIMATE_SCALE_TRANSLATE:
+        value->setFloats(0, scale, 3);
+        value->setFloats(3, translation, 3);
+        break;
+    case ANIMATE_SCALE_ROTATE:
+        value->setFloats(0, scale, 3);
+        value->setFloats(3, rotation, 4);
+        break;
+    default:
+        break;
+    }
+}
+
+void Transform::setAnimationPropertyValue(int propertyId, AnimationValue* value, float blendWeight)
+{
+    // Each part goes through its public setter, so the static rule and notifications apply.
+    auto applyScale = [&](unsigned int at) {
+        setScale(blend(_scale.x, value->getFloat(at), blendWeight), blend(_scale.y, value->getFloat(at + 1), blendWeight),
+                 blend(_scale.z, value->getFloat(at + 2), blendWeight));
+    };
+    auto applyTranslation = [&](unsigned int at) {
+        setTranslation(blend(_translation.x, value->getFloat(at), blendWeight),
+                       blend(_translation.y, value->getFloat(at + 1), blendWeight),
+                       blend(_translation.z, value->getFloat(at + 2), blendWeight));
+    };
+    switch (propertyId)
+    {
+    case ANIMATE_SCALE_UNIT:
+        setScale(blend(_scale.x, value->getFloat(0), blendWeight));
+        break;
+    case ANIMATE_SCALE:
+        applyScale(0);
+        break;
+    case ANIMATE_SCALE_X:
+        setScaleX(blend(_scale.x, value->getFloat(0), blendWeight));
+        break;
+    case ANIMATE_SCALE_Y:
+        setScaleY(blend(_scale.y, value->getFloat(0), blendWeight));
+        break;
+    case ANIMATE_SCALE_Z:
+        setScaleZ(blend(_scale.z, value->getFloat(0), blendWeight));
+        break;
+    case ANIMATE_ROTATE:
+        applyAnimationValueRotation(value, 0, blendWeight);
+        break;
+    case ANIMATE_TRANSLATE:
+        applyTranslation(0);
+        break;
+    case ANIMATE_TRANSLATE_X:
+        setTranslationX(blend(_translation.x, value->getFloat(0), blendWeight));
+        break;
+    case ANIMATE_TRANSLATE_Y:
+        setTranslationY(blend(_translation.y, value->getFloat(0), blendWeight));
+        break;
+    case ANIMATE_TRANSLATE_Z:
+        setTranslationZ(blend(_translation.z, value->getFloat(0), blendWeight));
+        break;
+    case ANIMATE_ROTATE_TRANSLATE:
+        applyAnimationValueRotation(value, 0, blendWeight);
+        applyTranslation(4);
+        break;
+    case ANIMATE_SCALE_ROTATE_TRANSLATE:
+        applyScale(0);
+        applyAnimationValueRotation(value, 3, blendWeight);
+        applyTranslation(7);
+        break;
+    case ANIMATE_SCALE_TRANSLATE:
+        applyScale(0);
+        applyTranslation(3);
+        break;
+    case ANIMATE_SCALE_ROTATE:
+        applyScale(0);
+        applyAnimationValueRotation(value, 3, blendWeight);
+        break;
+    default:
+        break;
+    }
+}
+
+void Transform::applyAnimationValueRotation(AnimationValue* value, unsigned int index, float blendWeight)
+{
+    if (isStatic())
+        return;
+    const Quaternion target(value->getFloat(index), value->getFloat(index + 1), value->getFloat(index + 2),
+                            value->getFloat(index + 3));
+    Quaternion::slerp(_rotation, target, blendWeight, &_rotation);
+    dirty(DIRTY_ROTATION);
+}
+
+} // namespace tessera
