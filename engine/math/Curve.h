@@ -126,16 +126,17 @@ private:
     Curve(const Curve&) = delete;
     Curve& operator=(const Curve&) = delete;
 
+    struct Segment;
+
     bool checkIndex(unsigned int index) const;
     unsigned int determineIndex(float time, unsigned int min, unsigned int max) const;
     void interpolate(float t, unsigned int fromIndex, unsigned int toIndex, float* dst) const;
-    void interpolateComponents(float t, unsigned int fromIndex, unsigned int toIndex, unsigned int begin,
-                               unsigned int end, float* dst) const;
-    void interpolateQuaternion(float t, unsigned int fromIndex, unsigned int toIndex, float* dst) const;
+    void interpolateComponents(float t, const Segment& segment, unsigned int begin, unsigned int end,
+                               float* dst) const;
+    void interpolateQuaternion(float t, const Segment& segment, float* dst) const;
 
     unsigned int _pointCount;
     unsigned int _componentCount;
-    unsigned int _componentSize;
     int _quaternionOffset = -1;
     std::vector<Point> _points;
     std::vector<float> _storage;
