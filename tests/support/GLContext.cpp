@@ -1,0 +1,43 @@
+#include "support/GLContext.h"
+
+#include "platform/Platform.h"
+
+#include <cstdlib>
+
+namespace tessera
+{
+namespace test
+{
+
+bool GLContext::require()
+{
+    PlatformState& state = platformState();
+    if (state.context && native::isWindow(state.window))
+        return true;
+    if (!native::hasDisplay())
+    {
+        const char* display = std::getenv("DISPLAY");
+        ADD_FAILURE() << "GL tests need an X display; DISPLAY is '" << (display ? display : "") << "'.";
+        return false;
+    }
+    native::connect();
+    native::registerClass("tessera", windowProcedure);
+    WindowParameters parameters;
+    parameters.rect = {0, 0, WIDTH, HEIGHT};
+    parameters.title = "tessera test";
+    if (!initializeGL(&parameters))
+    {
+        ADD_FAILURE() << "initializeGL failed.";
+        return false;
+    }
+    native::showWindow(state.window);
+    return true;
+}
+
+native::Window* GLContext::window()
+{
+    return platformState().window;
+}
+
+} // namespace test
+} // namespace tessera
