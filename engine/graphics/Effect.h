@@ -1,0 +1,113 @@
+#pragma once
+
+#include "core/Ref.h"
+#include "graphics/Texture.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace tessera
+{
+
+class Effect;
+class Matrix;
+class Vector2;
+class Vector3;
+class Vector4;
+
+/** One active uniform of an effect's program. Owned by its effect. */
+class Uniform
+{
+    friend class Effect;
+
+public:
+    const char* getName() const;
+    /** The GL type, e.g. GL_SAMPLER_2D (35678). */
+    unsigned int getType() const;
+    Effect* getEffect() const;
+
+private:
+    Uniform(Effect* effect, const std::string& name, int location, unsigned int type, unsigned int index)
+        : _name(name), _location(location), _type(type), _index(index), _effect(effect)
+    {
+    }
+
+    std::string _name;
+    int _location = -1;
+    unsigned int _type = 0;
+    /** The texture unit of a sampler; 0 for other uniforms. */
+    unsigned int _index = 0;
+    Effect* _effect;
+};
+
+/**
+ * A linked vertex and fragment shader with the tables of its active attributes and uniforms.
+ * File-based effects are shared through a cache keyed by both paths and the defines. Compile
+ * and link failures are fatal, so the factories return a working effect or do not return.
+ */
+class Effect : public Ref
+{
+public:
+    /** The cached effect for these files and defines (';'-separated). */
+    static Effect* createFromFile(const char* vshPath, const char* fshPath, const char* defines = nullptr);
+
+    /** A new, uncached effect; sources given as strings are not searched for includes. */
+    static Effect* createFromSource(const char* vshSource, const char* fshSource, const char* defines = nullptr);
+
+    const char* getId() const;
+
+    /** The attribute's location, -1 when the program has no such active attribute. */
+    int getVertexAttribute(const char* name) const;
+
+    /**
+     * The uniform of that name. An element of a uniform array ("lights[2]") is made on first
+     * request; null when the program has no such uniform.
+     */
+    Uniform* getUniform(const char* name);
+    /** The index-th uniform in name order; null when out of range. */
+    Uniform* getUniform(unsigned int index) const;
+    unsigned int getUniformCount() const;
+
+    void setValue(Uniform* uniform, float value);
+    void setValue(Uniform* uniform, const float* values, unsigned int count = 1);
+    void setValue(Uniform* uniform, int value);
+    void setValue(Uniform* uniform, const int* values, unsigned int count = 1);
+    void setValue(Uniform* uniform, const Vector2& value);
+    void setValue(Uniform* uniform, const Vector2* values, unsigned int count = 1);
+    void setValue(Uniform* uniform, const Vector3& value);
+    void setValue(Uniform* uniform, const Vector3* values, unsigned int count = 1);
+    void setValue(Uniform* uniform, const Vector4& value);
+    void setValue(Uniform* uniform, const Vector4* values, unsigned int count = 1);
+    void setValue(Uniform* uniform, const Matrix& value);
+    void setValue(Uniform* uniform, const Matrix* values, unsigned int count = 1);
+    /** Binds the sampler on the uniform's texture unit. */
+    void setValue(Uniform* uniform, const Texture::Sampler* sampler);
+    /** Binds sampler i on unit (the uniform's unit + i). */
+    void setValue(Uniform* uniform, const Texture::Sampler** values, unsigned int count);
+
+    /** Makes the program current, always (no check against the current effect). */
+    void bind();
+
+    static Effect* getCurrentEffect();
+
+    unsigned int getProgram() const;
+
+private:
+    explicit Effect(unsigned int program);
+    Effect(const Effect&) = delete;
+    Effect& operator=(const Effect&) = delete;
+    ~Effect() override;
+
+    static Effect* createFromSource(const char* vshPath, const char* vshSource, const char* fshPath,
+                                    const char* fshSource, const char* defines);
+    void readAttributes();
+    void readUniforms();
+
+    unsigned int _program;
+    std::string _id;
+    std::map<std::string, int> _vertexAttributes;
+    std::map<std::string, std::unique_ptr<Uniform>> _uniforms;
+};
+
+} // namespace tessera

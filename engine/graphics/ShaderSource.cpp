@@ -1,0 +1,98 @@
+#include "graphics/ShaderSource.h"
+
+#include "core/FileSystem.h"
+#include "core/Game.h"
+#include "core/Logger.h"
+#include "core/Properties.h"
+
+#include <cstring>
+#include <memory>
+
+namespace tessera
+{
+
+namespace
+{
+
+const char* const INCLUDE_REPORTER = "tessera::replaceIncludes";
+
+// No real shader nests includes this deep; reaching it means a file includes itself, directly
+// or through others, and would otherwise recurse until the stack runs out.
+const int MAX_INCLUDE_DEPTH = 32;
+
+void expandIncludes(const std::string& filePath, const char* source, std::string& out, int depth)
+{
+    if (!source || !*source)
+        return;
+    if (depth > MAX_INCLUDE_DEPTH)
+        Logger::fatal(INCLUDE_REPORTER, "Compile failed for shader '%s': includes nested more than %d deep (an include cycle).",
+                      filePath.c_str(), MAX_INCLUDE_DEPTH);
+
+    const std::string text(source);
+    const size_t slash = filePath.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : filePath.substr(0, slash + 1);
+    size_t pos = 0;
+    while (pos < text.size())
+    {
+        const size_t include = text.find("#include", pos == 0 ? 0 : pos + 1);
+        if (include == std::string::npos)
+            break;
+        out.append(text, pos, include - pos);
+        const size_t open = text.find('"', include);
+        if (open == std::string::npos)
+            Logger::fatal(INCLUDE_REPORTER, "Compile failed for shader '%s' missing leading \".", filePath.c_str());
+        const size_t close = text.find('"', open + 1);
+        if (close == std::string::npos)
+            Logger::fatal(INCLUDE_REPORTER, "Compile failed for shader '%s' missing trailing \".", filePath.c_str());
+
+        const std::string includePath = folder + text.substr(open + 1, close - open - 1);
+        std::unique_ptr<char[]> included(FileSystem::readAll(includePath.c_str()));
+        expandIncludes(includePath, included.get(), out, depth + 1);
+        pos = close + 1;
+    }
+    if (pos < text.size())
+        out.append(text, pos, std::string::npos);
+}
+
+} // namespace
+
+std::string shaderDefineBlock(const char* configuredDefines, const char* defines)
+{
+    std::string text;
+    if (configuredDefines && *configuredDefines)
+        text = configuredDefines;
+    if (defines && *defines)
+    {
+        if (!text.empty())
+            text += ';';
+        text += defines;
+    }
+    if (text.empty())
+        return text;
+
+    std::string block = "#define ";
+    for (char c : text)
+    {
+        if (c == ';')
+            block += "\n#define ";
+        else
+            block += c;
+    }
+    block += '\n';
+    return block;
+}
+
+const char* configuredShaderDefines()
+{
+    Game* game = Game::getInstance();
+    Properties* config = game ? game->getConfig() : nullptr;
+    Properties* graphics = config ? config->getNamespace("graphics", true) : nullptr;
+    return graphics ? graphics->getString("shaderDefines") : nullptr;
+}
+
+void replaceIncludes(const char* filePath, const char* source, std::string& out)
+{
+    expandIncludes(filePath ? filePath : "", source, out, 0);
+}
+
+} // namespace tessera

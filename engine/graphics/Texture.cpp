@@ -1,0 +1,315 @@
+#include "graphics/Texture.h"
+
+#include "core/FileSystem.h"
+#include "core/Logger.h"
+#include "core/Stream.h"
+#include "graphics/Image.h"
+#include "graphics/TextureFile.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace tessera
+{
+
+namespace
+{
+
+/** Cached file textures in creation order; a texture leaves it when it is destroyed. */
+std::vector<Texture*>& textureCache()
+{
+    static std::vector<Texture*> cache;
+    return cache;
+}
+
+Texture* findCached(const char* path)
+{
+    for (Texture* texture : textureCache())
+        if (std::strcmp(texture->getPath(), path) == 0)
+            return texture;
+    return nullptr;
+}
+
+/** The three letters after the last '.', lower-cased; empty when there are not exactly three. */
+std::string extensionOf(const char* path)
+{
+    const char* dot = std::strrchr(path, '.');
+    if (!dot || std::strlen(dot + 1) != 3)
+        return std::string();
+    std::string extension(dot + 1);
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension;
+}
+
+/** The whole file through the engine's file system; false when it cannot be opened. */
+bool readFile(const char* path, std::vector<unsigned char>& bytes)
+{
+    std::unique_ptr<Stream> stream(FileSystem::open(path));
+    if (!stream || !stream->canRead())
+        return false;
+    bytes.resize(stream->length());
+    bytes.resize(stream->read(bytes.data(), 1, bytes.size()));
+    return true;
+}
+
+using FileReader = bool (*)(const unsigned char*, size_t, const char*, TextureFile&, TextureFileError&);
+
+/** The checked levels of a texture file; a malformed file is fatal under its loader's name. */
+TextureFile parseTextureFile(const std::vector<unsigned char>& bytes, const char* path, FileReader read)
+{
+    TextureFile file;
+    TextureFileError error;
+    if (!read(bytes.data(), bytes.size(), path, file, error))
+        Logger::fatal(error.reporter, "%s", error.message.c_str());
+    return file;
+}
+
+} // namespace
+
+Texture::~Texture()
+{
+    if (_handle)
+        glDeleteTextures(1, &_handle);
+    if (_cached)
+    {
+        std::vector<Texture*>& cache = textureCache();
+        cache.erase(std::find(cache.begin(), cache.end(), this));
+    }
+}
+
+Texture* Texture::create(const char* path, bool generateMipmaps)
+{
+    if (Texture* cached = findCached(path))
+    {
+        if (generateMipmaps && !cached->isMipmapped())
+            cached->generateMipmaps();
+        cached->addRef();
+        return cached;
+    }
+
+    const std::string extension = extensionOf(FileSystem::resolvePath(path));
+    Texture* texture = nullptr;
+    if (extension == "png")
+    {
+        Image* image = Image::create(path);
+        texture = create(image, generateMipmaps);
+        image->release();
+    }
+    else if (extension == "pvr")
+        texture = createCompressedPVRTC(path);
+    else if (extension == "dds")
+        texture = createCompressedDDS(path);
+    else
+        TESSERA_ERROR("Failed to load texture from file '%s'.", path);
+
+    texture->_path = path;
+    texture->_cached = true;
+    textureCache().push_back(texture);
+    return texture;
+}
+
+Texture* Texture::create(Image* image, bool generateMipmaps)
+{
+    switch (image->getFormat())
+    {
+    case Image::RGB:
+        return create(RGB, image->getWidth(), image->getHeight(), image->getData(), generateMipmaps);
+    case Image::RGBA:
+        return create(RGBA, image->getWidth(), image->getHeight(), image->getData(), generateMipmaps);
+    }
+    TESSERA_ERROR("Unsupported image format (%d).", static_cast<int>(image->getFormat()));
+}
+
+Texture* Texture::create(Format format, unsigned int width, unsigned int height, unsigned char* data,
+                         bool generateMipmaps)
+{
+    Texture* texture = new Texture();
+    glGenTextures(1, &texture->_handle);
+    glBindTexture(GL_TEXTURE_2D, texture->_handle);
+    // Rows are tightly packed: RGB rows of odd widths are not 4-byte aligned.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (generateMipmaps && !glGenerateMipmap)
+        glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
+    glTexImage2D(GL_TEXTURE_2D, 0, format, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, format,
+                 GL_UNSIGNED_BYTE, data);
+    texture->_minFilter = generateMipmaps ? NEAREST_MIPMAP_LINEAR : LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, texture->_minFilter);
+    texture->_format = format;
+    texture->_width = width;
+    texture->_height = height;
+    if (generateMipmaps)
+        texture->generateMipmaps();
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return texture;
+}
+
+Texture* Texture::create(unsigned int handle, int width, int height, Format format)
+{
+    Texture* texture = new Texture();
+    texture->_handle = handle;
+    texture->_width = static_cast<unsigned int>(width);
+    texture->_height = static_cast<unsigned int>(height);
+    texture->_format = format;
+    return texture;
+}
+
+Texture* Texture::createCompressedPVRTC(const char* path)
+{
+    std::vector<unsigned char> bytes;
+    if (!readFile(path, bytes))
+        TESSERA_ERROR("Failed to load file '%s'.", path);
+    return createFromFile(parseTextureFile(bytes, path, readPvr));
+}
+
+Texture* Texture::createCompressedDDS(const char* path)
+{
+    std::vector<unsigned char> bytes;
+    if (!readFile(path, bytes))
+        TESSERA_ERROR("Failed to open file '%s'.", path);
+    return createFromFile(parseTextureFile(bytes, path, readDds));
+}
+
+Texture* Texture::createFromFile(const TextureFile& file)
+{
+    Texture* texture = new Texture();
+    glGenTextures(1, &texture->_handle);
+    glBindTexture(GL_TEXTURE_2D, texture->_handle);
+    const bool mipmapped = file.levels.size() > 1;
+    texture->_minFilter = mipmapped ? NEAREST_MIPMAP_LINEAR : LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, texture->_minFilter);
+    if (!file.levels.empty())
+    {
+        texture->_width = file.levels.front().width;
+        texture->_height = file.levels.front().height;
+    }
+    texture->_compressed = file.compressed;
+    texture->_mipmapped = mipmapped;
+
+    // Uncompressed levels are tightly packed RGB or RGBA rows.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (size_t level = 0; level < file.levels.size(); ++level)
+    {
+        const TextureLevel& l = file.levels[level];
+        const unsigned char* data = file.data.data() + l.offset;
+        const GLint index = static_cast<GLint>(level);
+        const GLsizei width = static_cast<GLsizei>(l.width);
+        const GLsizei height = static_cast<GLsizei>(l.height);
+        if (file.compressed)
+            glCompressedTexImage2D(GL_TEXTURE_2D, index, file.format, width, height, 0, static_cast<GLsizei>(l.size),
+                                   data);
+        else
+            glTexImage2D(GL_TEXTURE_2D, index, static_cast<GLint>(file.format), width, height, 0, file.format,
+                         GL_UNSIGNED_BYTE, data);
+    }
+    return texture;
+}
+
+void Texture::generateMipmaps()
+{
+    if (_mipmapped)
+        return;
+    glBindTexture(GL_TEXTURE_2D, _handle);
+    glHint(GL_GENERATE_MIPMAP_HINT, GL_NICEST);
+    if (glGenerateMipmap)
+        glGenerateMipmap(GL_TEXTURE_2D);
+    _mipmapped = true;
+}
+
+const char* Texture::getPath() const
+{
+    return _path.c_str();
+}
+
+unsigned int Texture::getHandle() const
+{
+    return _handle;
+}
+
+Texture::Format Texture::getFormat() const
+{
+    return _format;
+}
+
+unsigned int Texture::getWidth() const
+{
+    return _width;
+}
+
+unsigned int Texture::getHeight() const
+{
+    return _height;
+}
+
+bool Texture::isMipmapped() const
+{
+    return _mipmapped;
+}
+
+bool Texture::isCompressed() const
+{
+    return _compressed;
+}
+
+void Texture::applyParameter(unsigned int name, int value, int& recorded)
+{
+    if (recorded == value)
+        return;
+    recorded = value;
+    glTexParameteri(GL_TEXTURE_2D, name, value);
+}
+
+Texture::Sampler::Sampler(Texture* texture)
+    : _texture(texture), _minFilter(static_cast<Filter>(texture->_minFilter)),
+      _magFilter(static_cast<Filter>(texture->_magFilter))
+{
+}
+
+Texture::Sampler::~Sampler()
+{
+    safeRelease(_texture);
+}
+
+Texture::Sampler* Texture::Sampler::create(Texture* texture)
+{
+    texture->addRef();
+    return new Sampler(texture);
+}
+
+Texture::Sampler* Texture::Sampler::create(const char* path, bool generateMipmaps)
+{
+    return new Sampler(Texture::create(path, generateMipmaps));
+}
+
+void Texture::Sampler::setWrapMode(Wrap wrapS, Wrap wrapT)
+{
+    _wrapS = wrapS;
+    _wrapT = wrapT;
+}
+
+void Texture::Sampler::setFilterMode(Filter minificationFilter, Filter magnificationFilter)
+{
+    _minFilter = minificationFilter;
+    _magFilter = magnificationFilter;
+}
+
+Texture* Texture::Sampler::getTexture() const
+{
+    return _texture;
+}
+
+void Texture::Sampler::bind() const
+{
+    glBindTexture(GL_TEXTURE_2D, _texture->_handle);
+    _texture->applyParameter(GL_TEXTURE_MIN_FILTER, _minFilter, _texture->_minFilter);
+    _texture->applyParameter(GL_TEXTURE_MAG_FILTER, _magFilter, _texture->_magFilter);
+    _texture->applyParameter(GL_TEXTURE_WRAP_S, _wrapS, _texture->_wrapS);
+    _texture->applyParameter(GL_TEXTURE_WRAP_T, _wrapT, _texture->_wrapT);
+}
+
+} // namespace tessera

@@ -1,0 +1,49 @@
+#include "graphics/VertexFormat.h"
+
+namespace tessera
+{
+
+VertexFormat::VertexFormat(const Element* elements, unsigned int elementCount)
+    : _elements(elements, elements + elementCount)
+{
+    for (const Element& element : _elements)
+        _vertexSize += element.size * sizeof(float);
+}
+
+const VertexFormat::Element& VertexFormat::getElement(unsigned int index) const
+{
+    return _elements[index];
+}
+
+unsigned int VertexFormat::getElementCount() const
+{
+    return static_cast<unsigned int>(_elements.size());
+}
+
+unsigned int VertexFormat::getVertexSize() const
+{
+    return _vertexSize;
+}
+
+bool VertexFormat::operator==(const VertexFormat& f) const
+{
+    return _elements == f._elements;
+}
+
+bool VertexFormat::operator!=(const VertexFormat& f) const
+{
+    return !(*this == f);
+}
+
+const char* VertexFormat::toString(Usage usage)
+{
+    static const char* const names[] = {"POSITION", "NORMAL", "COLOR", "TANGENT", "BINORMAL",
+                                        "BLENDWEIGHTS", "BLENDINDICES", "TEXCOORD0", "TEXCOORD1", "TEXCOORD2",
+                                        "TEXCOORD3", "TEXCOORD4", "TEXCOORD5", "TEXCOORD6", "TEXCOORD7"};
+    const int value = static_cast<int>(usage);
+    if (value < POSITION || value > TEXCOORD7)
+        return "UNKNOWN";
+    return names[value - POSITION];
+}
+
+} // namespace tessera
