@@ -166,7 +166,7 @@ protected:
     /** Queues this transform for the outermost resume; false when it already waits there. */
     bool queueForResume();
 
-    Vector3 _scale;
+    Vector3 _scale{1.0f, 1.0f, 1.0f};
     Quaternion _rotation;
     Vector3 _translation;
     mutable Matrix _matrix;

@@ -1,0 +1,215 @@
+#include "scene/Camera.h"
+#include "scene/Node.h"
+#include "scene/Scene.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace tessera;
+
+namespace
+{
+
+struct CountingListener : Transform::Listener
+{
+    int calls = 0;
+    void transformChanged(Transform*, intptr_t) override { ++calls; }
+};
+
+// Owns nodes made in a test; releasing the root releases the tree below it.
+struct NodePtr
+{
+    Node* node;
+    explicit NodePtr(const char* id) : node(Node::create(id)) {}
+    ~NodePtr() { node->release(); }
+    Node* operator->() const { return node; }
+    operator Node*() const { return node; }
+};
+
+std::vector<std::string> childIds(Node* parent)
+{
+    std::vector<std::string> ids;
+    for (Node* child = parent->getFirstChild(); child; child = child->getNextSibling())
+        ids.push_back(child->getId());
+    return ids;
+}
+
+} // namespace
+
+TEST(Node, AddAndRemoveChildrenKeepOrderAndCounts)
+{
+    NodePtr root("root"), a("a"), b("b");
+    root->addChild(a);
+    root->addChild(b);
+    root->addChild(a); // already a child: not even the order changes
+    EXPECT_EQ(childIds(root), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(root->getChildCount(), 2u);
+    EXPECT_EQ(a->getRefCount(), 2u);
+
+    root->removeChild(a);
+    EXPECT_EQ(a->getParent(), nullptr);
+    EXPECT_EQ(a->getNextSibling(), nullptr);
+    EXPECT_EQ(b->getPreviousSibling(), nullptr);
+    EXPECT_EQ(root->getChildCount(), 1u);
+    EXPECT_EQ(a->getRefCount(), 1u);
+
+    root->removeChild(a); // not a child: nothing changes
+    EXPECT_EQ(root->getChildCount(), 1u);
+}
+
+TEST(Node, AddChildMovesANodeFromItsParentOrScene)
+{
+    NodePtr first("first"), second("second"), child("child");
+    first->addChild(child);
+    second->addChild(child);
+    EXPECT_EQ(first->getChildCount(), 0u);
+    EXPECT_EQ(child->getParent(), second.node);
+
+    Scene* scene = Scene::create("s");
+    NodePtr top("top");
+    scene->addNode(top);
+    second->addChild(top);
+    EXPECT_EQ(scene->getNodeCount(), 0u);
+    EXPECT_EQ(top->getScene(), nullptr) << "a child has no scene of its own";
+    scene->addNode(second);
+    EXPECT_EQ(top->getScene(), scene) << "but finds its ancestor's";
+    scene->release();
+}
+
+TEST(Node, AddChildRefusesCycles)
+{
+    NodePtr root("root"), middle("middle"), leaf("leaf");
+    root->addChild(middle);
+    middle->addChild(leaf);
+
+    leaf->addChild(root);   // an ancestor
+    leaf->addChild(leaf);   // itself
+    middle->addChild(root); // an ancestor again
+
+    EXPECT_EQ(root->getParent(), nullptr);
+    EXPECT_EQ(leaf->getChildCount(), 0u);
+    EXPECT_EQ(leaf->getRootNode(), root.node);
+}
+
+TEST(Node, FindNodeExactAndPrefix)
+{
+    NodePtr root("root"), car1("car1"), racecar("racecar"), car("car"), deep("car_deep");
+    root->addChild(racecar);
+    root->addChild(car1);
+    racecar->addChild(car);
+    car->addChild(deep);
+
+    EXPECT_EQ(root->findNode("car", true, false), car1.node) << "prefix: children before subtrees";
+    EXPECT_EQ(root->findNode("car", true, true), car.node);
+    EXPECT_EQ(root->findNode("car", false, true), nullptr) << "not recursive: only the children";
+    EXPECT_EQ(root->findNode("root"), nullptr) << "the node itself is never tested";
+
+    std::vector<Node*> found;
+    EXPECT_EQ(root->findNodes("car", found, true, false), 3u);
+    EXPECT_EQ(found, (std::vector<Node*>{car1, car, deep}));
+}
+
+TEST(Node, WorldMatrixGoesThroughTheParent)
+{
+    NodePtr parent("parent"), child("child");
+    parent->addChild(child);
+    parent->setTranslation(10, 0, 0);
+    parent->setScale(2.0f);
+    child->setTranslation(1, 0, 0);
+    EXPECT_EQ(child->getTranslationWorld(), Vector3(12, 0, 0));
+
+    parent->setTranslation(0, 5, 0); // the child hears and rebuilds
+    EXPECT_EQ(child->getTranslationWorld(), Vector3(2, 5, 0));
+}
+
+TEST(Node, BoundingSphere)
+{
+    NodePtr root("root"), empty("empty");
+    root->setTranslation(3, 4, 5);
+    EXPECT_EQ(root->getBoundingSphere().center, Vector3(3, 4, 5));
+    EXPECT_EQ(root->getBoundingSphere().radius, 0.0f);
+
+    // Children with no extent do not widen their parent.
+    root->addChild(empty);
+    empty->setTranslation(100, 0, 0);
+    EXPECT_EQ(root->getBoundingSphere().radius, 0.0f);
+    EXPECT_EQ(root->getBoundingSphere().center, Vector3(3, 4, 5));
+
+}
+
+TEST(Node, Tags)
+{
+    NodePtr node("n");
+    node->setTag("a", nullptr); // no tags yet: nothing happens
+    EXPECT_FALSE(node->hasTag("a"));
+    node->setTag("a", "1");
+    node->setTag("b");
+    EXPECT_STREQ(node->getTag("a"), "1");
+    EXPECT_STREQ(node->getTag("b"), "");
+    EXPECT_EQ(node->getTag("c"), nullptr);
+    node->setTag("a", nullptr);
+    node->setTag("b", nullptr);
+    EXPECT_FALSE(node->hasTag("a"));
+    EXPECT_FALSE(node->hasTag("b"));
+}
+
+TEST(Node, ActiveInHierarchy)
+{
+    NodePtr root("root"), child("child");
+    root->addChild(child);
+    EXPECT_TRUE(child->isActiveInHierarchy());
+    root->setActive(false);
+    EXPECT_TRUE(child->isActive());
+    EXPECT_FALSE(child->isActiveInHierarchy());
+}
+
+TEST(Node, SuspendedChangesReachParentAndChildOnce)
+{
+    NodePtr parent("parent"), child("child");
+    parent->addChild(child);
+    CountingListener parentListener, childListener;
+    parent->addListener(&parentListener);
+    child->addListener(&childListener);
+
+    Transform::suspendTransformChanged();
+    parent->translateX(1);
+    parent->translateX(1);
+    child->translateX(1);
+    EXPECT_EQ(parentListener.calls, 0);
+    EXPECT_EQ(childListener.calls, 0);
+    Transform::resumeTransformChanged();
+    EXPECT_EQ(parentListener.calls, 1);
+    EXPECT_EQ(childListener.calls, 1);
+    EXPECT_EQ(child->getTranslationWorld(), Vector3(3, 0, 0));
+}
+
+TEST(Node, HierarchyChangeWhileSuspendedTellsTheChildAtOnceAndAgainAtResume)
+{
+    NodePtr parent("parent"), child("child"), newcomer("newcomer");
+    parent->addChild(child);
+    CountingListener childListener;
+    child->addListener(&childListener);
+
+    Transform::suspendTransformChanged();
+    parent->addChild(newcomer); // tells the parent's subtree directly
+    EXPECT_EQ(childListener.calls, 1);
+    Transform::resumeTransformChanged();
+    EXPECT_EQ(childListener.calls, 2);
+}
+
+TEST(Node, DestroyedNodeDetachesItsCamera)
+{
+    Camera* camera = Camera::createPerspective(60, 1, 1, 10);
+    Node* node = Node::create("camera");
+    node->setCamera(camera);
+    EXPECT_EQ(camera->getNode(), node);
+    node->setTranslation(0, 0, 5);
+    node->release();
+
+    // The camera outlives its node and must not read it.
+    EXPECT_EQ(camera->getNode(), nullptr);
+    EXPECT_TRUE(camera->getViewMatrix().isIdentity());
+    camera->release();
+}
