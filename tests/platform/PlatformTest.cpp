@@ -1,0 +1,262 @@
+#include "core/Game.h"
+#include "core/Logger.h"
+#include "core/Properties.h"
+#include "core/Stream.h"
+#include "platform/Platform.h"
+#include "support/RecordingGame.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace tessera;
+
+namespace
+{
+
+std::vector<std::string> warnings;
+
+void captureWarning(Logger::Level, const char* message)
+{
+    warnings.emplace_back(message);
+}
+
+Properties* parse(const std::string& text)
+{
+    const std::string path = ::testing::TempDir() + "window_parameters.config";
+    std::ofstream(path) << text;
+    std::unique_ptr<Stream> stream(FileStream::create(path.c_str(), "rb"));
+    return stream ? Properties::create(stream.get()) : nullptr;
+}
+
+class WindowParametersTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { native::overrides() = native::Overrides(); }
+};
+
+TEST_F(WindowParametersTest, FromTheWindowNamespace)
+{
+    struct Case
+    {
+        const char* config;
+        native::Rect rect;
+        const char* title;
+        bool resizable;
+        int samples;
+    };
+    const Case cases[] = {
+        {nullptr, {0, 0, 1024, 768}, "", false, 0},
+        {"other\n{\n    width = 5\n}\n", {0, 0, 1024, 768}, "", false, 0},
+        {"window\n{\n    width = 800\n}\n", {0, 0, 800, 768}, "", false, 0},
+        {"window\n{\n    height = 600\n}\n", {0, 0, 1024, 600}, "", false, 0},
+        {"window\n{\n    x = 10\n    y = 20\n    width = 300\n    height = 200\n}\n", {10, 20, 310, 220}, "", false, 0},
+        {"window\n{\n    x = 10\n    width = 0\n}\n", {10, 0, 1034, 768}, "", false, 0},
+        {"window\n{\n    title = Skidder\n    resizable = true\n    samples = 4\n}\n", {0, 0, 1024, 768}, "Skidder", true, 4},
+    };
+    for (const Case& c : cases)
+    {
+        Properties* config = c.config ? parse(c.config) : nullptr;
+        const WindowParameters p = Platform::readWindowParameters(config);
+        delete config;
+        const std::string name = c.config ? c.config : "(none)";
+        EXPECT_EQ(p.rect.left, c.rect.left) << name;
+        EXPECT_EQ(p.rect.top, c.rect.top) << name;
+        EXPECT_EQ(p.rect.right, c.rect.right) << name;
+        EXPECT_EQ(p.rect.bottom, c.rect.bottom) << name;
+        EXPECT_EQ(p.title, c.title) << name;
+        EXPECT_EQ(p.resizable, c.resizable) << name;
+        EXPECT_EQ(p.samples, c.samples) << name;
+        EXPECT_FALSE(p.fullscreen) << name;
+    }
+}
+
+TEST_F(WindowParametersTest, FullScreenNeedsAThirtyTwoBitModeOfThatSize)
+{
+    const native::DisplayMode modes[] = {{800, 600, 32}, {1280, 1024, 16}, {1600, 900, 32}};
+    native::overrides().enumDisplaySettings = [&](int index, native::DisplayMode& mode) {
+        if (index < 0 || index >= 3)
+            return false;
+        mode = modes[index];
+        return true;
+    };
+    struct Case
+    {
+        int width, height, expectedWidth, expectedHeight;
+    };
+    for (const Case& c : {Case{1600, 900, 1600, 900}, Case{1280, 1024, 1024, 768}, Case{640, 480, 1024, 768}})
+    {
+        Properties* config = parse("window\n{\n    fullscreen = true\n    width = " + std::to_string(c.width) +
+                                   "\n    height = " + std::to_string(c.height) + "\n}\n");
+        const WindowParameters p = Platform::readWindowParameters(config);
+        delete config;
+        EXPECT_TRUE(p.fullscreen);
+        EXPECT_EQ(p.rect.right - p.rect.left, c.expectedWidth) << c.width << "x" << c.height;
+        EXPECT_EQ(p.rect.bottom - p.rect.top, c.expectedHeight) << c.width << "x" << c.height;
+    }
+}
+
+// The attribute-based choice is replaced by a driver that only has formats of some sample counts.
+class MultisampleFallbackTest : public ::testing::Test
+{
+protected:
+    std::vector<int> tried;
+
+    void SetUp() override
+    {
+        warnings.clear();
+        Logger::set(Logger::LEVEL_WARN, captureWarning);
+    }
+    void TearDown() override
+    {
+        Logger::set(Logger::LEVEL_WARN, static_cast<Logger::LogFunction>(nullptr));
+        native::overrides() = native::Overrides();
+        platformState() = PlatformState();
+    }
+
+    void driverHas(std::vector<int> available)
+    {
+        native::overrides().choosePixelFormatAttribs = [this, available](const int* attributes, int& format,
+                                                                          unsigned int& count) {
+            int samples = -1, sampleBuffers = -1;
+            for (const int* a = attributes; *a; a += 2)
+            {
+                if (a[0] == native::PF_SAMPLES)
+                    samples = a[1];
+                if (a[0] == native::PF_SAMPLE_BUFFERS)
+                    sampleBuffers = a[1];
+            }
+            EXPECT_EQ(sampleBuffers, samples >= 1 ? 1 : 0);
+            tried.push_back(samples);
+            const bool found = std::find(available.begin(), available.end(), samples) != available.end();
+            format = found ? 100 + samples : 0;
+            count = found ? 1 : 0;
+            return found;
+        };
+    }
+};
+
+TEST_F(MultisampleFallbackTest, HalvesTheSampleCountUntilAFormatIsFound)
+{
+    struct Case
+    {
+        int asked;
+        std::vector<int> available;
+        std::vector<int> tried;
+        int samples;
+        bool multiSampling;
+        std::vector<std::string> warnings;
+    };
+    const std::string failed = "Failed to choose pixel format with WGL_SAMPLES_ARB == %. Attempting to fallback to lower samples setting.";
+    auto failedFor = [&](int n) {
+        std::string text = failed;
+        text.replace(text.find('%'), 1, std::to_string(n));
+        return text;
+    };
+    const Case cases[] = {
+        {0, {0}, {0}, 0, false, {}},
+        {4, {0, 4}, {4}, 4, true, {}},
+        {8, {0}, {8, 4, 2, 1, 0}, 0, false, {failedFor(8), "Found pixel format with WGL_SAMPLES_ARB == 0."}},
+        {8, {0, 4}, {8, 4}, 4, true, {failedFor(8), "Found pixel format with WGL_SAMPLES_ARB == 4."}},
+        {3, {0}, {3, 1, 0}, 0, false, {failedFor(3), "Found pixel format with WGL_SAMPLES_ARB == 0."}},
+    };
+    for (const Case& c : cases)
+    {
+        tried.clear();
+        warnings.clear();
+        driverHas(c.available);
+        int samples = c.asked;
+        EXPECT_NE(chooseMultisampleFormat(nullptr, samples), 0) << c.asked;
+        EXPECT_EQ(tried, c.tried) << c.asked;
+        EXPECT_EQ(samples, c.samples) << c.asked;
+        EXPECT_EQ(platformState().multiSampling, c.multiSampling) << c.asked;
+        std::vector<std::string> messages;
+        for (size_t i = 1; i < warnings.size(); i += 3)
+            messages.push_back(warnings[i]);
+        EXPECT_EQ(messages, c.warnings) << c.asked;
+        if (!warnings.empty())
+        {
+            EXPECT_EQ(warnings[0], "tessera::initializeGL -- ");
+        }
+    }
+}
+
+TEST_F(MultisampleFallbackTest, NoFormatAtAllIsZero)
+{
+    driverHas({});
+    int samples = 2;
+    EXPECT_EQ(chooseMultisampleFormat(nullptr, samples), 0);
+    EXPECT_EQ(tried, (std::vector<int>{2, 1, 0}));
+}
+
+TEST(LaunchURLTest, StartsTheHandlerWithTheURLAsOneArgument)
+{
+    std::vector<std::vector<std::string>> started;
+    native::overrides().spawn = [&](const std::vector<std::string>& arguments) {
+        started.push_back(arguments);
+        return true;
+    };
+    EXPECT_FALSE(Game::launchURL(nullptr));
+    EXPECT_FALSE(Game::launchURL(""));
+    EXPECT_TRUE(started.empty());
+    EXPECT_TRUE(Game::launchURL("http://example.org/a b;$(rm -rf x)"));
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0], (std::vector<std::string>{"xdg-open", "http://example.org/a b;$(rm -rf x)"}));
+    native::overrides().spawn = nullptr;
+}
+
+TEST(LaunchURLTest, FalseWhenTheHandlerCannotStart)
+{
+    native::overrides().spawn = [](const std::vector<std::string>&) { return false; };
+    EXPECT_FALSE(Game::launchURL("http://example.org"));
+    native::overrides().spawn = nullptr;
+}
+
+TEST(VsyncTest, OffWhenTheDriverHasNoSwapInterval)
+{
+    std::vector<int> intervals;
+    native::overrides().setSwapInterval = [&](int interval) {
+        intervals.push_back(interval);
+        return true;
+    };
+    native::overrides().hasSwapInterval = [] { return true; };
+    Game::setVsync(false);
+    Game::setVsync(true);
+    EXPECT_TRUE(Game::isVsync());
+    EXPECT_EQ(intervals, (std::vector<int>{0, 1}));
+    native::overrides().hasSwapInterval = [] { return false; };
+    Game::setVsync(true);
+    EXPECT_FALSE(Game::isVsync());
+    native::overrides() = native::Overrides();
+    platformState() = PlatformState();
+}
+
+TEST(ConstantPlatformAnswersTest, SensorsReadZeroAndSkipAbsentOutputs)
+{
+    test::RecordingGame game;
+    float a = 1, b = 1, c = 1, d = 1;
+    game.getSensorValues(&a, nullptr, &b, nullptr, &c, nullptr);
+    game.getAccelerometerValues(&d, nullptr);
+    EXPECT_EQ(a + b + c + d, 0.0f);
+    EXPECT_TRUE(game.hasMouse());
+    EXPECT_FALSE(game.hasAccelerometer());
+    EXPECT_FALSE(game.isGestureSupported(Gesture::GESTURE_TAP));
+}
+
+TEST(NativeDeathTest, NoDisplayIsAFatalReport)
+{
+    EXPECT_EXIT(
+        {
+            setenv("DISPLAY", ":9999", 1);
+            native::connect();
+        },
+        ::testing::ExitedWithCode(255), "tessera::native::connect -- Failed to open the X display ':9999'\\.");
+}
+
+} // namespace
