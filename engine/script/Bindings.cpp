@@ -1,0 +1,14 @@
+#include "script/Bindings.h"
+
+namespace tessera
+{
+
+void registerEngineBindings(lua_State* state)
+{
+    bindScriptClasses(state);
+    bindCoreClasses(state);
+    bindInputClasses(state);
+    bindMathClasses(state);
+}
+
+} // namespace tessera

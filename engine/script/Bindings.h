@@ -1,0 +1,19 @@
+#pragma once
+
+#include <lua.hpp>
+
+namespace tessera
+{
+
+/**
+ * Registers every bound engine class with an interpreter state. Each subsystem binds its
+ * classes in its own function (see ScriptBinding.h) and adds one call to registerEngineBindings.
+ */
+void registerEngineBindings(lua_State* state);
+
+void bindScriptClasses(lua_State* state);
+void bindCoreClasses(lua_State* state);
+void bindInputClasses(lua_State* state);
+void bindMathClasses(lua_State* state);
+
+} // namespace tessera

@@ -1,0 +1,663 @@
+#pragma once
+
+/*
+ * Binding engine classes to Lua.
+ *
+ * A class is bound once, in a function called from registerEngineBindings (Bindings.cpp), with
+ * a ClassBinding. Members, statics and constructors are given as member-function pointers,
+ * function pointers or capture-less lambdas; the parameter and result types decide every
+ * conversion, so one line binds one C++ overload:
+ *
+ *     void bindCurve(lua_State* L)
+ *     {
+ *         ClassBinding<Curve>(L, "Curve")
+ *             .base<Ref>()                                   // a Curve may stand for a Ref
+ *             .members(refMembers<Curve>)                    // inherited members, bound again
+ *             .method("getPointCount", &Curve::getPointCount)
+ *             .method("evaluate", [](Curve* self, float time, LuaArray<float> out) {
+ *                 self->evaluate(time, out.get());
+ *             })
+ *             .staticMethod("create", [](unsigned count, unsigned components) {
+ *                 return owned(Curve::create(count, components));   // the script owns it
+ *             })
+ *             .enumeration<Curve::InterpolationType>();       // Curve.LINEAR == "LINEAR"
+ *     }
+ *
+ * - A member's first parameter is the object (a pointer or reference to the class); give the
+ *   same name again to add an overload; overloads are tried in the order given.
+ * - `.constructor<A...>()` adds `new` overloads that construct with `new T(A...)`.
+ * - Nested classes use their qualified name ("Control::Listener"): the metatable is the joined
+ *   name, the table lives in the outer class's table.
+ * - `.base<B>()` for every base class, direct or not, that scripts may pass it as.
+ * - Results: a pointer or reference to a bound class is handed over borrowed; `owned(p)` hands
+ *   it over owned (released or deleted by `__gc`); a class returned by value is copied into a
+ *   new owned object. Enumerations travel as their enumerator names (see EnumTable.h).
+ * - Parameters: numbers, booleans, `const char*` (nil gives null), `std::string`,
+ *   enumerations, bound classes by pointer (nil allowed), reference or value (nil refused),
+ *   and `LuaArray<T>` for C arrays (a Lua table copied into an owned array, or a light
+ *   userdata used as it is). A table passed for a pointer to a value class (vectors,
+ *   matrices ...) arrives as an owned array of copies.
+ * - Every message is the engine's: "Invalid number of parameters (expected 1 or 2).",
+ *   "lua_Curve_evaluate - Failed to match the given parameters to a valid function
+ *   signature.", "Failed to convert parameter 1 to type 'Node'." and so on.
+ */
+
+#include "core/Logger.h"
+#include "core/Ref.h"
+#include "script/ScriptUtil.h"
+
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <map>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+namespace tessera
+{
+
+/** A result the script owns: the last script reference releases (or deletes) it. */
+template <class T>
+struct Owned
+{
+    T* object;
+};
+
+template <class T>
+Owned<T> owned(T* object)
+{
+    return Owned<T>{object};
+}
+
+/**
+ * A C array handed over by a script. An array made from a Lua table is owned by its holders
+ * and freed with the last of them; one wrapping a light userdata belongs to the script's C side.
+ */
+template <class T>
+class LuaArray
+{
+public:
+    LuaArray() = default;
+    explicit LuaArray(T* borrowed) : _pointer(borrowed) {}
+    explicit LuaArray(std::vector<T> values)
+        : _storage(std::make_shared<std::vector<T>>(std::move(values)))
+    {
+        _pointer = _storage->empty() ? nullptr : _storage->data();
+    }
+
+    T* get() const { return _pointer; }
+    size_t size() const { return _storage ? _storage->size() : 0; }
+
+private:
+    T* _pointer = nullptr;
+    std::shared_ptr<std::vector<T>> _storage;
+};
+
+namespace binding
+{
+
+/** The joined (metatable) and display names of a bound C++ class; null until it is bound. */
+template <class T>
+struct ClassInfo
+{
+    static const std::string*& name()
+    {
+        // Deliberately never freed: statics must stay trivially destructible.
+        static const std::string* joined = nullptr;
+        return joined;
+    }
+    static const char* metatable() { return name() ? name()->c_str() : ""; }
+};
+
+template <class T>
+constexpr bool isValueClass = std::is_copy_constructible_v<T> && std::is_default_constructible_v<T> &&
+                              !std::is_base_of_v<Ref, T> && !std::is_abstract_v<T>;
+
+template <class T>
+struct IsLuaArray : std::false_type
+{
+};
+template <class T>
+struct IsLuaArray<LuaArray<T>> : std::true_type
+{
+};
+
+template <class T>
+const char* arrayTypeName()
+{
+    if constexpr (std::is_same_v<T, unsigned char>)
+        return "unsigned char";
+    else if constexpr (std::is_same_v<T, unsigned short>)
+        return "unsigned short";
+    else if constexpr (std::is_same_v<T, unsigned int>)
+        return "unsigned int";
+    else if constexpr (std::is_same_v<T, float>)
+        return "float";
+    else
+        return "int";
+}
+
+/** The object argument of a bound class, by pointer, reference or value. */
+template <class T>
+struct ObjectArg
+{
+    T* pointer = nullptr;
+    std::vector<T> copies;
+
+    static bool accepts(lua_State* L, int index)
+    {
+        const int type = lua_type(L, index);
+        return type == LUA_TUSERDATA || type == LUA_TTABLE || type == LUA_TNIL;
+    }
+
+    bool load(lua_State* L, int index, int parameter, bool nonNull, ScriptUtil::CallError& error)
+    {
+        bool success = false;
+        if (lua_istable(L, index))
+            success = loadTable(L, index, parameter, nonNull);
+        else
+            pointer = static_cast<T*>(ScriptUtil::getObjectPointer(L, index, ClassInfo<T>::metatable(), nonNull,
+                                                                    &success, parameter));
+        if (success)
+            return true;
+        return ScriptUtil::fail(L, error, "Failed to convert parameter %d to type '%s'.", parameter,
+                                ClassInfo<T>::metatable());
+    }
+
+    bool loadTable(lua_State* L, int index, int parameter, bool nonNull)
+    {
+        if constexpr (isValueClass<T>)
+        {
+            const size_t count = lua_rawlen(L, index);
+            copies.resize(count);
+            for (size_t i = 0; i < count; ++i)
+            {
+                lua_rawgeti(L, index, static_cast<int>(i + 1));
+                bool ok = false;
+                void* element = ScriptUtil::getObjectPointer(L, -1, ClassInfo<T>::metatable(), true, &ok, parameter);
+                lua_pop(L, 1);
+                if (ok)
+                    copies[i] = *static_cast<T*>(element);
+                else
+                    Logger::report(Logger::LEVEL_WARN, "tessera::ScriptUtil::getObjectPointer",
+                                   "Invalid type passed for an array element for parameter index %d.", parameter);
+            }
+            pointer = copies.empty() ? nullptr : copies.data();
+            return pointer || !nonNull;
+        }
+        else
+        {
+            (void)L, (void)index, (void)parameter, (void)nonNull;
+            return false;
+        }
+    }
+};
+
+// Numbers outside the range of a wide unsigned type saturate instead of overflowing.
+template <class V>
+V toWideUnsigned(lua_Number number)
+{
+    if (!(number > 0))
+        return 0;
+    if (number >= static_cast<lua_Number>(std::numeric_limits<V>::max()))
+        return std::numeric_limits<V>::max();
+    return static_cast<V>(number);
+}
+
+/** Conversion of one parameter of declared type P. */
+template <class P, class V = std::remove_cv_t<std::remove_reference_t<P>>, class = void>
+struct Arg;
+
+template <class P>
+struct Arg<P, bool>
+{
+    bool value = false;
+    static bool accepts(lua_State* L, int index) { return lua_type(L, index) == LUA_TBOOLEAN; }
+    bool load(lua_State* L, int index, int, ScriptUtil::CallError& error)
+    {
+        if (!lua_isboolean(L, index))
+            return ScriptUtil::fail(L, error, "%s expected, got %s", lua_typename(L, LUA_TBOOLEAN),
+                                    luaL_typename(L, index));
+        value = lua_toboolean(L, index) != 0;
+        return true;
+    }
+    bool get() const { return value; }
+};
+
+template <class P, class V>
+struct Arg<P, V, std::enable_if_t<std::is_arithmetic_v<V> && !std::is_same_v<V, bool>>>
+{
+    V value{};
+    static bool accepts(lua_State* L, int index) { return lua_type(L, index) == LUA_TNUMBER; }
+    bool load(lua_State* L, int index, int, ScriptUtil::CallError&)
+    {
+        if constexpr (std::is_floating_point_v<V>)
+            value = static_cast<V>(lua_tonumber(L, index));
+        else if constexpr (std::is_unsigned_v<V> && sizeof(V) <= sizeof(lua_Unsigned))
+            value = static_cast<V>(lua_tounsigned(L, index));
+        else if constexpr (std::is_unsigned_v<V>)
+            value = toWideUnsigned<V>(lua_tonumber(L, index));
+        else
+            value = static_cast<V>(lua_tointeger(L, index));
+        return true;
+    }
+    V get() const { return value; }
+};
+
+template <class P, class V>
+struct Arg<P, V, std::enable_if_t<std::is_enum_v<V>>>
+{
+    V value{};
+    static bool accepts(lua_State* L, int index)
+    {
+        const int type = lua_type(L, index);
+        return type == LUA_TSTRING || type == LUA_TNIL;
+    }
+    bool load(lua_State* L, int index, int, ScriptUtil::CallError&)
+    {
+        value = static_cast<V>(enumTable<V>().valueOf(lua_tostring(L, index)));
+        return true;
+    }
+    V get() const { return value; }
+};
+
+template <class P>
+struct Arg<P, const char*>
+{
+    const char* value = nullptr;
+    static bool accepts(lua_State* L, int index)
+    {
+        const int type = lua_type(L, index);
+        return type == LUA_TSTRING || type == LUA_TNIL;
+    }
+    bool load(lua_State* L, int index, int, ScriptUtil::CallError&)
+    {
+        value = ScriptUtil::getString(L, index, false);
+        return true;
+    }
+    const char* get() const { return value; }
+};
+
+template <class P>
+struct Arg<P, std::string>
+{
+    std::string value;
+    static bool accepts(lua_State* L, int index) { return Arg<const char*>::accepts(L, index); }
+    bool load(lua_State* L, int index, int, ScriptUtil::CallError&)
+    {
+        value = ScriptUtil::getString(L, index, true);
+        return true;
+    }
+    const std::string& get() const { return value; }
+};
+
+template <class P, class T>
+struct Arg<P, LuaArray<T>>
+{
+    LuaArray<T> value;
+    static bool accepts(lua_State* L, int index)
+    {
+        const int type = lua_type(L, index);
+        return type == LUA_TTABLE || type == LUA_TLIGHTUSERDATA;
+    }
+    bool load(lua_State* L, int index, int, ScriptUtil::CallError& error)
+    {
+        if (lua_islightuserdata(L, index))
+        {
+            value = LuaArray<T>(static_cast<T*>(lua_touserdata(L, index)));
+            return true;
+        }
+        if (!lua_istable(L, index))
+            return ScriptUtil::fail(L, error, "Expected a %s pointer (an array represented as a Lua table), got '%s' instead.",
+                                    arrayTypeName<T>(), luaL_typename(L, index));
+        std::vector<T> values(lua_rawlen(L, index));
+        for (size_t i = 0; i < values.size(); ++i)
+        {
+            lua_rawgeti(L, index, static_cast<int>(i + 1));
+            if constexpr (std::is_floating_point_v<T>)
+                values[i] = static_cast<T>(lua_tonumber(L, -1));
+            else
+                values[i] = static_cast<T>(lua_tointeger(L, -1));
+            lua_pop(L, 1);
+        }
+        value = LuaArray<T>(std::move(values));
+        return true;
+    }
+    const LuaArray<T>& get() const { return value; }
+};
+
+// A pointer to a bound class: nil is null.
+template <class P, class V>
+struct Arg<P, V, std::enable_if_t<std::is_pointer_v<V> && std::is_class_v<std::remove_pointer_t<V>>>>
+{
+    using T = std::remove_cv_t<std::remove_pointer_t<V>>;
+    ObjectArg<T> object;
+    static bool accepts(lua_State* L, int index) { return ObjectArg<T>::accepts(L, index); }
+    bool load(lua_State* L, int index, int parameter, ScriptUtil::CallError& error)
+    {
+        return object.load(L, index, parameter, false, error);
+    }
+    V get() const { return object.pointer; }
+};
+
+// A bound class by reference or by value: nil is refused.
+template <class P, class V>
+struct Arg<P, V, std::enable_if_t<std::is_class_v<V> && !std::is_same_v<V, std::string> && !IsLuaArray<V>::value>>
+{
+    ObjectArg<V> object;
+    static bool accepts(lua_State* L, int index) { return ObjectArg<V>::accepts(L, index); }
+    bool load(lua_State* L, int index, int parameter, ScriptUtil::CallError& error)
+    {
+        return object.load(L, index, parameter, true, error);
+    }
+    V& get() const { return *object.pointer; }
+};
+
+template <class T>
+struct IsOwned : std::false_type
+{
+};
+template <class T>
+struct IsOwned<Owned<T>> : std::true_type
+{
+    using Class = T;
+};
+
+/** Pushes a call's result. */
+template <class R>
+void pushResult(lua_State* L, R&& result)
+{
+    using V = std::remove_cv_t<std::remove_reference_t<R>>;
+    if constexpr (IsOwned<V>::value)
+        ScriptUtil::pushObject(L, result.object, ClassInfo<typename IsOwned<V>::Class>::metatable(), true);
+    else if constexpr (std::is_same_v<V, bool>)
+        lua_pushboolean(L, result ? 1 : 0);
+    else if constexpr (std::is_floating_point_v<V>)
+        lua_pushnumber(L, static_cast<lua_Number>(result));
+    else if constexpr (std::is_integral_v<V> && std::is_unsigned_v<V> && sizeof(V) <= sizeof(lua_Unsigned))
+        lua_pushunsigned(L, static_cast<lua_Unsigned>(result));
+    else if constexpr (std::is_integral_v<V> && std::is_unsigned_v<V>)
+        lua_pushnumber(L, static_cast<lua_Number>(result));
+    else if constexpr (std::is_integral_v<V>)
+        lua_pushinteger(L, static_cast<lua_Integer>(result));
+    else if constexpr (std::is_enum_v<V>)
+        lua_pushstring(L, enumTable<V>().nameOf(static_cast<int>(result)));
+    else if constexpr (std::is_same_v<V, const char*> || std::is_same_v<V, char*>)
+        result ? (void)lua_pushstring(L, result) : lua_pushnil(L);
+    else if constexpr (std::is_same_v<V, std::string>)
+        lua_pushlstring(L, result.data(), result.size());
+    else if constexpr (std::is_pointer_v<V>)
+        ScriptUtil::pushObject(L, const_cast<void*>(static_cast<const void*>(result)),
+                               ClassInfo<std::remove_cv_t<std::remove_pointer_t<V>>>::metatable(), false);
+    else if constexpr (std::is_lvalue_reference_v<R>)
+        ScriptUtil::pushObject(L, const_cast<void*>(static_cast<const void*>(&result)), ClassInfo<V>::metatable(), false);
+    else
+        ScriptUtil::pushObject(L, new V(std::forward<R>(result)), ClassInfo<V>::metatable(), true);
+}
+
+
+/** The result and parameter types of a callable. */
+template <class F>
+struct Signature : Signature<decltype(&F::operator())>
+{
+};
+template <class R, class... A>
+struct Signature<R (*)(A...)>
+{
+    using Result = R;
+    using Params = std::tuple<A...>;
+};
+template <class L, class R, class... A>
+struct Signature<R (L::*)(A...) const>
+{
+    using Result = R;
+    using Params = std::tuple<A...>;
+};
+
+/** A member function pointer seen as a function of (object pointer, parameters...). */
+template <class C, class R, class... A>
+struct Signature<R (C::*)(A...)>
+{
+    using Result = R;
+    using Params = std::tuple<C*, A...>;
+};
+
+template <class F, class = void>
+struct MemberSignature : Signature<F>
+{
+};
+template <class C, class R, class... A>
+struct MemberSignature<R (C::*)(A...) const>
+{
+    using Result = R;
+    using Params = std::tuple<const C*, A...>;
+};
+
+/** The bound object itself: it must carry exactly its class's metatable. */
+template <class T, class P>
+struct SelfArg
+{
+    T* pointer = nullptr;
+    static bool accepts(lua_State* L, int index) { return lua_type(L, index) == LUA_TUSERDATA; }
+    bool load(lua_State* L, int index, int, ScriptUtil::CallError& error)
+    {
+        ScriptUtil::LuaObject* object = ScriptUtil::getSelf(L, index, ClassInfo<T>::metatable());
+        if (!object || !object->instance)
+        {
+            error.argument = index;
+            ScriptUtil::fail(L, error, "'%s' expected.", ClassInfo<T>::metatable());
+            error.kind = ScriptUtil::CallError::ARGUMENT;
+            return false;
+        }
+        pointer = static_cast<T*>(object->instance);
+        return true;
+    }
+    P get() const
+    {
+        if constexpr (std::is_pointer_v<P>)
+            return pointer;
+        else
+            return *pointer;
+    }
+};
+
+template <class Args, size_t... I>
+bool acceptsAll(lua_State* L, std::index_sequence<I...>)
+{
+    (void)L;
+    return (std::tuple_element_t<I, Args>::accepts(L, static_cast<int>(I) + 1) && ...);
+}
+
+/** Calls f with the converted stack; parameter numbers in messages skip the object itself. */
+template <class R, class F, class Args, size_t... I>
+int invoke(lua_State* L, const F& f, ScriptUtil::CallError& error, int skipped, std::index_sequence<I...>)
+{
+    (void)L;
+    Args args;
+    const bool loaded =
+        (std::get<I>(args).load(L, static_cast<int>(I) + 1, static_cast<int>(I) + 1 - skipped, error) && ...);
+    if (!loaded)
+        return -1;
+    if constexpr (std::is_void_v<R>)
+    {
+        std::invoke(f, std::get<I>(args).get()...);
+        return 0;
+    }
+    else
+    {
+        pushResult<R>(L, std::invoke(f, std::get<I>(args).get()...));
+        return 1;
+    }
+}
+
+/** The converters of a call's parameters; with an object (Self), parameter 1 is the object. */
+template <class Self, class Params, size_t I>
+struct ParamArg
+{
+    using type = Arg<std::tuple_element_t<I, Params>>;
+};
+template <class Self, class Params>
+struct ParamArg<Self, Params, 0>
+{
+    using type = std::conditional_t<std::is_void_v<Self>, Arg<std::tuple_element_t<0, Params>>,
+                                    SelfArg<std::conditional_t<std::is_void_v<Self>, char, Self>,
+                                            std::tuple_element_t<0, Params>>>;
+};
+
+template <class Self, class F, class Result, class Params, size_t... I>
+ScriptUtil::Overload makeOverload(F function, std::index_sequence<I...>)
+{
+    using Args = std::tuple<typename ParamArg<Self, Params, I>::type...>;
+    ScriptUtil::Overload overload;
+    overload.arity = static_cast<int>(sizeof...(I));
+    overload.accepts = [](lua_State* L) { return acceptsAll<Args>(L, std::index_sequence<I...>{}); };
+    overload.call = [](lua_State* L, const void* stored, ScriptUtil::CallError& error) {
+        return invoke<Result, F, Args>(L, *static_cast<const F*>(stored), error, std::is_void_v<Self> ? 0 : 1,
+                                       std::index_sequence<I...>{});
+    };
+    overload.function = std::make_shared<F>(function);
+    return overload;
+}
+
+/** One overload from a member-function pointer, a function pointer or a capture-less lambda. */
+template <class Self, class F>
+ScriptUtil::Overload makeOverload(F function)
+{
+    using Sig = std::conditional_t<std::is_member_function_pointer_v<F>, MemberSignature<F>, Signature<F>>;
+    using Params = typename Sig::Params;
+    return makeOverload<Self, F, typename Sig::Result, Params>(function,
+                                                              std::make_index_sequence<std::tuple_size_v<Params>>{});
+}
+
+template <class T, class... A>
+Owned<T> construct(A... args)
+{
+    return owned(new T(args...));
+}
+
+/** The finaliser of a bound class: owned objects are released (Ref) or deleted. */
+template <class T>
+int collect(lua_State* L)
+{
+    auto* object = static_cast<ScriptUtil::LuaObject*>(lua_touserdata(L, 1));
+    if (!object || !object->owned || !object->instance)
+        return 0;
+    T* instance = static_cast<T*>(object->instance);
+    object->instance = nullptr;
+    if constexpr (std::is_base_of_v<Ref, T>)
+        instance->release();
+    else if constexpr (std::is_destructible_v<T>)
+        delete instance;
+    return 0;
+}
+
+} // namespace binding
+} // namespace tessera
+
+namespace tessera
+{
+
+/** Builds the script view of one engine class; see the top of this file. */
+template <class T>
+class ClassBinding
+{
+public:
+    ClassBinding(lua_State* L, const char* qualifiedName) : _state(L), _qualifiedName(qualifiedName)
+    {
+        const std::string*& name = binding::ClassInfo<T>::name();
+        if (!name)
+            name = new std::string(ScriptUtil::joinedName(qualifiedName));
+        _joined = *name;
+        lua_CFunction finalizer = nullptr;
+        if constexpr (std::is_base_of_v<Ref, T> || std::is_destructible_v<T>)
+            finalizer = &binding::collect<T>;
+        ScriptUtil::registerClass(L, qualifiedName, finalizer);
+    }
+
+    /** Members: the first parameter of each function is the object. */
+    template <class... F>
+    ClassBinding& method(const char* name, F... functions)
+    {
+        ScriptUtil::Binding* binding = bindingOf(name, _joined + "_" + name, true);
+        (binding->overloads.push_back(binding::makeOverload<T>(functions)), ...);
+        return *this;
+    }
+
+    template <class... F>
+    ClassBinding& staticMethod(const char* name, F... functions)
+    {
+        ScriptUtil::Binding* binding = bindingOf(name, _joined + "_static_" + name, false);
+        (binding->overloads.push_back(binding::makeOverload<void>(functions)), ...);
+        return *this;
+    }
+
+    /** A `new` overload constructing T from the given parameter types; the script owns it. */
+    template <class... A>
+    ClassBinding& constructor()
+    {
+        ScriptUtil::Binding* binding = bindingOf("new", _joined + "__init", false);
+        binding->overloads.push_back(binding::makeOverload<void>(&binding::construct<T, A...>));
+        return *this;
+    }
+
+    /** Objects of T may be passed where B is expected. */
+    template <class B>
+    ClassBinding& base()
+    {
+        static_assert(std::is_base_of_v<B, T>, "not a base class");
+        ScriptUtil::registerDerived(_state, binding::ClassInfo<B>::metatable(), _joined.c_str(),
+                                    [](void* p) -> void* { return static_cast<B*>(static_cast<T*>(p)); });
+        return *this;
+    }
+
+    /** Applies a reusable set of members (those a class inherits, for example). */
+    ClassBinding& members(void (*add)(ClassBinding&))
+    {
+        add(*this);
+        return *this;
+    }
+
+    /** The enumerators of E as string constants of the enumeration's enclosing class. */
+    template <class E>
+    ClassBinding& enumeration()
+    {
+        ScriptUtil::registerEnum(_state, enumTable<E>());
+        return *this;
+    }
+
+private:
+    // Members live in the metatable, statics and `new` in the class table.
+    ScriptUtil::Binding* bindingOf(const char* key, const std::string& name, bool member)
+    {
+        auto found = _bindings.find(key);
+        if (found != _bindings.end() && found->second.second == member)
+            return found->second.first;
+        if (member)
+            luaL_getmetatable(_state, _joined.c_str());
+        else
+            ScriptUtil::pushClassTable(_state, _qualifiedName);
+        ScriptUtil::Binding* binding = ScriptUtil::pushBinding(_state, "lua_" + name);
+        lua_setfield(_state, -2, key);
+        lua_pop(_state, 1);
+        _bindings[key] = {binding, member};
+        return binding;
+    }
+
+    lua_State* _state;
+    const char* _qualifiedName;
+    std::string _joined;
+    std::map<std::string, std::pair<ScriptUtil::Binding*, bool>> _bindings;
+};
+
+/** The members every bound Ref class inherits from Ref. */
+template <class T>
+void refMembers(ClassBinding<T>& c)
+{
+    c.method("addRef", [](T* self) { self->addRef(); })
+        .method("release", [](T* self) { self->release(); })
+        .method("getRefCount", [](T* self) { return self->getRefCount(); });
+}
+
+} // namespace tessera

@@ -1,0 +1,163 @@
+#pragma once
+
+#include "script/ScriptUtil.h"
+
+#include <lua.hpp>
+
+#include <cstdarg>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tessera
+{
+
+/**
+ * Owns the game's one Lua interpreter state: creates it with the standard libraries and the
+ * engine bindings, loads script files, keeps the per-event lists of script callbacks that the
+ * frame loop and the input paths fire, and calls script functions by name with typed argument
+ * lists.
+ *
+ * Argument signatures, one letter or bracket group per argument, read from the variadic
+ * arguments in order: b bool (as int); c h i char, short, int (as int); l long; d f double,
+ * float (as double); p pointer (light userdata); s const char* (nil for null); u and a size
+ * letter an unsigned value (ul unsigned long, otherwise unsigned int); [Type] an enumeration
+ * value (int) passed as its enumerator name; <Class> an object pointer passed borrowed.
+ */
+class ScriptController
+{
+public:
+    /** The callback kinds, in the order of their names in the configuration's `scripts`. */
+    enum ScriptCallback
+    {
+        INITIALIZE = 0,
+        UPDATE,
+        RENDER,
+        FINALIZE,
+        RESIZE_EVENT,
+        KEY_EVENT,
+        MOUSE_EVENT,
+        TOUCH_EVENT,
+        GESTURE_SWIPE_EVENT,
+        GESTURE_PINCH_EVENT,
+        GESTURE_TAP_EVENT,
+        GAMEPAD_EVENT,
+        CALLBACK_COUNT,
+        INVALID_CALLBACK = CALLBACK_COUNT
+    };
+
+    /** A class whose objects may stand where a base class is expected, and how to view them so. */
+    struct DerivedClass
+    {
+        std::string name;
+        ScriptUtil::Upcast upcast;
+    };
+
+    /** Turns (enumeration type name, value) into the enumerator's name, or "" when it has none. */
+    using EnumConverter = std::string (*)(const std::string& type, int value);
+
+    ScriptController();
+    ~ScriptController();
+    ScriptController(const ScriptController&) = delete;
+    ScriptController& operator=(const ScriptController&) = delete;
+
+    /** Creates the interpreter state. Every failure here is fatal. */
+    void initialize();
+
+    /** Runs the script `finalize` callbacks, empties every callback list and collects garbage. */
+    void finalize();
+
+    /** Closes the interpreter state (the controller may be initialized again afterwards). */
+    void close();
+
+    /** Runs a script file once; forceReload runs it again. A failed file is retried next time. */
+    void loadScript(const char* path, bool forceReload = false);
+
+    /** The function name of "file#function" (loading the file) or of a bare function name. */
+    std::string loadUrl(const char* url);
+
+    void registerCallback(const char* callback, const char* function);
+    void unregisterCallback(const char* callback, const char* function);
+
+    /** Calls a script function; a null signature passes no arguments. */
+    template <class T>
+    T executeFunction(const char* function, const char* signature = nullptr, ...);
+
+    /**
+     * The va_list forms behind executeFunction; the list is copied, never consumed. The void
+     * form tells whether the function was called without error.
+     */
+    bool executeFunctionV(const char* function, const char* signature, va_list* args);
+    bool executeBoolFunctionV(const char* function, const char* signature, va_list* args);
+
+    // The dispatchers the engine calls each frame or per event.
+    void initializeGame();
+    void update(float elapsedTime);
+    void render(float elapsedTime);
+    void resizeEvent(unsigned int width, unsigned int height);
+    void keyEvent(int evt, int key);
+    void touchEvent(int evt, int x, int y, unsigned int contactIndex);
+    bool mouseEvent(int evt, int x, int y, int wheelDelta);
+
+    /** Prints text through the platform's print (the script static `ScriptController.print`). */
+    static void print(const char* text);
+    static void print(const char* text, const char* more);
+
+    /** The callback kind of a name; INVALID_CALLBACK for any other name. */
+    static ScriptCallback toCallback(const char* name);
+
+    /** Records the command line that scripts find in the global table `arg`. */
+    static void setArguments(int argc, const char* const* argv);
+
+    /** The controller of an interpreter state (null for a state no controller made). */
+    static ScriptController* fromState(lua_State* state);
+
+    /** The initialized controller (the game's); null when none is. */
+    static ScriptController* getActive();
+
+    lua_State* getLuaState() const { return _lua; }
+
+    void addDerivedClass(const std::string& base, const DerivedClass& derived);
+    const std::vector<DerivedClass>* getDerivedClasses(const std::string& base) const;
+
+    void addEnumConverter(EnumConverter converter);
+    std::string enumToString(const std::string& type, int value) const;
+
+    /** The registered function names of one kind, in registration order. */
+    const std::vector<std::string>& getCallbacks(ScriptCallback kind) const { return _callbacks[kind]; }
+
+    bool isScriptLoaded(const std::string& path) const { return _loadedScripts.count(path) != 0; }
+
+    /** Hands a log message to a level's script function; false when the call failed. */
+    bool callLogFunction(const char* function, int level, const char* message);
+
+private:
+    bool pushFunction(const char* function);
+    bool pushArguments(const char* signature, va_list* args);
+    bool callWith(const char* function, const char* signature, ...);
+    bool call(const char* function, const char* signature, va_list* args, int results);
+    void runCallbacks(ScriptCallback kind, const char* signature, ...);
+    void runStartupChunks();
+    void createArgTable();
+
+    lua_State* _lua = nullptr;
+    std::map<std::string, std::vector<DerivedClass>> _hierarchy;
+    std::vector<std::string> _callbacks[CALLBACK_COUNT];
+    std::set<std::string> _loadedScripts;
+    std::vector<EnumConverter> _enumConverters;
+};
+
+template <>
+void ScriptController::executeFunction<void>(const char* function, const char* signature, ...);
+
+template <>
+bool ScriptController::executeFunction<bool>(const char* function, const char* signature, ...);
+
+/** The case-insensitive string comparison scripts know as "strcmpnocase". */
+int strcmpnocase(const char* a, const char* b);
+
+/** Splits "file#id": no '.' at all makes it all id; else the last '#' splits; no '#' is all file. */
+void splitScriptUrl(const std::string& url, std::string* file, std::string* id);
+
+} // namespace tessera

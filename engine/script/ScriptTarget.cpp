@@ -1,0 +1,106 @@
+#include "script/ScriptTarget.h"
+
+#include "core/Logger.h"
+#include "script/ScriptController.h"
+
+#include <cstdarg>
+
+namespace tessera
+{
+
+ScriptTarget::ScriptTarget() = default;
+
+ScriptTarget::~ScriptTarget() = default;
+
+void ScriptTarget::registerEvent(const char* eventName, const char* signature)
+{
+    if (!eventName)
+        return;
+    _signatures[eventName] = signature ? signature : "";
+}
+
+void ScriptTarget::addScriptCallback(const char* eventName, const char* function)
+{
+    const std::string name = eventName ? eventName : "";
+    if (_signatures.count(name) == 0)
+        TESSERA_ERROR("Attempting to add a script callback for unsupported event '%s'.", name.c_str());
+    std::string functionName;
+    if (ScriptController* controller = ScriptController::getActive())
+    {
+        functionName = controller->loadUrl(function);
+    }
+    else
+    {
+        std::string file;
+        splitScriptUrl(function ? function : "", &file, &functionName);
+        if (functionName.empty())
+            functionName = file;
+    }
+    _callbacks[name].push_back(functionName);
+}
+
+void ScriptTarget::removeScriptCallback(const char* eventName, const char* function)
+{
+    const std::string name = eventName ? eventName : "";
+    if (_signatures.count(name) == 0)
+        TESSERA_ERROR("Attempting to remove a script callback for unsupported event '%s'.", name.c_str());
+    std::string file;
+    std::string functionName;
+    splitScriptUrl(function ? function : "", &file, &functionName);
+    if (functionName.empty())
+        return;
+    auto found = _callbacks.find(name);
+    if (found == _callbacks.end())
+        return;
+    std::vector<std::string>& list = found->second;
+    for (auto it = list.begin(); it != list.end(); ++it)
+    {
+        if (*it == functionName)
+        {
+            list.erase(it);
+            return;
+        }
+    }
+}
+
+// The walk is by index and re-reads the length, since a callback may add or remove callbacks
+// of this very event; each call reads the arguments from its own copy of the list.
+template <>
+void ScriptTarget::fireScriptEvent<void>(const char* eventName, ...)
+{
+    ScriptController* controller = ScriptController::getActive();
+    auto found = _callbacks.find(eventName ? eventName : "");
+    if (!controller || found == _callbacks.end())
+        return;
+    const std::string signature = _signatures[found->first];
+    va_list args;
+    va_start(args, eventName);
+    for (size_t i = 0; i < found->second.size(); ++i)
+    {
+        const std::string function = found->second[i];
+        controller->executeFunctionV(function.c_str(), signature.c_str(), &args);
+    }
+    va_end(args);
+}
+
+template <>
+bool ScriptTarget::fireScriptEvent<bool>(const char* eventName, ...)
+{
+    ScriptController* controller = ScriptController::getActive();
+    auto found = _callbacks.find(eventName ? eventName : "");
+    if (!controller || found == _callbacks.end())
+        return false;
+    const std::string signature = _signatures[found->first];
+    va_list args;
+    va_start(args, eventName);
+    bool consumed = false;
+    for (size_t i = 0; i < found->second.size() && !consumed; ++i)
+    {
+        const std::string function = found->second[i];
+        consumed = controller->executeBoolFunctionV(function.c_str(), signature.c_str(), &args);
+    }
+    va_end(args);
+    return consumed;
+}
+
+} // namespace tessera

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tessera
+{
+
+/**
+ * Base of engine objects that announce named events to script functions. A derived class
+ * registers each event it supports, with its argument signature (see ScriptController), in
+ * its constructor; scripts attach functions to an event of one object, and the object fires
+ * the event with matching arguments.
+ */
+class ScriptTarget
+{
+public:
+    /** Attaches the function of a URL ("file#function" loads the file first) to an event. */
+    virtual void addScriptCallback(const char* eventName, const char* function);
+
+    /** Detaches the first equal function name from an event; loads nothing. */
+    virtual void removeScriptCallback(const char* eventName, const char* function);
+
+    virtual ~ScriptTarget();
+
+    /**
+     * Calls every function attached to the event with the event's signature and these
+     * arguments. The bool form asks each for a boolean and stops at the first true.
+     */
+    template <class T>
+    T fireScriptEvent(const char* eventName, ...);
+
+protected:
+    ScriptTarget();
+
+    /** Makes an event known to this object, with its argument signature. */
+    void registerEvent(const char* eventName, const char* signature);
+
+private:
+    std::map<std::string, std::string> _signatures;
+    std::map<std::string, std::vector<std::string>> _callbacks;
+};
+
+template <>
+void ScriptTarget::fireScriptEvent<void>(const char* eventName, ...);
+
+template <>
+bool ScriptTarget::fireScriptEvent<bool>(const char* eventName, ...);
+
+} // namespace tessera

@@ -1,0 +1,339 @@
+#include "script/ScriptUtil.h"
+
+#include "core/Logger.h"
+#include "script/ScriptController.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstring>
+#include <new>
+
+namespace tessera
+{
+namespace
+{
+
+const char* const bindingMetatable = "tessera.Binding";
+
+// Marks the metatables of bound classes, so that a script-side cast never turns a foreign
+// userdata (an io file, say) into an engine object.
+const char* const classMarker = "__tesseraClass";
+
+// Every enumeration a script has been told about, for "[Type]" in signatures. Never freed:
+// statics must stay trivially destructible.
+std::vector<const EnumTable*>* enumTables = nullptr;
+
+int dispatch(lua_State* L)
+{
+    auto* binding = static_cast<ScriptUtil::Binding*>(lua_touserdata(L, lua_upvalueindex(1)));
+    ScriptUtil::CallError error;
+    const int results = binding->call(L, error);
+    if (results < 0)
+        return ScriptUtil::raise(L, error);
+    return results;
+}
+
+int destroyBinding(lua_State* L)
+{
+    static_cast<ScriptUtil::Binding*>(lua_touserdata(L, 1))->~Binding();
+    return 0;
+}
+
+std::string expectedCounts(std::vector<int> counts)
+{
+    std::sort(counts.begin(), counts.end());
+    counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
+    std::string text;
+    for (size_t i = 0; i < counts.size(); ++i)
+    {
+        if (i > 0)
+            text += i + 1 == counts.size() ? " or " : ", ";
+        text += std::to_string(counts[i]);
+    }
+    return text;
+}
+
+// Splits "A::B::C" into its scopes.
+std::vector<std::string> scopesOf(const char* qualifiedName)
+{
+    std::vector<std::string> parts;
+    std::string name = qualifiedName ? qualifiedName : "";
+    size_t start = 0;
+    for (size_t at; (at = name.find("::", start)) != std::string::npos; start = at + 2)
+        parts.push_back(name.substr(start, at - start));
+    parts.push_back(name.substr(start));
+    return parts;
+}
+
+// Pushes the table at `parts[0..count)`, creating missing tables (globals at the top level).
+void pushTablePath(lua_State* L, const std::vector<std::string>& parts, size_t count)
+{
+    lua_pushglobaltable(L);
+    for (size_t i = 0; i < count; ++i)
+    {
+        lua_getfield(L, -1, parts[i].c_str());
+        if (!lua_istable(L, -1))
+        {
+            lua_pop(L, 1);
+            lua_newtable(L);
+            lua_pushvalue(L, -1);
+            lua_setfield(L, -3, parts[i].c_str());
+        }
+        lua_remove(L, -2);
+    }
+}
+
+bool hasMetatable(lua_State* L, int index, const char* metatable)
+{
+    if (!lua_getmetatable(L, index))
+        return false;
+    luaL_getmetatable(L, metatable);
+    const bool equal = lua_rawequal(L, -1, -2) != 0;
+    lua_pop(L, 2);
+    return equal;
+}
+
+} // namespace
+
+const char* EnumTable::nameOf(int value) const
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (names[i].value == value)
+            return names[i].name;
+    }
+    return "";
+}
+
+int EnumTable::valueOf(const char* name) const
+{
+    if (name)
+    {
+        for (size_t i = 0; i < count; ++i)
+        {
+            if (std::strcmp(names[i].name, name) == 0)
+                return names[i].value;
+        }
+    }
+    return count > 0 ? names[0].value : 0;
+}
+
+int ScriptUtil::Binding::call(lua_State* L, CallError& error) const
+{
+    const int count = lua_gettop(L);
+    std::vector<int> counts;
+    bool countMatches = false;
+    for (const Overload& overload : overloads)
+    {
+        counts.push_back(overload.arity);
+        countMatches = countMatches || overload.arity == count;
+    }
+    if (!countMatches)
+        return fail(L, error, "Invalid number of parameters (expected %s).", expectedCounts(counts).c_str()) ? 0 : -1;
+    for (const Overload& overload : overloads)
+    {
+        if (overload.arity == count && overload.accepts(L))
+            return overload.call(L, overload.function.get(), error);
+    }
+    fail(L, error, "%s - Failed to match the given parameters to a valid function signature.", name.c_str());
+    return -1;
+}
+
+ScriptUtil::Binding* ScriptUtil::pushBinding(lua_State* L, const std::string& name)
+{
+    void* memory = lua_newuserdata(L, sizeof(Binding));
+    Binding* binding = new (memory) Binding();
+    binding->name = name;
+    if (luaL_newmetatable(L, bindingMetatable))
+    {
+        lua_pushcfunction(L, &destroyBinding);
+        lua_setfield(L, -2, "__gc");
+    }
+    lua_setmetatable(L, -2);
+    lua_pushcclosure(L, &dispatch, 1);
+    return binding;
+}
+
+std::string ScriptUtil::joinedName(const char* qualifiedName)
+{
+    std::string joined;
+    for (const std::string& part : scopesOf(qualifiedName))
+        joined += part;
+    return joined;
+}
+
+void ScriptUtil::pushClassTable(lua_State* L, const char* qualifiedName)
+{
+    const std::vector<std::string> parts = scopesOf(qualifiedName);
+    pushTablePath(L, parts, parts.size());
+}
+
+void ScriptUtil::registerClass(lua_State* L, const char* qualifiedName, lua_CFunction finalizer)
+{
+    const std::string joined = joinedName(qualifiedName);
+    luaL_newmetatable(L, joined.c_str());
+    lua_pushvalue(L, -1);
+    lua_setfield(L, -2, "__index");
+    lua_pushboolean(L, 1);
+    lua_setfield(L, -2, classMarker);
+    if (finalizer)
+    {
+        lua_pushcfunction(L, finalizer);
+        lua_setfield(L, -2, "__gc");
+    }
+    pushClassTable(L, qualifiedName);
+    lua_pushvalue(L, -2);
+    lua_setfield(L, -2, "__metatable");
+    lua_pop(L, 2);
+}
+
+void ScriptUtil::registerDerived(lua_State* L, const char* base, const char* derived, Upcast upcast)
+{
+    if (ScriptController* controller = ScriptController::fromState(L))
+        controller->addDerivedClass(base, {derived, upcast});
+}
+
+void ScriptUtil::registerEnum(lua_State* L, const EnumTable& table)
+{
+    if (!enumTables)
+        enumTables = new std::vector<const EnumTable*>();
+    if (!findEnum(table.type))
+        enumTables->push_back(&table);
+
+    std::vector<std::string> parts = scopesOf(table.type);
+    pushTablePath(L, parts, parts.size() - 1);
+    for (size_t i = 0; i < table.count; ++i)
+    {
+        lua_pushstring(L, table.names[i].name);
+        lua_setfield(L, -2, table.names[i].name);
+    }
+    lua_pop(L, 1);
+}
+
+const EnumTable* ScriptUtil::findEnum(const char* type)
+{
+    if (!enumTables || !type)
+        return nullptr;
+    for (const EnumTable* table : *enumTables)
+    {
+        if (std::strcmp(table->type, type) == 0)
+            return table;
+    }
+    return nullptr;
+}
+
+std::string ScriptUtil::stringFromEnumGlobal(const std::string& type, int value)
+{
+    const EnumTable* table = findEnum(type.c_str());
+    if (!table)
+        Logger::fatal("tessera::lua_stringFromEnumGlobal", "Unrecognized enumeration type '%s'.", type.c_str());
+    return table->nameOf(value);
+}
+
+void ScriptUtil::pushObject(lua_State* L, void* instance, const char* metatable, bool owned)
+{
+    if (!instance)
+    {
+        lua_pushnil(L);
+        return;
+    }
+    auto* object = static_cast<LuaObject*>(lua_newuserdata(L, sizeof(LuaObject)));
+    object->instance = instance;
+    object->owned = owned;
+    luaL_getmetatable(L, metatable);
+    lua_setmetatable(L, -2);
+}
+
+ScriptUtil::LuaObject* ScriptUtil::getSelf(lua_State* L, int index, const char* metatable)
+{
+    if (lua_type(L, index) != LUA_TUSERDATA || !hasMetatable(L, index, metatable))
+        return nullptr;
+    return static_cast<LuaObject*>(lua_touserdata(L, index));
+}
+
+void* ScriptUtil::getObjectPointer(lua_State* L, int index, const char* metatable, bool nonNull, bool* success,
+                                   int parameter)
+{
+    *success = false;
+    void* pointer = nullptr;
+    if (lua_type(L, index) == LUA_TUSERDATA)
+    {
+        auto* object = static_cast<LuaObject*>(lua_touserdata(L, index));
+        if (hasMetatable(L, index, metatable))
+        {
+            pointer = object->instance;
+            *success = true;
+        }
+        else if (ScriptController* controller = ScriptController::fromState(L))
+        {
+            if (const auto* derived = controller->getDerivedClasses(metatable))
+            {
+                for (const ScriptController::DerivedClass& candidate : *derived)
+                {
+                    if (hasMetatable(L, index, candidate.name.c_str()))
+                    {
+                        pointer = object->instance ? candidate.upcast(object->instance) : nullptr;
+                        *success = true;
+                        break;
+                    }
+                }
+            }
+        }
+        if (!*success)
+            return nullptr;
+    }
+    else if (!lua_isnil(L, index))
+        return nullptr;
+
+    if (!pointer && nonNull)
+    {
+        Logger::report(Logger::LEVEL_WARN, "tessera::ScriptUtil::getObjectPointer",
+                       "Attempting to pass NULL for required non-NULL parameter at index %d (likely a reference or "
+                       "by-value parameter).",
+                       parameter);
+        *success = false;
+        return nullptr;
+    }
+    *success = true;
+    return pointer;
+}
+
+const char* ScriptUtil::getString(lua_State* L, int index, bool isStdString)
+{
+    if (lua_type(L, index) == LUA_TSTRING)
+        return lua_tostring(L, index);
+    if (lua_isnil(L, index) && !isStdString)
+        return nullptr;
+    Logger::fatal("tessera::ScriptUtil::getString", "Invalid string parameter (index = %d).", index);
+}
+
+bool ScriptUtil::fail(lua_State* L, CallError& error, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    lua_pushvfstring(L, format, args);
+    va_end(args);
+    error.kind = CallError::MESSAGE;
+    return false;
+}
+
+int ScriptUtil::raise(lua_State* L, const CallError& error)
+{
+    if (error.kind == CallError::ARGUMENT)
+        return luaL_argerror(L, error.argument, lua_tostring(L, -1));
+    return lua_error(L);
+}
+
+bool ScriptUtil::isBoundObject(lua_State* L, int index)
+{
+    if (lua_type(L, index) != LUA_TUSERDATA || lua_rawlen(L, index) != sizeof(LuaObject))
+        return false;
+    if (!lua_getmetatable(L, index))
+        return true;
+    lua_getfield(L, -1, classMarker);
+    const bool marked = lua_toboolean(L, -1) != 0;
+    lua_pop(L, 2);
+    return marked;
+}
+
+} // namespace tessera

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "script/EnumTable.h"
+
+#include <lua.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tessera
+{
+
+/**
+ * The untyped half of the script binding layer: what every bound member needs at run time
+ * whatever its C++ types. ScriptBinding.h builds the typed bindings on top of it.
+ */
+class ScriptUtil
+{
+public:
+    /** A bound object as Lua holds it: a full userdata of the object pointer and an owned flag. */
+    struct LuaObject
+    {
+        void* instance;
+        bool owned;
+    };
+
+    /** Why a bound call failed; the message is left on the Lua stack until it is raised. */
+    struct CallError
+    {
+        enum Kind
+        {
+            NONE,
+            MESSAGE,
+            ARGUMENT
+        };
+        Kind kind = NONE;
+        int argument = 0;
+    };
+
+    /** One C++ overload of a bound member. */
+    struct Overload
+    {
+        int arity;
+        bool (*accepts)(lua_State* state);
+        int (*call)(lua_State* state, const void* function, CallError& error);
+        std::shared_ptr<void> function;
+    };
+
+    /** A bound member: its binding name (for messages) and its overloads in declaration order. */
+    struct Binding
+    {
+        std::string name;
+        std::vector<Overload> overloads;
+
+        /** Picks the overload by count and Lua types and calls it; -1 with a message on failure. */
+        int call(lua_State* state, CallError& error) const;
+    };
+
+    /** Converts a base-class view of an object of a derived class. */
+    using Upcast = void* (*)(void* derived);
+
+    /** Pushes a new Lua function that dispatches to the binding; returns the binding to fill. */
+    static Binding* pushBinding(lua_State* state, const std::string& name);
+
+    /**
+     * Creates the class table and the metatable of a bound class. The qualified name may hold
+     * scopes ("Control::Listener"): the metatable is then registered under the joined name
+     * ("ControlListener") and the table stored in its outer class's table under the inner name.
+     * Leaves nothing on the stack. The finaliser releases owned objects.
+     */
+    static void registerClass(lua_State* state, const char* qualifiedName, lua_CFunction finalizer);
+
+    /** Pushes the class table of a class (created along the scope path when missing). */
+    static void pushClassTable(lua_State* state, const char* qualifiedName);
+
+    /** "Control::Listener" -> "ControlListener". */
+    static std::string joinedName(const char* qualifiedName);
+
+    /** Records that objects of `derived` may stand where `base` is expected. */
+    static void registerDerived(lua_State* state, const char* base, const char* derived, Upcast upcast);
+
+    /** Registers an enumeration: its names become string constants of its enclosing class. */
+    static void registerEnum(lua_State* state, const EnumTable& table);
+
+    /** The registered table of an enumeration type name, or null. */
+    static const EnumTable* findEnum(const char* type);
+
+    /** Pushes a bound object (nil for null) with the metatable registered under `metatable`. */
+    static void pushObject(lua_State* state, void* instance, const char* metatable, bool owned);
+
+    /**
+     * The object at a stack index as the class `metatable` (joined name): its own objects and
+     * those of every class registered as derived from it. Nil gives null, which fails for a
+     * parameter that must not be null. `success` tells whether the conversion worked.
+     */
+    static void* getObjectPointer(lua_State* state, int index, const char* metatable, bool nonNull,
+                                  bool* success, int parameter);
+
+    /** The instance of the object at `index` when it carries exactly this metatable, else null. */
+    static LuaObject* getSelf(lua_State* state, int index, const char* metatable);
+
+    /**
+     * A string argument: its text; null for nil when a null text is allowed. Anything else is
+     * a fatal report.
+     */
+    static const char* getString(lua_State* state, int index, bool isStdString);
+
+    /** True for a userdata made by the binding layer (one a script-side cast may change). */
+    static bool isBoundObject(lua_State* state, int index);
+
+    /** Pushes an error message and returns false, for use in conversion code. */
+    static bool fail(lua_State* state, CallError& error, const char* format, ...);
+
+    /** Raises a failed call's error in Lua; does not return. */
+    static int raise(lua_State* state, const CallError& error);
+
+    /** The enumeration-to-string converter used for "[Type]" in script signatures. */
+    static std::string stringFromEnumGlobal(const std::string& type, int value);
+};
+
+} // namespace tessera

@@ -1,0 +1,17 @@
+#include "script/Bindings.h"
+
+#include "script/EnumNames.h"
+#include "script/ScriptBinding.h"
+
+namespace tessera
+{
+
+void bindInputClasses(lua_State* L)
+{
+    ClassBinding<Keyboard>(L, "Keyboard").enumeration<Keyboard::KeyEvent>().enumeration<Keyboard::Key>();
+    ClassBinding<Mouse>(L, "Mouse").enumeration<Mouse::MouseEvent>();
+    ClassBinding<Touch>(L, "Touch").enumeration<Touch::TouchEvent>();
+    ClassBinding<Gesture>(L, "Gesture").enumeration<Gesture::GestureEvent>();
+}
+
+} // namespace tessera

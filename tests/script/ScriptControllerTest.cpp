@@ -1,0 +1,294 @@
+#include "ScriptFixture.h"
+
+#include "core/Keyboard.h"
+#include "core/Mouse.h"
+#include "core/Ref.h"
+#include "core/Touch.h"
+
+#include <gtest/gtest.h>
+
+namespace tessera
+{
+namespace test
+{
+namespace
+{
+
+using ScriptControllerTest = ScriptFixture;
+
+TEST_F(ScriptControllerTest, LoadsAScriptOnceReloadsOnDemandAndRetriesAfterAnError)
+{
+    writeFile("count.lua", "runs = (runs or 0) + 1");
+    controller.loadScript("count.lua");
+    controller.loadScript("count.lua");
+    EXPECT_EQ(global("runs"), "1");
+    controller.loadScript("count.lua", true);
+    EXPECT_EQ(global("runs"), "2");
+
+    writeFile("broken.lua", "this is not lua");
+    controller.loadScript("broken.lua");
+    EXPECT_NE(warnings().find("Failed to run Lua script with error: '"), std::string::npos);
+    EXPECT_FALSE(controller.isScriptLoaded("broken.lua"));
+    writeFile("broken.lua", "fixed = true");
+    controller.loadScript("broken.lua");
+    EXPECT_EQ(global("fixed"), "true");
+    EXPECT_TRUE(controller.isScriptLoaded("broken.lua"));
+}
+
+TEST_F(ScriptControllerTest, LoadUrlLoadsTheFileAndNamesTheFunction)
+{
+    writeFile("game.lua", "loaded = true");
+    EXPECT_EQ(controller.loadUrl("game.lua#onUpdate"), "onUpdate");
+    EXPECT_EQ(global("loaded"), "true");
+    EXPECT_EQ(controller.loadUrl("plainName"), "plainName");
+    EXPECT_EQ(controller.loadUrl("#onlyFunction"), "#onlyFunction");
+}
+
+TEST_F(ScriptControllerTest, FilesLoadedFromScriptsAreFoundUnderTheResourcePath)
+{
+    writeFile("module.lua", "return 42");
+    writeFile("required.lua", "return { answer = 7 }");
+    EXPECT_EQ(run("fromDofile = dofile('module.lua') fromLoadfile = loadfile('module.lua')() "
+                  "fromRequire = require('required').answer"),
+              "");
+    EXPECT_EQ(global("fromDofile"), "42");
+    EXPECT_EQ(global("fromLoadfile"), "42");
+    EXPECT_EQ(global("fromRequire"), "7");
+}
+
+TEST_F(ScriptControllerTest, PrintJoinsItsArgumentsWithTabsOnOneLine)
+{
+    EXPECT_EQ(run("print('a', 1, nil, true)"), "");
+    EXPECT_EQ(printed(), "a\t1\tnil\ttrue\n");
+}
+
+TEST_F(ScriptControllerTest, CommandLineArgumentsArriveAsDataAndNeverRun)
+{
+    const char* argv[] = {"skidder", "]] ran = true --[[", "os.exit(3)"};
+    ScriptController::setArguments(3, argv);
+    controller.initialize();
+    L = controller.getLuaState();
+    ScriptController::setArguments(0, nullptr);
+    EXPECT_EQ(global("arg[0]"), "skidder");
+    EXPECT_EQ(global("arg[1]"), "]] ran = true --[[");
+    EXPECT_EQ(global("arg[2]"), "os.exit(3)");
+    EXPECT_EQ(global("ran"), "nil");
+}
+
+TEST_F(ScriptControllerTest, RegisteringTwiceRunsTwiceAndOneRemovalRemovesOne)
+{
+    run("keys = {} function onKey(evt, key) keys[#keys + 1] = evt .. ':' .. key end");
+    controller.registerCallback("keyEvent", "onKey");
+    controller.registerCallback("keyEvent", "onKey");
+    controller.keyEvent(Keyboard::KEY_PRESS, Keyboard::KEY_A);
+    EXPECT_EQ(global("#keys"), "2");
+    EXPECT_EQ(global("keys[1]"), "KEY_PRESS:KEY_A");
+
+    controller.unregisterCallback("keyEvent", "onKey");
+    controller.keyEvent(Keyboard::KEY_RELEASE, Keyboard::KEY_ESCAPE);
+    EXPECT_EQ(global("#keys"), "3");
+    EXPECT_EQ(global("keys[3]"), "KEY_RELEASE:KEY_ESCAPE");
+}
+
+TEST_F(ScriptControllerTest, UnknownCallbackKindsWarn)
+{
+    controller.registerCallback("jumpEvent", "f");
+    EXPECT_NE(warnings().find("Invalid script callback function specified: jumpEvent"), std::string::npos);
+    warnings().clear();
+    controller.unregisterCallback("jumpEvent", "f");
+    EXPECT_NE(warnings().find("Invalid script callback function specified: jumpEvent"), std::string::npos);
+}
+
+TEST_F(ScriptControllerTest, EveryDispatcherPassesItsArguments)
+{
+    run("seen = {} "
+        "function record(...) seen[#seen + 1] = table.concat({...}, ',') end");
+    for (const char* kind : {"initialize", "update", "render", "resizeEvent", "touchEvent"})
+        controller.registerCallback(kind, "record");
+    controller.initializeGame();
+    controller.update(16.5f);
+    controller.render(2.0f);
+    controller.resizeEvent(800, 600);
+    controller.touchEvent(Touch::TOUCH_MOVE, -3, 4, 0);
+    EXPECT_EQ(global("table.concat(seen, '|')"), "|16.5|2|800,600|TOUCH_MOVE,-3,4,0");
+}
+
+TEST_F(ScriptControllerTest, TheMouseChainStopsAtTheFirstTrue)
+{
+    run("calls = '' "
+        "function first(evt, x, y, wheel) calls = calls .. 'a' return false end "
+        "function second(evt, x, y, wheel) calls = calls .. 'b' return evt == 'MOUSE_WHEEL' and wheel == -1 end "
+        "function third() calls = calls .. 'c' return true end");
+    EXPECT_FALSE(controller.mouseEvent(Mouse::MOUSE_MOVE, 1, 2, 0));
+    for (const char* function : {"first", "second", "third"})
+        controller.registerCallback("mouseEvent", function);
+    EXPECT_TRUE(controller.mouseEvent(Mouse::MOUSE_WHEEL, 1, 2, -1));
+    EXPECT_EQ(global("calls"), "ab");
+}
+
+TEST_F(ScriptControllerTest, ANonBooleanAnswerWarnsAndCountsAsFalse)
+{
+    run("function answersNumber() return 1 end function answersNothing() end");
+    EXPECT_FALSE(controller.executeFunction<bool>("answersNumber"));
+    EXPECT_NE(warnings().find("boolean expected, got number"), std::string::npos);
+    EXPECT_FALSE(controller.executeFunction<bool>("answersNothing"));
+    EXPECT_NE(warnings().find("boolean expected, got nil"), std::string::npos);
+}
+
+TEST_F(ScriptControllerTest, CallbacksMayChangeTheListWhileItIsDispatched)
+{
+    run("order = '' function setController(c) controller = c end "
+        "function selfRemoving() order = order .. 's' controller:unregisterCallback('update', 'selfRemoving') end "
+        "function adding() order = order .. 'a' controller:registerCallback('update', 'late') end "
+        "function late() order = order .. 'l' end");
+    controller.executeFunction<void>("setController", "<ScriptController>", &controller);
+
+    controller.registerCallback("update", "adding");
+    controller.registerCallback("update", "selfRemoving");
+    controller.update(1.0f);
+    // The walk goes by index: "selfRemoving" left and "late" moved up into the slot already run.
+    EXPECT_EQ(global("order"), "as");
+    controller.update(1.0f);
+    EXPECT_EQ(global("order"), "asall");
+    EXPECT_EQ(controller.getCallbacks(ScriptController::UPDATE).size(), 3u);
+}
+
+TEST_F(ScriptControllerTest, FinalizeRunsTheFinalizersOnceAndEmptiesEveryList)
+{
+    run("finalized = 0 function onFinalize() finalized = finalized + 1 end function onUpdate() end");
+    controller.registerCallback("finalize", "onFinalize");
+    controller.registerCallback("update", "onUpdate");
+    controller.finalize();
+    controller.finalize();
+    EXPECT_EQ(global("finalized"), "1");
+    EXPECT_TRUE(controller.getCallbacks(ScriptController::UPDATE).empty());
+}
+
+struct Tracked : Ref
+{
+};
+
+TEST_F(ScriptControllerTest, EverySignatureLetterRoundTrips)
+{
+    run("function capture(...) got = {...} n = select('#', ...) end");
+    int marker = 0;
+    controller.executeFunction<void>("capture", "bchildfpsuiuls[Logger::Level]", 1, 'A', 300, -7, 1L << 40, 2.5,
+                                     0.25, &marker, "text", 4000000000u, 5000000000ul, nullptr,
+                                     static_cast<int>(Logger::LEVEL_WARN));
+    EXPECT_EQ(global("n"), "13");
+    const char* expected[] = {"true", "65",      "300",        "-7",   "1099511627776", "2.5", "0.25",
+                              nullptr, "text",   "4000000000", "5000000000",  "nil", "LEVEL_WARN"};
+    for (int i = 0; i < 13; ++i)
+    {
+        if (expected[i])
+        {
+            EXPECT_EQ(global(("got[" + std::to_string(i + 1) + "]").c_str()), expected[i]) << "argument " << i + 1;
+        }
+    }
+    EXPECT_EQ(global("type(got[8])"), "userdata");
+    lua_getglobal(L, "got");
+    lua_rawgeti(L, -1, 8);
+    EXPECT_EQ(lua_touserdata(L, -1), &marker);
+    lua_pop(L, 2);
+}
+
+TEST_F(ScriptControllerTest, ObjectsArriveBorrowedWithTheirClassMetatable)
+{
+    run("function capture(object, none) got = object missing = none end");
+    Tracked tracked;
+    controller.executeFunction<void>("capture", "<Ref><Ref>", static_cast<Ref*>(&tracked), nullptr);
+    EXPECT_EQ(global("got:getRefCount()"), "1");
+    EXPECT_EQ(global("missing"), "nil");
+    run("got = nil collectgarbage()");
+    EXPECT_EQ(tracked.getRefCount(), 1u);
+}
+
+TEST_F(ScriptControllerTest, AnUnnamedEnumerationValueArrivesAsAnEmptyString)
+{
+    run("function capture(level) got = level end");
+    controller.executeFunction<void>("capture", "[Logger::Level]", 99);
+    EXPECT_EQ(global("got"), "");
+}
+
+TEST_F(ScriptControllerTest, DottedNamesAreWalkedThroughTables)
+{
+    run("a = { b = { c = function(x) reached = x end } } number = 5");
+    const int height = lua_gettop(L);
+    controller.executeFunction<void>("a.b.c", "i", 9);
+    EXPECT_EQ(global("reached"), "9");
+
+    for (const char* name : {"number.field", "a..c", "a.b.", "missing.x.y"})
+    {
+        warnings().clear();
+        controller.executeFunction<void>(name);
+        EXPECT_EQ(warnings(), std::string("tessera::ScriptController::executeFunctionHelper -- Failed to call function '") +
+                                  name + "'\n")
+            << name;
+        EXPECT_EQ(lua_gettop(L), height) << name;
+    }
+}
+
+TEST_F(ScriptControllerTest, FailingCallsWarnAndKeepTheStackHeight)
+{
+    run("function fails() error('deliberate', 0) end function yes() return true end");
+    lua_pushinteger(L, 11);
+    const int height = lua_gettop(L);
+    controller.executeFunction<void>("fails");
+    EXPECT_EQ(warnings(),
+              "tessera::ScriptController::executeFunctionHelper -- Failed to call function 'fails' with error "
+              "'deliberate'.\n");
+    warnings().clear();
+    controller.executeFunction<void>("doesNotExist");
+    EXPECT_NE(warnings().find("Failed to call function 'doesNotExist' with error '"), std::string::npos);
+    EXPECT_TRUE(controller.executeFunction<bool>("yes"));
+    EXPECT_EQ(lua_gettop(L), height);
+    EXPECT_EQ(lua_tointeger(L, -1), 11);
+}
+
+TEST_F(ScriptControllerTest, ConvertRecastsEngineObjectsOnly)
+{
+    Tracked tracked;
+    run("function keep(o) kept = o end");
+    controller.executeFunction<void>("keep", "<Ref>", static_cast<Ref*>(&tracked));
+    EXPECT_EQ(run("convert(kept, 'FileSystem')"), "");
+    EXPECT_EQ(global("getmetatable(kept) == FileSystem.__metatable"), "true");
+    EXPECT_EQ(run("convert(io.stdout, 'Ref')"), "");
+    EXPECT_EQ(global("io.type(io.stdout)"), "file");
+    EXPECT_EQ(run("convert(kept)"), "Invalid number of parameters (expected 2).");
+    EXPECT_EQ(run("convert(1, 2)"),
+              "lua_convert - Failed to match the given parameters to a valid function signature.");
+}
+
+TEST_F(ScriptControllerTest, LogLevelsCanBeRoutedToAScriptFunction)
+{
+    run("logged = {} function onLog(level, text) logged[#logged + 1] = level .. '=' .. text end");
+    Logger::set(Logger::LEVEL_INFO, "onLog");
+    Logger::log(Logger::LEVEL_INFO, "%s", "100% done");
+    EXPECT_EQ(run("Logger.log(Logger.LEVEL_INFO, 'from script 50%')"), "");
+    EXPECT_EQ(global("logged[1]"), "LEVEL_INFO=100% done");
+    EXPECT_EQ(global("logged[2]"), "LEVEL_INFO=from script 50%");
+}
+
+TEST_F(ScriptControllerTest, AFailingLogFunctionDoesNotLoopBackIntoItself)
+{
+    run("calls = 0 function onWarn(level, text) calls = calls + 1 error('log function broke', 0) end");
+    Logger::set(Logger::LEVEL_WARN, "onWarn");
+    testing::internal::CaptureStderr();
+    Logger::log(Logger::LEVEL_WARN, "%s", "first");
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(global("calls"), "1");
+    // The script's failure and the message it could not take go to the default sink.
+    EXPECT_NE(errors.find("log function broke"), std::string::npos);
+    EXPECT_NE(errors.find("first"), std::string::npos);
+}
+
+TEST_F(ScriptControllerTest, StringsCompareWithoutCase)
+{
+    EXPECT_EQ(global("strcmpnocase('Track', 'tRACK')"), "0");
+    EXPECT_EQ(global("strcmpnocase('a', 'B') < 0"), "true");
+    EXPECT_EQ(run("strcmpnocase('a')"), "Invalid number of parameters (expected 2).");
+}
+
+} // namespace
+} // namespace test
+} // namespace tessera
