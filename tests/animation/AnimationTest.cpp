@@ -1,0 +1,267 @@
+#include "AnimationFixture.h"
+
+#include "core/FileSystem.h"
+#include "math/Curve.h"
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+using namespace tessera;
+using tessera::test::AnimationFixture;
+
+namespace
+{
+
+// Files are written to the test's temporary folder, which serves as the resource path.
+std::string writeFile(const std::string& name, const std::string& text)
+{
+    std::ofstream(::testing::TempDir() + name) << text;
+    return name;
+}
+
+float evaluateEnd(Animation* animation, unsigned int component)
+{
+    Curve* curve = animation->getChannels().front()->getCurve();
+    std::vector<float> values(curve->getComponentCount());
+    curve->evaluate(1.0f, values.data());
+    return values[component];
+}
+
+class AnimationTest : public AnimationFixture
+{
+protected:
+    std::string oldResourcePath = FileSystem::getResourcePath();
+    AnimationTest() { FileSystem::setResourcePath(::testing::TempDir().c_str()); }
+    ~AnimationTest() override { FileSystem::setResourcePath(oldResourcePath.c_str()); }
+};
+
+} // namespace
+
+TEST_F(AnimationTest, ChannelDurationCountsFromTheFirstKey)
+{
+    const unsigned int times[] = {100, 600};
+    const float values[] = {0, 1};
+    Animation* animation =
+        node->createAnimation("a", Transform::ANIMATE_TRANSLATE_X, 2, times, values, Curve::LINEAR);
+    ASSERT_NE(animation, nullptr);
+    EXPECT_EQ(animation->getDuration(), 500u);
+    EXPECT_EQ(animation->getRefCount(), 1u) << "held by its channel alone";
+    EXPECT_TRUE(animation->targets(node));
+
+    const unsigned int three[] = {0, 500, 1000};
+    const float threeValues[] = {0, 4, 10};
+    Animation* b = node->createAnimation("b", Transform::ANIMATE_TRANSLATE_X, 3, three, threeValues, Curve::LINEAR);
+    float halfway = 0;
+    b->getChannels().front()->getCurve()->evaluate(0.5f, &halfway);
+    EXPECT_FLOAT_EQ(halfway, 4.0f) << "the middle key sits at time 0.5";
+}
+
+TEST_F(AnimationTest, GetAndDestroyFindTheFirstAnimationWithAnId)
+{
+    Animation* first = slide(node, "same", 0, 1, 100);
+    Animation* second = slide(node, "same", 0, 2, 100);
+    EXPECT_EQ(node->getAnimation("same"), first);
+    EXPECT_EQ(node->getAnimation(), first);
+    node->destroyAnimation("same");
+    EXPECT_EQ(node->getAnimation("same"), second);
+    node->destroyAnimation("missing");
+    EXPECT_EQ(node->getAnimation(), second);
+
+    Node* child = Node::create("child");
+    node->addChild(child);
+    Animation* deep = slide(child, "deep", 0, 1, 100);
+    EXPECT_EQ(node->getAnimation("deep"), deep) << "a node searches its subtree";
+    child->release();
+}
+
+TEST_F(AnimationTest, FromByComputesTheEndValue)
+{
+    struct Case
+    {
+        int property;
+        std::vector<float> from, by, to;
+    };
+    const Case cases[] = {
+        {Transform::ANIMATE_TRANSLATE, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}},
+        {Transform::ANIMATE_SCALE, {2, 2, 2}, {3, 1, 1}, {6, 2, 2}},
+        {Transform::ANIMATE_SCALE_X, {2}, {3}, {6}},
+        // by on the left: a quarter turn about z after an identity start is that quarter turn.
+        {Transform::ANIMATE_ROTATE, {0, 0, 0, 1}, {0, 0, 0.70710678f, 0.70710678f}, {0, 0, 0.70710678f, 0.70710678f}},
+        {Transform::ANIMATE_SCALE_TRANSLATE, {1, 1, 1, 5, 5, 5}, {9, 9, 9, 9, 9, 9}, {9, 9, 9, 9, 9, 9}},
+    };
+    for (const Case& c : cases)
+    {
+        Node* target = Node::create("t");
+        Animation* animation =
+            target->createAnimationFromBy("by", c.property, c.from.data(), c.by.data(), Curve::LINEAR, 1000);
+        ASSERT_NE(animation, nullptr) << c.property;
+        for (unsigned int i = 0; i < c.to.size(); ++i)
+            EXPECT_NEAR(evaluateEnd(animation, i), c.to[i], 1e-5f) << "property " << c.property << " component " << i;
+        target->release();
+    }
+}
+
+TEST_F(AnimationTest, BadKeysAreRefused)
+{
+    const float values[] = {0, 1, 2};
+    const unsigned int falling[] = {0, 500, 400};
+    const unsigned int repeated[] = {0, 500, 500};
+    const unsigned int fine[] = {0, 500, 1000};
+    EXPECT_EQ(node->createAnimation("f", Transform::ANIMATE_TRANSLATE_X, 3, falling, values, Curve::LINEAR), nullptr);
+    EXPECT_EQ(node->createAnimation("r", Transform::ANIMATE_TRANSLATE_X, 3, repeated, values, Curve::LINEAR), nullptr);
+    EXPECT_EQ(node->createAnimation("0", Transform::ANIMATE_TRANSLATE_X, 0, fine, values, Curve::LINEAR), nullptr);
+    EXPECT_EQ(node->createAnimation("p", 5, 3, fine, values, Curve::LINEAR), nullptr) << "no property 5";
+    const float from = 0, to = 1;
+    EXPECT_EQ(node->createAnimationFromTo("z", Transform::ANIMATE_TRANSLATE_X, &from, &to, Curve::LINEAR, 0), nullptr);
+    EXPECT_EQ(node->getAnimation(), nullptr);
+}
+
+TEST_F(AnimationTest, PropertyNamesFromFiles)
+{
+    EXPECT_EQ(node->getPropertyId(AnimationTarget::TRANSFORM, "ANIMATE_SCALE_ROTATE_TRANSLATE"), 17);
+    EXPECT_EQ(node->getPropertyId(AnimationTarget::TRANSFORM, "ANIMATE_SCALE_UNIT"), -1) << "code-only id";
+    EXPECT_EQ(node->getPropertyId(AnimationTarget::TRANSFORM, "animate_scale"), -1);
+    EXPECT_EQ(node->getPropertyId(AnimationTarget::SCALAR, "ANIMATE_UNIFORM"), 1);
+    EXPECT_EQ(node->getPropertyId(AnimationTarget::SCALAR, "ANIMATE_SCALE"), -1);
+}
+
+TEST_F(AnimationTest, AnimationFileWithClips)
+{
+    const std::string path = writeFile("walk.animation", R"(animation walk
+{
+    property = ANIMATE_TRANSLATE
+    keyCount = 3
+    keyTimes = 0 0x3e8 2000
+    keyValues = 0 0 0  1 1 1  2 2 2
+    curve = LINEAR
+    repeatCount = INDEFINITE
+    frameCount = 60
+    clip first
+    {
+        begin = 0
+        end = 30
+        repeatCount = 2
+        speed = 0.5
+        loopBlendTime = 100
+    }
+    clip backwards
+    {
+        begin = 40
+        end = 10
+    }
+    clip negative
+    {
+        begin = -5
+        end = 10
+    }
+    clip last
+    {
+        begin = 30
+        end = 60
+    }
+    other
+    {
+    }
+    clip unread
+    {
+        end = 60
+    }
+}
+)");
+    Animation* animation = node->createAnimation("walk", path.c_str());
+    ASSERT_NE(animation, nullptr);
+    EXPECT_EQ(animation->getDuration(), 2000u);
+    EXPECT_EQ(animation->getClip()->getRepeatCount(), 0.0f) << "INDEFINITE";
+
+    ASSERT_EQ(animation->getClipCount(), 2u) << "reversed and negative ranges are skipped, and reading stops at 'other'";
+    AnimationClip* first = animation->getClip("first");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getStartTime(), 0u);
+    EXPECT_EQ(first->getEndTime(), 1000u);
+    EXPECT_EQ(first->getSpeed(), 0.5f);
+    EXPECT_EQ(first->getLoopBlendTime(), 100.0f);
+    EXPECT_EQ(first->getActiveDuration(), 2000u) << "repeat count set before the loop blend time";
+    EXPECT_EQ(animation->getClip(1u), animation->getClip("last"));
+    EXPECT_EQ(animation->getClip(2u), nullptr);
+    EXPECT_EQ(animation->getClip("unread"), nullptr);
+}
+
+TEST_F(AnimationTest, FileWithMoreKeysThanTimesIsRefused)
+{
+    const std::string path = writeFile("short.animation", R"(animation
+{
+    property = ANIMATE_TRANSLATE_X
+    keyCount = 3
+    keyTimes = 0 1000
+    keyValues = 0 1
+    curve = LINEAR
+}
+)");
+    EXPECT_EQ(node->createAnimation("short", path.c_str()), nullptr);
+
+    const std::string huge = writeFile("huge.animation", R"(animation
+{
+    property = ANIMATE_TRANSLATE_X
+    keyCount = 2000000000
+    keyTimes = 0 1000
+    keyValues = 0 1
+    curve = LINEAR
+}
+)");
+    EXPECT_EQ(node->createAnimation("huge", huge.c_str()), nullptr) << "no allocation sized by the key count alone";
+}
+
+TEST_F(AnimationTest, ClipFile)
+{
+    slide(node, "slide", 0, 1, 2000);
+    const std::string path = writeFile("slide.clips", R"(animation
+{
+    frameCount = 20
+    clip a
+    {
+        begin = 5
+        end = 10
+        repeatCount = INDEFINITE
+    }
+}
+)");
+    Animation* animation = node->getAnimation("slide");
+    animation->createClips(path.c_str());
+    AnimationClip* a = animation->getClip("a");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->getStartTime(), 500u);
+    EXPECT_EQ(a->getEndTime(), 1000u);
+    EXPECT_EQ(a->getActiveDuration(), 0u);
+
+    animation->createClips("missing.clips"); // warns, makes nothing
+    EXPECT_EQ(animation->getClipCount(), 1u);
+}
+
+using AnimationDeathTest = AnimationTest;
+
+TEST_F(AnimationDeathTest, MissingRequiredKeysAreFatal)
+{
+    struct Case
+    {
+        const char* body;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"keyCount = 2\nkeyTimes = 0 1\nkeyValues = 0 1\ncurve = LINEAR", "Attribute 'property' must be specified"},
+        {"property = NOPE\nkeyCount = 2", "Property ID is invalid"},
+        {"property = ANIMATE_TRANSLATE_X\nkeyTimes = 0 1", "Attribute 'keyCount' must be specified"},
+        {"property = ANIMATE_TRANSLATE_X\nkeyCount = 2\nkeyTimes = 0 1\nkeyValues = 0 1",
+         "Attribute 'curve' must be specified"},
+        {"property = ANIMATE_TRANSLATE_X\nkeyCount = 2\nkeyTimes = 0 1\nkeyValues = 0 1\ncurve = LINEAR\n"
+         "clip c\n{\nend = 1\n}",
+         "Frame count must be greater than zero for a clip"},
+    };
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        const std::string path =
+            writeFile("fatal" + std::to_string(index++) + ".animation", std::string("animation\n{\n") + c.body + "\n}\n");
+        EXPECT_EXIT(node->createAnimation("x", path.c_str()), ::testing::ExitedWithCode(255), c.message);
+    }
+}
