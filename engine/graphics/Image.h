@@ -11,7 +11,7 @@ namespace tessera
 class Image : public Ref
 {
 public:
-    enum Format
+    enum Format : int
     {
         RGB = 0,
         RGBA = 1

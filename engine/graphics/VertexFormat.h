@@ -10,7 +10,7 @@ class VertexFormat
 {
 public:
     /** Values are fixed: scripts and bundles store them. */
-    enum Usage
+    enum Usage : unsigned int
     {
         POSITION = 1,
         NORMAL = 2,

@@ -1,0 +1,99 @@
+#include "graphics/ShaderSource.h"
+
+#include "graphics/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+using graphicstest::TempFolder;
+using tessera::replaceIncludes;
+using tessera::shaderDefineBlock;
+
+TEST(ShaderDefineBlock, PutsEachDefineOnItsOwnLineConfigurationFirst)
+{
+    struct Case
+    {
+        const char* configured;
+        const char* defines;
+        std::string block;
+    } cases[] = {
+        {nullptr, nullptr, ""},
+        {"", "", ""},
+        {nullptr, "SKINNING", "#define SKINNING\n"},
+        {"FOG", nullptr, "#define FOG\n"},
+        {"A;B 2", "C;D", "#define A\n#define B 2\n#define C\n#define D\n"},
+        {"A;;B", nullptr, "#define A\n#define \n#define B\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.configured ? c.configured : "null") + " + " + (c.defines ? c.defines : "null"));
+        EXPECT_EQ(shaderDefineBlock(c.configured, c.defines), c.block);
+    }
+}
+
+TEST(ShaderDefineBlock, NoGameMeansNoConfiguredDefines)
+{
+    EXPECT_EQ(tessera::configuredShaderDefines(), nullptr);
+}
+
+class ShaderIncludes : public ::testing::Test
+{
+protected:
+    // A fixed folder: death tests re-run the fixture in a child that cannot clean up after itself.
+    ShaderIncludes() : folder("shader-includes") {}
+
+    std::string expand(const char* path, const char* source)
+    {
+        std::string out;
+        replaceIncludes(path, source, out);
+        return out;
+    }
+
+    TempFolder folder;
+};
+
+TEST_F(ShaderIncludes, ExpandsNestedIncludesRelativeToEachIncludingFile)
+{
+    folder.write("shaders/lib/light.glsl", "L1\n#include \"detail/half.glsl\"\nL2");
+    folder.write("shaders/lib/detail/half.glsl", "HALF");
+    folder.write("shaders/common.glsl", "COMMON");
+
+    const char* source = "top\n#include \"lib/light.glsl\" // rest of line\nmid #include\"common.glsl\"end";
+    EXPECT_EQ(expand("shaders/a.vert", source), "top\nL1\nHALF\nL2 // rest of line\nmid COMMONend");
+}
+
+TEST_F(ShaderIncludes, LeavesSourcesWithoutIncludesAsTheyAre)
+{
+    EXPECT_EQ(expand("a.vert", ""), "");
+    EXPECT_EQ(expand("a.vert", "void main() {}\n"), "void main() {}\n");
+}
+
+TEST_F(ShaderIncludes, ExpandsEvenCommentedOutIncludes)
+{
+    folder.write("x.glsl", "X");
+    EXPECT_EQ(expand("a.vert", "// #include \"x.glsl\"\n"), "// X\n");
+}
+
+using ShaderIncludesDeathTest = ShaderIncludes;
+
+TEST_F(ShaderIncludesDeathTest, MalformedMissingAndCyclicIncludesAreFatal)
+{
+    folder.write("self.glsl", "#include \"self.glsl\"\n");
+    folder.write("ping.glsl", "#include \"pong.glsl\"\n");
+    folder.write("pong.glsl", "#include \"ping.glsl\"\n");
+    struct Case
+    {
+        const char* source;
+        const char* message;
+    } cases[] = {
+        {"#include <x.glsl>", "tessera::replaceIncludes -- Compile failed for shader 'a.vert' missing leading \"\\."},
+        {"#include \"x.glsl", "tessera::replaceIncludes -- Compile failed for shader 'a.vert' missing trailing \"\\."},
+        {"#include \"absent.glsl\"", "Failed to load file: absent.glsl"},
+        {"#include \"self.glsl\"", "tessera::replaceIncludes -- Compile failed for shader 'self.glsl': includes nested"},
+        {"#include \"ping.glsl\"", "includes nested more than 32 deep"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.source);
+        EXPECT_EXIT(expand("a.vert", c.source), ::testing::ExitedWithCode(255), c.message);
+    }
+}
