@@ -40,10 +40,9 @@ const char* VertexFormat::toString(Usage usage)
     static const char* const names[] = {"POSITION", "NORMAL", "COLOR", "TANGENT", "BINORMAL",
                                         "BLENDWEIGHTS", "BLENDINDICES", "TEXCOORD0", "TEXCOORD1", "TEXCOORD2",
                                         "TEXCOORD3", "TEXCOORD4", "TEXCOORD5", "TEXCOORD6", "TEXCOORD7"};
-    const int value = static_cast<int>(usage);
-    if (value < POSITION || value > TEXCOORD7)
+    if (usage < POSITION || usage > TEXCOORD7)
         return "UNKNOWN";
-    return names[value - POSITION];
+    return names[usage - POSITION];
 }
 
 } // namespace tessera
