@@ -1,6 +1,7 @@
 #include "scene/Transform.h"
 
 #include "animation/AnimationValue.h"
+#include "script/ScriptController.h"
 
 #include <algorithm>
 
@@ -29,6 +30,7 @@ float blend(float current, float target, float weight)
 Transform::Transform()
 {
     _targetType = TRANSFORM;
+    registerEvent("transformChanged", "<Transform>");
 }
 
 Transform::Transform(const Vector3& scale, const Quaternion& rotation, const Vector3& translation) : Transform()
@@ -508,14 +510,19 @@ bool Transform::isStatic() const
 
 void Transform::notifyListeners()
 {
-    if (!_listeners)
-        return;
-    // By index: a listener may remove itself or add another while it is told.
-    for (std::size_t i = 0; i < _listeners->size(); ++i)
+    if (_listeners)
     {
-        const TransformListener entry = (*_listeners)[i];
-        entry.listener->transformChanged(this, entry.cookie);
+        // By index: a listener may remove itself or add another while it is told.
+        for (std::size_t i = 0; i < _listeners->size(); ++i)
+        {
+            const TransformListener entry = (*_listeners)[i];
+            entry.listener->transformChanged(this, entry.cookie);
+        }
     }
+    // Every animated node passes here each frame: without a script host there is nothing to
+    // look up.
+    if (ScriptController::getActive())
+        fireScriptEvent<void>("transformChanged", static_cast<void*>(this));
 }
 
 void Transform::transformChanged()

@@ -4,6 +4,7 @@
 #include "math/Matrix.h"
 #include "math/Quaternion.h"
 #include "math/Vector3.h"
+#include "script/ScriptTarget.h"
 
 #include <cstdint>
 #include <vector>
@@ -15,7 +16,7 @@ namespace tessera
  * Scale, rotation and translation of a scene node. The matrix is rebuilt lazily; listeners hear
  * of every change, or once per transform at the end of a suspended section.
  */
-class Transform : public AnimationTarget
+class Transform : public AnimationTarget, public ScriptTarget
 {
 public:
     enum AnimationProperty
@@ -161,6 +162,7 @@ protected:
     /** Tells listeners (and, for nodes, children) that the transform changed. */
     virtual void transformChanged();
 
+    /** Tells the listeners, then the script callbacks of "transformChanged". */
     void notifyListeners();
 
     /** Queues this transform for the outermost resume; false when it already waits there. */
