@@ -29,9 +29,11 @@ const int MAX_NESTING = 256;
 // A line longer than this is read in pieces, each piece as a line of its own.
 const size_t MAX_LINE = 2047;
 
-// Inheritance copies namespaces; nested "b : a" pairs can double a tree at every level, so
-// the copying one file may cause is bounded.
+// Inheritance copies namespaces and resolves each parent again wherever it is named; nested
+// "b : a" pairs can double a tree, and the work, at every level. So one file may cause only
+// so much copying (memory) and so many namespace visits (time).
 const size_t MAX_INHERITED_ENTRIES = size_t(1) << 20;
+const size_t MAX_INHERITANCE_VISITS = size_t(1) << 24;
 
 const char* const READER = "tessera::Properties::readProperties";
 const char* const INHERITANCE = "tessera::Properties::applyInheritance";
@@ -65,25 +67,32 @@ bool isVariableReference(const char* text, std::string* variable)
     return true;
 }
 
-/** Tokens as the C library's strtok cuts them: each call may use its own delimiters. */
+/** Cuts a line into fields, each call with its own delimiters. */
 class Tokenizer
 {
 public:
     explicit Tokenizer(const std::string& text) : _text(text) {}
 
+    /** The first run of characters that are not delimiters (leading delimiters skipped). */
+    bool first(const char* delimiters, std::string* token)
+    {
+        _pos = _text.find_first_not_of(delimiters);
+        return _pos != std::string::npos && next(delimiters, token);
+    }
+
+    /**
+     * Everything up to the next delimiter, which is consumed; an empty field when a delimiter
+     * follows at once (so "name : parent" has an empty id), none at the end of the text.
+     */
     bool next(const char* delimiters, std::string* token)
     {
-        size_t start = _text.find_first_not_of(delimiters, _pos);
-        if (start == std::string::npos)
-        {
-            _pos = _text.size();
+        if (_pos >= _text.size())
             return false;
-        }
-        size_t end = _text.find_first_of(delimiters, start);
+        size_t end = _text.find_first_of(delimiters, _pos);
         if (end == std::string::npos)
             end = _text.size();
-        token->assign(_text, start, end - start);
-        _pos = end < _text.size() ? end + 1 : end;
+        token->assign(_text, _pos, end - _pos);
+        _pos = end + 1;
         return true;
     }
 
@@ -261,7 +270,7 @@ private:
 
         Tokenizer tokens(trimmed);
         std::string name, id, parentId;
-        if (!tokens.next(" \t\r\n{", &name))
+        if (!tokens.first(" \t\r\n{", &name))
             return fail("Error parsing properties file: failed to determine a valid token for line '%s'.", trimmed);
         if (name[0] == '}')
         {
@@ -320,7 +329,7 @@ public:
     {
         if (id)
         {
-            if (Properties* derived = base.getNamespace(id, false, true))
+            if (Properties* derived = find(base, id))
                 resolve(base, *derived);
             return;
         }
@@ -343,10 +352,12 @@ private:
                            derived._namespace.c_str(), derived._parentId.c_str());
             return;
         }
+        if (!spend(&_visits, 1))
+            return;
         _underWay.push_back(&derived);
         if (!derived._parentId.empty())
         {
-            if (Properties* parent = base.getNamespace(derived._parentId.c_str(), false, true))
+            if (Properties* parent = find(base, derived._parentId.c_str()))
             {
                 resolveBelow(base, parent->_id.c_str());
                 inherit(derived, *parent);
@@ -356,6 +367,13 @@ private:
         _underWay.pop_back();
     }
 
+    Properties* find(const Properties& base, const char* id)
+    {
+        size_t visits = 0;
+        Properties* found = base.search(id, false, true, &visits);
+        return spend(&_visits, visits) ? found : nullptr;
+    }
+
     void inherit(Properties& derived, const Properties& parent)
     {
         if (&derived == &parent || holdsUnfinished(derived))
@@ -363,7 +381,7 @@ private:
             warnCycle(derived);
             return;
         }
-        if (!spend(countEntries(parent) + countEntries(derived)))
+        if (!spend(&_copies, countEntries(parent) + countEntries(derived)))
             return;
 
         std::unique_ptr<Properties> overrides(new Properties(derived));
@@ -397,17 +415,17 @@ private:
         return false;
     }
 
-    bool spend(size_t entries)
+    /** Takes `amount` from a budget; once any budget is spent, inheritance stops for good. */
+    bool spend(size_t* budget, size_t amount)
     {
-        if (!_exhausted && entries <= _budget)
+        if (!_exhausted && amount <= *budget)
         {
-            _budget -= entries;
+            *budget -= amount;
             return true;
         }
         if (!_exhausted)
             Logger::report(Logger::LEVEL_WARN, INHERITANCE,
-                           "Inheritance copies more than %zu entries; further inheritance is ignored.",
-                           MAX_INHERITED_ENTRIES);
+                           "Inheritance copies or visits too many namespaces; further inheritance is ignored.");
         _exhausted = true;
         return false;
     }
@@ -428,7 +446,8 @@ private:
     }
 
     std::vector<const Properties*> _underWay;
-    size_t _budget = MAX_INHERITED_ENTRIES;
+    size_t _copies = MAX_INHERITED_ENTRIES;
+    size_t _visits = MAX_INHERITANCE_VISITS;
     bool _exhausted = false;
 };
 
@@ -632,16 +651,23 @@ void Properties::rewind()
 
 Properties* Properties::getNamespace(const char* id, bool searchNames, bool recurse) const
 {
+    size_t visits = 0;
+    return search(id, searchNames, recurse, &visits);
+}
+
+Properties* Properties::search(const char* id, bool searchNames, bool recurse, size_t* visits) const
+{
     if (!id)
         return nullptr;
     for (const auto& child : _namespaces)
     {
+        ++*visits;
         const std::string& key = searchNames ? child->_namespace : child->_id;
         if (key == id)
             return child.get();
         if (recurse)
         {
-            if (Properties* found = child->getNamespace(id, searchNames, true))
+            if (Properties* found = child->search(id, searchNames, true, visits))
                 return found;
         }
     }

@@ -180,6 +180,8 @@ private:
     Properties(const std::string& name, const std::string& id, const std::string& parentId,
                Properties* parent);
 
+    /** getNamespace, counting the namespaces it looks at. */
+    Properties* search(const char* id, bool searchNames, bool recurse, size_t* visits) const;
     const Property* find(const char* name) const;
     const Property* current() const;
     const Property* findVariable(const char* name) const;

@@ -1,0 +1,168 @@
+// Files that no tool would write: nesting without end, inheritance cycles, endless lines and
+// binary noise. None of them may crash, touch memory out of bounds or allocate without bound.
+#include "FileSystemTestFiles.h"
+
+#include "core/Properties.h"
+#include "core/Stream.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+
+using tessera::FileStream;
+using tessera::Properties;
+
+namespace
+{
+
+class PropertiesMalformedTest : public tessera_test::TempFolderTest
+{
+protected:
+    /** Parses without a fatal exit: null and the message for a malformed text. */
+    std::unique_ptr<Properties> parseText(const std::string& text, std::string* error)
+    {
+        write("input.properties", text);
+        std::unique_ptr<FileStream> stream(FileStream::create((folder() + "input.properties").c_str(), "rb"));
+        return std::unique_ptr<Properties>(Properties::create(stream.get(), error));
+    }
+
+    static std::string nested(int depth)
+    {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += "n {\n";
+        text += "leaf = 1\n";
+        for (int i = 0; i < depth; ++i)
+            text += "}\n";
+        return text;
+    }
+};
+
+TEST_F(PropertiesMalformedTest, NestingIsCappedWithAFatalReport)
+{
+    std::string error;
+    EXPECT_TRUE(parseText(nested(256), &error)) << error;
+
+    EXPECT_FALSE(parseText(nested(100000), &error));
+    EXPECT_EQ(error, "Error parsing properties file: namespaces nested too deeply at 'n'.");
+
+    write("deep.properties", nested(257));
+    EXPECT_EXIT(Properties::create("deep.properties"), ::testing::ExitedWithCode(255),
+                "tessera::Properties::readProperties -- Error parsing properties file: namespaces nested too deeply");
+}
+
+TEST_F(PropertiesMalformedTest, InheritanceCyclesWarnAndLeaveTheNamespacesAlone)
+{
+    const struct
+    {
+        const char* what;
+        const char* text;
+        const char* id;
+        const char* ownProperty;
+    } cases[] = {
+        {"two namespaces naming each other", "a x : y {\n p = 1\n}\nb y : x {\n q = 2\n}\n", "x", "p"},
+        {"a namespace naming itself", "a x : x {\n p = 1\n}\n", "x", "p"},
+        {"a parent that holds its child", "q qid : oid {\n  x xid : qid {\n   r = 1\n  }\n}\no oid {\n s = 2\n}\n"
+                                          "d : xid {\n}\n",
+         "xid", "r"},
+    };
+    for (const auto& c : cases)
+    {
+        warnings().clear();
+        std::string error;
+        std::unique_ptr<Properties> root = parseText(c.text, &error);
+        ASSERT_TRUE(root) << c.what << ": " << error;
+        EXPECT_NE(warnings().find("tessera::Properties::applyInheritance -- "), std::string::npos) << c.what;
+        EXPECT_NE(warnings().find("in a cycle"), std::string::npos) << c.what;
+        Properties* space = root->getNamespace(c.id);
+        ASSERT_TRUE(space) << c.what;
+        EXPECT_TRUE(space->exists(c.ownProperty)) << c.what;
+    }
+}
+
+TEST_F(PropertiesMalformedTest, ParentInsideItsChildIsCopiedBeforeTheChildIsRebuilt)
+{
+    std::string error;
+    std::unique_ptr<Properties> root =
+        parseText("outer o : inner {\n  own = 1\n  holder {\n    inner inner {\n      from = parent\n"
+                  "      part p {\n        deep = 2\n      }\n    }\n  }\n}\n",
+                  &error);
+    ASSERT_TRUE(root) << error;
+    Properties* outer = root->getNamespace("o");
+    ASSERT_TRUE(outer);
+    EXPECT_STREQ(outer->getString("from"), "parent");
+    EXPECT_STREQ(outer->getString("own"), "1");
+    ASSERT_TRUE(outer->getNamespace("p"));
+    EXPECT_STREQ(outer->getNamespace("p")->getString("deep"), "2");
+    EXPECT_TRUE(outer->getNamespace("holder", true)) << "the child's own namespaces are merged back";
+}
+
+TEST_F(PropertiesMalformedTest, DoublingInheritanceStopsAtItsBudget)
+{
+    // Every level holds a copy of the level below twice: 2^40 namespaces if nothing stopped it.
+    std::string text = "leaf l {\n  v = 1\n}\n";
+    for (int level = 0; level < 40; ++level)
+        text = "n x" + std::to_string(level) + " {\n" + text + "  copy : " +
+               (level == 0 ? std::string("l") : "x" + std::to_string(level - 1)) + " {\n  }\n}\n";
+    std::string error;
+    std::unique_ptr<Properties> root = parseText(text, &error);
+    ASSERT_TRUE(root) << error;
+    EXPECT_NE(warnings().find("tessera::Properties::applyInheritance -- Inheritance copies or visits too many namespaces; "
+                              "further inheritance is ignored."), std::string::npos);
+}
+
+TEST_F(PropertiesMalformedTest, LongLinesAreReadInPieces)
+{
+    std::string value(3000, 'v');
+    std::string error;
+    std::unique_ptr<Properties> root = parseText("key = " + value + "\nafter = 1\n", &error);
+    ASSERT_TRUE(root) << error;
+    // 2047 characters make the first piece; the rest is a line of its own, a bare name.
+    EXPECT_EQ(std::string(root->getString("key")), value.substr(0, 2047 - 6));
+    EXPECT_TRUE(root->exists(value.substr(0, 3000 - (2047 - 6)).c_str()));
+    EXPECT_STREQ(root->getString("after"), "1");
+
+    std::unique_ptr<Properties> huge = parseText(std::string(1 << 20, 'x'), &error);
+    ASSERT_TRUE(huge) << error;
+    EXPECT_EQ(std::string(huge->getNextProperty()).size(), 2047u);
+}
+
+TEST_F(PropertiesMalformedTest, BinaryNoiseEitherParsesOrFailsCleanly)
+{
+    std::mt19937 random(7);
+    int parsed = 0;
+    for (int round = 0; round < 200; ++round)
+    {
+        std::string text(random() % 4096, '\0');
+        for (char& c : text)
+            c = static_cast<char>(random() % 4 == 0 ? "{}=:\n#$/*"[random() % 10] : random());
+        std::string error;
+        std::unique_ptr<Properties> root = parseText(text, &error);
+        EXPECT_TRUE(root || !error.empty());
+        parsed += root != nullptr;
+        if (root)
+        {
+            std::unique_ptr<Properties> copy(root->cloneNamespace());
+            while (const char* name = copy->getNextProperty())
+                copy->getType(name);
+        }
+    }
+    EXPECT_GT(parsed, 0);
+}
+
+TEST_F(PropertiesMalformedTest, NulBytesEndTheTextOfTheirLine)
+{
+    std::string error;
+    std::unique_ptr<Properties> root = parseText(std::string("a = 1\0hidden = 2\nb = 3\n", 23), &error);
+    ASSERT_TRUE(root) << error;
+    EXPECT_STREQ(root->getString("a"), "1");
+    EXPECT_FALSE(root->exists("hidden"));
+    EXPECT_STREQ(root->getString("b"), "3");
+
+    EXPECT_FALSE(parseText(std::string("\0\0\0", 3), &error));
+    EXPECT_EQ(error, "Error parsing properties file: failed to determine a valid token for line ''.");
+}
+
+} // namespace
