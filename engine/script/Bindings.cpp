@@ -7,6 +7,7 @@ void registerEngineBindings(lua_State* state)
 {
     bindScriptClasses(state);
     bindCoreClasses(state);
+    bindCoreGameClasses(state);
     bindInputClasses(state);
     bindMathClasses(state);
 }

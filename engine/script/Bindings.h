@@ -13,6 +13,7 @@ void registerEngineBindings(lua_State* state);
 
 void bindScriptClasses(lua_State* state);
 void bindCoreClasses(lua_State* state);
+void bindCoreGameClasses(lua_State* state);
 void bindInputClasses(lua_State* state);
 void bindMathClasses(lua_State* state);
 

@@ -112,7 +112,7 @@ struct ClassInfo
 };
 
 template <class T>
-constexpr bool isValueClass = std::is_copy_constructible_v<T> && std::is_default_constructible_v<T> &&
+constexpr bool isValueClass = std::is_copy_constructible_v<T> && std::is_copy_assignable_v<T> && std::is_default_constructible_v<T> &&
                               !std::is_base_of_v<Ref, T> && !std::is_abstract_v<T>;
 
 template <class T>

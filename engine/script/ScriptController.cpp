@@ -2,6 +2,7 @@
 
 #include "core/FileSystem.h"
 #include "core/Logger.h"
+#include "platform/Platform.h"
 #include "platform/Print.h"
 #include "script/Bindings.h"
 #include "script/ScriptBinding.h"
@@ -21,10 +22,6 @@ const char* const callbackNames[ScriptController::CALLBACK_COUNT] = {
     "mouseEvent",  "touchEvent", "gestureSwipeEvent", "gesturePinchEvent", "gestureTapEvent", "gamepadEvent"};
 
 ScriptController* activeController = nullptr;
-
-// The command line, kept for every interpreter state the game creates. Never freed: statics
-// must stay trivially destructible.
-std::vector<std::string>* commandLine = nullptr;
 
 // Scripts see print() and file loading through the engine: print goes to the platform's
 // print, and relative file names are taken from the resource path.
@@ -127,15 +124,6 @@ ScriptController* ScriptController::getActive()
     return activeController;
 }
 
-void ScriptController::setArguments(int argc, const char* const* argv)
-{
-    if (!commandLine)
-        commandLine = new std::vector<std::string>();
-    commandLine->clear();
-    for (int i = 0; i < argc && argv; ++i)
-        commandLine->push_back(argv[i] ? argv[i] : "");
-}
-
 void ScriptController::initialize()
 {
     if (_lua)
@@ -182,15 +170,12 @@ void ScriptController::runStartupChunks()
 // The arguments are stored as string values: no argument text is ever compiled.
 void ScriptController::createArgTable()
 {
-    lua_createtable(_lua, commandLine ? static_cast<int>(commandLine->size()) : 0, 0);
-    if (commandLine)
+    const std::vector<std::string>& arguments = Platform::getArguments();
+    lua_createtable(_lua, static_cast<int>(arguments.size()), 0);
+    for (size_t i = 0; i < arguments.size(); ++i)
     {
-        for (size_t i = 0; i < commandLine->size(); ++i)
-        {
-            const std::string& argument = (*commandLine)[i];
-            lua_pushlstring(_lua, argument.data(), argument.size());
-            lua_rawseti(_lua, -2, static_cast<int>(i));
-        }
+        lua_pushlstring(_lua, arguments[i].data(), arguments[i].size());
+        lua_rawseti(_lua, -2, static_cast<int>(i));
     }
     lua_setglobal(_lua, "arg");
 }

@@ -107,9 +107,6 @@ public:
     /** The callback kind of a name; INVALID_CALLBACK for any other name. */
     static ScriptCallback toCallback(const char* name);
 
-    /** Records the command line that scripts find in the global table `arg`. */
-    static void setArguments(int argc, const char* const* argv);
-
     /** The controller of an interpreter state (null for a state no controller made). */
     static ScriptController* fromState(lua_State* state);
 

@@ -4,6 +4,7 @@
 #include "core/Mouse.h"
 #include "core/Ref.h"
 #include "core/Touch.h"
+#include "platform/Platform.h"
 
 #include <gtest/gtest.h>
 
@@ -64,11 +65,12 @@ TEST_F(ScriptControllerTest, PrintJoinsItsArgumentsWithTabsOnOneLine)
 
 TEST_F(ScriptControllerTest, CommandLineArgumentsArriveAsDataAndNeverRun)
 {
-    const char* argv[] = {"skidder", "]] ran = true --[[", "os.exit(3)"};
-    ScriptController::setArguments(3, argv);
+    std::string argv0 = "skidder", argv1 = "]] ran = true --[[", argv2 = "os.exit(3)";
+    char* argv[] = {&argv0[0], &argv1[0], &argv2[0]};
+    Platform::setArguments(3, argv);
     controller.initialize();
     L = controller.getLuaState();
-    ScriptController::setArguments(0, nullptr);
+    Platform::setArguments(0, nullptr);
     EXPECT_EQ(global("arg[0]"), "skidder");
     EXPECT_EQ(global("arg[1]"), "]] ran = true --[[");
     EXPECT_EQ(global("arg[2]"), "os.exit(3)");

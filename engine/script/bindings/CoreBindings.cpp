@@ -2,6 +2,7 @@
 
 #include "core/FileSystem.h"
 #include "core/Logger.h"
+#include "core/Properties.h"
 #include "core/Ref.h"
 #include "script/EnumNames.h"
 #include "script/ScriptBinding.h"
@@ -52,7 +53,8 @@ void bindFileSystem(lua_State* L)
         .staticMethod("getExtension", &FileSystem::getExtension)
         .staticMethod("isAbsolutePath", &FileSystem::isAbsolutePath)
         .staticMethod("createFileFromAsset", &FileSystem::createFileFromAsset)
-        .staticMethod("loadResourceAliases", [](const char* path) { FileSystem::loadResourceAliases(path); })
+        .staticMethod("loadResourceAliases", [](const char* path) { FileSystem::loadResourceAliases(path); },
+                      [](Properties* aliases) { FileSystem::loadResourceAliases(aliases); })
         .staticMethod("readAll", [](const char* path) { return readAllText(path, nullptr); },
                       [](const char* path, LuaArray<int> length) { return readAllText(path, length.get()); });
 }
