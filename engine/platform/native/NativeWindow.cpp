@@ -38,21 +38,39 @@ int recordError(Display*, XErrorEvent* event)
 
 } // namespace
 
-Display* display()
+namespace
+{
+
+// A server busy accepting many clients at once may refuse a connection for a moment.
+bool openDisplay()
 {
     if (connection)
-        return connection;
-    connection = XOpenDisplay(nullptr);
-    if (!connection)
+        return true;
+    for (int attempt = 0; attempt < 10 && !connection; ++attempt)
     {
-        const char* name = std::getenv("DISPLAY");
-        Logger::fatal("tessera::native::connect", "Failed to open the X display '%s'.", name ? name : "");
+        if (attempt > 0)
+            sleep(50 * static_cast<unsigned int>(attempt));
+        connection = XOpenDisplay(nullptr);
     }
+    if (!connection)
+        return false;
     XSetErrorHandler(recordError);
     // Held keys then repeat as key-downs without releases in between.
     Bool supported = False;
     XkbSetDetectableAutoRepeat(connection, True, &supported);
     wmDeleteWindow = XInternAtom(connection, "WM_DELETE_WINDOW", False);
+    return true;
+}
+
+} // namespace
+
+Display* display()
+{
+    if (!openDisplay())
+    {
+        const char* name = std::getenv("DISPLAY");
+        Logger::fatal("tessera::native::connect", "Failed to open the X display '%s'.", name ? name : "");
+    }
     return connection;
 }
 
@@ -63,13 +81,7 @@ void connect()
 
 bool hasDisplay()
 {
-    if (connection)
-        return true;
-    Display* probe = XOpenDisplay(nullptr);
-    if (!probe)
-        return false;
-    XCloseDisplay(probe);
-    return true;
+    return openDisplay();
 }
 
 int getLastError()
