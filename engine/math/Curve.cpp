@@ -101,7 +101,8 @@ Curve* Curve::create(unsigned int pointCount, unsigned int componentCount)
 }
 
 Curve::Curve(unsigned int pointCount, unsigned int componentCount)
-    : _pointCount(pointCount), _componentCount(componentCount), _points(pointCount), _storage(static_cast<size_t>(pointCount) * componentCount * 3, 0.0f)
+    : _pointCount(pointCount), _componentCount(componentCount), _points(pointCount),
+      _storage(static_cast<size_t>(pointCount) * componentCount * 3, 0.0f)
 {
     float* storage = _storage.data();
     for (Point& point : _points)

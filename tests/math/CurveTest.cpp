@@ -280,40 +280,46 @@ TEST(CurveTest, ClampingAndLoopBlending)
     EXPECT_FLOAT_EQ(value, 2.5f);
 }
 
-TEST(CurveTest, SubRanges)
+/** Values 0, 10, 20 at the times firstTime, 0.5 and 1. */
+CurvePtr threePoints(float firstTime)
 {
     CurvePtr curve(Curve::create(3, 1));
+    const float times[] = {firstTime, 0.5f, 1.0f};
     const float values[] = {0.0f, 10.0f, 20.0f};
-    curve->setPoint(0, 0.0f, &values[0], Curve::LINEAR);
-    curve->setPoint(1, 0.5f, &values[1], Curve::LINEAR);
-    curve->setPoint(2, 1.0f, &values[2], Curve::LINEAR);
-
-    float value = 0.0f;
-    curve->evaluate(0.0f, 0.5f, 1.0f, 0.0f, &value);
-    EXPECT_EQ(value, 10.0f);
-    curve->evaluate(0.5f, 0.5f, 1.0f, 0.0f, &value);
-    EXPECT_FLOAT_EQ(value, 15.0f);
-    curve->evaluate(1.0f, 0.5f, 1.0f, 0.0f, &value);
-    EXPECT_EQ(value, 20.0f);
-    // The range ends on the segment holding the end time: [0, 0.5] here.
-    curve->evaluate(0.5f, 0.0f, 0.75f, 0.0f, &value);
-    EXPECT_FLOAT_EQ(value, 5.0f);
+    for (unsigned int i = 0; i < 3; ++i)
+    {
+        curve->setPoint(i, times[i], &values[i], Curve::LINEAR);
+    }
+    return curve;
 }
 
-TEST(CurveTest, SubRangeStartingBeforeTheFirstPointStaysOnTheCurve)
+TEST(CurveTest, SubRanges)
 {
-    CurvePtr curve(Curve::create(3, 1));
-    const float values[] = {0.0f, 10.0f, 20.0f};
-    curve->setPoint(0, 0.2f, &values[0], Curve::LINEAR);
-    curve->setPoint(1, 0.5f, &values[1], Curve::LINEAR);
-    curve->setPoint(2, 1.0f, &values[2], Curve::LINEAR);
-
-    // The start time 0.1 lies before every point; the range starts at the first point.
-    float value = 0.0f;
-    curve->evaluate(0.5f, 0.1f, 1.0f, 0.0f, &value);
-    EXPECT_FLOAT_EQ(value, 12.0f);
-    curve->evaluate(0.0f, 0.1f, 0.05f, 0.0f, &value);
-    EXPECT_EQ(value, 0.0f);
+    struct Case
+    {
+        float firstTime;
+        float time;
+        float startTime;
+        float endTime;
+        float expected;
+    };
+    const Case cases[] = {
+        {0.0f, 0.0f, 0.5f, 1.0f, 10.0f},  // the range starts on the middle point
+        {0.0f, 0.5f, 0.5f, 1.0f, 15.0f},
+        {0.0f, 1.0f, 0.5f, 1.0f, 20.0f},
+        {0.0f, 0.5f, 0.0f, 0.75f, 5.0f},  // it ends on the segment holding the end time: [0, 0.5]
+        // A start time before every point: the range starts at the first point.
+        {0.2f, 0.5f, 0.1f, 1.0f, 12.0f},
+        {0.2f, 0.0f, 0.1f, 0.05f, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        const CurvePtr curve = threePoints(c.firstTime);
+        float value = -1.0f;
+        curve->evaluate(c.time, c.startTime, c.endTime, 0.0f, &value);
+        EXPECT_FLOAT_EQ(value, c.expected) << "time " << c.time << " in [" << c.startTime << ", " << c.endTime
+                                           << "], first point at " << c.firstTime;
+    }
 }
 
 TEST(CurveTest, SinglePointCurve)
