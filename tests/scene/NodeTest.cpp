@@ -167,9 +167,9 @@ TEST(Node, ActiveInHierarchy)
 
 TEST(Node, SuspendedChangesReachParentAndChildOnce)
 {
+    CountingListener parentListener, childListener; // outlive the nodes that call them
     NodePtr parent("parent"), child("child");
     parent->addChild(child);
-    CountingListener parentListener, childListener;
     parent->addListener(&parentListener);
     child->addListener(&childListener);
 
@@ -187,9 +187,9 @@ TEST(Node, SuspendedChangesReachParentAndChildOnce)
 
 TEST(Node, HierarchyChangeWhileSuspendedTellsTheChildAtOnceAndAgainAtResume)
 {
+    CountingListener childListener;
     NodePtr parent("parent"), child("child"), newcomer("newcomer");
     parent->addChild(child);
-    CountingListener childListener;
     child->addListener(&childListener);
 
     Transform::suspendTransformChanged();
