@@ -6,7 +6,24 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <tinyxml.h>
+
+namespace
+{
+
+// The XML parser steps over a UTF-8 character by the length its lead byte announces, so a
+// lead byte among the last few bytes of the text carries it past the terminating NUL. Enough
+// NULs after the text keep every such step inside the buffer, where it then stops.
+std::string withEndPadding(const char* text)
+{
+    const size_t padding = 8;
+    std::string padded(text, std::strlen(text));
+    padded.append(padding, '\0');
+    return padded;
+}
+
+} // namespace
 
 TmxGidLookup::TmxGidLookup(const std::vector<TmxTileset>& tilesets) : m_smallestFirstGidFrom(tilesets.size())
 {
@@ -79,7 +96,7 @@ void TmxMap::parseText(const char* text)
         return;
     }
     TiXmlDocument document;
-    document.Parse(text);
+    document.Parse(withEndPadding(text).c_str());
     if (document.Error())
     {
         const char* description = document.ErrorDesc();

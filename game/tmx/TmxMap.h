@@ -78,7 +78,20 @@ private:
     std::vector<long long> m_smallestFirstGidFrom;
 };
 
-struct TmxLayer
+/** What tile layers and image layers have alike. */
+struct TmxLayerBase
+{
+    const TmxMap* map = nullptr;
+    std::string name;
+    int width = 0;
+    int height = 0;
+    float opacity = 1.0f;
+    bool visible = true;
+    int parseOrder = 0;
+    TmxPropertySet properties;
+};
+
+struct TmxLayer : TmxLayerBase
 {
     enum Encoding
     {
@@ -94,14 +107,6 @@ struct TmxLayer
         COMPRESSION_GZIP = 2
     };
 
-    const TmxMap* map = nullptr;
-    std::string name;
-    int width = 0;
-    int height = 0;
-    float opacity = 1.0f;
-    bool visible = true;
-    int parseOrder = 0;
-    TmxPropertySet properties;
     Encoding encoding = ENCODING_XML;
     Compression compression = COMPRESSION_NONE;
     /** width * height cells, row-major: cell x + y * width. */
@@ -111,17 +116,9 @@ struct TmxLayer
     const TmxMapTile* getCell(int x, int y) const;
 };
 
-struct TmxImageLayer
+struct TmxImageLayer : TmxLayerBase
 {
-    const TmxMap* map = nullptr;
-    std::string name;
-    int width = 0;
-    int height = 0;
-    float opacity = 1.0f;
-    bool visible = true;
-    int parseOrder = 0;
     std::unique_ptr<TmxImage> image;
-    TmxPropertySet properties;
 };
 
 struct TmxPoint
@@ -198,8 +195,8 @@ public:
     /** Larger files are refused before anything is read. */
     static const size_t MAX_FILE_SIZE = 16u << 20;
     /** Cells one layer may have, and all layers of a map together. */
-    static const size_t MAX_LAYER_CELLS = 1u << 22;
-    static const size_t MAX_MAP_CELLS = 1u << 23;
+    static const size_t MAX_LAYER_CELLS = 1u << 20;
+    static const size_t MAX_MAP_CELLS = 1u << 22;
     /** Tiles the images of all tile sets of a map may be cut into together. */
     static const size_t MAX_MAP_TILES = 1u << 20;
     /** The XML parser recurses per nesting level and checks duplicate attributes pairwise. */

@@ -143,6 +143,17 @@ void TmxMapReader::addTilesCutFromImage(TmxTileset& tileset)
 void TmxMapReader::readLayer(const TiXmlElement* element, int parseOrder)
 {
     TmxLayer layer;
+    readLayerBase(element, parseOrder, layer);
+    if (failed() || !allocateCells(layer))
+        return;
+    if (const TiXmlElement* data = element->FirstChildElement("data"))
+        readCells(data, layer);
+    if (!failed())
+        m_map.m_layers.push_back(std::move(layer));
+}
+
+void TmxMapReader::readLayerBase(const TiXmlElement* element, int parseOrder, TmxLayerBase& layer)
+{
     layer.map = &m_map;
     layer.parseOrder = parseOrder;
     readString(element, "name", layer.name);
@@ -151,12 +162,6 @@ void TmxMapReader::readLayer(const TiXmlElement* element, int parseOrder)
     readFloat(element, "opacity", layer.opacity);
     readVisible(element, layer.visible);
     readProperties(element, layer.properties);
-    if (failed() || !allocateCells(layer))
-        return;
-    if (const TiXmlElement* data = element->FirstChildElement("data"))
-        readCells(data, layer);
-    if (!failed())
-        m_map.m_layers.push_back(std::move(layer));
 }
 
 bool TmxMapReader::allocateCells(TmxLayer& layer)
@@ -242,16 +247,9 @@ void TmxMapReader::readBase64Cells(const char* text, TmxLayer& layer, const TmxG
 void TmxMapReader::readImageLayer(const TiXmlElement* element, int parseOrder)
 {
     TmxImageLayer layer;
-    layer.map = &m_map;
-    layer.parseOrder = parseOrder;
-    readString(element, "name", layer.name);
-    readInt(element, "width", layer.width);
-    readInt(element, "height", layer.height);
-    readFloat(element, "opacity", layer.opacity);
-    readVisible(element, layer.visible);
+    readLayerBase(element, parseOrder, layer);
     if (const TiXmlElement* image = element->FirstChildElement("image"))
         layer.image = readImage(image);
-    readProperties(element, layer.properties);
     if (!failed())
         m_map.m_imageLayers.push_back(std::move(layer));
 }

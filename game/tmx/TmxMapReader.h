@@ -23,6 +23,7 @@ private:
     void readTileset(const TiXmlElement* element);
     void addTilesCutFromImage(TmxTileset& tileset);
     void readLayer(const TiXmlElement* element, int parseOrder);
+    void readLayerBase(const TiXmlElement* element, int parseOrder, TmxLayerBase& layer);
     bool allocateCells(TmxLayer& layer);
     void readCells(const TiXmlElement* data, TmxLayer& layer);
     void readXmlCells(const TiXmlElement* data, TmxLayer& layer, const TmxGidLookup& lookup);

@@ -8,9 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <sys/stat.h>
 
@@ -70,8 +68,8 @@ const HostileCase HOSTILE_CASES[] = {
      [](const TmxMap& map) { EXPECT_TRUE(map.getLayers().empty()); }},
     {"layer_size_past_the_limit", [] { return mapText(layerText("", "", INT_MAX, INT_MAX)); }, 0x402, nullptr},
     {"layers_past_the_map_limit",
-     [] { return mapText(layerText("", "", 2048, 2048) + layerText("", "", 2048, 2048) + layerText("", "", 1, 1)); },
-     0x402, [](const TmxMap& map) { EXPECT_EQ(map.getLayers().size(), 2u); }},
+     [] { return mapText(repeat(layerText("", "", 1024, 1024), 4) + layerText("", "", 1, 1)); },
+     0x402, [](const TmxMap& map) { EXPECT_EQ(map.getLayers().size(), 4u); }},
     {"layer_width_overflowing_int",
      [] { return mapText(" <layer width=\"99999999999\" height=\"2\"><data encoding=\"csv\">1</data></layer>\n"); },
      0x302, nullptr},
@@ -164,6 +162,12 @@ const HostileCase HOSTILE_CASES[] = {
      [] { return mapText(" <objectgroup><object x=\"1\"/><object x=\"-3000000000\"/></objectgroup>\n"); }, 0x302,
      nullptr},
     {"elements_nested_without_end", [] { return mapText(repeat("<a>", 100000)); }, 0x202, nullptr},
+    // The XML parser steps over a UTF-8 character by the length its lead byte announces; one
+    // at the very end of the text once carried it past the terminating NUL (found by fuzzing).
+    {"utf8_lead_byte_ending_an_attribute", [] { return std::string("<?xml?><map t=\"\xF0"); }, 0x201, nullptr},
+    {"utf8_lead_byte_ending_the_text", [] { return std::string("<?xml?><map>\xD7"); }, 0x201, nullptr},
+    {"utf8_lead_byte_after_a_repeated_attribute", [] { return std::string("<?xml><map h=\"\"h=\"\xCC"); }, 0x201,
+     nullptr},
     {"element_with_too_many_attributes",
      [] {
          std::string attributes;
@@ -222,29 +226,13 @@ TEST(TmxMarkupCheck, CountsNestingAsTheXmlParserDoes)
         EXPECT_EQ(TmxMarkupCheck::withinLimits(c.text, 2, 2), c.within) << c.text;
 }
 
-class TmxHostileFile : public ::testing::Test
+class TmxHostileFile : public TempFolderTest
 {
-protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tmx-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern + "/";
-    }
-
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-
-    std::string folder;
 };
 
 TEST_F(TmxHostileFile, RefusesWhatIsNotABoundedRegularFile)
 {
-    std::string large = folder + "large.tmx";
-    std::ofstream(large) << "<map/>";
+    std::string large = write("large.tmx", "<map/>");
     std::filesystem::resize_file(large, TmxMap::MAX_FILE_SIZE + 1); // sparse: nothing is written
     std::string pipe = folder + "pipe.tmx";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);

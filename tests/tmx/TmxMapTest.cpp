@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 
 using namespace tmx_test;
@@ -316,29 +313,8 @@ TEST(TmxMapAttributes, UnreadableNumbersKeepTheirStartValues)
     EXPECT_EQ(map.getTileWidth(), 0);
 }
 
-class TmxMapFile : public ::testing::Test
+class TmxMapFile : public TempFolderTest
 {
-protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tmx-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern + "/";
-    }
-
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-
-    std::string write(const std::string& name, const std::string& contents)
-    {
-        std::ofstream(folder + name, std::ios::binary) << contents;
-        return folder + name;
-    }
-
-    std::string folder;
 };
 
 TEST_F(TmxMapFile, ReadsAMapFileAndKeepsItsFolder)

@@ -3,7 +3,12 @@
 // Builds map texts for the reader's tests: layer data in each encoding, written here with
 // zlib's own deflate so that the reader is checked against an independent encoder.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 #include <zlib.h>
@@ -71,5 +76,32 @@ inline std::string layerText(const std::string& dataAttributes, const std::strin
     return " <layer name=\"ground\" width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height)
         + "\">\n  <data" + dataAttributes + ">" + data + "</data>\n </layer>\n";
 }
+
+/** A private temporary folder for tests that read map files. */
+class TempFolderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tmx-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern + "/";
+    }
+
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    /** Writes a file into the folder and returns its path. */
+    std::string write(const std::string& name, const std::string& contents)
+    {
+        std::ofstream(folder + name, std::ios::binary) << contents;
+        return folder + name;
+    }
+
+    std::string folder;
+};
 
 } // namespace tmx_test
