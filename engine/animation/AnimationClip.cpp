@@ -3,13 +3,33 @@
 #include "animation/Animation.h"
 #include "animation/AnimationController.h"
 #include "animation/AnimationTarget.h"
+#include "core/Logger.h"
 #include "math/Curve.h"
+#include "script/ScriptController.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace tessera
 {
+
+namespace
+{
+
+const EnumName eventTypeNames[] = {
+    {"BEGIN", AnimationClip::Listener::BEGIN},
+    {"END", AnimationClip::Listener::END},
+    {"TIME", AnimationClip::Listener::TIME},
+};
+
+} // namespace
+
+template <>
+const EnumTable& enumTable<AnimationClip::Listener::EventType>()
+{
+    static const EnumTable table = makeEnumTable("AnimationClip::Listener::EventType", eventTypeNames);
+    return table;
+}
 
 AnimationClip::AnimationClip(const char* id, Animation* animation, unsigned long startTime, unsigned long endTime)
     : _id(id ? id : ""), _animation(animation), _startTime(startTime), _endTime(endTime),
@@ -193,6 +213,40 @@ void AnimationClip::addListener(Listener* listener, unsigned long eventTime)
         _eventCursor = index;
     else if (_speed <= 0.0f && time < position && (oldCursor < 0 || cursorTime < eventTime))
         _eventCursor = index;
+}
+
+void AnimationClip::ScriptListener::animationEvent(AnimationClip* clip, EventType type)
+{
+    if (ScriptController* scripts = ScriptController::getActive())
+        scripts->executeFunction<void>(_function.c_str(), "<AnimationClip>[AnimationClip::Listener::EventType]",
+                                       static_cast<void*>(clip), static_cast<int>(type));
+}
+
+AnimationClip::Listener* AnimationClip::makeScriptListener(const char* function)
+{
+    ScriptController* scripts = ScriptController::getActive();
+    if (!function || !scripts)
+    {
+        TESSERA_WARN("No script host to call '%s' for clip '%s'.", function ? function : "", _id.c_str());
+        return nullptr;
+    }
+    _scriptListeners.push_back(std::make_unique<ScriptListener>(scripts->loadUrl(function)));
+    return _scriptListeners.back().get();
+}
+
+void AnimationClip::addBeginListener(const char* function)
+{
+    addBeginListener(makeScriptListener(function));
+}
+
+void AnimationClip::addEndListener(const char* function)
+{
+    addEndListener(makeScriptListener(function));
+}
+
+void AnimationClip::addListener(const char* function, unsigned long eventTime)
+{
+    addListener(makeScriptListener(function), eventTime);
 }
 
 void AnimationClip::notifyListeners(const std::vector<Listener*>& listeners, Listener::EventType type)

@@ -2,7 +2,9 @@
 
 #include "animation/AnimationValue.h"
 #include "core/Ref.h"
+#include "script/EnumTable.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -72,10 +74,26 @@ public:
     /** Fades this clip out and `clip` in over `duration` milliseconds. */
     void crossFade(AnimationClip* clip, unsigned long duration);
 
+    /** Calls a script function ("file#function" or a bare name) with the clip and the event. */
+    class ScriptListener : public Listener
+    {
+    public:
+        explicit ScriptListener(std::string function) : _function(std::move(function)) {}
+        void animationEvent(AnimationClip* clip, EventType type) override;
+
+    private:
+        std::string _function;
+    };
+
     /** Listeners are not owned; they must outlive the clip or be removed with it. */
     void addBeginListener(Listener* listener);
     void addEndListener(Listener* listener);
     void addListener(Listener* listener, unsigned long eventTime);
+
+    // Script functions, resolved (and their files loaded) at once; the clip owns these.
+    void addBeginListener(const char* function);
+    void addEndListener(const char* function);
+    void addListener(const char* function, unsigned long eventTime);
 
     /** Advances the clip; true when it has finished. Called by the controller only. */
     bool update(float elapsedTime);
@@ -116,6 +134,9 @@ private:
     void syncValues();
     AnimationController* controller() const;
 
+    /** A listener for a script function, or null (with a warning) when no script host runs. */
+    Listener* makeScriptListener(const char* function);
+
     void onBegin();
     void onEnd();
     void notifyListeners(const std::vector<Listener*>& listeners, Listener::EventType type);
@@ -144,9 +165,14 @@ private:
     std::vector<Listener*> _beginListeners;
     std::vector<Listener*> _endListeners;
     std::vector<ListenerEvent> _listenerEvents;
+    std::vector<std::unique_ptr<ScriptListener>> _scriptListeners;
     // Index of the next listener event in the direction of play; -1 or the list's size when
     // none is left.
     long _eventCursor = 0;
 };
+
+/** Script names of clip events; the script binding of AnimationClip registers them. */
+template <>
+const EnumTable& enumTable<AnimationClip::Listener::EventType>();
 
 } // namespace tessera
