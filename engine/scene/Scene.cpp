@@ -2,6 +2,7 @@
 
 #include "core/Logger.h"
 #include "scene/Camera.h"
+#include "script/ScriptController.h"
 
 #include <algorithm>
 #include <cctype>
@@ -211,6 +212,22 @@ void Scene::setAmbientColor(float red, float green, float blue)
 
 void Scene::update(float /*elapsedTime*/)
 {
+}
+
+void Scene::visit(const char* visitMethod)
+{
+    if (!visitMethod || !ScriptController::getActive())
+        return;
+    const char* previous = _visitFunction;
+    _visitFunction = visitMethod;
+    visit(this, &Scene::visitScript);
+    _visitFunction = previous;
+}
+
+bool Scene::visitScript(Node* node)
+{
+    ScriptController* scripts = ScriptController::getActive();
+    return scripts && scripts->executeFunction<bool>(_visitFunction, "<Node>", static_cast<void*>(node));
 }
 
 // --- culled iteration --------------------------------------------------------------------------

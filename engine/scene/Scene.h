@@ -62,6 +62,9 @@ public:
     template <class T>
     void visit(T* instance, bool (T::*visitMethod)(Node*));
 
+    /** The same walk with a script function taking the node and returning a boolean. */
+    void visit(const char* visitMethod);
+
     /**
      * Culled depth-first iteration: inactive nodes and nodes outside the active camera's frustum
      * are skipped with their subtrees. Null at the end.
@@ -80,6 +83,8 @@ private:
     template <class T>
     void visitNode(Node* node, T* instance, bool (T::*visitMethod)(Node*));
 
+    bool visitScript(Node* node);
+
     bool isVisible(Node* node) const;
     Node* findNextVisible(Node* node) const;
 
@@ -92,6 +97,7 @@ private:
     bool _bindAudioListenerToCamera = true;
     Node* _nextItr = nullptr;
     bool _nextReset = true;
+    const char* _visitFunction = nullptr;
 };
 
 template <class T>

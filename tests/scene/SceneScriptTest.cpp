@@ -1,0 +1,27 @@
+#include "scene/Node.h"
+#include "scene/Scene.h"
+#include "script/ScriptFixture.h"
+
+#include <lua.hpp>
+
+using namespace tessera;
+
+using SceneScriptTest = test::ScriptFixture;
+
+TEST_F(SceneScriptTest, VisitCallsAScriptFunctionPerNode)
+{
+    writeFile("visit.lua", "count = 0\nfunction visit(node) count = count + 1 return count ~= 1 end\n");
+    controller.loadScript("visit.lua");
+    Scene* scene = Scene::create("s");
+    Node* refused = scene->addNode("refused");
+    Node* hidden = Node::create("hidden");
+    refused->addChild(hidden);
+    hidden->release();
+    scene->addNode("second");
+
+    scene->visit("visit");
+    lua_getglobal(L, "count");
+    EXPECT_EQ(lua_tointeger(L, -1), 2) << "the first node refused its subtree";
+    lua_pop(L, 1);
+    scene->release();
+}
