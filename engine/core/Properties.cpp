@@ -9,6 +9,7 @@
 #include "math/Vector3.h"
 #include "math/Vector4.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -217,8 +218,8 @@ private:
         size_t limit = std::min(_text.size(), _pos + MAX_LINE);
         size_t end = _text.find('\n', _pos);
         end = (end == std::string::npos || end >= limit) ? limit : end + 1;
-        size_t textEnd = _text.find('\0', _pos);
-        std::string line(_text, _pos, std::min(end, textEnd) - _pos);
+        const char* nul = static_cast<const char*>(memchr(_text.data() + _pos, '\0', end - _pos));
+        std::string line(_text, _pos, (nul ? static_cast<size_t>(nul - _text.data()) : end) - _pos);
         _pos = end;
         return line;
     }
