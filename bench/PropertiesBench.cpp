@@ -94,6 +94,3 @@ void BM_ReadTypedValues(benchmark::State& state)
 BENCHMARK(BM_ReadTypedValues);
 
 } // namespace
-
-// The benchmark's own main: the support library linked into benchmarks carries a test main.
-BENCHMARK_MAIN();
