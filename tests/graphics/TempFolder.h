@@ -5,6 +5,8 @@
 
 #include "core/FileSystem.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,12 +29,16 @@ public:
 
     /**
      * A folder whose name a death test's child process computes the same way as its parent,
-     * so the parent can look at what the child left there. Distinct per build folder.
+     * so the parent can look at what the child left there. Distinct per build folder and per
+     * test, so tests run in parallel keep apart.
      */
     explicit TempFolder(const std::string& stableName) : _previous(tessera::FileSystem::getResourcePath())
     {
-        const size_t build = std::hash<std::string>()(std::filesystem::current_path().string());
-        _path = (std::filesystem::temp_directory_path() / ("tessera-" + stableName + "-" + std::to_string(build))).string();
+        std::string name = std::filesystem::current_path().string();
+        if (const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info())
+            name += std::string(test->test_suite_name()) + "." + test->name();
+        const std::string unique = stableName + "-" + std::to_string(std::hash<std::string>()(name));
+        _path = (std::filesystem::temp_directory_path() / ("tessera-" + unique)).string();
         std::error_code ignored;
         std::filesystem::remove_all(_path, ignored);
         std::filesystem::create_directories(_path);
