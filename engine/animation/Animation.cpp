@@ -19,15 +19,6 @@ namespace
 
 const char* const DEFAULT_CLIP_ID = "default_clip";
 
-float readRepeatCount(const char* text)
-{
-    if (std::strcmp(text, "INDEFINITE") == 0)
-        return static_cast<float>(AnimationClip::REPEAT_INDEFINITE);
-    float repeatCount = 0.0f;
-    std::sscanf(text, "%f", &repeatCount);
-    return repeatCount;
-}
-
 } // namespace
 
 Animation::Channel::Channel(Animation* animation, AnimationTarget* target, int propertyId, Curve* curve,
@@ -186,6 +177,15 @@ void Animation::createClips(Properties* properties, unsigned int frameCount)
         clip->setLoopBlendTime(clipProperties->getFloat("loopBlendTime"));
     }
     properties->rewind();
+}
+
+float Animation::readRepeatCount(const char* text)
+{
+    if (std::strcmp(text, "INDEFINITE") == 0)
+        return static_cast<float>(AnimationClip::REPEAT_INDEFINITE);
+    float repeatCount = 0.0f;
+    std::sscanf(text, "%f", &repeatCount);
+    return repeatCount;
 }
 
 AnimationClip* Animation::findClip(const char* id) const

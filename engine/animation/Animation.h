@@ -94,6 +94,9 @@ private:
     void createClips(Properties* properties, unsigned int frameCount);
     AnimationClip* findClip(const char* id) const;
 
+    /** "INDEFINITE" or a number, as animation and clip files write a repeat count. */
+    static float readRepeatCount(const char* text);
+
     AnimationController* _controller;
     std::string _id;
     unsigned long _duration = 0;

@@ -73,15 +73,6 @@ bool keyTimesIncrease(unsigned int keyCount, const unsigned int* keyTimes)
     return true;
 }
 
-float readRepeatCount(const char* text)
-{
-    if (std::strcmp(text, "INDEFINITE") == 0)
-        return static_cast<float>(AnimationClip::REPEAT_INDEFINITE);
-    float repeatCount = 0.0f;
-    std::sscanf(text, "%f", &repeatCount);
-    return repeatCount;
-}
-
 // A quaternion product with `by` on the left, so that `by` rotates after `from`.
 void multiplyRotation(const float* from, const float* by, float* to)
 {
@@ -270,7 +261,7 @@ Animation* AnimationTarget::createAnimation(const char* id, Properties* animatio
         return nullptr;
 
     if (const char* repeat = animationProperties->getString("repeatCount"))
-        animation->getClip()->setRepeatCount(readRepeatCount(repeat));
+        animation->getClip()->setRepeatCount(Animation::readRepeatCount(repeat));
 
     animationProperties->rewind();
     Properties* child = animationProperties->getNextNamespace();
@@ -285,15 +276,21 @@ Animation* AnimationTarget::createAnimation(const char* id, Properties* animatio
     return animation;
 }
 
+int AnimationTarget::checkedComponentCount(int propertyId, const float* first, const float* second) const
+{
+    const int componentCount = getAnimationPropertyComponentCount(propertyId);
+    if (componentCount > 0 && first && second)
+        return componentCount;
+    Logger::report(Logger::LEVEL_WARN, CREATE_ANIMATION, "Property ID %d is invalid for this target.", propertyId);
+    return 0;
+}
+
 Animation* AnimationTarget::createAnimationFromTo(const char* id, int propertyId, const float* from, const float* to,
                                                   Curve::InterpolationType type, unsigned long duration)
 {
-    const int componentCount = getAnimationPropertyComponentCount(propertyId);
-    if (componentCount <= 0 || !from || !to)
-    {
-        Logger::report(Logger::LEVEL_WARN, CREATE_ANIMATION, "Property ID %d is invalid for this target.", propertyId);
+    const int componentCount = checkedComponentCount(propertyId, from, to);
+    if (componentCount == 0)
         return nullptr;
-    }
     std::vector<float> keyValues(from, from + componentCount);
     keyValues.insert(keyValues.end(), to, to + componentCount);
     const unsigned int keyTimes[2] = {0, static_cast<unsigned int>(duration)};
@@ -303,12 +300,9 @@ Animation* AnimationTarget::createAnimationFromTo(const char* id, int propertyId
 Animation* AnimationTarget::createAnimationFromBy(const char* id, int propertyId, const float* from, const float* by,
                                                   Curve::InterpolationType type, unsigned long duration)
 {
-    const int componentCount = getAnimationPropertyComponentCount(propertyId);
-    if (componentCount <= 0 || !from || !by)
-    {
-        Logger::report(Logger::LEVEL_WARN, CREATE_ANIMATION, "Property ID %d is invalid for this target.", propertyId);
+    const int componentCount = checkedComponentCount(propertyId, from, by);
+    if (componentCount == 0)
         return nullptr;
-    }
     std::vector<float> to(componentCount);
     convertByValues(propertyId, static_cast<unsigned int>(componentCount), from, by, to.data());
     return createAnimationFromTo(id, propertyId, from, to.data(), type, duration);

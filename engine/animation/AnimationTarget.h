@@ -73,6 +73,8 @@ private:
     Animation* createAnimationChecked(const char* id, int propertyId, unsigned int keyCount,
                                       const unsigned int* keyTimes, const float* keyValues, const float* keyIn,
                                       const float* keyOut, Curve::InterpolationType type);
+    /** The property's component count when it exists and both arrays are given; else 0, warned. */
+    int checkedComponentCount(int propertyId, const float* first, const float* second) const;
     void convertByValues(int propertyId, unsigned int componentCount, const float* from, const float* by,
                          float* to) const;
 

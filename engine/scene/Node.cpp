@@ -157,46 +157,57 @@ bool Node::matches(const char* id, bool exactMatch) const
     return _id.compare(0, std::strlen(id), id) == 0;
 }
 
-Node* Node::findNode(const char* id, bool recursive, bool exactMatch) const
+Node* Node::findInSiblings(Node* first, const char* id, bool recursive, bool exactMatch)
 {
     if (!id)
         return nullptr;
-    // A model's skin root joint is searched first once models exist.
-    for (Node* child = _firstChild; child; child = child->_nextSibling)
+    for (Node* node = first; node; node = node->_nextSibling)
     {
-        if (child->matches(id, exactMatch))
-            return child;
+        if (node->matches(id, exactMatch))
+            return node;
     }
     if (recursive)
     {
-        for (Node* child = _firstChild; child; child = child->_nextSibling)
+        // A model's skin root joint is searched first once models exist.
+        for (Node* node = first; node; node = node->_nextSibling)
         {
-            if (Node* found = child->findNode(id, true, exactMatch))
+            if (Node* found = findInSiblings(node->_firstChild, id, true, exactMatch))
                 return found;
         }
     }
     return nullptr;
 }
 
-unsigned int Node::findNodes(const char* id, std::vector<Node*>& nodes, bool recursive, bool exactMatch) const
+unsigned int Node::findAllInSiblings(Node* first, const char* id, std::vector<Node*>& nodes, bool recursive,
+                                     bool exactMatch)
 {
     if (!id)
         return 0;
     unsigned int count = 0;
-    for (Node* child = _firstChild; child; child = child->_nextSibling)
+    for (Node* node = first; node; node = node->_nextSibling)
     {
-        if (child->matches(id, exactMatch))
+        if (node->matches(id, exactMatch))
         {
-            nodes.push_back(child);
+            nodes.push_back(node);
             ++count;
         }
     }
     if (recursive)
     {
-        for (Node* child = _firstChild; child; child = child->_nextSibling)
-            count += child->findNodes(id, nodes, true, exactMatch);
+        for (Node* node = first; node; node = node->_nextSibling)
+            count += findAllInSiblings(node->_firstChild, id, nodes, true, exactMatch);
     }
     return count;
+}
+
+Node* Node::findNode(const char* id, bool recursive, bool exactMatch) const
+{
+    return findInSiblings(_firstChild, id, recursive, exactMatch);
+}
+
+unsigned int Node::findNodes(const char* id, std::vector<Node*>& nodes, bool recursive, bool exactMatch) const
+{
+    return findAllInSiblings(_firstChild, id, nodes, recursive, exactMatch);
 }
 
 Animation* Node::getAnimation(const char* id) const

@@ -149,6 +149,13 @@ private:
     void remove();
     bool isAncestorOrSelf(const Node* node) const;
     bool matches(const char* id, bool exactMatch) const;
+    /**
+     * The walk behind findNode and findNodes, over a list of siblings (a node's children or a
+     * scene's top-level nodes): each sibling is tested, then, when recursive, each subtree.
+     */
+    static Node* findInSiblings(Node* first, const char* id, bool recursive, bool exactMatch);
+    static unsigned int findAllInSiblings(Node* first, const char* id, std::vector<Node*>& nodes, bool recursive,
+                                          bool exactMatch);
     Camera* getActiveCamera() const;
 
     Scene* _scene = nullptr;

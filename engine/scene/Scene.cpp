@@ -89,43 +89,12 @@ void Scene::setId(const char* id)
 
 Node* Scene::findNode(const char* id, bool recursive, bool exactMatch) const
 {
-    if (!id)
-        return nullptr;
-    for (Node* node = _firstNode; node; node = node->_nextSibling)
-    {
-        if (node->matches(id, exactMatch))
-            return node;
-    }
-    if (recursive)
-    {
-        for (Node* node = _firstNode; node; node = node->_nextSibling)
-        {
-            if (Node* found = node->findNode(id, true, exactMatch))
-                return found;
-        }
-    }
-    return nullptr;
+    return Node::findInSiblings(_firstNode, id, recursive, exactMatch);
 }
 
 unsigned int Scene::findNodes(const char* id, std::vector<Node*>& nodes, bool recursive, bool exactMatch) const
 {
-    if (!id)
-        return 0;
-    unsigned int count = 0;
-    for (Node* node = _firstNode; node; node = node->_nextSibling)
-    {
-        if (node->matches(id, exactMatch))
-        {
-            nodes.push_back(node);
-            ++count;
-        }
-    }
-    if (recursive)
-    {
-        for (Node* node = _firstNode; node; node = node->_nextSibling)
-            count += node->findNodes(id, nodes, true, exactMatch);
-    }
-    return count;
+    return Node::findAllInSiblings(_firstNode, id, nodes, recursive, exactMatch);
 }
 
 Node* Scene::addNode(const char* id)
