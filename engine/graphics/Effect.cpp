@@ -356,7 +356,7 @@ void Effect::setValue(Uniform* uniform, const Texture::Sampler* sampler)
     glUniform1i(uniform->_location, static_cast<GLint>(uniform->_index));
 }
 
-void Effect::setValue(Uniform* uniform, const Texture::Sampler** values, unsigned int count)
+void Effect::setValue(Uniform* uniform, const Texture::Sampler* const* values, unsigned int count)
 {
     // Sized by the call, not by a fixed table, so a long array cannot write past the units.
     std::vector<GLint> units(count);

@@ -84,7 +84,7 @@ public:
     /** Binds the sampler on the uniform's texture unit. */
     void setValue(Uniform* uniform, const Texture::Sampler* sampler);
     /** Binds sampler i on unit (the uniform's unit + i). */
-    void setValue(Uniform* uniform, const Texture::Sampler** values, unsigned int count);
+    void setValue(Uniform* uniform, const Texture::Sampler* const* values, unsigned int count);
 
     /** Makes the program current, always (no check against the current effect). */
     void bind();

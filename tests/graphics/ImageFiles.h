@@ -94,6 +94,14 @@ inline Bytes pattern(size_t size, unsigned char seed = 1)
     return bytes;
 }
 
+/** The header followed by `size` bytes of level data. */
+inline Bytes withPayload(Bytes header, size_t size)
+{
+    const Bytes data = pattern(size);
+    header.insert(header.end(), data.begin(), data.end());
+    return header;
+}
+
 struct PvrLegacySpec
 {
     uint32_t width = 8;
@@ -118,9 +126,7 @@ inline Bytes pvrLegacy(const PvrLegacySpec& spec)
     putU32(bytes, 40, spec.alphaMask);
     std::memcpy(&bytes[44], spec.tag, 4);
     putU32(bytes, 48, 1);
-    Bytes data = pattern(spec.payload);
-    bytes.insert(bytes.end(), data.begin(), data.end());
-    return bytes;
+    return withPayload(bytes, spec.payload);
 }
 
 struct Pvr3Spec
@@ -148,9 +154,7 @@ inline Bytes pvr3(const Pvr3Spec& spec)
     putU32(bytes, 44, spec.levels);
     putU32(bytes, 48, spec.metadataSize);
     bytes.resize(bytes.size() + std::min<size_t>(spec.metadataSize, 64), 0xEE);
-    Bytes data = pattern(spec.payload);
-    bytes.insert(bytes.end(), data.begin(), data.end());
-    return bytes;
+    return withPayload(bytes, spec.payload);
 }
 
 struct DdsSpec
@@ -182,9 +186,7 @@ inline Bytes dds(const DdsSpec& spec)
     putU32(bytes, h + 84, spec.bitsPerPixel);
     for (int i = 0; i < 4; ++i)
         putU32(bytes, h + 88 + 4 * i, spec.masks[i]);
-    Bytes data = pattern(spec.payload);
-    bytes.insert(bytes.end(), data.begin(), data.end());
-    return bytes;
+    return withPayload(bytes, spec.payload);
 }
 
 inline DdsSpec ddsUncompressed(uint32_t bits, uint32_t red, uint32_t green, uint32_t blue, uint32_t alpha,
