@@ -490,7 +490,9 @@ Properties* Properties::create(Stream* stream, std::string* error)
 {
     if (!stream)
         return nullptr;
+    // The length is only a hint (a stream may not know it), so it is capped and never trusted.
     std::string text;
+    text.reserve(std::min(stream->length(), size_t(1) << 28));
     char chunk[64 * 1024];
     while (size_t count = stream->read(chunk, 1, sizeof(chunk)))
         text.append(chunk, count);
@@ -950,34 +952,47 @@ bool parseColorNumber(const char* text, size_t length, unsigned int* color, cons
 
 } // namespace
 
-bool Properties::parseVector2(const char* str, Vector2* out)
+namespace
 {
-    float v[2];
-    bool ok = parseFloats(str, v, 2, "tessera::Properties::parseVector2",
-                          "Error attempting to parse property as a two-dimensional vector: %s");
+
+template <int N, class Vector>
+bool parseVector(const char* str, Vector* out, const char* reporter, const char* message)
+{
+    float v[N];
+    bool ok = parseFloats(str, v, N, reporter, message);
     if (out)
         out->set(v);
     return ok;
+}
+
+template <class Color>
+bool parseColorInto(const char* str, Color* out, size_t length, const char* shapeMessage, const char* digitMessage)
+{
+    unsigned int color = 0;
+    bool ok = parseColorNumber(str, length, &color, shapeMessage, digitMessage);
+    if (out)
+        *out = ok ? Color::fromColor(color) : Color();
+    return ok;
+}
+
+} // namespace
+
+bool Properties::parseVector2(const char* str, Vector2* out)
+{
+    return parseVector<2>(str, out, "tessera::Properties::parseVector2",
+                          "Error attempting to parse property as a two-dimensional vector: %s");
 }
 
 bool Properties::parseVector3(const char* str, Vector3* out)
 {
-    float v[3];
-    bool ok = parseFloats(str, v, 3, "tessera::Properties::parseVector3",
+    return parseVector<3>(str, out, "tessera::Properties::parseVector3",
                           "Error attempting to parse property as a three-dimensional vector: %s");
-    if (out)
-        out->set(v);
-    return ok;
 }
 
 bool Properties::parseVector4(const char* str, Vector4* out)
 {
-    float v[4];
-    bool ok = parseFloats(str, v, 4, "tessera::Properties::parseVector4",
+    return parseVector<4>(str, out, "tessera::Properties::parseVector4",
                           "Error attempting to parse property as a four-dimensional vector: %s");
-    if (out)
-        out->set(v);
-    return ok;
 }
 
 bool Properties::parseAxisAngle(const char* str, Quaternion* out)
@@ -997,24 +1012,16 @@ bool Properties::parseAxisAngle(const char* str, Quaternion* out)
 
 bool Properties::parseColor(const char* str, Vector3* out)
 {
-    unsigned int color = 0;
-    bool ok = parseColorNumber(str, 7, &color,
-                               "Error attempting to parse property as an RGB color (not specified as a color string): %s",
-                               "Error attempting to parse property as an RGB color: %s");
-    if (out)
-        *out = ok ? Vector3::fromColor(color) : Vector3();
-    return ok;
+    return parseColorInto(str, out, 7,
+                          "Error attempting to parse property as an RGB color (not specified as a color string): %s",
+                          "Error attempting to parse property as an RGB color: %s");
 }
 
 bool Properties::parseColor(const char* str, Vector4* out)
 {
-    unsigned int color = 0;
-    bool ok = parseColorNumber(str, 9, &color,
-                               "Error attempting to parse property as an RGBA color (not specified as a color string): %s",
-                               "Error attempting to parse property as an RGBA color: %s");
-    if (out)
-        *out = ok ? Vector4::fromColor(color) : Vector4();
-    return ok;
+    return parseColorInto(str, out, 9,
+                          "Error attempting to parse property as an RGBA color (not specified as a color string): %s",
+                          "Error attempting to parse property as an RGBA color: %s");
 }
 
 } // namespace tessera
