@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -22,9 +23,16 @@ class TempFolderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tessera-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        _folder = pattern + "/";
+        // One name per build folder and test: a death test's child, which ends without tearing
+        // down, works in its parent's folder, so the parent's tear-down removes what it left.
+        std::string key = std::filesystem::current_path().string();
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        key += std::string(test->test_suite_name()) + "." + test->name();
+        _folder = (std::filesystem::temp_directory_path() /
+                   ("tessera-core-" + std::to_string(std::hash<std::string>()(key)))).string() + "/";
+        std::error_code ignored;
+        std::filesystem::remove_all(_folder, ignored);
+        ASSERT_TRUE(std::filesystem::create_directories(_folder));
         tessera::FileSystem::setResourcePath(_folder.c_str());
         warnings().clear();
         tessera::Logger::set(tessera::Logger::LEVEL_WARN, &captureWarning);
