@@ -121,32 +121,30 @@ bool getCursorPos(int& x, int& y)
     return XQueryPointer(dpy, DefaultRootWindow(dpy), &root, &child, &x, &y, &winX, &winY, &mask) == True;
 }
 
-bool clientToScreen(Window* window, int& x, int& y)
+namespace
 {
-    if (!isWindow(window))
-        return false;
-    Display* dpy = display();
+
+bool translate(::Window from, ::Window to, int& x, int& y)
+{
     ::Window child;
     int outX = 0, outY = 0;
-    if (!XTranslateCoordinates(dpy, window->xid, DefaultRootWindow(dpy), x, y, &outX, &outY, &child))
+    if (!XTranslateCoordinates(display(), from, to, x, y, &outX, &outY, &child))
         return false;
     x = outX;
     y = outY;
     return true;
 }
 
+} // namespace
+
+bool clientToScreen(Window* window, int& x, int& y)
+{
+    return isWindow(window) && translate(window->xid, DefaultRootWindow(display()), x, y);
+}
+
 bool screenToClient(Window* window, int& x, int& y)
 {
-    if (!isWindow(window))
-        return false;
-    Display* dpy = display();
-    ::Window child;
-    int outX = 0, outY = 0;
-    if (!XTranslateCoordinates(dpy, DefaultRootWindow(dpy), window->xid, x, y, &outX, &outY, &child))
-        return false;
-    x = outX;
-    y = outY;
-    return true;
+    return isWindow(window) && translate(DefaultRootWindow(display()), window->xid, x, y);
 }
 
 void setCapture(Window* window)

@@ -1,0 +1,40 @@
+#include "platform/ScreenDisplayer.h"
+
+#include "core/Game.h"
+#include "platform/Platform.h"
+#include "platform/native/Native.h"
+
+namespace tessera
+{
+namespace
+{
+ScreenDisplayer* instance = nullptr;
+}
+
+ScreenDisplayer::~ScreenDisplayer()
+{
+    const long elapsed = static_cast<long>(Game::getGameTime() - _startTime);
+    if (elapsed < static_cast<long>(_minimumTime))
+        native::sleep(static_cast<unsigned int>(static_cast<long>(_minimumTime) - elapsed));
+    if (instance == this)
+        instance = nullptr;
+}
+
+void ScreenDisplayer::start(const char* function, unsigned long minimumTime)
+{
+    if (!instance)
+        instance = new ScreenDisplayer();
+    instance->_minimumTime = minimumTime;
+    // The script host calls `function` here (no arguments, no result) to draw the screen.
+    (void)function;
+    Platform::swapBuffers();
+    instance->_startTime = Game::getGameTime();
+}
+
+void ScreenDisplayer::finish()
+{
+    delete instance;
+    instance = nullptr;
+}
+
+} // namespace tessera
