@@ -1,5 +1,6 @@
 #include "core/Game.h"
 
+#include "animation/AnimationController.h"
 #include "core/FileSystem.h"
 #include "core/Logger.h"
 #include "core/Properties.h"
@@ -94,7 +95,8 @@ bool Game::startup()
     setViewport(Rectangle(0.0f, 0.0f, static_cast<float>(_width), static_cast<float>(_height)));
     // Start-up order, each step joining with its subsystem:
     //   the default render-state block, the default frame buffer,
-    //   the animation controller (created and initialized),
+    _animationController = new AnimationController();
+    _animationController->initialize();
     //   the audio controller, the physics controller, the AI controller,
     //   the script controller,
     loadGamepads();
@@ -114,8 +116,14 @@ void Game::shutdown()
     for (Gamepad* gamepad : _gamepads)
         delete gamepad;
     _gamepads.clear();
-    // Then: the animation, audio, physics and AI controllers (finalized and deleted in that
-    // order), the control-type registry, the default theme, the audio listener, the default
+    if (_animationController)
+    {
+        _animationController->finalize();
+        delete _animationController;
+        _animationController = nullptr;
+    }
+    // Then: the audio, physics and AI controllers (finalized and deleted in that order), the
+    // control-type registry, the default theme, the audio listener, the default
     // frame buffer and the default render-state block.
     // No frame runs after shut-down: pending events would only fire into released listeners.
     _timeEvents.clear();
@@ -147,6 +155,8 @@ void Game::frame()
         const float elapsedTime = static_cast<float>(frameTime - _lastFrameTime);
         _lastFrameTime = frameTime;
         // Before the game's update: the animation, physics and AI controllers, in that order.
+        if (_animationController)
+            _animationController->update(elapsedTime);
         update(elapsedTime);
         // After it: the forms' update, the script `update` callbacks, the audio controller.
         render(elapsedTime);
@@ -179,8 +189,10 @@ void Game::pause()
     {
         _state = PAUSED;
         clock.pausedTimeLast = getAbsoluteTime();
-        // The animation controller pauses, the audio controller pauses its sources and the
-        // AI controller's paused flag is set here. Physics is not paused.
+        if (_animationController)
+            _animationController->pause();
+        // The audio controller pauses its sources and the AI controller's paused flag is set
+        // here. Physics is not paused.
     }
     ++_pausedCount;
 }
@@ -192,7 +204,8 @@ void Game::resume()
     if (--_pausedCount > 0)
         return;
     _state = RUNNING;
-    // The animation controller goes back to IDLE or RUNNING here.
+    if (_animationController)
+        _animationController->resume();
     clock.pausedTimeTotal += getAbsoluteTime() - clock.pausedTimeLast;
     // The audio controller resumes and the AI controller's paused flag is cleared here.
 }
