@@ -5,6 +5,7 @@
 #include "core/Logger.h"
 #include "core/Properties.h"
 #include "platform/Platform.h"
+#include "script/ScriptController.h"
 #include "platform/native/Native.h"
 
 #include <GL/glew.h>
@@ -56,7 +57,9 @@ Game::Game()
 
 Game::~Game()
 {
-    // The script controller is deleted here once the script host joins (it outlives shutdown).
+    // The script controller outlives shutdown (only its state is closed there).
+    delete _scriptController;
+    _scriptController = nullptr;
     delete _properties;
     if (instance == this)
         instance = nullptr;
@@ -99,8 +102,11 @@ bool Game::startup()
     _animationController->initialize();
     //   the audio controller, the physics controller, the AI controller,
     //   the script controller,
+    if (!_scriptController)
+        _scriptController = new ScriptController();
+    _scriptController->initialize();
     loadGamepads();
-    //   then the `scripts` namespace of the configuration is registered.
+    registerConfiguredScripts();
     _state = RUNNING;
     return true;
 }
@@ -111,8 +117,11 @@ void Game::shutdown()
         return;
 
     finalize();
-    // Shut-down order, each step joining with its subsystem: the script controller's finalize
-    // (script callbacks), the script listeners made by schedule(), the Lua state.
+    if (_scriptController)
+        _scriptController->finalize();
+    deleteScriptListeners();
+    if (_scriptController)
+        _scriptController->close();
     for (Gamepad* gamepad : _gamepads)
         delete gamepad;
     _gamepads.clear();
@@ -137,7 +146,8 @@ void Game::frame()
     if (!_initialized)
     {
         initialize();
-        // The script `initialize` callbacks run here.
+        if (_scriptController)
+            _scriptController->initializeGame();
         _initialized = true;
         Platform::resizeEventInternal(_width, _height);
     }
@@ -159,16 +169,22 @@ void Game::frame()
             _animationController->update(elapsedTime);
         update(elapsedTime);
         // After it: the forms' update, the script `update` callbacks, the audio controller.
+        if (_scriptController)
+            _scriptController->update(elapsedTime);
         render(elapsedTime);
-        // The script `render` callbacks run here.
+        if (_scriptController)
+            _scriptController->render(elapsedTime);
         sampleFrameRate();
     }
     else if (_state == PAUSED)
     {
         update(0.0f);
-        // The forms' update and the script `update` callbacks run here with 0.
+        // The forms' update runs here with 0.
+        if (_scriptController)
+            _scriptController->update(0.0f);
         render(0.0f);
-        // The script `render` callbacks run here with 0.
+        if (_scriptController)
+            _scriptController->render(0.0f);
     }
 }
 

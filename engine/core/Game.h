@@ -9,6 +9,8 @@
 #include "math/Rectangle.h"
 #include "math/Vector4.h"
 
+#include <cstddef>
+#include <string>
 #include <vector>
 
 namespace tessera
@@ -121,8 +123,26 @@ public:
 
     /** Queues a one-shot event for the listener, timeOffset milliseconds of game time from now. */
     void schedule(float timeOffset, TimeListener* timeListener, void* cookie = nullptr);
-    // The script form, schedule(float timeOffset, const char* function), joins with the script
-    // host; it owns its listeners in a script-listener list released by shutdown().
+
+    /**
+     * Schedules a script function, named as "file#function" (the file is loaded first) or by
+     * its bare name; it is called with how late it fires, in whole milliseconds. The game
+     * owns the listener until shutdown().
+     */
+    void schedule(float timeOffset, const char* function);
+
+    // A bare null is a listener-less event, not a script name.
+    void schedule(float timeOffset, std::nullptr_t) { schedule(timeOffset, static_cast<TimeListener*>(nullptr)); }
+
+    /** Calls one script function when its time event fires. */
+    class ScriptListener : public TimeListener
+    {
+    public:
+        explicit ScriptListener(const char* url);
+        void timeEvent(long timeDiff, void* cookie) override;
+
+        std::string function;
+    };
 
     /** Fires, in time order, every queued event due at frameTime. */
     void fireTimeEvents(double frameTime);
@@ -185,6 +205,9 @@ private:
     // The platform's resize dispatch stores the size through this.
     void setSize(unsigned int width, unsigned int height);
     void loadGamepads();
+    // The script side of start-up and shut-down (defined with the script host).
+    void registerConfiguredScripts();
+    void deleteScriptListeners();
     void sampleFrameRate();
 
     bool _initialized = false;
@@ -208,6 +231,7 @@ private:
     // A binary min-heap on time: the earliest event at the front.
     std::vector<TimeEvent> _timeEvents;
     ScriptController* _scriptController = nullptr;
+    std::vector<ScriptListener*>* _scriptListeners = nullptr;
     std::vector<Gamepad*> _gamepads;
     // Game time of the previous RUNNING frame; set by the first frame.
     double _lastFrameTime = 0.0;

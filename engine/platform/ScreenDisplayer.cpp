@@ -3,6 +3,7 @@
 #include "core/Game.h"
 #include "platform/Platform.h"
 #include "platform/native/Native.h"
+#include "script/ScriptController.h"
 
 namespace tessera
 {
@@ -25,8 +26,8 @@ void ScreenDisplayer::start(const char* function, unsigned long minimumTime)
     if (!instance)
         instance = new ScreenDisplayer();
     instance->_minimumTime = minimumTime;
-    // The script host calls `function` here (no arguments, no result) to draw the screen.
-    (void)function;
+    if (ScriptController* scripts = Game::getInstance() ? Game::getInstance()->getScriptController() : nullptr)
+        scripts->executeFunction<void>(function);
     Platform::swapBuffers();
     instance->_startTime = Game::getGameTime();
 }

@@ -1,5 +1,6 @@
 #include "core/Game.h"
 #include "platform/Platform.h"
+#include "script/ScriptController.h"
 
 #include <cstdlib>
 
@@ -256,7 +257,8 @@ void Platform::keyEventInternal(Keyboard::KeyEvent evt, int key)
 {
     // The forms' key routing goes first here; when it consumes the event, nothing else sees it.
     Game::getInstance()->keyEvent(evt, key);
-    // The script `keyEvent` callbacks get (evt, key) here.
+    if (ScriptController* scripts = Game::getInstance()->getScriptController())
+        scripts->keyEvent(evt, key);
 }
 
 bool Platform::mouseEventInternal(Mouse::MouseEvent evt, int x, int y, int wheelDelta)
@@ -264,14 +266,16 @@ bool Platform::mouseEventInternal(Mouse::MouseEvent evt, int x, int y, int wheel
     // The forms' pointer routing goes first here (told it is a mouse event); consumed -> true.
     if (Game::getInstance()->mouseEvent(evt, x, y, wheelDelta))
         return true;
-    // The script `mouseEvent` callbacks decide here: the first true wins.
-    return false;
+    ScriptController* scripts = Game::getInstance()->getScriptController();
+    return scripts && scripts->mouseEvent(evt, x, y, wheelDelta);
 }
 
 void Platform::touchEventInternal(Touch::TouchEvent evt, int x, int y, unsigned int contactIndex)
 {
     Game::getInstance()->touchEvent(evt, x, y, contactIndex);
-    // The script `touchEvent` callbacks get (evt, x, y, contactIndex) here. Forms are not asked.
+    // Forms are not asked.
+    if (ScriptController* scripts = Game::getInstance()->getScriptController())
+        scripts->touchEvent(evt, x, y, contactIndex);
 }
 
 void Platform::resizeEventInternal(unsigned int width, unsigned int height)
@@ -281,7 +285,8 @@ void Platform::resizeEventInternal(unsigned int width, unsigned int height)
     {
         game->setSize(width, height);
         game->resizeEvent(width, height);
-        // The script `resizeEvent` callbacks get (width, height) here.
+        if (ScriptController* scripts = game->getScriptController())
+            scripts->resizeEvent(width, height);
     }
     // Every form's state-style dirty bit is set here, with or without a change of size.
 }

@@ -7,6 +7,7 @@
 #include "math/Vector2.h"
 #include "math/Vector3.h"
 #include "platform/Platform.h"
+#include "platform/ScreenDisplayer.h"
 #include "script/EnumNames.h"
 #include "script/ScriptBinding.h"
 #include "script/ScriptController.h"
@@ -33,6 +34,7 @@ void bindGameQueries(ClassBinding<Game>& c)
         .method("pause", &Game::pause)
         .method("resume", &Game::resume)
         .method("exit", [](Game*) { Game::exit(); })
+        .method("schedule", [](Game* self, float timeOffset, const char* function) { self->schedule(timeOffset, function); })
         .method("clear", [](Game* self, Game::ClearFlags flags, const Vector4& color, float depth, int stencil) {
             self->clear(flags, color, depth, stencil);
         }, [](Game* self, Game::ClearFlags flags, float r, float g, float b, float a, float depth, int stencil) {
@@ -90,6 +92,13 @@ void bindGame(lua_State* L)
         .members(bindGameEvents)
         .enumeration<Game::State>()
         .enumeration<Game::ClearFlags>();
+}
+
+void bindScreenDisplayer(lua_State* L)
+{
+    ClassBinding<ScreenDisplayer>(L, "ScreenDisplayer")
+        .staticMethod("start", &ScreenDisplayer::start)
+        .staticMethod("finish", &ScreenDisplayer::finish);
 }
 
 void bindPlatform(lua_State* L)
@@ -164,6 +173,7 @@ void bindCoreGameClasses(lua_State* L)
 {
     bindGame(L);
     bindPlatform(L);
+    bindScreenDisplayer(L);
     bindProperties(L);
 }
 

@@ -1,0 +1,65 @@
+#include "core/Game.h"
+
+#include "core/Logger.h"
+#include "core/Properties.h"
+#include "script/ScriptController.h"
+
+#include <string>
+
+namespace tessera
+{
+
+Game::ScriptListener::ScriptListener(const char* url)
+{
+    if (ScriptController* controller = Game::getInstance() ? Game::getInstance()->getScriptController() : nullptr)
+        function = controller->loadUrl(url);
+    else
+        function = url ? url : "";
+}
+
+void Game::ScriptListener::timeEvent(long timeDiff, void*)
+{
+    if (ScriptController* controller = Game::getInstance() ? Game::getInstance()->getScriptController() : nullptr)
+        controller->executeFunction<void>(function.c_str(), "l", timeDiff);
+}
+
+void Game::schedule(float timeOffset, const char* function)
+{
+    if (!_scriptListeners)
+        _scriptListeners = new std::vector<ScriptListener*>();
+    ScriptListener* listener = new ScriptListener(function);
+    _scriptListeners->push_back(listener);
+    schedule(timeOffset, listener, nullptr);
+}
+
+void Game::deleteScriptListeners()
+{
+    if (!_scriptListeners)
+        return;
+    for (ScriptListener* listener : *_scriptListeners)
+        delete listener;
+    delete _scriptListeners;
+    _scriptListeners = nullptr;
+}
+
+// The `scripts` namespace of the configuration: callback name = file#function.
+void Game::registerConfiguredScripts()
+{
+    Properties* scripts = _properties ? _properties->getNamespace("scripts", true) : nullptr;
+    if (!scripts)
+        return;
+    scripts->rewind();
+    while (const char* callback = scripts->getNextProperty())
+    {
+        const std::string url = scripts->getString() ? scripts->getString() : "";
+        std::string file;
+        std::string function;
+        splitScriptUrl(url, &file, &function);
+        if (file.empty() || function.empty())
+            Logger::fatal("tessera::Game::startup", "Invalid %s script callback function '%s'.", callback, url.c_str());
+        _scriptController->loadScript(file.c_str());
+        _scriptController->registerCallback(callback, function.c_str());
+    }
+}
+
+} // namespace tessera

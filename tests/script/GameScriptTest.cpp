@@ -1,0 +1,103 @@
+#include "ScriptFixture.h"
+
+#include "platform/Platform.h"
+#include "support/ControllableClock.h"
+#include "support/RecordingGame.h"
+
+#include <gtest/gtest.h>
+
+namespace tessera
+{
+namespace test
+{
+namespace
+{
+
+const char* const gameScript = "loads = (loads or 0) + 1 inits = 0 updates = {} "
+                               "function onInit() inits = inits + 1 end "
+                               "function onUpdate(elapsed) updates[#updates + 1] = elapsed end "
+                               "function onKey(evt, key) lastKey = evt .. ' ' .. key end";
+
+// A game started from a game.config in a temporary resource folder; the fixture's own
+// controller is not used.
+class GameScriptTest : public ScriptFixture
+{
+protected:
+    void SetUp() override
+    {
+        ScriptFixture::SetUp();
+        controller.close();
+    }
+
+    void TearDown() override
+    {
+        game.shutdown();
+        ScriptFixture::TearDown();
+    }
+
+    std::string gameGlobal(const char* expression)
+    {
+        L = game.getScriptController()->getLuaState();
+        return global(expression);
+    }
+
+    ControllableClock clock;
+    RecordingGame game;
+};
+
+TEST_F(GameScriptTest, TheConfiguredScriptsRunEveryFrameAndSeeInput)
+{
+    writeFile("game.config", "scripts\n{\n    initialize = game.lua#onInit\n    update = game.lua#onUpdate\n"
+                             "    keyEvent = game.lua#onKey\n}\n");
+    writeFile("game.lua", gameScript);
+    ASSERT_EQ(game.run(), 0);
+    game.frame();
+    clock.advance(16);
+    game.frame();
+    clock.advance(20);
+    game.frame();
+    EXPECT_EQ(gameGlobal("loads"), "1");
+    EXPECT_EQ(gameGlobal("inits"), "1");
+    EXPECT_EQ(gameGlobal("table.concat(updates, ',')"), "0,16,20");
+
+    Platform::keyEventInternal(Keyboard::KEY_PRESS, Keyboard::KEY_A);
+    EXPECT_EQ(gameGlobal("lastKey"), "KEY_PRESS KEY_A");
+}
+
+TEST_F(GameScriptTest, ACallbackWithoutAFunctionPartIsFatal)
+{
+    writeFile("game.config", "scripts\n{\n    update = game.lua\n}\n");
+    writeFile("game.lua", gameScript);
+    EXPECT_EXIT(game.run(), ::testing::ExitedWithCode(255),
+                "tessera::Game::startup -- Invalid update script callback function 'game.lua'\\.");
+}
+
+TEST_F(GameScriptTest, ScriptsScheduleFunctionsByUrl)
+{
+    writeFile("timer.lua", "fired = {} function onTimer(late) fired[#fired + 1] = late end");
+    ASSERT_EQ(game.run(), 0);
+    game.frame();
+    L = game.getScriptController()->getLuaState();
+    EXPECT_EQ(run("Game.getInstance():schedule(100, 'timer.lua#onTimer')"), "");
+    clock.advance(99);
+    game.frame();
+    EXPECT_EQ(gameGlobal("#fired"), "0");
+    clock.advance(51);
+    game.frame();
+    EXPECT_EQ(gameGlobal("table.concat(fired, ',')"), "50");
+}
+
+TEST_F(GameScriptTest, ShutdownRunsTheScriptFinalizers)
+{
+    writeFile("game.config", "scripts\n{\n    finalize = end.lua#onFinalize\n}\n");
+    writeFile("end.lua", "function onFinalize() print('finalized') end");
+    ASSERT_EQ(game.run(), 0);
+    game.frame();
+    game.shutdown();
+    EXPECT_EQ(printed(), "finalized\n");
+    EXPECT_EQ(game.getScriptController()->getLuaState(), nullptr);
+}
+
+} // namespace
+} // namespace test
+} // namespace tessera
