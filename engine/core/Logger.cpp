@@ -180,14 +180,11 @@ std::string Logger::qualifiedName(const char* prettyFunction)
     return name;
 }
 
-void Logger::report(Level level, const char* function, const char* format, ...)
+void Logger::reportv(Level level, const char* function, const char* format, va_list args)
 {
     const std::string name = qualifiedName(function);
     log(level, "%s -- ", name.c_str());
-    va_list args;
-    va_start(args, format);
     logv(level, format, args);
-    va_end(args);
     log(level, "\n");
     if (level == LEVEL_ERROR)
     {
@@ -196,17 +193,21 @@ void Logger::report(Level level, const char* function, const char* format, ...)
     }
 }
 
-void Logger::fatal(const char* function, const char* format, ...)
+void Logger::report(Level level, const char* function, const char* format, ...)
 {
-    const std::string name = qualifiedName(function);
-    log(LEVEL_ERROR, "%s -- ", name.c_str());
     va_list args;
     va_start(args, format);
-    logv(LEVEL_ERROR, format, args);
+    reportv(level, function, format, args);
     va_end(args);
-    log(LEVEL_ERROR, "\n");
-    debugger::breakIfAttached();
-    std::exit(-1);
+}
+
+void Logger::fatal(const char* function, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    reportv(LEVEL_ERROR, function, format, args);
+    va_end(args);
+    std::exit(-1); // not reached: reportv ends the process for LEVEL_ERROR
 }
 
 } // namespace tessera

@@ -58,6 +58,8 @@ public:
     static void report(Level level, const char* function, const char* format, ...)
         __attribute__((format(printf, 3, 4)));
 
+    static void reportv(Level level, const char* function, const char* format, va_list args);
+
     [[noreturn]] static void fatal(const char* function, const char* format, ...)
         __attribute__((format(printf, 2, 3)));
 
