@@ -469,4 +469,39 @@ void Game::gestureDragEvent(int, int) {}
 void Game::gestureDropEvent(int, int) {}
 void Game::gamepadEvent(Gamepad::GamepadEvent, Gamepad*) {}
 
+namespace
+{
+
+const EnumName stateNames[] = {
+    {"UNINITIALIZED", Game::UNINITIALIZED},
+    {"RUNNING", Game::RUNNING},
+    {"PAUSED", Game::PAUSED},
+};
+
+const EnumName clearFlagsNames[] = {
+    {"CLEAR_COLOR", Game::CLEAR_COLOR},
+    {"CLEAR_DEPTH", Game::CLEAR_DEPTH},
+    {"CLEAR_STENCIL", Game::CLEAR_STENCIL},
+    {"CLEAR_COLOR_DEPTH", Game::CLEAR_COLOR_DEPTH},
+    {"CLEAR_COLOR_STENCIL", Game::CLEAR_COLOR_STENCIL},
+    {"CLEAR_DEPTH_STENCIL", Game::CLEAR_DEPTH_STENCIL},
+    {"CLEAR_COLOR_DEPTH_STENCIL", Game::CLEAR_COLOR_DEPTH_STENCIL},
+};
+
+} // namespace
+
+template <>
+const EnumTable& enumTable<Game::State>()
+{
+    static const EnumTable table = makeEnumTable("Game::State", stateNames);
+    return table;
+}
+
+template <>
+const EnumTable& enumTable<Game::ClearFlags>()
+{
+    static const EnumTable table = makeEnumTable("Game::ClearFlags", clearFlagsNames);
+    return table;
+}
+
 } // namespace tessera

@@ -8,6 +8,7 @@
 #include "core/Touch.h"
 #include "math/Rectangle.h"
 #include "math/Vector4.h"
+#include "script/EnumTable.h"
 
 #include <cstddef>
 #include <string>
@@ -237,5 +238,12 @@ private:
     double _lastFrameTime = 0.0;
     bool _lastFrameTimeSet = false;
 };
+
+/** Script names of the enumerators; the script binding of Game registers them. */
+template <>
+const EnumTable& enumTable<Game::State>();
+
+template <>
+const EnumTable& enumTable<Game::ClearFlags>();
 
 } // namespace tessera

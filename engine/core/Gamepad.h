@@ -1,5 +1,7 @@
 #pragma once
 
+#include "script/EnumTable.h"
+
 namespace tessera
 {
 
@@ -23,5 +25,9 @@ public:
     // The game's gamepad list owns its gamepads and deletes them through this.
     virtual ~Gamepad() = default;
 };
+
+/** Script names of the enumerators; the script binding of Gamepad registers them. */
+template <>
+const EnumTable& enumTable<Gamepad::GamepadEvent>();
 
 } // namespace tessera

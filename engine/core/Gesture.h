@@ -1,5 +1,7 @@
 #pragma once
 
+#include "script/EnumTable.h"
+
 namespace tessera
 {
 
@@ -25,5 +27,9 @@ public:
     static const int SWIPE_DIRECTION_LEFT = 4;
     static const int SWIPE_DIRECTION_RIGHT = 8;
 };
+
+/** Script names of the enumerators; the script binding of Gesture registers them. */
+template <>
+const EnumTable& enumTable<Gesture::GestureEvent>();
 
 } // namespace tessera

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "script/EnumTable.h"
+
 namespace tessera
 {
 
@@ -178,5 +180,12 @@ public:
         KEY_SEARCH = 0xFFAA
     };
 };
+
+/** Script names of the enumerators; the script binding of Keyboard registers them. */
+template <>
+const EnumTable& enumTable<Keyboard::KeyEvent>();
+
+template <>
+const EnumTable& enumTable<Keyboard::Key>();
 
 } // namespace tessera

@@ -210,4 +210,22 @@ void Logger::fatal(const char* function, const char* format, ...)
     std::exit(-1); // not reached: reportv ends the process for LEVEL_ERROR
 }
 
+namespace
+{
+
+const EnumName levelNames[] = {
+    {"LEVEL_INFO", Logger::LEVEL_INFO},
+    {"LEVEL_WARN", Logger::LEVEL_WARN},
+    {"LEVEL_ERROR", Logger::LEVEL_ERROR},
+};
+
+} // namespace
+
+template <>
+const EnumTable& enumTable<Logger::Level>()
+{
+    static const EnumTable table = makeEnumTable("Logger::Level", levelNames);
+    return table;
+}
+
 } // namespace tessera

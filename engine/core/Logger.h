@@ -1,5 +1,7 @@
 #pragma once
 
+#include "script/EnumTable.h"
+
 #include <cstdarg>
 #include <string>
 
@@ -66,6 +68,10 @@ public:
     /** "int tessera::Game::run(int)" -> "tessera::Game::run". */
     static std::string qualifiedName(const char* prettyFunction);
 };
+
+/** Script names of the enumerators; the script binding of Logger registers them. */
+template <>
+const EnumTable& enumTable<Logger::Level>();
 
 } // namespace tessera
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "script/EnumTable.h"
+
 namespace tessera
 {
 
@@ -22,5 +24,9 @@ public:
         MOUSE_WHEEL = 8
     };
 };
+
+/** Script names of the enumerators; the script binding of Mouse registers them. */
+template <>
+const EnumTable& enumTable<Mouse::MouseEvent>();
 
 } // namespace tessera

@@ -1024,4 +1024,26 @@ bool Properties::parseColor(const char* str, Vector4* out)
                           "Error attempting to parse property as an RGBA color: %s");
 }
 
+namespace
+{
+
+const EnumName typeNames[] = {
+    {"NONE", Properties::NONE},
+    {"STRING", Properties::STRING},
+    {"NUMBER", Properties::NUMBER},
+    {"VECTOR2", Properties::VECTOR2},
+    {"VECTOR3", Properties::VECTOR3},
+    {"VECTOR4", Properties::VECTOR4},
+    {"MATRIX", Properties::MATRIX},
+};
+
+} // namespace
+
+template <>
+const EnumTable& enumTable<Properties::Type>()
+{
+    static const EnumTable table = makeEnumTable("Properties::Type", typeNames);
+    return table;
+}
+
 } // namespace tessera

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "script/EnumTable.h"
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -201,5 +203,9 @@ private:
     std::string _dirPath;
     Properties* _parent = nullptr;
 };
+
+/** Script names of the enumerators; the script binding of Properties registers them. */
+template <>
+const EnumTable& enumTable<Properties::Type>();
 
 } // namespace tessera

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "script/EnumTable.h"
+
 namespace tessera
 {
 
@@ -16,5 +18,9 @@ public:
         TOUCH_MOVE = 2
     };
 };
+
+/** Script names of the enumerators; the script binding of Touch registers them. */
+template <>
+const EnumTable& enumTable<Touch::TouchEvent>();
 
 } // namespace tessera

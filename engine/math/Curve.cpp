@@ -414,4 +414,66 @@ void Curve::interpolateQuaternion(float t, const Segment& segment, float* dst) c
     Quaternion::slerp(a[0], a[1], a[2], a[3], b[0], b[1], b[2], b[3], s, &dst[0], &dst[1], &dst[2], &dst[3]);
 }
 
+namespace
+{
+
+const EnumName interpolationTypeNames[] = {
+    {"BEZIER", Curve::BEZIER},
+    {"BSPLINE", Curve::BSPLINE},
+    {"FLAT", Curve::FLAT},
+    {"HERMITE", Curve::HERMITE},
+    {"LINEAR", Curve::LINEAR},
+    {"SMOOTH", Curve::SMOOTH},
+    {"STEP", Curve::STEP},
+    {"QUADRATIC_IN", Curve::QUADRATIC_IN},
+    {"QUADRATIC_OUT", Curve::QUADRATIC_OUT},
+    {"QUADRATIC_IN_OUT", Curve::QUADRATIC_IN_OUT},
+    {"QUADRATIC_OUT_IN", Curve::QUADRATIC_OUT_IN},
+    {"CUBIC_IN", Curve::CUBIC_IN},
+    {"CUBIC_OUT", Curve::CUBIC_OUT},
+    {"CUBIC_IN_OUT", Curve::CUBIC_IN_OUT},
+    {"CUBIC_OUT_IN", Curve::CUBIC_OUT_IN},
+    {"QUARTIC_IN", Curve::QUARTIC_IN},
+    {"QUARTIC_OUT", Curve::QUARTIC_OUT},
+    {"QUARTIC_IN_OUT", Curve::QUARTIC_IN_OUT},
+    {"QUARTIC_OUT_IN", Curve::QUARTIC_OUT_IN},
+    {"QUINTIC_IN", Curve::QUINTIC_IN},
+    {"QUINTIC_OUT", Curve::QUINTIC_OUT},
+    {"QUINTIC_IN_OUT", Curve::QUINTIC_IN_OUT},
+    {"QUINTIC_OUT_IN", Curve::QUINTIC_OUT_IN},
+    {"SINE_IN", Curve::SINE_IN},
+    {"SINE_OUT", Curve::SINE_OUT},
+    {"SINE_IN_OUT", Curve::SINE_IN_OUT},
+    {"SINE_OUT_IN", Curve::SINE_OUT_IN},
+    {"EXPONENTIAL_IN", Curve::EXPONENTIAL_IN},
+    {"EXPONENTIAL_OUT", Curve::EXPONENTIAL_OUT},
+    {"EXPONENTIAL_IN_OUT", Curve::EXPONENTIAL_IN_OUT},
+    {"EXPONENTIAL_OUT_IN", Curve::EXPONENTIAL_OUT_IN},
+    {"CIRCULAR_IN", Curve::CIRCULAR_IN},
+    {"CIRCULAR_OUT", Curve::CIRCULAR_OUT},
+    {"CIRCULAR_IN_OUT", Curve::CIRCULAR_IN_OUT},
+    {"CIRCULAR_OUT_IN", Curve::CIRCULAR_OUT_IN},
+    {"ELASTIC_IN", Curve::ELASTIC_IN},
+    {"ELASTIC_OUT", Curve::ELASTIC_OUT},
+    {"ELASTIC_IN_OUT", Curve::ELASTIC_IN_OUT},
+    {"ELASTIC_OUT_IN", Curve::ELASTIC_OUT_IN},
+    {"OVERSHOOT_IN", Curve::OVERSHOOT_IN},
+    {"OVERSHOOT_OUT", Curve::OVERSHOOT_OUT},
+    {"OVERSHOOT_IN_OUT", Curve::OVERSHOOT_IN_OUT},
+    {"OVERSHOOT_OUT_IN", Curve::OVERSHOOT_OUT_IN},
+    {"BOUNCE_IN", Curve::BOUNCE_IN},
+    {"BOUNCE_OUT", Curve::BOUNCE_OUT},
+    {"BOUNCE_IN_OUT", Curve::BOUNCE_IN_OUT},
+    {"BOUNCE_OUT_IN", Curve::BOUNCE_OUT_IN},
+};
+
+} // namespace
+
+template <>
+const EnumTable& enumTable<Curve::InterpolationType>()
+{
+    static const EnumTable table = makeEnumTable("Curve::InterpolationType", interpolationTypeNames);
+    return table;
+}
+
 } // namespace tessera

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Ref.h"
+#include "script/EnumTable.h"
 
 #include <vector>
 
@@ -141,5 +142,9 @@ private:
     std::vector<Point> _points;
     std::vector<float> _storage;
 };
+
+/** Script names of the enumerators; the script binding of Curve registers them. */
+template <>
+const EnumTable& enumTable<Curve::InterpolationType>();
 
 } // namespace tessera

@@ -4,7 +4,6 @@
 #include "core/Logger.h"
 #include "core/Properties.h"
 #include "core/Ref.h"
-#include "script/EnumNames.h"
 #include "script/ScriptBinding.h"
 
 #include <string>

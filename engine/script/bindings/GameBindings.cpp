@@ -8,7 +8,6 @@
 #include "math/Vector3.h"
 #include "platform/Platform.h"
 #include "platform/ScreenDisplayer.h"
-#include "script/EnumNames.h"
 #include "script/ScriptBinding.h"
 #include "script/ScriptController.h"
 

@@ -1,6 +1,9 @@
 #include "script/Bindings.h"
 
-#include "script/EnumNames.h"
+#include "core/Gesture.h"
+#include "core/Keyboard.h"
+#include "core/Mouse.h"
+#include "core/Touch.h"
 #include "script/ScriptBinding.h"
 
 namespace tessera

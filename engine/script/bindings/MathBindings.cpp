@@ -13,7 +13,6 @@
 #include "math/Vector2.h"
 #include "math/Vector3.h"
 #include "math/Vector4.h"
-#include "script/EnumNames.h"
 #include "script/ScriptBinding.h"
 
 namespace tessera

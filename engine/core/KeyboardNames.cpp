@@ -1,23 +1,18 @@
-#include "script/EnumNames.h"
+#include "core/Keyboard.h"
 
 namespace tessera
 {
+
 namespace
 {
 
-const EnumName loggerLevelNames[] = {
-    {"LEVEL_INFO", Logger::LEVEL_INFO},
-    {"LEVEL_WARN", Logger::LEVEL_WARN},
-    {"LEVEL_ERROR", Logger::LEVEL_ERROR},
-};
-
-const EnumName keyboardKeyEventNames[] = {
+const EnumName keyEventNames[] = {
     {"KEY_PRESS", Keyboard::KEY_PRESS},
     {"KEY_RELEASE", Keyboard::KEY_RELEASE},
     {"KEY_CHAR", Keyboard::KEY_CHAR},
 };
 
-const EnumName keyboardKeyNames[] = {
+const EnumName keyNames[] = {
     {"KEY_NONE", Keyboard::KEY_NONE},
     {"KEY_BACKSPACE", Keyboard::KEY_BACKSPACE},
     {"KEY_TAB", Keyboard::KEY_TAB},
@@ -176,193 +171,19 @@ const EnumName keyboardKeyNames[] = {
     {"KEY_SEARCH", Keyboard::KEY_SEARCH},
 };
 
-const EnumName mouseMouseEventNames[] = {
-    {"MOUSE_PRESS_LEFT_BUTTON", Mouse::MOUSE_PRESS_LEFT_BUTTON},
-    {"MOUSE_RELEASE_LEFT_BUTTON", Mouse::MOUSE_RELEASE_LEFT_BUTTON},
-    {"MOUSE_PRESS_MIDDLE_BUTTON", Mouse::MOUSE_PRESS_MIDDLE_BUTTON},
-    {"MOUSE_RELEASE_MIDDLE_BUTTON", Mouse::MOUSE_RELEASE_MIDDLE_BUTTON},
-    {"MOUSE_PRESS_RIGHT_BUTTON", Mouse::MOUSE_PRESS_RIGHT_BUTTON},
-    {"MOUSE_RELEASE_RIGHT_BUTTON", Mouse::MOUSE_RELEASE_RIGHT_BUTTON},
-    {"MOUSE_MOVE", Mouse::MOUSE_MOVE},
-    {"MOUSE_WHEEL", Mouse::MOUSE_WHEEL},
-};
-
-const EnumName touchTouchEventNames[] = {
-    {"TOUCH_PRESS", Touch::TOUCH_PRESS},
-    {"TOUCH_RELEASE", Touch::TOUCH_RELEASE},
-    {"TOUCH_MOVE", Touch::TOUCH_MOVE},
-};
-
-const EnumName gestureGestureEventNames[] = {
-    {"GESTURE_TAP", Gesture::GESTURE_TAP},
-    {"GESTURE_SWIPE", Gesture::GESTURE_SWIPE},
-    {"GESTURE_PINCH", Gesture::GESTURE_PINCH},
-    {"GESTURE_LONG_TAP", Gesture::GESTURE_LONG_TAP},
-    {"GESTURE_DRAG", Gesture::GESTURE_DRAG},
-    {"GESTURE_DROP", Gesture::GESTURE_DROP},
-    {"GESTURE_ANY_SUPPORTED", Gesture::GESTURE_ANY_SUPPORTED},
-};
-
-const EnumName gamepadGamepadEventNames[] = {
-    {"CONNECTED_EVENT", Gamepad::CONNECTED_EVENT},
-    {"DISCONNECTED_EVENT", Gamepad::DISCONNECTED_EVENT},
-    {"BUTTON_EVENT", Gamepad::BUTTON_EVENT},
-    {"JOYSTICK_EVENT", Gamepad::JOYSTICK_EVENT},
-    {"TRIGGER_EVENT", Gamepad::TRIGGER_EVENT},
-};
-
-const EnumName gameStateNames[] = {
-    {"UNINITIALIZED", Game::UNINITIALIZED},
-    {"RUNNING", Game::RUNNING},
-    {"PAUSED", Game::PAUSED},
-};
-
-const EnumName gameClearFlagsNames[] = {
-    {"CLEAR_COLOR", Game::CLEAR_COLOR},
-    {"CLEAR_DEPTH", Game::CLEAR_DEPTH},
-    {"CLEAR_STENCIL", Game::CLEAR_STENCIL},
-    {"CLEAR_COLOR_DEPTH", Game::CLEAR_COLOR_DEPTH},
-    {"CLEAR_COLOR_STENCIL", Game::CLEAR_COLOR_STENCIL},
-    {"CLEAR_DEPTH_STENCIL", Game::CLEAR_DEPTH_STENCIL},
-    {"CLEAR_COLOR_DEPTH_STENCIL", Game::CLEAR_COLOR_DEPTH_STENCIL},
-};
-
-const EnumName propertiesTypeNames[] = {
-    {"NONE", Properties::NONE},
-    {"STRING", Properties::STRING},
-    {"NUMBER", Properties::NUMBER},
-    {"VECTOR2", Properties::VECTOR2},
-    {"VECTOR3", Properties::VECTOR3},
-    {"VECTOR4", Properties::VECTOR4},
-    {"MATRIX", Properties::MATRIX},
-};
-
-const EnumName curveInterpolationTypeNames[] = {
-    {"BEZIER", Curve::BEZIER},
-    {"BSPLINE", Curve::BSPLINE},
-    {"FLAT", Curve::FLAT},
-    {"HERMITE", Curve::HERMITE},
-    {"LINEAR", Curve::LINEAR},
-    {"SMOOTH", Curve::SMOOTH},
-    {"STEP", Curve::STEP},
-    {"QUADRATIC_IN", Curve::QUADRATIC_IN},
-    {"QUADRATIC_OUT", Curve::QUADRATIC_OUT},
-    {"QUADRATIC_IN_OUT", Curve::QUADRATIC_IN_OUT},
-    {"QUADRATIC_OUT_IN", Curve::QUADRATIC_OUT_IN},
-    {"CUBIC_IN", Curve::CUBIC_IN},
-    {"CUBIC_OUT", Curve::CUBIC_OUT},
-    {"CUBIC_IN_OUT", Curve::CUBIC_IN_OUT},
-    {"CUBIC_OUT_IN", Curve::CUBIC_OUT_IN},
-    {"QUARTIC_IN", Curve::QUARTIC_IN},
-    {"QUARTIC_OUT", Curve::QUARTIC_OUT},
-    {"QUARTIC_IN_OUT", Curve::QUARTIC_IN_OUT},
-    {"QUARTIC_OUT_IN", Curve::QUARTIC_OUT_IN},
-    {"QUINTIC_IN", Curve::QUINTIC_IN},
-    {"QUINTIC_OUT", Curve::QUINTIC_OUT},
-    {"QUINTIC_IN_OUT", Curve::QUINTIC_IN_OUT},
-    {"QUINTIC_OUT_IN", Curve::QUINTIC_OUT_IN},
-    {"SINE_IN", Curve::SINE_IN},
-    {"SINE_OUT", Curve::SINE_OUT},
-    {"SINE_IN_OUT", Curve::SINE_IN_OUT},
-    {"SINE_OUT_IN", Curve::SINE_OUT_IN},
-    {"EXPONENTIAL_IN", Curve::EXPONENTIAL_IN},
-    {"EXPONENTIAL_OUT", Curve::EXPONENTIAL_OUT},
-    {"EXPONENTIAL_IN_OUT", Curve::EXPONENTIAL_IN_OUT},
-    {"EXPONENTIAL_OUT_IN", Curve::EXPONENTIAL_OUT_IN},
-    {"CIRCULAR_IN", Curve::CIRCULAR_IN},
-    {"CIRCULAR_OUT", Curve::CIRCULAR_OUT},
-    {"CIRCULAR_IN_OUT", Curve::CIRCULAR_IN_OUT},
-    {"CIRCULAR_OUT_IN", Curve::CIRCULAR_OUT_IN},
-    {"ELASTIC_IN", Curve::ELASTIC_IN},
-    {"ELASTIC_OUT", Curve::ELASTIC_OUT},
-    {"ELASTIC_IN_OUT", Curve::ELASTIC_IN_OUT},
-    {"ELASTIC_OUT_IN", Curve::ELASTIC_OUT_IN},
-    {"OVERSHOOT_IN", Curve::OVERSHOOT_IN},
-    {"OVERSHOOT_OUT", Curve::OVERSHOOT_OUT},
-    {"OVERSHOOT_IN_OUT", Curve::OVERSHOOT_IN_OUT},
-    {"OVERSHOOT_OUT_IN", Curve::OVERSHOOT_OUT_IN},
-    {"BOUNCE_IN", Curve::BOUNCE_IN},
-    {"BOUNCE_OUT", Curve::BOUNCE_OUT},
-    {"BOUNCE_IN_OUT", Curve::BOUNCE_IN_OUT},
-    {"BOUNCE_OUT_IN", Curve::BOUNCE_OUT_IN},
-};
-
 } // namespace
-
-template <>
-const EnumTable& enumTable<Logger::Level>()
-{
-    static const EnumTable table = makeEnumTable("Logger::Level", loggerLevelNames);
-    return table;
-}
 
 template <>
 const EnumTable& enumTable<Keyboard::KeyEvent>()
 {
-    static const EnumTable table = makeEnumTable("Keyboard::KeyEvent", keyboardKeyEventNames);
+    static const EnumTable table = makeEnumTable("Keyboard::KeyEvent", keyEventNames);
     return table;
 }
 
 template <>
 const EnumTable& enumTable<Keyboard::Key>()
 {
-    static const EnumTable table = makeEnumTable("Keyboard::Key", keyboardKeyNames);
-    return table;
-}
-
-template <>
-const EnumTable& enumTable<Mouse::MouseEvent>()
-{
-    static const EnumTable table = makeEnumTable("Mouse::MouseEvent", mouseMouseEventNames);
-    return table;
-}
-
-template <>
-const EnumTable& enumTable<Touch::TouchEvent>()
-{
-    static const EnumTable table = makeEnumTable("Touch::TouchEvent", touchTouchEventNames);
-    return table;
-}
-
-template <>
-const EnumTable& enumTable<Gesture::GestureEvent>()
-{
-    static const EnumTable table = makeEnumTable("Gesture::GestureEvent", gestureGestureEventNames);
-    return table;
-}
-
-template <>
-const EnumTable& enumTable<Gamepad::GamepadEvent>()
-{
-    static const EnumTable table = makeEnumTable("Gamepad::GamepadEvent", gamepadGamepadEventNames);
-    return table;
-}
-
-template <>
-const EnumTable& enumTable<Game::State>()
-{
-    static const EnumTable table = makeEnumTable("Game::State", gameStateNames);
-    return table;
-}
-
-template <>
-const EnumTable& enumTable<Game::ClearFlags>()
-{
-    static const EnumTable table = makeEnumTable("Game::ClearFlags", gameClearFlagsNames);
-    return table;
-}
-
-template <>
-const EnumTable& enumTable<Properties::Type>()
-{
-    static const EnumTable table = makeEnumTable("Properties::Type", propertiesTypeNames);
-    return table;
-}
-
-template <>
-const EnumTable& enumTable<Curve::InterpolationType>()
-{
-    static const EnumTable table = makeEnumTable("Curve::InterpolationType", curveInterpolationTypeNames);
+    static const EnumTable table = makeEnumTable("Keyboard::Key", keyNames);
     return table;
 }
 
