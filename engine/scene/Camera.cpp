@@ -18,6 +18,11 @@ namespace tessera
 namespace
 {
 
+const EnumName cameraTypeNames[] = {
+    {"PERSPECTIVE", Camera::PERSPECTIVE},
+    {"ORTHOGRAPHIC", Camera::ORTHOGRAPHIC},
+};
+
 const int LENS_BITS = 0x02 | 0x04 | 0x10 | 0x20;
 const int NODE_BITS = 0x01 | 0x04 | 0x08 | 0x10 | 0x20;
 
@@ -33,6 +38,13 @@ Vector4 toClip(const Matrix& viewProjection, const Vector3& position)
 }
 
 } // namespace
+
+template <>
+const EnumTable& enumTable<Camera::Type>()
+{
+    static const EnumTable table = makeEnumTable("Camera::Type", cameraTypeNames);
+    return table;
+}
 
 Camera::Camera(float fieldOfView, float aspectRatio, float nearPlane, float farPlane)
     : _type(PERSPECTIVE), _fieldOfView(fieldOfView), _aspectRatio(aspectRatio), _nearPlane(nearPlane),

@@ -4,6 +4,7 @@
 #include "math/Frustum.h"
 #include "math/Matrix.h"
 #include "scene/Transform.h"
+#include "script/EnumTable.h"
 
 #include <vector>
 
@@ -123,5 +124,9 @@ private:
     Node* _node = nullptr;
     std::vector<Listener*>* _listeners = nullptr;
 };
+
+/** Script names of the camera types. */
+template <>
+const EnumTable& enumTable<Camera::Type>();
 
 } // namespace tessera

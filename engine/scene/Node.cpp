@@ -12,6 +12,11 @@ namespace tessera
 namespace
 {
 
+const EnumName nodeTypeNames[] = {
+    {"NODE", Node::NODE},
+    {"JOINT", Node::JOINT},
+};
+
 // Results shared by every node, as the renderer's automatic bindings read them at once.
 Matrix& sharedResult()
 {
@@ -20,6 +25,13 @@ Matrix& sharedResult()
 }
 
 } // namespace
+
+template <>
+const EnumTable& enumTable<Node::Type>()
+{
+    static const EnumTable table = makeEnumTable("Node::Type", nodeTypeNames);
+    return table;
+}
 
 Node::Node(const char* id) : _id(id ? id : "")
 {

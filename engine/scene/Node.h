@@ -3,6 +3,7 @@
 #include "core/Ref.h"
 #include "math/BoundingSphere.h"
 #include "scene/Transform.h"
+#include "script/EnumTable.h"
 
 #include <map>
 #include <string>
@@ -181,5 +182,9 @@ private:
     bool _notifyHierarchyChanged = true;
     mutable BoundingSphere _bounds;
 };
+
+/** Script names of the node types. */
+template <>
+const EnumTable& enumTable<Node::Type>();
 
 } // namespace tessera

@@ -10,6 +10,9 @@ void registerEngineBindings(lua_State* state)
     bindCoreGameClasses(state);
     bindInputClasses(state);
     bindMathClasses(state);
+    // Animation first: transforms and nodes are animation targets.
+    bindAnimationClasses(state);
+    bindSceneClasses(state);
 }
 
 } // namespace tessera

@@ -16,5 +16,7 @@ void bindCoreClasses(lua_State* state);
 void bindCoreGameClasses(lua_State* state);
 void bindInputClasses(lua_State* state);
 void bindMathClasses(lua_State* state);
+void bindAnimationClasses(lua_State* state);
+void bindSceneClasses(lua_State* state);
 
 } // namespace tessera

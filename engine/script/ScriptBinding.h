@@ -90,6 +90,12 @@ public:
     T* get() const { return _pointer; }
     size_t size() const { return _storage ? _storage->size() : 0; }
 
+    /**
+     * Whether `count` elements may be read or written. A table's copy knows its length; a
+     * borrowed pointer is the script's C side's promise, taken as it stands unless null.
+     */
+    bool holds(size_t count) const { return count == 0 || (_storage ? _storage->size() >= count : _pointer != nullptr); }
+
 private:
     T* _pointer = nullptr;
     std::shared_ptr<std::vector<T>> _storage;
@@ -139,12 +145,23 @@ const char* arrayTypeName()
         return "int";
 }
 
+// Room for the copies a table of value objects arrives as. Other classes (a Ref-derived class
+// whose destructor only `release` may reach, say) never arrive as copies, so they get none.
+template <class T, bool = isValueClass<T>>
+struct ArrayCopies
+{
+    std::vector<T> copies;
+};
+template <class T>
+struct ArrayCopies<T, false>
+{
+};
+
 /** The object argument of a bound class, by pointer, reference or value. */
 template <class T>
-struct ObjectArg
+struct ObjectArg : ArrayCopies<T>
 {
     T* pointer = nullptr;
-    std::vector<T> copies;
 
     static bool accepts(lua_State* L, int index)
     {
@@ -170,6 +187,7 @@ struct ObjectArg
     {
         if constexpr (isValueClass<T>)
         {
+            std::vector<T>& copies = this->copies;
             const size_t count = lua_rawlen(L, index);
             copies.resize(count);
             for (size_t i = 0; i < count; ++i)
@@ -537,7 +555,10 @@ Owned<T> construct(A... args)
     return owned(new T(args...));
 }
 
-/** The finaliser of a bound class: owned objects are released (Ref) or deleted. */
+/**
+ * The finaliser of a bound class: owned objects are released (Ref) or deleted. A Ref-derived
+ * class may hide its destructor so that only `release` ends it: it is released all the same.
+ */
 template <class T>
 int collect(lua_State* L)
 {

@@ -4,6 +4,7 @@
 #include "script/ScriptController.h"
 
 #include <cstdarg>
+#include <string_view>
 
 namespace tessera
 {
@@ -63,21 +64,33 @@ void ScriptTarget::removeScriptCallback(const char* eventName, const char* funct
     }
 }
 
+const std::vector<std::string>* ScriptTarget::callbacksOf(const char* eventName) const
+{
+    auto found = _callbacks.find(std::string_view(eventName ? eventName : ""));
+    return found == _callbacks.end() || found->second.empty() ? nullptr : &found->second;
+}
+
+// Only asked for events that have callbacks, which only registered events can have.
+const std::string& ScriptTarget::signatureOf(const char* eventName) const
+{
+    return _signatures.find(std::string_view(eventName ? eventName : ""))->second;
+}
+
 // The walk is by index and re-reads the length, since a callback may add or remove callbacks
 // of this very event; each call reads the arguments from its own copy of the list.
 template <>
 void ScriptTarget::fireScriptEvent<void>(const char* eventName, ...)
 {
     ScriptController* controller = ScriptController::getActive();
-    auto found = _callbacks.find(eventName ? eventName : "");
-    if (!controller || found == _callbacks.end())
+    const std::vector<std::string>* callbacks = callbacksOf(eventName);
+    if (!controller || !callbacks)
         return;
-    const std::string signature = _signatures[found->first];
+    const std::string signature = signatureOf(eventName);
     va_list args;
     va_start(args, eventName);
-    for (size_t i = 0; i < found->second.size(); ++i)
+    for (size_t i = 0; i < callbacks->size(); ++i)
     {
-        const std::string function = found->second[i];
+        const std::string function = (*callbacks)[i];
         controller->executeFunctionV(function.c_str(), signature.c_str(), &args);
     }
     va_end(args);
@@ -87,16 +100,16 @@ template <>
 bool ScriptTarget::fireScriptEvent<bool>(const char* eventName, ...)
 {
     ScriptController* controller = ScriptController::getActive();
-    auto found = _callbacks.find(eventName ? eventName : "");
-    if (!controller || found == _callbacks.end())
+    const std::vector<std::string>* callbacks = callbacksOf(eventName);
+    if (!controller || !callbacks)
         return false;
-    const std::string signature = _signatures[found->first];
+    const std::string signature = signatureOf(eventName);
     va_list args;
     va_start(args, eventName);
     bool consumed = false;
-    for (size_t i = 0; i < found->second.size() && !consumed; ++i)
+    for (size_t i = 0; i < callbacks->size() && !consumed; ++i)
     {
-        const std::string function = found->second[i];
+        const std::string function = (*callbacks)[i];
         consumed = controller->executeBoolFunctionV(function.c_str(), signature.c_str(), &args);
     }
     va_end(args);

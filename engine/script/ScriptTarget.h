@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -38,8 +39,14 @@ protected:
     void registerEvent(const char* eventName, const char* signature);
 
 private:
-    std::map<std::string, std::string> _signatures;
-    std::map<std::string, std::vector<std::string>> _callbacks;
+    // Transparent comparators: firing looks events up by their C names, and most fire with no
+    // callback at all (every transform change does), so the lookup must not build a string.
+    std::map<std::string, std::string, std::less<>> _signatures;
+    std::map<std::string, std::vector<std::string>, std::less<>> _callbacks;
+
+    /** The event's callbacks, or null when it has none. */
+    const std::vector<std::string>* callbacksOf(const char* eventName) const;
+    const std::string& signatureOf(const char* eventName) const;
 };
 
 template <>

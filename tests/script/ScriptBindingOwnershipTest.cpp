@@ -1,0 +1,73 @@
+#include "ScriptFixture.h"
+
+#include "script/ScriptBinding.h"
+
+#include <gtest/gtest.h>
+
+namespace tessera
+{
+namespace test
+{
+namespace
+{
+
+// A shared object that only `release` may end, as the engine's nodes, scenes and cameras are.
+class Sealed : public Ref
+{
+public:
+    static int destroyed;
+    static Sealed* create() { return new Sealed(); }
+
+private:
+    Sealed() = default;
+    ~Sealed() override { ++destroyed; }
+};
+int Sealed::destroyed = 0;
+
+Sealed* kept = nullptr;
+
+class ScriptBindingOwnershipTest : public ScriptFixture
+{
+protected:
+    void SetUp() override
+    {
+        ScriptFixture::SetUp();
+        ClassBinding<Sealed>(L, "Sealed")
+            .base<Ref>()
+            .members(refMembers<Sealed>)
+            .staticMethod("create", []() { return owned(Sealed::create()); })
+            .staticMethod("kept", []() { return kept; })
+            .staticMethod("same", [](Sealed* a, const Sealed& b) { return a == &b; });
+        Sealed::destroyed = 0;
+        kept = Sealed::create();
+    }
+
+    void TearDown() override
+    {
+        ScriptFixture::TearDown();
+        safeRelease(kept);
+    }
+};
+
+TEST_F(ScriptBindingOwnershipTest, AnOwnedObjectWithAHiddenDestructorIsReleasedByTheCollector)
+{
+    ASSERT_EQ(run("a = Sealed.create() b = Sealed.create() b:addRef()"), "");
+    EXPECT_EQ(global("Sealed.same(a, a)"), "true");
+    EXPECT_EQ(global("Sealed.same(a, b)"), "false");
+    EXPECT_EQ(run("Sealed.same(a, nil)"), "Failed to convert parameter 2 to type 'Sealed'.");
+
+    // b holds a second reference the script took itself: the collector gives back only one.
+    ASSERT_EQ(run("a, b = nil collectgarbage() collectgarbage()"), "");
+    EXPECT_EQ(Sealed::destroyed, 1);
+}
+
+TEST_F(ScriptBindingOwnershipTest, ABorrowedObjectIsLeftAlone)
+{
+    ASSERT_EQ(run("k = Sealed.kept() k = nil collectgarbage() collectgarbage()"), "");
+    EXPECT_EQ(Sealed::destroyed, 0);
+    EXPECT_EQ(kept->getRefCount(), 1u);
+}
+
+} // namespace
+} // namespace test
+} // namespace tessera
