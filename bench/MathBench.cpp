@@ -114,7 +114,3 @@ void CurveEvaluate(benchmark::State& state)
 BENCHMARK(CurveEvaluate)->Arg(Curve::LINEAR)->Arg(Curve::SMOOTH)->Arg(Curve::BEZIER)->Arg(Curve::BOUNCE_OUT);
 
 } // namespace
-
-// Our own entry point: the shared test-support library linked into every benchmark carries
-// GoogleTest's main, which would otherwise run in place of the benchmarks.
-BENCHMARK_MAIN();

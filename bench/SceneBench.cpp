@@ -83,7 +83,3 @@ void WorldMatrixRefresh(benchmark::State& state)
 BENCHMARK(WorldMatrixRefresh)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-// The test support library linked for the controllable clock brings a test main of its own;
-// this one takes precedence.
-BENCHMARK_MAIN();

@@ -52,7 +52,3 @@ void BoundMemberCall(benchmark::State& state)
 BENCHMARK(BoundMemberCall);
 
 } // namespace
-
-// The test support library linked into every benchmark brings a test main of its own; this one
-// takes precedence.
-BENCHMARK_MAIN();
