@@ -10,6 +10,7 @@
 #include <climits>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <sys/stat.h>
 
 using namespace tmx_test;
@@ -58,6 +59,12 @@ struct HostileCase
     uint16_t code;
     std::function<void(const TmxMap&)> check;
 };
+
+// Test names show the case, not the bytes of the struct.
+void PrintTo(const HostileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const std::vector<uint32_t> FIRST_SIX = {1, 2, 3, 4, 5, 6};
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 
 using namespace tmx_test;
 
@@ -42,6 +43,12 @@ struct EncodingCase
     TmxLayer::Encoding encoding;
     TmxLayer::Compression compression;
 };
+
+// Test names show the case, not the bytes of the struct.
+void PrintTo(const EncodingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 // Tiled writes encoded data on its own indented line.
 std::string onOwnLine(const std::string& text)
