@@ -4,48 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
-
-// Counts the allocations of this test executable, so that a transform change heard by nobody
-// can be shown to allocate nothing while a script host runs.
-namespace
-{
-std::size_t allocationCount = 0;
-}
-
-void* operator new(std::size_t size)
-{
-    ++allocationCount;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
+// Counts this executable's allocations, so that a transform change heard by nobody can be
+// shown to allocate nothing while a script host runs.
+#include "support/AllocationCount.h"
 
 namespace tessera
 {
@@ -68,13 +29,13 @@ TEST_F(SceneBindingAllocationTest, TransformChangesWithoutScriptCallbacksAllocat
     parent->addScriptCallback("transformChanged", "moved");
     parent->removeScriptCallback("transformChanged", "moved");
 
-    const std::size_t before = allocationCount;
+    const std::size_t before = allocationCount();
     for (int i = 0; i < 100; ++i)
     {
         parent->setTranslation(static_cast<float>(i), 0.0f, 0.0f);
         child->rotateY(0.01f);
     }
-    EXPECT_EQ(allocationCount - before, 0u);
+    EXPECT_EQ(allocationCount() - before, 0u);
 
     child->release();
     parent->release();
