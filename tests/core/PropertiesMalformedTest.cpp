@@ -70,7 +70,7 @@ TEST_F(PropertiesMalformedTest, InheritanceCyclesWarnAndLeaveTheNamespacesAlone)
     };
     for (const auto& c : cases)
     {
-        warnings().clear();
+        clearWarnings();
         std::string error;
         std::unique_ptr<Properties> root = parseText(c.text, &error);
         ASSERT_TRUE(root) << c.what << ": " << error;

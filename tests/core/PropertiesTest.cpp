@@ -152,7 +152,7 @@ TEST_F(PropertiesTest, UrlSelectsNamespacesByIdNotByName)
     for (const char* url : {"scene/materials.material#material", "scene/materials.material#t2",
                             "scene/materials.material#b/p", "scene/materials.material#a/x"})
     {
-        warnings().clear();
+        clearWarnings();
         EXPECT_EQ(Properties::create(url), nullptr) << url;
         EXPECT_NE(warnings().find("tessera::getPropertiesFromNamespacePath -- Failed to load properties object from url."),
                   std::string::npos);
@@ -395,7 +395,7 @@ TEST_F(PropertiesTest, ReadsVectorsAndRotations)
                               "two-dimensional vector: 1 ,2"),
               std::string::npos);
 
-    warnings().clear();
+    clearWarnings();
     v3.set(9, 9, 9);
     EXPECT_FALSE(root->getVector3("absent", &v3));
     EXPECT_EQ(v3, Vector3(0, 0, 0));
@@ -429,7 +429,7 @@ TEST_F(PropertiesTest, ReadsColoursOnlyWithTheirHashAndLength)
     };
     for (const auto& c : cases)
     {
-        warnings().clear();
+        clearWarnings();
         Vector3 colour(7, 7, 7);
         EXPECT_EQ(Properties::parseColor(c.text, &colour), c.ok) << c.text;
         EXPECT_TRUE(colour == c.rgb) << c.text;

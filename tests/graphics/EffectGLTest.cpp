@@ -1,18 +1,19 @@
 #include "graphics/Effect.h"
 
 #include "graphics/GLDraw.h"
-#include "graphics/TempFolder.h"
 #include "math/Matrix.h"
 #include "math/Vector2.h"
 #include "math/Vector3.h"
 #include "math/Vector4.h"
 #include "support/RecordingGame.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 using namespace graphicstest;
+using tessera::test::TempFolder;
 using tessera::Effect;
 using tessera::Mesh;
 using tessera::Uniform;

@@ -1,11 +1,11 @@
 #include "graphics/Image.h"
 
 #include "graphics/ImageFiles.h"
-#include "graphics/TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-using graphicstest::TempFolder;
+using tessera::test::TempFolder;
 using tessera::Image;
 using namespace imagefiles;
 

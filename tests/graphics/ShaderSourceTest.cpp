@@ -1,10 +1,10 @@
 #include "graphics/ShaderSource.h"
 
-#include "graphics/TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-using graphicstest::TempFolder;
+using tessera::test::TempFolder;
 using tessera::replaceIncludes;
 using tessera::shaderDefineBlock;
 

@@ -4,11 +4,12 @@
 #include "graphics/GLDraw.h"
 #include "graphics/Image.h"
 #include "graphics/ImageFiles.h"
-#include "graphics/TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 using namespace graphicstest;
+using tessera::test::TempFolder;
 using namespace imagefiles;
 using tessera::Effect;
 using tessera::Image;

@@ -1,8 +1,8 @@
 #include "MathExpect.h"
 
-#include "core/Logger.h"
 #include "math/Curve.h"
 #include "math/MathUtil.h"
+#include "support/LogCapture.h"
 
 #include <cmath>
 #include <string>
@@ -11,28 +11,6 @@ namespace tessera
 {
 namespace
 {
-
-/** Collects warnings while alive, so a test can check what was reported. */
-class WarningCapture
-{
-public:
-    WarningCapture()
-    {
-        text().clear();
-        Logger::set(Logger::LEVEL_WARN, &capture);
-    }
-    ~WarningCapture() { Logger::set(Logger::LEVEL_WARN, static_cast<Logger::LogFunction>(nullptr)); }
-
-    const std::string& str() const { return text(); }
-
-private:
-    static std::string& text()
-    {
-        static std::string captured;
-        return captured;
-    }
-    static void capture(Logger::Level, const char* message) { text() += message; }
-};
 
 /** A reference held by the test, released at the end. */
 struct CurvePtr
@@ -78,22 +56,22 @@ TEST(CurveTest, CreateGivesLinearPointsFromZeroToOne)
 
 TEST(CurveTest, RefusesWhatWouldReachOutsideThePoints)
 {
-    WarningCapture warnings;
+    test::LogCapture warnings;
     EXPECT_EQ(Curve::create(0, 3), nullptr);
-    EXPECT_NE(warnings.str().find("tessera::Curve::create -- "), std::string::npos);
+    EXPECT_NE(warnings.text().find("tessera::Curve::create -- "), std::string::npos);
 
     CurvePtr curve(Curve::create(3, 1));
     const float value = 5.0f;
     EXPECT_FALSE(curve->setPoint(3, 0.5f, &value, Curve::LINEAR));
     EXPECT_FALSE(curve->setTangent(7, Curve::LINEAR, &value, &value));
-    EXPECT_NE(warnings.str().find("Point index 3 is out of range"), std::string::npos);
+    EXPECT_NE(warnings.text().find("Point index 3 is out of range"), std::string::npos);
 
     // Times may not run backwards; the refused point keeps what it had.
     EXPECT_TRUE(curve->setPoint(0, 0.0f, &value, Curve::LINEAR));
     EXPECT_TRUE(curve->setPoint(1, 0.6f, &value, Curve::LINEAR));
     const float other = 9.0f;
     EXPECT_FALSE(curve->setPoint(2, 0.4f, &other, Curve::LINEAR));
-    EXPECT_NE(warnings.str().find("lies before the previous point"), std::string::npos);
+    EXPECT_NE(warnings.text().find("lies before the previous point"), std::string::npos);
     EXPECT_EQ(curve->getEndTime(), 1.0f);
     EXPECT_EQ(evaluateAt(curve, 1.0f), 0.0f);
 

@@ -1,8 +1,8 @@
 #include "core/Game.h"
-#include "core/Logger.h"
 #include "core/Properties.h"
 #include "core/Stream.h"
 #include "platform/Platform.h"
+#include "support/LogCapture.h"
 #include "support/RecordingGame.h"
 
 #include <gtest/gtest.h>
@@ -19,13 +19,6 @@ using namespace tessera;
 
 namespace
 {
-
-std::vector<std::string> warnings;
-
-void captureWarning(Logger::Level, const char* message)
-{
-    warnings.emplace_back(message);
-}
 
 Properties* parse(const std::string& text)
 {
@@ -107,15 +100,10 @@ class MultisampleFallbackTest : public ::testing::Test
 {
 protected:
     std::vector<int> tried;
+    test::LogCapture warnings;
 
-    void SetUp() override
-    {
-        warnings.clear();
-        Logger::set(Logger::LEVEL_WARN, captureWarning);
-    }
     void TearDown() override
     {
-        Logger::set(Logger::LEVEL_WARN, static_cast<Logger::LogFunction>(nullptr));
         native::overrides() = native::Overrides();
         platformState() = PlatformState();
     }
@@ -177,12 +165,12 @@ TEST_F(MultisampleFallbackTest, HalvesTheSampleCountUntilAFormatIsFound)
         EXPECT_EQ(samples, c.samples) << c.asked;
         EXPECT_EQ(platformState().multiSampling, c.multiSampling) << c.asked;
         std::vector<std::string> messages;
-        for (size_t i = 1; i < warnings.size(); i += 3)
-            messages.push_back(warnings[i]);
+        for (size_t i = 1; i < warnings.calls().size(); i += 3)
+            messages.push_back(warnings.calls()[i]);
         EXPECT_EQ(messages, c.warnings) << c.asked;
-        if (!warnings.empty())
+        if (!warnings.calls().empty())
         {
-            EXPECT_EQ(warnings[0], "tessera::initializeGL -- ");
+            EXPECT_EQ(warnings.calls()[0], "tessera::initializeGL -- ");
         }
     }
 }
