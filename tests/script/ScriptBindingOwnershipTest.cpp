@@ -25,6 +25,8 @@ private:
 int Sealed::destroyed = 0;
 
 Sealed* kept = nullptr;
+// An object the script handed a reference of its own to.
+Sealed* adopted = nullptr;
 
 class ScriptBindingOwnershipTest : public ScriptFixture
 {
@@ -37,6 +39,10 @@ protected:
             .members(refMembers<Sealed>)
             .staticMethod("create", []() { return owned(Sealed::create()); })
             .staticMethod("kept", []() { return kept; })
+            .staticMethod("adopt", [](Sealed* sealed) {
+                sealed->addRef();
+                adopted = sealed;
+            })
             .staticMethod("same", [](Sealed* a, const Sealed& b) { return a == &b; });
         Sealed::destroyed = 0;
         kept = Sealed::create();
@@ -46,19 +52,22 @@ protected:
     {
         ScriptFixture::TearDown();
         safeRelease(kept);
+        safeRelease(adopted);
     }
 };
 
 TEST_F(ScriptBindingOwnershipTest, AnOwnedObjectWithAHiddenDestructorIsReleasedByTheCollector)
 {
-    ASSERT_EQ(run("a = Sealed.create() b = Sealed.create() b:addRef()"), "");
+    ASSERT_EQ(run("a = Sealed.create() b = Sealed.create() Sealed.adopt(b)"), "");
     EXPECT_EQ(global("Sealed.same(a, a)"), "true");
     EXPECT_EQ(global("Sealed.same(a, b)"), "false");
     EXPECT_EQ(run("Sealed.same(a, nil)"), "Failed to convert parameter 2 to type 'Sealed'.");
 
-    // b holds a second reference the script took itself: the collector gives back only one.
+    // b has a second owner: the collector gives back only the script's reference.
     ASSERT_EQ(run("a, b = nil collectgarbage() collectgarbage()"), "");
     EXPECT_EQ(Sealed::destroyed, 1);
+    ASSERT_NE(adopted, nullptr);
+    EXPECT_EQ(adopted->getRefCount(), 1u);
 }
 
 TEST_F(ScriptBindingOwnershipTest, ABorrowedObjectIsLeftAlone)

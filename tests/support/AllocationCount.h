@@ -20,6 +20,12 @@ inline std::size_t& allocationCount()
     return count;
 }
 
+// Out of line, so that the compiler does not pair a replaced new with a free it can see.
+[[gnu::noinline]] inline void releaseCounted(void* p) noexcept
+{
+    std::free(p);
+}
+
 } // namespace test
 } // namespace tessera
 
@@ -36,22 +42,45 @@ void* operator new[](std::size_t size)
     return operator new(size);
 }
 
+// The non-throwing forms too, or their blocks would come from the default allocator and go
+// back through the replaced delete.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    ++tessera::test::allocationCount();
+    return std::malloc(size ? size : 1);
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
+{
+    return operator new(size, tag);
+}
+
 void operator delete(void* p) noexcept
 {
-    std::free(p);
+    tessera::test::releaseCounted(p);
 }
 
 void operator delete[](void* p) noexcept
 {
-    std::free(p);
+    tessera::test::releaseCounted(p);
 }
 
 void operator delete(void* p, std::size_t) noexcept
 {
-    std::free(p);
+    tessera::test::releaseCounted(p);
 }
 
 void operator delete[](void* p, std::size_t) noexcept
 {
-    std::free(p);
+    tessera::test::releaseCounted(p);
+}
+
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    tessera::test::releaseCounted(p);
+}
+
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    tessera::test::releaseCounted(p);
 }
