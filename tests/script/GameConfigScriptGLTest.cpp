@@ -2,18 +2,17 @@
 #include <gtest/gtest.h>
 
 #include "core/Game.h"
-#include "core/Logger.h"
 #include "platform/Platform.h"
 #include "platform/native/X11Internal.h"
 #include "script/ScriptController.h"
 #include "support/ControllableClock.h"
+#include "support/LogCapture.h"
 #include "support/RecordingGame.h"
+#include "support/TempFolder.h"
 
 #include <X11/keysym.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -52,25 +51,13 @@ const char* const gameConfig = "window\n{\n    title = Scripted\n    width = 320
 class GameConfigScriptGLTest : public ::testing::Test
 {
 protected:
-    static std::string& warnings()
-    {
-        static std::string text;
-        return text;
-    }
-    static void captureWarning(Logger::Level, const char* message) { warnings() += message; }
-
     void SetUp() override
     {
         ASSERT_TRUE(native::hasDisplay()) << "GL tests need an X display.";
+        folder.write("game.config", gameConfig);
+        folder.write("game.lua", gameScript);
         _previous = std::filesystem::current_path();
-        char folder[] = "/tmp/tessera-config-script-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        _folder = folder;
-        std::ofstream(_folder / "game.config") << gameConfig;
-        std::ofstream(_folder / "game.lua") << gameScript;
-        std::filesystem::current_path(_folder);
-        warnings().clear();
-        Logger::set(Logger::LEVEL_WARN, &captureWarning);
+        std::filesystem::current_path(folder.path());
         // Key translation state is process-wide; start from no shift and no caps lock.
         platformState().shiftDown = false;
         platformState().capsLockOn = false;
@@ -81,10 +68,8 @@ protected:
     {
         game.shutdown();
         delete _platform;
-        Logger::set(Logger::LEVEL_WARN, static_cast<Logger::LogFunction>(nullptr));
-        std::filesystem::current_path(_previous);
-        std::error_code ignored;
-        std::filesystem::remove_all(_folder, ignored);
+        if (!_previous.empty())
+            std::filesystem::current_path(_previous);
     }
 
     // One turn of the message pump: every waiting message through translation and the window
@@ -127,10 +112,11 @@ protected:
         return text;
     }
 
+    test::TempFolder folder;
+    test::LogCapture warnings;
     test::ControllableClock clock;
     test::RecordingGame game;
     Platform* _platform = nullptr;
-    std::filesystem::path _folder;
     std::filesystem::path _previous;
 };
 
@@ -157,7 +143,7 @@ TEST_F(GameConfigScriptGLTest, ConfiguredScriptsDriveTheWindowedGame)
     const std::vector<std::string> gameKeys = {"keyEvent 0 97", "keyEvent 2 97", "keyEvent 1 97", "keyEvent 0 27",
                                                "keyEvent 2 27"};
     EXPECT_EQ(game.callsStartingWith("keyEvent"), gameKeys);
-    EXPECT_EQ(warnings(), "");
+    EXPECT_EQ(warnings.text(), "");
 }
 
 } // namespace
