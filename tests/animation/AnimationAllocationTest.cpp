@@ -1,47 +1,5 @@
 #include "AnimationFixture.h"
-
-#include <cstdlib>
-#include <new>
-
-// Counts every allocation of this test executable, so that a steady animation frame can be
-// shown to allocate nothing.
-namespace
-{
-std::size_t allocationCount = 0;
-}
-
-void* operator new(std::size_t size)
-{
-    ++allocationCount;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
+#include "support/AllocationCount.h"
 
 using namespace tessera;
 using tessera::test::AnimationFixture;
@@ -84,12 +42,12 @@ TEST_F(AnimationAllocationTest, TenThousandAnimatedNodesRunAThousandFramesWithou
     }
 
     frame(16); // the first frame sizes the notification queue
-    const std::size_t before = allocationCount;
+    const std::size_t before = tessera::test::allocationCount();
     const std::size_t capacity = controller.getRunningClipCapacity();
     for (int i = 0; i < 1000; ++i)
         frame(16);
 
-    EXPECT_EQ(allocationCount - before, 0u);
+    EXPECT_EQ(tessera::test::allocationCount() - before, 0u);
     EXPECT_EQ(controller.getRunningClipCapacity(), capacity);
     EXPECT_EQ(controller.getRunningClipCount(), 10000u);
     // Every frame reached the leaves' world matrices through their parents.

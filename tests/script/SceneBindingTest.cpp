@@ -213,7 +213,7 @@ TEST_F(SceneBindingTest, ShortKeyArraysCreateNoAnimation)
     };
     for (const char* call : calls)
     {
-        warnings().clear();
+        clearWarnings();
         EXPECT_EQ(global(call), "nil") << call;
         EXPECT_NE(warnings().find("values where"), std::string::npos) << call;
     }

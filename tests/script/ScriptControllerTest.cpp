@@ -96,7 +96,7 @@ TEST_F(ScriptControllerTest, UnknownCallbackKindsWarn)
 {
     controller.registerCallback("jumpEvent", "f");
     EXPECT_NE(warnings().find("Invalid script callback function specified: jumpEvent"), std::string::npos);
-    warnings().clear();
+    clearWarnings();
     controller.unregisterCallback("jumpEvent", "f");
     EXPECT_NE(warnings().find("Invalid script callback function specified: jumpEvent"), std::string::npos);
 }
@@ -221,7 +221,7 @@ TEST_F(ScriptControllerTest, DottedNamesAreWalkedThroughTables)
 
     for (const char* name : {"number.field", "a..c", "a.b.", "missing.x.y"})
     {
-        warnings().clear();
+        clearWarnings();
         controller.executeFunction<void>(name);
         EXPECT_EQ(warnings(), std::string("tessera::ScriptController::executeFunctionHelper -- Failed to call function '") +
                                   name + "'\n")
@@ -239,7 +239,7 @@ TEST_F(ScriptControllerTest, FailingCallsWarnAndKeepTheStackHeight)
     EXPECT_EQ(warnings(),
               "tessera::ScriptController::executeFunctionHelper -- Failed to call function 'fails' with error "
               "'deliberate'.\n");
-    warnings().clear();
+    clearWarnings();
     controller.executeFunction<void>("doesNotExist");
     EXPECT_NE(warnings().find("Failed to call function 'doesNotExist' with error '"), std::string::npos);
     EXPECT_TRUE(controller.executeFunction<bool>("yes"));

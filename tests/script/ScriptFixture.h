@@ -4,13 +4,12 @@
 #include "core/Logger.h"
 #include "platform/Debugger.h"
 #include "script/ScriptController.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <string>
-#include <vector>
 
 namespace tessera
 {
@@ -24,28 +23,20 @@ namespace test
 class ScriptFixture : public ::testing::Test
 {
 protected:
-    static std::string& warnings()
-    {
-        static std::string text;
-        return text;
-    }
+    /** Every warning logged since the test began (or the last clear), each report's three parts joined. */
+    const std::string& warnings() const { return _warnings.text(); }
+    void clearWarnings() { _warnings.clear(); }
+
     static std::string& printed()
     {
         static std::string text;
         return text;
     }
-    static void captureWarning(Logger::Level, const char* message) { warnings() += message; }
     static void capturePrint(const char* text) { printed() += text; }
 
     void SetUp() override
     {
-        char folder[] = "/tmp/tessera-script-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        _folder = folder;
-        FileSystem::setResourcePath((_folder + "/").c_str());
-        warnings().clear();
         printed().clear();
-        Logger::set(Logger::LEVEL_WARN, &captureWarning);
         debugger::setOutputHook(&capturePrint);
         controller.initialize();
         L = controller.getLuaState();
@@ -54,17 +45,11 @@ protected:
     void TearDown() override
     {
         controller.close();
-        Logger::set(Logger::LEVEL_WARN, static_cast<Logger::LogFunction>(nullptr));
         Logger::set(Logger::LEVEL_INFO, static_cast<Logger::LogFunction>(nullptr));
         debugger::setOutputHook(nullptr);
-        FileSystem::setResourcePath("./");
-        std::system(("rm -rf '" + _folder + "'").c_str());
     }
 
-    void writeFile(const std::string& name, const std::string& text)
-    {
-        std::ofstream(_folder + "/" + name) << text;
-    }
+    void writeFile(const std::string& name, const std::string& text) { _files.write(name, text); }
 
     /** Runs a chunk; returns the error text, empty on success. */
     std::string run(const std::string& chunk)
@@ -88,9 +73,13 @@ protected:
         return text;
     }
 
+    // Before the controller, so they outlive its shut-down. A death test's child runs the
+    // whole test again and ends without tearing down: the stable name lets the parent remove
+    // what the child left.
+    TempFolder _files{"script"};
+    LogCapture _warnings;
     ScriptController controller;
     lua_State* L = nullptr;
-    std::string _folder;
 };
 
 } // namespace test

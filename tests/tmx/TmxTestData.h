@@ -3,12 +3,11 @@
 // Builds map texts for the reader's tests: layer data in each encoding, written here with
 // zlib's own deflate so that the reader is checked against an independent encoder.
 
+#include "support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 #include <zlib.h>
@@ -81,27 +80,11 @@ inline std::string layerText(const std::string& dataAttributes, const std::strin
 class TempFolderTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tmx-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern + "/";
-    }
-
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-
     /** Writes a file into the folder and returns its path. */
-    std::string write(const std::string& name, const std::string& contents)
-    {
-        std::ofstream(folder + name, std::ios::binary) << contents;
-        return folder + name;
-    }
+    std::string write(const std::string& name, const std::string& contents) { return folder + _files.write(name, contents); }
 
-    std::string folder;
+    tessera::test::TempFolder _files; // before `folder`, which is made from it
+    const std::string folder = _files.path() + "/";
 };
 
 } // namespace tmx_test
