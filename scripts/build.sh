@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Configures and builds the project. Usage: scripts/build.sh [--sanitize] [--release]
+# Configures and builds the project. Usage: scripts/build.sh [--sanitize] [--release] [--target NAME]
 # Prints the build folder on its last line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -7,15 +7,18 @@ cd "$(dirname "$0")/.."
 build_dir=build
 build_type=RelWithDebInfo
 extra=()
-for arg in "$@"; do
+targets=()
+while [ $# -gt 0 ]; do
+  arg=$1; shift
   case "$arg" in
+    --target) targets+=(--target "$1"); shift ;;
     --sanitize) build_dir=build-asan; extra+=(-DTESSERA_SANITIZE=ON) ;;
-    --release) build_type=Release ;;
+    --release) build_dir=build-release; build_type=Release ;;
     *) echo "unknown option: $arg" >&2; exit 2 ;;
   esac
 done
 
 scripts/install-deps.sh
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" "${extra[@]}" >/dev/null
-cmake --build "$build_dir" -j "$(nproc)" >&2
+cmake --build "$build_dir" -j "$(nproc)" "${targets[@]}" >&2
 echo "$build_dir"
