@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tessera
@@ -179,7 +180,7 @@ private:
     class Reader;
     class InheritanceResolver;
 
-    Properties(const std::string& name, const std::string& id, const std::string& parentId,
+    Properties(std::string_view name, std::string_view id, std::string_view parentId,
                Properties* parent);
 
     /** getNamespace, counting the namespaces it looks at. */
