@@ -29,10 +29,13 @@ std::string generateFile(int materials)
         text += "material m" + id + (i % 10 == 0 ? " : base" : "") + "\n{\n";
         text += "    u_diffuseColor = 0." + id + ", 0.5, 0.25, 1.0\n";
         text += "    u_worldViewProjectionMatrix = WORLD_VIEW_PROJECTION_MATRIX\n";
-        text += "    sampler u_diffuseTexture\n    {\n        path = res/textures/t" + id +
-                ".png\n        mipmap = true\n        wrapS = REPEAT\n        minFilter = LINEAR_MIPMAP_LINEAR\n    }\n";
-        text += "    technique\n    {\n        pass p" + id + "\n        {\n            vertexShader = ${shaders}/a.vert\n"
-                "            fragmentShader = ${shaders}/a.frag\n            defines = LIGHTING;SPECULAR\n        }\n    }\n}\n";
+        text +=
+            "    sampler u_diffuseTexture\n    {\n        path = res/textures/t" + id +
+            ".png\n        mipmap = true\n        wrapS = REPEAT\n        minFilter = LINEAR_MIPMAP_LINEAR\n    }\n";
+        text += "    technique\n    {\n        pass p" + id +
+                "\n        {\n            vertexShader = ${shaders}/a.vert\n"
+                "            fragmentShader = ${shaders}/a.frag\n            defines = LIGHTING;SPECULAR\n        }\n  "
+                "  }\n}\n";
     }
     return text;
 }

@@ -3,8 +3,8 @@
 #include "animation/AnimationClip.h"
 #include "animation/AnimationController.h"
 #include "animation/AnimationTarget.h"
-#include "core/Logger.h"
 #include "core/Properties.h"
+#include "foundation/Logger.h"
 #include "math/Curve.h"
 
 #include <algorithm>
@@ -42,7 +42,8 @@ Animation::Animation(const char* id) : _controller(AnimationController::getCurre
 Animation::~Animation()
 {
     // Clips still scheduled would outlive the animation they read from.
-    auto unschedule = [this](AnimationClip* clip) {
+    auto unschedule = [this](AnimationClip* clip)
+    {
         if (_controller && clip->isClipStateBitSet(AnimationClip::CLIP_IS_PLAYING_BIT))
             _controller->unschedule(clip);
         clip->_animation = nullptr;
@@ -58,7 +59,8 @@ Animation::Channel* Animation::createChannel(AnimationTarget* target, int proper
                                              const unsigned int* keyTimes, const float* keyValues,
                                              const float* keyInValue, const float* keyOutValue, unsigned int type)
 {
-    const unsigned int componentCount = static_cast<unsigned int>(target->getAnimationPropertyComponentCount(propertyId));
+    const unsigned int componentCount =
+        static_cast<unsigned int>(target->getAnimationPropertyComponentCount(propertyId));
     Curve* curve = Curve::create(keyCount, componentCount);
     if (target->getTargetType() == AnimationTarget::TRANSFORM)
     {
@@ -162,9 +164,8 @@ void Animation::createClips(Properties* properties, unsigned int frameCount)
         }
         const float frames = static_cast<float>(frameCount);
         const float duration = static_cast<float>(_duration);
-        AnimationClip* clip =
-            createClip(clipProperties->getId(), static_cast<unsigned long>(begin / frames * duration),
-                       static_cast<unsigned long>(end / frames * duration));
+        AnimationClip* clip = createClip(clipProperties->getId(), static_cast<unsigned long>(begin / frames * duration),
+                                         static_cast<unsigned long>(end / frames * duration));
 
         if (const char* repeat = clipProperties->getString("repeatCount"))
             clip->setRepeatCount(readRepeatCount(repeat));

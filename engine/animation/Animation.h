@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Ref.h"
+#include "foundation/Ref.h"
 
 #include <string>
 #include <vector>
@@ -84,9 +84,9 @@ private:
     explicit Animation(const char* id);
     ~Animation() override;
 
-    Channel* createChannel(AnimationTarget* target, int propertyId, unsigned int keyCount,
-                           const unsigned int* keyTimes, const float* keyValues, const float* keyInValue,
-                           const float* keyOutValue, unsigned int type);
+    Channel* createChannel(AnimationTarget* target, int propertyId, unsigned int keyCount, const unsigned int* keyTimes,
+                           const float* keyValues, const float* keyInValue, const float* keyOutValue,
+                           unsigned int type);
     void addChannel(Channel* channel);
     void removeChannel(Channel* channel);
 

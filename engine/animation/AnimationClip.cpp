@@ -3,7 +3,7 @@
 #include "animation/Animation.h"
 #include "animation/AnimationController.h"
 #include "animation/AnimationTarget.h"
-#include "core/Logger.h"
+#include "foundation/Logger.h"
 #include "math/Curve.h"
 #include "script/ScriptController.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "animation/AnimationValue.h"
-#include "core/Ref.h"
-#include "script/EnumTable.h"
+#include "foundation/EnumTable.h"
+#include "foundation/Ref.h"
 
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
 #include "animation/AnimationTarget.h"
 
 #include "animation/AnimationClip.h"
-#include "core/Logger.h"
 #include "core/Properties.h"
+#include "foundation/Logger.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -172,7 +172,8 @@ Animation* AnimationTarget::createAnimationChecked(const char* id, int propertyI
     }
     if (keyCount == 0 || !keyTimes || !keyValues)
     {
-        Logger::report(Logger::LEVEL_WARN, CREATE_ANIMATION, "An animation needs at least one key with a time and a value.");
+        Logger::report(Logger::LEVEL_WARN, CREATE_ANIMATION,
+                       "An animation needs at least one key with a time and a value.");
         return nullptr;
     }
     // Repeated or falling times would divide by a zero duration and confuse the curve's search.
@@ -254,9 +255,9 @@ Animation* AnimationTarget::createAnimation(const char* id, Properties* animatio
         keyOut = KeyList(keyOutText).values(valueCount);
     }
     const auto type = static_cast<Curve::InterpolationType>(Curve::getInterpolationType(curveName));
-    Animation* animation = createAnimationChecked(id, propertyId, static_cast<unsigned int>(keyCount), keyTimes.data(),
-                                                  keyValues.data(), keyIn.empty() ? nullptr : keyIn.data(),
-                                                  keyOut.empty() ? nullptr : keyOut.data(), type);
+    Animation* animation =
+        createAnimationChecked(id, propertyId, static_cast<unsigned int>(keyCount), keyTimes.data(), keyValues.data(),
+                               keyIn.empty() ? nullptr : keyIn.data(), keyOut.empty() ? nullptr : keyOut.data(), type);
     if (!animation)
         return nullptr;
 

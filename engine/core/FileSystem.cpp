@@ -1,8 +1,8 @@
 #include "core/FileSystem.h"
 
-#include "core/Logger.h"
 #include "core/Properties.h"
 #include "core/Stream.h"
+#include "foundation/Logger.h"
 
 #include <cctype>
 #include <cstring>
@@ -121,8 +121,8 @@ char* FileSystem::readAll(const char* filePath, size_t* fileSize)
     if (read != size)
     {
         delete[] buffer;
-        TESSERA_ERROR("Failed to read complete contents of file '%s' (amount read vs. file size: %zu < %zu).",
-                      filePath, read, size);
+        TESSERA_ERROR("Failed to read complete contents of file '%s' (amount read vs. file size: %zu < %zu).", filePath,
+                      read, size);
     }
     buffer[size] = '\0';
     if (fileSize)

@@ -2,11 +2,11 @@
 
 #include "animation/AnimationController.h"
 #include "core/FileSystem.h"
-#include "core/Logger.h"
 #include "core/Properties.h"
+#include "foundation/Logger.h"
 #include "platform/Platform.h"
-#include "script/ScriptController.h"
 #include "platform/native/Native.h"
+#include "script/ScriptController.h"
 
 #include <GL/glew.h>
 
@@ -240,8 +240,8 @@ void Game::setSize(unsigned int width, unsigned int height)
 void Game::setViewport(const Rectangle& viewport)
 {
     _viewport = viewport;
-    glViewport(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y),
-               static_cast<GLsizei>(viewport.width), static_cast<GLsizei>(viewport.height));
+    glViewport(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y), static_cast<GLsizei>(viewport.width),
+               static_cast<GLsizei>(viewport.height));
 }
 
 void Game::clear(ClearFlags flags, const Vector4& clearColor, float clearDepth, int clearStencil)
@@ -279,8 +279,7 @@ void Game::clear(ClearFlags flags, const Vector4& clearColor, float clearDepth, 
     glClear(bits);
 }
 
-void Game::clear(ClearFlags flags, float red, float green, float blue, float alpha, float clearDepth,
-                 int clearStencil)
+void Game::clear(ClearFlags flags, float red, float green, float blue, float alpha, float clearDepth, int clearStencil)
 {
     clear(flags, Vector4(red, green, blue, alpha), clearDepth, clearStencil);
 }
@@ -440,8 +439,7 @@ void Game::getAccelerometerValues(float* pitch, float* roll)
         *roll = 0.0f;
 }
 
-void Game::getSensorValues(float* accelX, float* accelY, float* accelZ, float* gyroX, float* gyroY,
-                           float* gyroZ)
+void Game::getSensorValues(float* accelX, float* accelY, float* accelZ, float* gyroX, float* gyroY, float* gyroZ)
 {
     for (float* value : {accelX, accelY, accelZ, gyroX, gyroY, gyroZ})
         if (value)
@@ -457,17 +455,40 @@ bool Game::launchURL(const char* url)
 
 // --- Default slots ------------------------------------------------------------------------------
 
-void Game::keyEvent(Keyboard::KeyEvent, int) {}
-void Game::touchEvent(Touch::TouchEvent, int, int, unsigned int) {}
-bool Game::mouseEvent(Mouse::MouseEvent, int, int, int) { return false; }
-void Game::resizeEvent(unsigned int, unsigned int) {}
-void Game::gestureSwipeEvent(int, int, int) {}
-void Game::gesturePinchEvent(int, int, float) {}
-void Game::gestureLongTapEvent(int, int, float) {}
-void Game::gestureTapEvent(int, int) {}
-void Game::gestureDragEvent(int, int) {}
-void Game::gestureDropEvent(int, int) {}
-void Game::gamepadEvent(Gamepad::GamepadEvent, Gamepad*) {}
+void Game::keyEvent(Keyboard::KeyEvent, int)
+{
+}
+void Game::touchEvent(Touch::TouchEvent, int, int, unsigned int)
+{
+}
+bool Game::mouseEvent(Mouse::MouseEvent, int, int, int)
+{
+    return false;
+}
+void Game::resizeEvent(unsigned int, unsigned int)
+{
+}
+void Game::gestureSwipeEvent(int, int, int)
+{
+}
+void Game::gesturePinchEvent(int, int, float)
+{
+}
+void Game::gestureLongTapEvent(int, int, float)
+{
+}
+void Game::gestureTapEvent(int, int)
+{
+}
+void Game::gestureDragEvent(int, int)
+{
+}
+void Game::gestureDropEvent(int, int)
+{
+}
+void Game::gamepadEvent(Gamepad::GamepadEvent, Gamepad*)
+{
+}
 
 namespace
 {

@@ -6,9 +6,9 @@
 #include "core/Mouse.h"
 #include "core/TimeListener.h"
 #include "core/Touch.h"
+#include "foundation/EnumTable.h"
 #include "math/Rectangle.h"
 #include "math/Vector4.h"
-#include "script/EnumTable.h"
 
 #include <cstddef>
 #include <string>
@@ -88,8 +88,7 @@ public:
     const Rectangle& getViewport() const { return _viewport; }
     void setViewport(const Rectangle& viewport);
     void clear(ClearFlags flags, const Vector4& clearColor, float clearDepth, int clearStencil);
-    void clear(ClearFlags flags, float red, float green, float blue, float alpha, float clearDepth,
-               int clearStencil);
+    void clear(ClearFlags flags, float red, float green, float blue, float alpha, float clearDepth, int clearStencil);
 
     // --- Configuration ("game.config") ------------------------------------------------------
 
@@ -162,8 +161,7 @@ public:
     bool canExit() const { return true; }
     bool hasAccelerometer() const { return false; }
     void getAccelerometerValues(float* pitch, float* roll);
-    void getSensorValues(float* accelX, float* accelY, float* accelZ, float* gyroX, float* gyroY,
-                         float* gyroZ);
+    void getSensorValues(float* accelX, float* accelY, float* accelZ, float* gyroX, float* gyroY, float* gyroZ);
     bool isMultiTouch() const { return false; }
     void setMultiTouch(bool) {}
     bool isGestureSupported(Gesture::GestureEvent) { return false; }

@@ -7,10 +7,8 @@ namespace
 {
 
 const EnumName gamepadEventNames[] = {
-    {"CONNECTED_EVENT", Gamepad::CONNECTED_EVENT},
-    {"DISCONNECTED_EVENT", Gamepad::DISCONNECTED_EVENT},
-    {"BUTTON_EVENT", Gamepad::BUTTON_EVENT},
-    {"JOYSTICK_EVENT", Gamepad::JOYSTICK_EVENT},
+    {"CONNECTED_EVENT", Gamepad::CONNECTED_EVENT}, {"DISCONNECTED_EVENT", Gamepad::DISCONNECTED_EVENT},
+    {"BUTTON_EVENT", Gamepad::BUTTON_EVENT},       {"JOYSTICK_EVENT", Gamepad::JOYSTICK_EVENT},
     {"TRIGGER_EVENT", Gamepad::TRIGGER_EVENT},
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/EnumTable.h"
+#include "foundation/EnumTable.h"
 
 namespace tessera
 {

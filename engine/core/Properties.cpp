@@ -1,8 +1,8 @@
 #include "core/Properties.h"
 
 #include "core/FileSystem.h"
-#include "core/Logger.h"
 #include "core/Stream.h"
+#include "foundation/Logger.h"
 #include "math/Matrix.h"
 #include "math/Quaternion.h"
 #include "math/Vector2.h"
@@ -350,8 +350,7 @@ private:
         return true;
     }
 
-    bool readChild(Properties& space, std::string_view name, std::string_view id, std::string_view parentId,
-                   int depth)
+    bool readChild(Properties& space, std::string_view name, std::string_view id, std::string_view parentId, int depth)
     {
         if (depth >= MAX_NESTING)
             return fail("Error parsing properties file: namespaces nested too deeply at '%s'.", name);
@@ -505,19 +504,14 @@ private:
 
 Properties::Properties() = default;
 
-Properties::Properties(std::string_view name, std::string_view id, std::string_view parentId,
-                       Properties* parent)
+Properties::Properties(std::string_view name, std::string_view id, std::string_view parentId, Properties* parent)
     : _namespace(name), _id(id), _parentId(parentId), _parent(parent)
 {
 }
 
 Properties::Properties(const Properties& copy)
-    : _namespace(copy._namespace),
-      _id(copy._id),
-      _parentId(copy._parentId),
-      _properties(copy._properties),
-      _dirPath(copy._dirPath),
-      _parent(copy._parent)
+    : _namespace(copy._namespace), _id(copy._id), _parentId(copy._parentId), _properties(copy._properties),
+      _dirPath(copy._dirPath), _parent(copy._parent)
 {
     for (const auto& child : copy._namespaces)
         _namespaces.emplace_back(child->copyUnder(this));
@@ -1079,12 +1073,8 @@ namespace
 {
 
 const EnumName typeNames[] = {
-    {"NONE", Properties::NONE},
-    {"STRING", Properties::STRING},
-    {"NUMBER", Properties::NUMBER},
-    {"VECTOR2", Properties::VECTOR2},
-    {"VECTOR3", Properties::VECTOR3},
-    {"VECTOR4", Properties::VECTOR4},
+    {"NONE", Properties::NONE},       {"STRING", Properties::STRING},   {"NUMBER", Properties::NUMBER},
+    {"VECTOR2", Properties::VECTOR2}, {"VECTOR3", Properties::VECTOR3}, {"VECTOR4", Properties::VECTOR4},
     {"MATRIX", Properties::MATRIX},
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/EnumTable.h"
+#include "foundation/EnumTable.h"
 
 #include <cstddef>
 #include <memory>
@@ -180,8 +180,7 @@ private:
     class Reader;
     class InheritanceResolver;
 
-    Properties(std::string_view name, std::string_view id, std::string_view parentId,
-               Properties* parent);
+    Properties(std::string_view name, std::string_view id, std::string_view parentId, Properties* parent);
 
     /** getNamespace, counting the namespaces it looks at. */
     Properties* search(const char* id, bool searchNames, bool recurse, size_t* visits) const;

@@ -5,8 +5,7 @@
 namespace tessera
 {
 
-FileStream::FileStream(FILE* file, bool canRead, bool canWrite)
-    : _file(file), _canRead(canRead), _canWrite(canWrite)
+FileStream::FileStream(FILE* file, bool canRead, bool canWrite) : _file(file), _canRead(canRead), _canWrite(canWrite)
 {
 }
 

@@ -1,7 +1,7 @@
 #include "graphics/Effect.h"
 
 #include "core/FileSystem.h"
-#include "core/Logger.h"
+#include "foundation/Logger.h"
 #include "graphics/ShaderSource.h"
 #include "math/Matrix.h"
 #include "math/Vector2.h"
@@ -36,7 +36,8 @@ std::string infoLog(GLuint object, bool isProgram)
     GLint length = 0;
     (isProgram ? glGetProgramiv : glGetShaderiv)(object, GL_INFO_LOG_LENGTH, &length);
     std::vector<char> log(length > 0 ? static_cast<size_t>(length) : 4096, '\0');
-    (isProgram ? glGetProgramInfoLog : glGetShaderInfoLog)(object, static_cast<GLsizei>(log.size()), nullptr, log.data());
+    (isProgram ? glGetProgramInfoLog : glGetShaderInfoLog)(object, static_cast<GLsizei>(log.size()), nullptr,
+                                                           log.data());
     log.back() = '\0';
     return log.data();
 }
@@ -149,8 +150,8 @@ Effect* Effect::createFromSource(const char* vshSource, const char* fshSource, c
     return createFromSource(nullptr, vshSource, nullptr, fshSource, defines);
 }
 
-Effect* Effect::createFromSource(const char* vshPath, const char* vshSource, const char* fshPath,
-                                 const char* fshSource, const char* defines)
+Effect* Effect::createFromSource(const char* vshPath, const char* vshSource, const char* fshPath, const char* fshSource,
+                                 const char* defines)
 {
     const std::string defineBlock = shaderDefineBlock(configuredShaderDefines(), defines);
     std::string log;
@@ -171,8 +172,8 @@ Effect* Effect::createFromSource(const char* vshPath, const char* vshSource, con
     {
         if (fshPath)
             writeErrorFile(fshPath, fragment);
-        Logger::fatal(CREATE_REPORTER, "Compile failed for fragment shader (%s): %s", fshPath ? fshPath : fragment.c_str(),
-                      log.c_str());
+        Logger::fatal(CREATE_REPORTER, "Compile failed for fragment shader (%s): %s",
+                      fshPath ? fshPath : fragment.c_str(), log.c_str());
     }
 
     const GLuint program = glCreateProgram();

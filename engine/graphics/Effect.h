@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Ref.h"
+#include "foundation/Ref.h"
 #include "graphics/Texture.h"
 
 #include <map>

@@ -1,8 +1,8 @@
 #include "graphics/Image.h"
 
 #include "core/FileSystem.h"
-#include "core/Logger.h"
 #include "core/Stream.h"
+#include "foundation/Logger.h"
 #include "graphics/PngReader.h"
 
 #include <cstring>

@@ -37,8 +37,8 @@ Mesh* Mesh::createMesh(const VertexFormat& vertexFormat, unsigned int vertexCoun
     Mesh* mesh = new Mesh(vertexFormat);
     mesh->_vertexCount = vertexCount;
     mesh->_dynamic = dynamic;
-    mesh->_vertexBuffer = createBuffer(GL_ARRAY_BUFFER, static_cast<unsigned long>(vertexFormat.getVertexSize()) * vertexCount,
-                                       dynamic);
+    mesh->_vertexBuffer =
+        createBuffer(GL_ARRAY_BUFFER, static_cast<unsigned long>(vertexFormat.getVertexSize()) * vertexCount, dynamic);
     return mesh;
 }
 
@@ -56,10 +56,7 @@ Mesh* Mesh::createQuad(float x, float y, float width, float height, float s1, fl
     const float x2 = x + width;
     const float y2 = y + height;
     const float vertices[] = {
-        x,  y2, 0, 0, 0, 1, s1, t2,
-        x,  y,  0, 0, 0, 1, s1, t1,
-        x2, y2, 0, 0, 0, 1, s2, t2,
-        x2, y,  0, 0, 0, 1, s2, t1,
+        x, y2, 0, 0, 0, 1, s1, t2, x, y, 0, 0, 0, 1, s1, t1, x2, y2, 0, 0, 0, 1, s2, t2, x2, y, 0, 0, 0, 1, s2, t1,
     };
     return createFilled(QUAD_FORMAT, 4, TRIANGLE_STRIP, vertices);
 }
@@ -70,10 +67,8 @@ Mesh* Mesh::createQuad(const Vector3& p1, const Vector3& p2, const Vector3& p3, 
     Vector3::cross(p2 - p1, p3 - p2, &normal);
     normal.normalize();
     const float vertices[] = {
-        p1.x, p1.y, p1.z, normal.x, normal.y, normal.z, 0, 1,
-        p2.x, p2.y, p2.z, normal.x, normal.y, normal.z, 0, 0,
-        p3.x, p3.y, p3.z, normal.x, normal.y, normal.z, 1, 1,
-        p4.x, p4.y, p4.z, normal.x, normal.y, normal.z, 1, 0,
+        p1.x, p1.y, p1.z, normal.x, normal.y, normal.z, 0, 1, p2.x, p2.y, p2.z, normal.x, normal.y, normal.z, 0, 0,
+        p3.x, p3.y, p3.z, normal.x, normal.y, normal.z, 1, 1, p4.x, p4.y, p4.z, normal.x, normal.y, normal.z, 1, 0,
     };
     return createFilled(QUAD_FORMAT, 4, TRIANGLE_STRIP, vertices);
 }

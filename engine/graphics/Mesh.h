@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Ref.h"
+#include "foundation/Ref.h"
 #include "graphics/VertexFormat.h"
 #include "math/BoundingBox.h"
 #include "math/BoundingSphere.h"

@@ -1,6 +1,6 @@
 #include "graphics/MeshPart.h"
 
-#include "core/Logger.h"
+#include "foundation/Logger.h"
 #include "graphics/GLBuffer.h"
 
 #include <GL/glew.h>

@@ -2,8 +2,8 @@
 
 #include "core/FileSystem.h"
 #include "core/Game.h"
-#include "core/Logger.h"
 #include "core/Properties.h"
+#include "foundation/Logger.h"
 
 #include <cstring>
 #include <memory>
@@ -25,7 +25,8 @@ void expandIncludes(const std::string& filePath, const char* source, std::string
     if (!source || !*source)
         return;
     if (depth > MAX_INCLUDE_DEPTH)
-        Logger::fatal(INCLUDE_REPORTER, "Compile failed for shader '%s': includes nested more than %d deep (an include cycle).",
+        Logger::fatal(INCLUDE_REPORTER,
+                      "Compile failed for shader '%s': includes nested more than %d deep (an include cycle).",
                       filePath.c_str(), MAX_INCLUDE_DEPTH);
 
     const std::string text(source);

@@ -1,8 +1,8 @@
 #include "graphics/Texture.h"
 
 #include "core/FileSystem.h"
-#include "core/Logger.h"
 #include "core/Stream.h"
+#include "foundation/Logger.h"
 #include "graphics/Image.h"
 #include "graphics/TextureFile.h"
 

@@ -100,7 +100,8 @@ bool zeroSized(uint32_t width, uint32_t height)
     return width == 0 || height == 0;
 }
 
-bool readPvrLegacy(const unsigned char* bytes, size_t size, const char* path, TextureFile& file, TextureFileError& error)
+bool readPvrLegacy(const unsigned char* bytes, size_t size, const char* path, TextureFile& file,
+                   TextureFileError& error)
 {
     if (size < PVR_HEADER_SIZE)
         return fail(error, PVR_LEGACY_REPORTER, reportText("Failed to read file header for pvrtc file '%s'.", path));
@@ -118,7 +119,8 @@ bool readPvrLegacy(const unsigned char* bytes, size_t size, const char* path, Te
                     reportText("Invalid texture size (%u x %u) in PVR file '%s'.", width, height, path));
 
     const bool alpha = readU32(header + 40) != 0;
-    file.format = bitsPerPixel == 4 ? (alpha ? PVRTC_RGBA_4BPP : PVRTC_RGB_4BPP) : (alpha ? PVRTC_RGBA_2BPP : PVRTC_RGB_2BPP);
+    file.format =
+        bitsPerPixel == 4 ? (alpha ? PVRTC_RGBA_4BPP : PVRTC_RGB_4BPP) : (alpha ? PVRTC_RGBA_2BPP : PVRTC_RGB_2BPP);
 
     // The block is as long as the header says, and the levels must fit inside that block.
     const uint32_t blockSize = readU32(header + 20);
@@ -138,17 +140,20 @@ bool readPvr3(const unsigned char* bytes, size_t size, const char* path, Texture
     const uint32_t formatHigh = readU32(header + 12);
     if (formatHigh != 0)
         return fail(error, PVR3_REPORTER,
-                    reportText("Unsupported pixel format in PVR file '%s'. (MSB == %d != 0)", path, static_cast<int>(formatHigh)));
+                    reportText("Unsupported pixel format in PVR file '%s'. (MSB == %d != 0)", path,
+                               static_cast<int>(formatHigh)));
     static const unsigned int formats[] = {PVRTC_RGB_2BPP, PVRTC_RGBA_2BPP, PVRTC_RGB_4BPP, PVRTC_RGBA_4BPP};
     const uint32_t formatLow = readU32(header + 8);
     if (formatLow > 3)
-        return fail(error, PVR3_REPORTER,
-                    reportText("Unsupported pixel format value (%d) in PVR file '%s'.", static_cast<int>(formatLow), path));
+        return fail(
+            error, PVR3_REPORTER,
+            reportText("Unsupported pixel format value (%d) in PVR file '%s'.", static_cast<int>(formatLow), path));
     file.format = formats[formatLow];
     const uint32_t height = readU32(header + 24);
     const uint32_t width = readU32(header + 28);
     if (zeroSized(width, height))
-        return fail(error, PVR3_REPORTER, reportText("Invalid texture size (%u x %u) in PVR file '%s'.", width, height, path));
+        return fail(error, PVR3_REPORTER,
+                    reportText("Invalid texture size (%u x %u) in PVR file '%s'.", width, height, path));
 
     const uint32_t metadataSize = readU32(header + 48);
     if (metadataSize > size - PVR_HEADER_SIZE)
@@ -169,7 +174,7 @@ struct FourCC
 };
 
 const FourCC COMPRESSED_FORMATS[] = {
-    {"DXT1", 33777, 8}, {"DXT3", 33778, 16}, {"DXT5", 33779, 16}, {"ATC ", 35986, 8},
+    {"DXT1", 33777, 8},  {"DXT3", 33778, 16}, {"DXT5", 33779, 16}, {"ATC ", 35986, 8},
     {"ATCA", 35987, 16}, {"ATCI", 34798, 16}, {"ETC1", 36196, 8},
 };
 
@@ -186,9 +191,10 @@ bool readDdsCompressed(const unsigned char* header, const unsigned char* data, s
                                static_cast<int>(readU32(header + 80)), path));
     file.format = found->format;
     file.compressed = true;
-    if (!layOutLevels(readU32(header + 12), readU32(header + 8), levelCount, blockLevelSize, found->blockBytes, available,
-                      file.levels))
-        return fail(error, DDS_REPORTER, reportText("Failed to load dds compressed texture bytes for texture: %s", path));
+    if (!layOutLevels(readU32(header + 12), readU32(header + 8), levelCount, blockLevelSize, found->blockBytes,
+                      available, file.levels))
+        return fail(error, DDS_REPORTER,
+                    reportText("Failed to load dds compressed texture bytes for texture: %s", path));
     file.data.assign(data, data + dataSize(file.levels));
     return true;
 }
@@ -278,7 +284,8 @@ bool readDds(const unsigned char* bytes, size_t size, const char* path, TextureF
     const uint32_t height = readU32(header + 8);
     const uint32_t width = readU32(header + 12);
     if (zeroSized(width, height))
-        return fail(error, DDS_REPORTER, reportText("Invalid texture size (%u x %u) in DDS file '%s'.", width, height, path));
+        return fail(error, DDS_REPORTER,
+                    reportText("Invalid texture size (%u x %u) in DDS file '%s'.", width, height, path));
 
     const uint64_t levelCount = (readU32(header + 4) & 0x20000) ? readU32(header + 24) : 1;
     const uint32_t pixelFlags = readU32(header + 76);

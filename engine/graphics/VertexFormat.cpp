@@ -37,9 +37,9 @@ bool VertexFormat::operator!=(const VertexFormat& f) const
 
 const char* VertexFormat::toString(Usage usage)
 {
-    static const char* const names[] = {"POSITION", "NORMAL", "COLOR", "TANGENT", "BINORMAL",
+    static const char* const names[] = {"POSITION",     "NORMAL",       "COLOR",     "TANGENT",   "BINORMAL",
                                         "BLENDWEIGHTS", "BLENDINDICES", "TEXCOORD0", "TEXCOORD1", "TEXCOORD2",
-                                        "TEXCOORD3", "TEXCOORD4", "TEXCOORD5", "TEXCOORD6", "TEXCOORD7"};
+                                        "TEXCOORD3",    "TEXCOORD4",    "TEXCOORD5", "TEXCOORD6", "TEXCOORD7"};
     if (usage < POSITION || usage > TEXCOORD7)
         return "UNKNOWN";
     return names[usage - POSITION];

@@ -59,8 +59,8 @@ void BoundingBox::getCorners(Vector3* dst) const
 
 bool BoundingBox::intersects(const BoundingBox& box) const
 {
-    return min.x <= box.max.x && box.min.x <= max.x && min.y <= box.max.y && box.min.y <= max.y &&
-           min.z <= box.max.z && box.min.z <= max.z;
+    return min.x <= box.max.x && box.min.x <= max.x && min.y <= box.max.y && box.min.y <= max.y && min.z <= box.max.z &&
+           box.min.z <= max.z;
 }
 
 bool BoundingBox::intersects(const BoundingSphere& sphere) const

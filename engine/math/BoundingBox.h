@@ -21,7 +21,9 @@ public:
     BoundingBox() = default;
     BoundingBox(const Vector3& min, const Vector3& max) : min(min), max(max) {}
     BoundingBox(float minX, float minY, float minZ, float maxX, float maxY, float maxZ)
-        : min(minX, minY, minZ), max(maxX, maxY, maxZ) {}
+        : min(minX, minY, minZ), max(maxX, maxY, maxZ)
+    {
+    }
     BoundingBox(const BoundingBox& copy) = default;
     BoundingBox& operator=(const BoundingBox& copy) = default;
 

@@ -1,6 +1,6 @@
 #include "math/Curve.h"
 
-#include "core/Logger.h"
+#include "foundation/Logger.h"
 #include "math/CurveEasing.h"
 #include "math/MathUtil.h"
 #include "math/Quaternion.h"
@@ -16,15 +16,53 @@ namespace tessera
 namespace
 {
 
-const char* const INTERPOLATION_NAMES[] = {
-    "BEZIER", "BSPLINE", "FLAT", "HERMITE", "LINEAR", "SMOOTH", "STEP", "QUADRATIC_IN", "QUADRATIC_OUT",
-    "QUADRATIC_IN_OUT", "QUADRATIC_OUT_IN", "CUBIC_IN", "CUBIC_OUT", "CUBIC_IN_OUT", "CUBIC_OUT_IN", "QUARTIC_IN",
-    "QUARTIC_OUT", "QUARTIC_IN_OUT", "QUARTIC_OUT_IN", "QUINTIC_IN", "QUINTIC_OUT", "QUINTIC_IN_OUT",
-    "QUINTIC_OUT_IN", "SINE_IN", "SINE_OUT", "SINE_IN_OUT", "SINE_OUT_IN", "EXPONENTIAL_IN", "EXPONENTIAL_OUT",
-    "EXPONENTIAL_IN_OUT", "EXPONENTIAL_OUT_IN", "CIRCULAR_IN", "CIRCULAR_OUT", "CIRCULAR_IN_OUT",
-    "CIRCULAR_OUT_IN", "ELASTIC_IN", "ELASTIC_OUT", "ELASTIC_IN_OUT", "ELASTIC_OUT_IN", "OVERSHOOT_IN",
-    "OVERSHOOT_OUT", "OVERSHOOT_IN_OUT", "OVERSHOOT_OUT_IN", "BOUNCE_IN", "BOUNCE_OUT", "BOUNCE_IN_OUT",
-    "BOUNCE_OUT_IN"};
+const char* const INTERPOLATION_NAMES[] = {"BEZIER",
+                                           "BSPLINE",
+                                           "FLAT",
+                                           "HERMITE",
+                                           "LINEAR",
+                                           "SMOOTH",
+                                           "STEP",
+                                           "QUADRATIC_IN",
+                                           "QUADRATIC_OUT",
+                                           "QUADRATIC_IN_OUT",
+                                           "QUADRATIC_OUT_IN",
+                                           "CUBIC_IN",
+                                           "CUBIC_OUT",
+                                           "CUBIC_IN_OUT",
+                                           "CUBIC_OUT_IN",
+                                           "QUARTIC_IN",
+                                           "QUARTIC_OUT",
+                                           "QUARTIC_IN_OUT",
+                                           "QUARTIC_OUT_IN",
+                                           "QUINTIC_IN",
+                                           "QUINTIC_OUT",
+                                           "QUINTIC_IN_OUT",
+                                           "QUINTIC_OUT_IN",
+                                           "SINE_IN",
+                                           "SINE_OUT",
+                                           "SINE_IN_OUT",
+                                           "SINE_OUT_IN",
+                                           "EXPONENTIAL_IN",
+                                           "EXPONENTIAL_OUT",
+                                           "EXPONENTIAL_IN_OUT",
+                                           "EXPONENTIAL_OUT_IN",
+                                           "CIRCULAR_IN",
+                                           "CIRCULAR_OUT",
+                                           "CIRCULAR_IN_OUT",
+                                           "CIRCULAR_OUT_IN",
+                                           "ELASTIC_IN",
+                                           "ELASTIC_OUT",
+                                           "ELASTIC_IN_OUT",
+                                           "ELASTIC_OUT_IN",
+                                           "OVERSHOOT_IN",
+                                           "OVERSHOOT_OUT",
+                                           "OVERSHOOT_IN_OUT",
+                                           "OVERSHOOT_OUT_IN",
+                                           "BOUNCE_IN",
+                                           "BOUNCE_OUT",
+                                           "BOUNCE_IN_OUT",
+                                           "BOUNCE_OUT_IN"};
 
 /** The four basis weights of a cubic segment at t. */
 struct Basis
@@ -75,8 +113,8 @@ struct Curve::Segment
     /** SMOOTH: a Hermite curve whose tangents come from the neighbouring points. */
     float smooth(const Basis& h, float prevValue, float fromValue, float toValue, float nextValue) const
     {
-        const float outTangent = hasPrev ? (from->time - prev->time) / (to->time - prev->time) * (toValue - prevValue)
-                                         : toValue - fromValue;
+        const float outTangent =
+            hasPrev ? (from->time - prev->time) / (to->time - prev->time) * (toValue - prevValue) : toValue - fromValue;
         const float inTangent = hasNext ? (to->time - from->time) / (next->time - from->time) * (nextValue - fromValue)
                                         : toValue - fromValue;
         return h.apply(fromValue, toValue, outTangent, inTangent);

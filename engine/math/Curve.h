@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Ref.h"
-#include "script/EnumTable.h"
+#include "foundation/EnumTable.h"
+#include "foundation/Ref.h"
 
 #include <vector>
 
@@ -132,8 +132,7 @@ private:
     bool checkIndex(unsigned int index) const;
     unsigned int determineIndex(float time, unsigned int min, unsigned int max) const;
     void interpolate(float t, unsigned int fromIndex, unsigned int toIndex, float* dst) const;
-    void interpolateComponents(float t, const Segment& segment, unsigned int begin, unsigned int end,
-                               float* dst) const;
+    void interpolateComponents(float t, const Segment& segment, unsigned int begin, unsigned int end, float* dst) const;
     void interpolateQuaternion(float t, const Segment& segment, float* dst) const;
 
     unsigned int _pointCount;

@@ -96,7 +96,8 @@ void Frustum::updatePlanes()
 {
     const float* m = _matrix.m;
     // Row r of the matrix is (m[r], m[4 + r], m[8 + r], m[12 + r]); each plane is row 3 plus or minus another.
-    auto combine = [m](int row, float sign) {
+    auto combine = [m](int row, float sign)
+    {
         return Plane(m[3] + sign * m[row], m[7] + sign * m[4 + row], m[11] + sign * m[8 + row],
                      m[15] + sign * m[12 + row]);
     };

@@ -14,8 +14,14 @@ constexpr float MATH_RAD_TO_DEG_FACTOR = 57.29577951f;
 constexpr float MATH_FLOAT_SMALL = 2e-37f;
 constexpr float MATH_EPSILON = 1e-6f;
 
-inline constexpr float degreesToRadians(float degrees) { return degrees * MATH_DEG_TO_RAD_FACTOR; }
-inline constexpr float radiansToDegrees(float radians) { return radians * MATH_RAD_TO_DEG_FACTOR; }
+inline constexpr float degreesToRadians(float degrees)
+{
+    return degrees * MATH_DEG_TO_RAD_FACTOR;
+}
+inline constexpr float radiansToDegrees(float radians)
+{
+    return radians * MATH_RAD_TO_DEG_FACTOR;
+}
 
 /** Scalar helpers shared by the math types. */
 class MathUtil

@@ -1,6 +1,6 @@
 #include "math/Matrix.h"
 
-#include "core/Logger.h"
+#include "foundation/Logger.h"
 #include "math/MathUtil.h"
 #include "math/Plane.h"
 #include "math/Quaternion.h"
@@ -111,7 +111,8 @@ const Matrix& Matrix::identity()
 
 const Matrix& Matrix::zero()
 {
-    static const Matrix value = [] {
+    static const Matrix value = []
+    {
         Matrix zeroMatrix;
         zeroMatrix.setZero();
         return zeroMatrix;
@@ -135,10 +136,8 @@ void Matrix::createLookAt(const Vector3& eyePosition, const Vector3& targetPosit
     Vector3::cross(zAxis, xAxis, &yAxis);
     yAxis.normalize();
 
-    dst->set(xAxis.x, xAxis.y, xAxis.z, -xAxis.dot(eyePosition),
-             yAxis.x, yAxis.y, yAxis.z, -yAxis.dot(eyePosition),
-             zAxis.x, zAxis.y, zAxis.z, -zAxis.dot(eyePosition),
-             0.0f, 0.0f, 0.0f, 1.0f);
+    dst->set(xAxis.x, xAxis.y, xAxis.z, -xAxis.dot(eyePosition), yAxis.x, yAxis.y, yAxis.z, -yAxis.dot(eyePosition),
+             zAxis.x, zAxis.y, zAxis.z, -zAxis.dot(eyePosition), 0.0f, 0.0f, 0.0f, 1.0f);
 }
 
 void Matrix::createLookAt(float eyePositionX, float eyePositionY, float eyePositionZ, float targetPositionX,
@@ -287,10 +286,8 @@ void Matrix::createRotation(const Quaternion& q, Matrix* dst)
     const float wy2 = q.w * y2;
     const float wz2 = q.w * z2;
 
-    dst->set(1.0f - yy2 - zz2, xy2 - wz2, xz2 + wy2, 0.0f,
-             xy2 + wz2, 1.0f - xx2 - zz2, yz2 - wx2, 0.0f,
-             xz2 - wy2, yz2 + wx2, 1.0f - xx2 - yy2, 0.0f,
-             0.0f, 0.0f, 0.0f, 1.0f);
+    dst->set(1.0f - yy2 - zz2, xy2 - wz2, xz2 + wy2, 0.0f, xy2 + wz2, 1.0f - xx2 - zz2, yz2 - wx2, 0.0f, xz2 - wy2,
+             yz2 + wx2, 1.0f - xx2 - yy2, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
 }
 
 void Matrix::createRotation(const Vector3& axis, float angle, Matrix* dst)
@@ -311,10 +308,9 @@ void Matrix::createRotation(const Vector3& axis, float angle, Matrix* dst)
     const float s = std::sin(angle);
     const float t = 1.0f - c;
 
-    dst->set(t * n.x * n.x + c, t * n.x * n.y - s * n.z, t * n.x * n.z + s * n.y, 0.0f,
-             t * n.x * n.y + s * n.z, t * n.y * n.y + c, t * n.y * n.z - s * n.x, 0.0f,
-             t * n.x * n.z - s * n.y, t * n.y * n.z + s * n.x, t * n.z * n.z + c, 0.0f,
-             0.0f, 0.0f, 0.0f, 1.0f);
+    dst->set(t * n.x * n.x + c, t * n.x * n.y - s * n.z, t * n.x * n.z + s * n.y, 0.0f, t * n.x * n.y + s * n.z,
+             t * n.y * n.y + c, t * n.y * n.z - s * n.x, 0.0f, t * n.x * n.z - s * n.y, t * n.y * n.z + s * n.x,
+             t * n.z * n.z + c, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
 }
 
 void Matrix::createRotationX(float angle, Matrix* dst)
@@ -565,16 +561,16 @@ bool Matrix::invert(Matrix* dst) const
 
     // The adjugate, column by column, from the same minors as the determinant.
     float inverse[16] = {
-        m[5] * k.b5 - m[6] * k.b4 + m[7] * k.b3,   -m[1] * k.b5 + m[2] * k.b4 - m[3] * k.b3,
-        m[13] * k.a5 - m[14] * k.a4 + m[15] * k.a3, -m[9] * k.a5 + m[10] * k.a4 - m[11] * k.a3,
+        m[5] * k.b5 - m[6] * k.b4 + m[7] * k.b3,     -m[1] * k.b5 + m[2] * k.b4 - m[3] * k.b3,
+        m[13] * k.a5 - m[14] * k.a4 + m[15] * k.a3,  -m[9] * k.a5 + m[10] * k.a4 - m[11] * k.a3,
 
-        -m[4] * k.b5 + m[6] * k.b2 - m[7] * k.b1,  m[0] * k.b5 - m[2] * k.b2 + m[3] * k.b1,
+        -m[4] * k.b5 + m[6] * k.b2 - m[7] * k.b1,    m[0] * k.b5 - m[2] * k.b2 + m[3] * k.b1,
         -m[12] * k.a5 + m[14] * k.a2 - m[15] * k.a1, m[8] * k.a5 - m[10] * k.a2 + m[11] * k.a1,
 
-        m[4] * k.b4 - m[5] * k.b2 + m[7] * k.b0,   -m[0] * k.b4 + m[1] * k.b2 - m[3] * k.b0,
-        m[12] * k.a4 - m[13] * k.a2 + m[15] * k.a0, -m[8] * k.a4 + m[9] * k.a2 - m[11] * k.a0,
+        m[4] * k.b4 - m[5] * k.b2 + m[7] * k.b0,     -m[0] * k.b4 + m[1] * k.b2 - m[3] * k.b0,
+        m[12] * k.a4 - m[13] * k.a2 + m[15] * k.a0,  -m[8] * k.a4 + m[9] * k.a2 - m[11] * k.a0,
 
-        -m[4] * k.b3 + m[5] * k.b1 - m[6] * k.b0,  m[0] * k.b3 - m[1] * k.b1 + m[2] * k.b0,
+        -m[4] * k.b3 + m[5] * k.b1 - m[6] * k.b0,    m[0] * k.b3 - m[1] * k.b1 + m[2] * k.b0,
         -m[12] * k.a3 + m[13] * k.a1 - m[14] * k.a0, m[8] * k.a3 - m[9] * k.a1 + m[10] * k.a0,
     };
     for (float& element : inverse)
@@ -753,8 +749,7 @@ void Matrix::transformVector(const Vector3& vector, Vector3* dst) const
 
 void Matrix::transformVector(float x, float y, float z, float w, Vector3* dst) const
 {
-    dst->set(x * m[0] + y * m[4] + z * m[8] + w * m[12],
-             x * m[1] + y * m[5] + z * m[9] + w * m[13],
+    dst->set(x * m[0] + y * m[4] + z * m[8] + w * m[12], x * m[1] + y * m[5] + z * m[9] + w * m[13],
              x * m[2] + y * m[6] + z * m[10] + w * m[14]);
 }
 
@@ -765,10 +760,8 @@ void Matrix::transformVector(Vector4* vector) const
 
 void Matrix::transformVector(const Vector4& v, Vector4* dst) const
 {
-    dst->set(v.x * m[0] + v.y * m[4] + v.z * m[8] + v.w * m[12],
-             v.x * m[1] + v.y * m[5] + v.z * m[9] + v.w * m[13],
-             v.x * m[2] + v.y * m[6] + v.z * m[10] + v.w * m[14],
-             v.x * m[3] + v.y * m[7] + v.z * m[11] + v.w * m[15]);
+    dst->set(v.x * m[0] + v.y * m[4] + v.z * m[8] + v.w * m[12], v.x * m[1] + v.y * m[5] + v.z * m[9] + v.w * m[13],
+             v.x * m[2] + v.y * m[6] + v.z * m[10] + v.w * m[14], v.x * m[3] + v.y * m[7] + v.z * m[11] + v.w * m[15]);
 }
 
 Matrix Matrix::operator+(const Matrix& matrix) const

@@ -25,8 +25,8 @@ public:
     /** The identity. */
     Matrix();
     /** Sixteen values in row-major reading order (m11, m12, m13, m14, m21, ...). */
-    Matrix(float m11, float m12, float m13, float m14, float m21, float m22, float m23, float m24,
-           float m31, float m32, float m33, float m34, float m41, float m42, float m43, float m44);
+    Matrix(float m11, float m12, float m13, float m14, float m21, float m22, float m23, float m24, float m31, float m32,
+           float m33, float m34, float m41, float m42, float m43, float m44);
     /** Sixteen values already in column-major order. */
     explicit Matrix(const float* array);
     Matrix(const Matrix& copy);
@@ -35,14 +35,12 @@ public:
     static const Matrix& identity();
     static const Matrix& zero();
 
-    static void createLookAt(const Vector3& eyePosition, const Vector3& targetPosition, const Vector3& up,
-                             Matrix* dst);
+    static void createLookAt(const Vector3& eyePosition, const Vector3& targetPosition, const Vector3& up, Matrix* dst);
     static void createLookAt(float eyePositionX, float eyePositionY, float eyePositionZ, float targetPositionX,
                              float targetPositionY, float targetPositionZ, float upX, float upY, float upZ,
                              Matrix* dst);
     /** fieldOfView in degrees; a field of view whose half angle is a multiple of 90 degrees is fatal. */
-    static void createPerspective(float fieldOfView, float aspectRatio, float zNearPlane, float zFarPlane,
-                                  Matrix* dst);
+    static void createPerspective(float fieldOfView, float aspectRatio, float zNearPlane, float zFarPlane, Matrix* dst);
     static void createOrthographic(float width, float height, float zNearPlane, float zFarPlane, Matrix* dst);
     static void createOrthographicOffCenter(float left, float right, float bottom, float top, float zNearPlane,
                                             float zFarPlane, Matrix* dst);

@@ -41,7 +41,9 @@ void sphericalInterpolate(const Quaternion& q1, const Quaternion& q2, float t, Q
 float slerpSeries(float s, float k)
 {
     return ((((s - 16.0f) * k * 4.409171e-5f - 0.0015873016f) * (s - 9.0f) * k + 0.033333335f) * (s - 4.0f) * k -
-            0.33333334f) * (s - 1.0f) * k + 1.0f;
+            0.33333334f) *
+               (s - 1.0f) * k +
+           1.0f;
 }
 
 } // namespace
@@ -132,10 +134,9 @@ void Quaternion::multiply(const Quaternion& q)
 
 void Quaternion::multiply(const Quaternion& q1, const Quaternion& q2, Quaternion* dst)
 {
-    dst->set(q1.w * q2.x + q1.x * q2.w + q1.y * q2.z - q1.z * q2.y,
-             q1.w * q2.y - q1.x * q2.z + q1.y * q2.w + q1.z * q2.x,
-             q1.w * q2.z + q1.x * q2.y - q1.y * q2.x + q1.z * q2.w,
-             q1.w * q2.w - q1.x * q2.x - q1.y * q2.y - q1.z * q2.z);
+    dst->set(
+        q1.w * q2.x + q1.x * q2.w + q1.y * q2.z - q1.z * q2.y, q1.w * q2.y - q1.x * q2.z + q1.y * q2.w + q1.z * q2.x,
+        q1.w * q2.z + q1.x * q2.y - q1.y * q2.x + q1.z * q2.w, q1.w * q2.w - q1.x * q2.x - q1.y * q2.y - q1.z * q2.z);
 }
 
 void Quaternion::normalize()

@@ -62,11 +62,11 @@ public:
     static void lerp(const Quaternion& q1, const Quaternion& q2, float t, Quaternion* dst);
     /** A fast polynomial spherical interpolation along the shorter arc. */
     static void slerp(const Quaternion& q1, const Quaternion& q2, float t, Quaternion* dst);
-    static void slerp(float q1x, float q1y, float q1z, float q1w, float q2x, float q2y, float q2z, float q2w,
-                      float t, float* dstx, float* dsty, float* dstz, float* dstw);
+    static void slerp(float q1x, float q1y, float q1z, float q1w, float q2x, float q2y, float q2z, float q2w, float t,
+                      float* dstx, float* dsty, float* dstz, float* dstw);
     /** Spherical quadrangle interpolation between q1 and q2 with the control points s1 and s2. */
-    static void squad(const Quaternion& q1, const Quaternion& q2, const Quaternion& s1, const Quaternion& s2,
-                      float t, Quaternion* dst);
+    static void squad(const Quaternion& q1, const Quaternion& q2, const Quaternion& s1, const Quaternion& s2, float t,
+                      Quaternion* dst);
 
     Quaternion operator*(const Quaternion& q) const
     {

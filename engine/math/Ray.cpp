@@ -1,6 +1,6 @@
 #include "math/Ray.h"
 
-#include "core/Logger.h"
+#include "foundation/Logger.h"
 #include "math/BoundingBox.h"
 #include "math/BoundingSphere.h"
 #include "math/Frustum.h"

@@ -66,14 +66,34 @@ public:
     Vector2 operator-() const { return Vector2(-x, -y); }
     Vector2 operator*(float s) const { return Vector2(x * s, y * s); }
     Vector2 operator/(float s) const { return Vector2(x / s, y / s); }
-    Vector2& operator+=(const Vector2& v) { add(v); return *this; }
-    Vector2& operator-=(const Vector2& v) { subtract(v); return *this; }
-    Vector2& operator*=(float s) { scale(s); return *this; }
-    Vector2& operator/=(float s) { x /= s; y /= s; return *this; }
+    Vector2& operator+=(const Vector2& v)
+    {
+        add(v);
+        return *this;
+    }
+    Vector2& operator-=(const Vector2& v)
+    {
+        subtract(v);
+        return *this;
+    }
+    Vector2& operator*=(float s)
+    {
+        scale(s);
+        return *this;
+    }
+    Vector2& operator/=(float s)
+    {
+        x /= s;
+        y /= s;
+        return *this;
+    }
     bool operator==(const Vector2& v) const { return x == v.x && y == v.y; }
     bool operator!=(const Vector2& v) const { return !(*this == v); }
 };
 
-inline Vector2 operator*(float s, const Vector2& v) { return v * s; }
+inline Vector2 operator*(float s, const Vector2& v)
+{
+    return v * s;
+}
 
 } // namespace tessera

@@ -70,14 +70,35 @@ public:
     Vector3 operator-() const { return Vector3(-x, -y, -z); }
     Vector3 operator*(float s) const { return Vector3(x * s, y * s, z * s); }
     Vector3 operator/(float s) const { return Vector3(x / s, y / s, z / s); }
-    Vector3& operator+=(const Vector3& v) { add(v); return *this; }
-    Vector3& operator-=(const Vector3& v) { subtract(v); return *this; }
-    Vector3& operator*=(float s) { scale(s); return *this; }
-    Vector3& operator/=(float s) { x /= s; y /= s; z /= s; return *this; }
+    Vector3& operator+=(const Vector3& v)
+    {
+        add(v);
+        return *this;
+    }
+    Vector3& operator-=(const Vector3& v)
+    {
+        subtract(v);
+        return *this;
+    }
+    Vector3& operator*=(float s)
+    {
+        scale(s);
+        return *this;
+    }
+    Vector3& operator/=(float s)
+    {
+        x /= s;
+        y /= s;
+        z /= s;
+        return *this;
+    }
     bool operator==(const Vector3& v) const { return x == v.x && y == v.y && z == v.z; }
     bool operator!=(const Vector3& v) const { return !(*this == v); }
 };
 
-inline Vector3 operator*(float s, const Vector3& v) { return v * s; }
+inline Vector3 operator*(float s, const Vector3& v)
+{
+    return v * s;
+}
 
 } // namespace tessera

@@ -173,8 +173,8 @@ void Vector4::clamp(const Vector4& min, const Vector4& max)
 
 void Vector4::clamp(const Vector4& v, const Vector4& min, const Vector4& max, Vector4* dst)
 {
-    dst->set(MathUtil::clamp(v.x, min.x, max.x), MathUtil::clamp(v.y, min.y, max.y),
-             MathUtil::clamp(v.z, min.z, max.z), MathUtil::clamp(v.w, min.w, max.w));
+    dst->set(MathUtil::clamp(v.x, min.x, max.x), MathUtil::clamp(v.y, min.y, max.y), MathUtil::clamp(v.z, min.z, max.z),
+             MathUtil::clamp(v.w, min.w, max.w));
 }
 
 } // namespace tessera

@@ -65,14 +65,36 @@ public:
     Vector4 operator-() const { return Vector4(-x, -y, -z, -w); }
     Vector4 operator*(float s) const { return Vector4(x * s, y * s, z * s, w * s); }
     Vector4 operator/(float s) const { return Vector4(x / s, y / s, z / s, w / s); }
-    Vector4& operator+=(const Vector4& v) { add(v); return *this; }
-    Vector4& operator-=(const Vector4& v) { subtract(v); return *this; }
-    Vector4& operator*=(float s) { scale(s); return *this; }
-    Vector4& operator/=(float s) { x /= s; y /= s; z /= s; w /= s; return *this; }
+    Vector4& operator+=(const Vector4& v)
+    {
+        add(v);
+        return *this;
+    }
+    Vector4& operator-=(const Vector4& v)
+    {
+        subtract(v);
+        return *this;
+    }
+    Vector4& operator*=(float s)
+    {
+        scale(s);
+        return *this;
+    }
+    Vector4& operator/=(float s)
+    {
+        x /= s;
+        y /= s;
+        z /= s;
+        w /= s;
+        return *this;
+    }
     bool operator==(const Vector4& v) const { return x == v.x && y == v.y && z == v.z && w == v.w; }
     bool operator!=(const Vector4& v) const { return !(*this == v); }
 };
 
-inline Vector4 operator*(float s, const Vector4& v) { return v * s; }
+inline Vector4 operator*(float s, const Vector4& v)
+{
+    return v * s;
+}
 
 } // namespace tessera

@@ -2,7 +2,7 @@
 // initialiser before main runs.
 
 #include "core/Game.h"
-#include "core/Logger.h"
+#include "foundation/Logger.h"
 #include "platform/Platform.h"
 
 int main(int argc, char** argv)

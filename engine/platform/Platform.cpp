@@ -2,8 +2,8 @@
 
 #include "core/FileSystem.h"
 #include "core/Game.h"
-#include "core/Logger.h"
 #include "core/Properties.h"
+#include "foundation/Logger.h"
 
 #include <GL/glew.h>
 
@@ -115,8 +115,7 @@ Platform* Platform::create(Game* game)
         if (!native::changeDisplaySettings(mode, true))
         {
             parameters.fullscreen = false;
-            TESSERA_ERROR("Failed to start game in full-screen mode with resolution %dx%d.", mode.width,
-                          mode.height);
+            TESSERA_ERROR("Failed to start game in full-screen mode with resolution %dx%d.", mode.width, mode.height);
         }
     }
 
@@ -239,8 +238,8 @@ namespace
 native::PixelFormatDescriptor legacyDescriptor()
 {
     native::PixelFormatDescriptor descriptor;
-    descriptor.flags = native::PixelFormatDescriptor::DRAW_TO_WINDOW |
-                       native::PixelFormatDescriptor::SUPPORT_OPENGL | native::PixelFormatDescriptor::DOUBLEBUFFER;
+    descriptor.flags = native::PixelFormatDescriptor::DRAW_TO_WINDOW | native::PixelFormatDescriptor::SUPPORT_OPENGL |
+                       native::PixelFormatDescriptor::DOUBLEBUFFER;
     descriptor.colorBits = 32;
     descriptor.depthBits = 24;
     descriptor.stencilBits = 8;
@@ -284,10 +283,25 @@ void fail(native::GLContext context, native::Window* window, const char* message
 int chooseMultisampleFormat(native::DeviceContext* dc, int& samples)
 {
     using namespace native;
-    int attributes[] = {PF_SAMPLES, samples, PF_SAMPLE_BUFFERS, samples >= 1 ? 1 : 0,
-                        PF_DRAW_TO_WINDOW, 1, PF_SUPPORT_OPENGL, 1, PF_DOUBLE_BUFFER, 1,
-                        PF_PIXEL_TYPE, PF_TYPE_RGBA, PF_COLOR_BITS, 32, PF_DEPTH_BITS, 24,
-                        PF_STENCIL_BITS, 8, PF_END};
+    int attributes[] = {PF_SAMPLES,
+                        samples,
+                        PF_SAMPLE_BUFFERS,
+                        samples >= 1 ? 1 : 0,
+                        PF_DRAW_TO_WINDOW,
+                        1,
+                        PF_SUPPORT_OPENGL,
+                        1,
+                        PF_DOUBLE_BUFFER,
+                        1,
+                        PF_PIXEL_TYPE,
+                        PF_TYPE_RGBA,
+                        PF_COLOR_BITS,
+                        32,
+                        PF_DEPTH_BITS,
+                        24,
+                        PF_STENCIL_BITS,
+                        8,
+                        PF_END};
     int format = 0;
     unsigned int count = 0;
     platformState().multiSampling = samples >= 1;
@@ -307,8 +321,8 @@ int chooseMultisampleFormat(native::DeviceContext* dc, int& samples)
         attributes[3] = samples >= 1 ? 1 : 0;
         if (choosePixelFormatAttribs(dc, attributes, format, count) && count > 0)
         {
-            Logger::report(Logger::LEVEL_WARN, "tessera::initializeGL", "Found pixel format with WGL_SAMPLES_ARB == %d.",
-                           samples);
+            Logger::report(Logger::LEVEL_WARN, "tessera::initializeGL",
+                           "Found pixel format with WGL_SAMPLES_ARB == %d.", samples);
             platformState().multiSampling = samples > 0;
             return format;
         }

@@ -17,15 +17,21 @@ Keyboard::Key shiftedOrNot(bool shifted, Keyboard::Key plain, Keyboard::Key shif
 }
 
 // The US layout's symbols on the digit keys 0 to 9.
-const Keyboard::Key digitSymbols[10] = {
-    Keyboard::KEY_RIGHT_PARENTHESIS, Keyboard::KEY_EXCLAM, Keyboard::KEY_AT, Keyboard::KEY_NUMBER,
-    Keyboard::KEY_DOLLAR, Keyboard::KEY_PERCENT, Keyboard::KEY_CIRCUMFLEX, Keyboard::KEY_AMPERSAND,
-    Keyboard::KEY_ASTERISK, Keyboard::KEY_LEFT_PARENTHESIS};
+const Keyboard::Key digitSymbols[10] = {Keyboard::KEY_RIGHT_PARENTHESIS,
+                                        Keyboard::KEY_EXCLAM,
+                                        Keyboard::KEY_AT,
+                                        Keyboard::KEY_NUMBER,
+                                        Keyboard::KEY_DOLLAR,
+                                        Keyboard::KEY_PERCENT,
+                                        Keyboard::KEY_CIRCUMFLEX,
+                                        Keyboard::KEY_AMPERSAND,
+                                        Keyboard::KEY_ASTERISK,
+                                        Keyboard::KEY_LEFT_PARENTHESIS};
 
-const Keyboard::Key keypadDigits[10] = {
-    Keyboard::KEY_KP_INSERT, Keyboard::KEY_KP_END, Keyboard::KEY_KP_DOWN, Keyboard::KEY_KP_PG_DOWN,
-    Keyboard::KEY_KP_LEFT, Keyboard::KEY_KP_FIVE, Keyboard::KEY_KP_RIGHT, Keyboard::KEY_KP_HOME,
-    Keyboard::KEY_KP_UP, Keyboard::KEY_KP_PG_UP};
+const Keyboard::Key keypadDigits[10] = {Keyboard::KEY_KP_INSERT,  Keyboard::KEY_KP_END,  Keyboard::KEY_KP_DOWN,
+                                        Keyboard::KEY_KP_PG_DOWN, Keyboard::KEY_KP_LEFT, Keyboard::KEY_KP_FIVE,
+                                        Keyboard::KEY_KP_RIGHT,   Keyboard::KEY_KP_HOME, Keyboard::KEY_KP_UP,
+                                        Keyboard::KEY_KP_PG_UP};
 
 struct KeyPair
 {
@@ -166,15 +172,13 @@ intptr_t translateMouse(Window* window, unsigned int type, uintptr_t wParam, int
     case MSG_RBUTTONDOWN:
     case MSG_MBUTTONDOWN:
         updateCapture(window, wParam);
-        Platform::mouseEventInternal(type == MSG_RBUTTONDOWN ? Mouse::MOUSE_PRESS_RIGHT_BUTTON
-                                                             : Mouse::MOUSE_PRESS_MIDDLE_BUTTON,
-                                     x, y, 0);
+        Platform::mouseEventInternal(
+            type == MSG_RBUTTONDOWN ? Mouse::MOUSE_PRESS_RIGHT_BUTTON : Mouse::MOUSE_PRESS_MIDDLE_BUTTON, x, y, 0);
         break;
     case MSG_RBUTTONUP:
     case MSG_MBUTTONUP:
-        Platform::mouseEventInternal(type == MSG_RBUTTONUP ? Mouse::MOUSE_RELEASE_RIGHT_BUTTON
-                                                           : Mouse::MOUSE_RELEASE_MIDDLE_BUTTON,
-                                     x, y, 0);
+        Platform::mouseEventInternal(
+            type == MSG_RBUTTONUP ? Mouse::MOUSE_RELEASE_RIGHT_BUTTON : Mouse::MOUSE_RELEASE_MIDDLE_BUTTON, x, y, 0);
         updateCapture(window, wParam);
         break;
     case MSG_MOUSEWHEEL:

@@ -1,8 +1,8 @@
 #include "scene/Camera.h"
 
 #include "core/Game.h"
-#include "core/Logger.h"
 #include "core/Properties.h"
+#include "foundation/Logger.h"
 #include "math/Ray.h"
 #include "math/Rectangle.h"
 #include "math/Vector2.h"
@@ -53,8 +53,7 @@ Camera::Camera(float fieldOfView, float aspectRatio, float nearPlane, float farP
 }
 
 Camera::Camera(float zoomX, float zoomY, float aspectRatio, float nearPlane, float farPlane)
-    : _type(ORTHOGRAPHIC), _zoom{zoomX, zoomY}, _aspectRatio(aspectRatio), _nearPlane(nearPlane),
-      _farPlane(farPlane)
+    : _type(ORTHOGRAPHIC), _zoom{zoomX, zoomY}, _aspectRatio(aspectRatio), _nearPlane(nearPlane), _farPlane(farPlane)
 {
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/Ref.h"
+#include "foundation/EnumTable.h"
+#include "foundation/Ref.h"
 #include "math/Frustum.h"
 #include "math/Matrix.h"
 #include "scene/Transform.h"
-#include "script/EnumTable.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "scene/Node.h"
 
-#include "core/Logger.h"
+#include "foundation/Logger.h"
 #include "scene/Camera.h"
 #include "scene/Scene.h"
 

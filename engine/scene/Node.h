@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/Ref.h"
+#include "foundation/EnumTable.h"
+#include "foundation/Ref.h"
 #include "math/BoundingSphere.h"
 #include "scene/Transform.h"
-#include "script/EnumTable.h"
 
 #include <map>
 #include <string>

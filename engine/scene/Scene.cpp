@@ -1,6 +1,6 @@
 #include "scene/Scene.h"
 
-#include "core/Logger.h"
+#include "foundation/Logger.h"
 #include "scene/Camera.h"
 #include "script/ScriptController.h"
 
@@ -205,8 +205,7 @@ bool Scene::isVisible(Node* node) const
 {
     if (!node->isActive())
         return false;
-    if (node->getForm() || node->getParticleEmitter() || node->getTerrain() || node->getLight() ||
-        node->getCamera())
+    if (node->getForm() || node->getParticleEmitter() || node->getTerrain() || node->getLight() || node->getCamera())
         return true;
     // Without an active camera there is no frustum to cull against: everything active counts.
     if (!_activeCamera)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Ref.h"
+#include "foundation/Ref.h"
 #include "math/Vector3.h"
 #include "scene/Node.h"
 

@@ -621,11 +621,14 @@ void Transform::getAnimationPropertyValue(int propertyId, AnimationValue* value)
 void Transform::setAnimationPropertyValue(int propertyId, AnimationValue* value, float blendWeight)
 {
     // Each part goes through its public setter, so the static rule and notifications apply.
-    auto applyScale = [&](unsigned int at) {
-        setScale(blend(_scale.x, value->getFloat(at), blendWeight), blend(_scale.y, value->getFloat(at + 1), blendWeight),
+    auto applyScale = [&](unsigned int at)
+    {
+        setScale(blend(_scale.x, value->getFloat(at), blendWeight),
+                 blend(_scale.y, value->getFloat(at + 1), blendWeight),
                  blend(_scale.z, value->getFloat(at + 2), blendWeight));
     };
-    auto applyTranslation = [&](unsigned int at) {
+    auto applyTranslation = [&](unsigned int at)
+    {
         setTranslation(blend(_translation.x, value->getFloat(at), blendWeight),
                        blend(_translation.y, value->getFloat(at + 1), blendWeight),
                        blend(_translation.z, value->getFloat(at + 2), blendWeight));

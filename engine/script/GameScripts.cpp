@@ -1,7 +1,7 @@
 #include "core/Game.h"
 
-#include "core/Logger.h"
 #include "core/Properties.h"
+#include "foundation/Logger.h"
 #include "script/ScriptController.h"
 
 #include <string>

@@ -42,8 +42,8 @@
  *   signature.", "Failed to convert parameter 1 to type 'Node'." and so on.
  */
 
-#include "core/Logger.h"
-#include "core/Ref.h"
+#include "foundation/Logger.h"
+#include "foundation/Ref.h"
 #include "script/ScriptUtil.h"
 
 #include <cstring>
@@ -81,8 +81,7 @@ class LuaArray
 public:
     LuaArray() = default;
     explicit LuaArray(T* borrowed) : _pointer(borrowed) {}
-    explicit LuaArray(std::vector<T> values)
-        : _storage(std::make_shared<std::vector<T>>(std::move(values)))
+    explicit LuaArray(std::vector<T> values) : _storage(std::make_shared<std::vector<T>>(std::move(values)))
     {
         _pointer = _storage->empty() ? nullptr : _storage->data();
     }
@@ -94,7 +93,10 @@ public:
      * Whether `count` elements may be read or written. A table's copy knows its length; a
      * borrowed pointer is the script's C side's promise, taken as it stands unless null.
      */
-    bool holds(size_t count) const { return count == 0 || (_storage ? _storage->size() >= count : _pointer != nullptr); }
+    bool holds(size_t count) const
+    {
+        return count == 0 || (_storage ? _storage->size() >= count : _pointer != nullptr);
+    }
 
 private:
     T* _pointer = nullptr;
@@ -118,8 +120,9 @@ struct ClassInfo
 };
 
 template <class T>
-constexpr bool isValueClass = std::is_copy_constructible_v<T> && std::is_copy_assignable_v<T> && std::is_default_constructible_v<T> &&
-                              !std::is_base_of_v<Ref, T> && !std::is_abstract_v<T>;
+constexpr bool isValueClass =
+    std::is_copy_constructible_v<T>&& std::is_copy_assignable_v<T>&& std::is_default_constructible_v<T> &&
+    !std::is_base_of_v<Ref, T> && !std::is_abstract_v<T>;
 
 template <class T>
 struct IsLuaArray : std::false_type
@@ -175,8 +178,8 @@ struct ObjectArg : ArrayCopies<T>
         if (lua_istable(L, index))
             success = loadTable(L, index, parameter, nonNull);
         else
-            pointer = static_cast<T*>(ScriptUtil::getObjectPointer(L, index, ClassInfo<T>::metatable(), nonNull,
-                                                                    &success, parameter));
+            pointer = static_cast<T*>(
+                ScriptUtil::getObjectPointer(L, index, ClassInfo<T>::metatable(), nonNull, &success, parameter));
         if (success)
             return true;
         return ScriptUtil::fail(L, error, "Failed to convert parameter %d to type '%s'.", parameter,
@@ -328,7 +331,8 @@ struct Arg<P, LuaArray<T>>
             return true;
         }
         if (!lua_istable(L, index))
-            return ScriptUtil::fail(L, error, "Expected a %s pointer (an array represented as a Lua table), got '%s' instead.",
+            return ScriptUtil::fail(L, error,
+                                    "Expected a %s pointer (an array represented as a Lua table), got '%s' instead.",
                                     arrayTypeName<T>(), luaL_typename(L, index));
         std::vector<T> values(lua_rawlen(L, index));
         for (size_t i = 0; i < values.size(); ++i)
@@ -410,11 +414,11 @@ void pushResult(lua_State* L, R&& result)
         ScriptUtil::pushObject(L, const_cast<void*>(static_cast<const void*>(result)),
                                ClassInfo<std::remove_cv_t<std::remove_pointer_t<V>>>::metatable(), false);
     else if constexpr (std::is_lvalue_reference_v<R>)
-        ScriptUtil::pushObject(L, const_cast<void*>(static_cast<const void*>(&result)), ClassInfo<V>::metatable(), false);
+        ScriptUtil::pushObject(L, const_cast<void*>(static_cast<const void*>(&result)), ClassInfo<V>::metatable(),
+                               false);
     else
         ScriptUtil::pushObject(L, new V(std::forward<R>(result)), ClassInfo<V>::metatable(), true);
 }
-
 
 /** The result and parameter types of a callable. */
 template <class F>
@@ -519,9 +523,9 @@ struct ParamArg
 template <class Self, class Params>
 struct ParamArg<Self, Params, 0>
 {
-    using type = std::conditional_t<std::is_void_v<Self>, Arg<std::tuple_element_t<0, Params>>,
-                                    SelfArg<std::conditional_t<std::is_void_v<Self>, char, Self>,
-                                            std::tuple_element_t<0, Params>>>;
+    using type = std::conditional_t<
+        std::is_void_v<Self>, Arg<std::tuple_element_t<0, Params>>,
+        SelfArg<std::conditional_t<std::is_void_v<Self>, char, Self>, std::tuple_element_t<0, Params>>>;
 };
 
 template <class Self, class F, class Result, class Params, size_t... I>
@@ -531,7 +535,8 @@ ScriptUtil::Overload makeOverload(F function, std::index_sequence<I...>)
     ScriptUtil::Overload overload;
     overload.arity = static_cast<int>(sizeof...(I));
     overload.accepts = [](lua_State* L) { return acceptsAll<Args>(L, std::index_sequence<I...>{}); };
-    overload.call = [](lua_State* L, const void* stored, ScriptUtil::CallError& error) {
+    overload.call = [](lua_State* L, const void* stored, ScriptUtil::CallError& error)
+    {
         return invoke<Result, F, Args>(L, *static_cast<const F*>(stored), error, std::is_void_v<Self> ? 0 : 1,
                                        std::index_sequence<I...>{});
     };
@@ -546,7 +551,7 @@ ScriptUtil::Overload makeOverload(F function)
     using Sig = std::conditional_t<std::is_member_function_pointer_v<F>, MemberSignature<F>, Signature<F>>;
     using Params = typename Sig::Params;
     return makeOverload<Self, F, typename Sig::Result, Params>(function,
-                                                              std::make_index_sequence<std::tuple_size_v<Params>>{});
+                                                               std::make_index_sequence<std::tuple_size_v<Params>>{});
 }
 
 template <class T, class... A>

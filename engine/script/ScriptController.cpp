@@ -1,9 +1,9 @@
 #include "script/ScriptController.h"
 
 #include "core/FileSystem.h"
-#include "core/Logger.h"
+#include "foundation/Logger.h"
+#include "foundation/Print.h"
 #include "platform/Platform.h"
-#include "platform/Print.h"
 #include "script/Bindings.h"
 #include "script/ScriptBinding.h"
 
@@ -18,17 +18,17 @@ namespace
 const char* const controllerKey = "tessera.ScriptController";
 
 const char* const callbackNames[ScriptController::CALLBACK_COUNT] = {
-    "initialize",  "update",     "render",     "finalize",          "resizeEvent",       "keyEvent",
-    "mouseEvent",  "touchEvent", "gestureSwipeEvent", "gesturePinchEvent", "gestureTapEvent", "gamepadEvent"};
+    "initialize",      "update",      "render",     "finalize",          "resizeEvent",
+    "keyEvent",        "mouseEvent",  "touchEvent", "gestureSwipeEvent", "gesturePinchEvent",
+    "gestureTapEvent", "gamepadEvent"};
 
 ScriptController* activeController = nullptr;
 
 // Scripts see print() and file loading through the engine: print goes to the platform's
 // print, and relative file names are taken from the resource path.
-const char* const printChunk =
-    "do local join = table.concat print = function(...) local parts = {} "
-    "for i = 1, select('#', ...) do parts[i] = tostring((select(i, ...))) end "
-    "ScriptController.print(join(parts, '\\t'), '\\n') end end";
+const char* const printChunk = "do local join = table.concat print = function(...) local parts = {} "
+                               "for i = 1, select('#', ...) do parts[i] = tostring((select(i, ...))) end "
+                               "ScriptController.print(join(parts, '\\t'), '\\n') end end";
 
 const char* const loadfileChunk =
     "do local previous = loadfile loadfile = function(name, ...) "
@@ -36,11 +36,10 @@ const char* const loadfileChunk =
     "FileSystem.createFileFromAsset(name) name = FileSystem.getResourcePath() .. name end "
     "return previous(name, ...) end end";
 
-const char* const dofileChunk =
-    "do local previous = dofile dofile = function(name, ...) "
-    "if name ~= nil and not FileSystem.isAbsolutePath(name) then "
-    "FileSystem.createFileFromAsset(name) name = FileSystem.getResourcePath() .. name end "
-    "return previous(name, ...) end end";
+const char* const dofileChunk = "do local previous = dofile dofile = function(name, ...) "
+                                "if name ~= nil and not FileSystem.isAbsolutePath(name) then "
+                                "FileSystem.createFileFromAsset(name) name = FileSystem.getResourcePath() .. name end "
+                                "return previous(name, ...) end end";
 
 // Walks "a.b.c" from the globals. It runs protected, so that a table whose __index fails
 // cannot take the process down; a step that yields no table, or an empty component, is an
@@ -92,9 +91,8 @@ bool convertAccepts(lua_State* L)
 void registerGlobals(lua_State* L)
 {
     ScriptUtil::Binding* compare = ScriptUtil::pushBinding(L, "lua_strcmpnocase");
-    compare->overloads.push_back(binding::makeOverload<void>([](const char* a, const char* b) {
-        return strcmpnocase(a ? a : "", b ? b : "");
-    }));
+    compare->overloads.push_back(
+        binding::makeOverload<void>([](const char* a, const char* b) { return strcmpnocase(a ? a : "", b ? b : ""); }));
     lua_setglobal(L, "strcmpnocase");
 
     ScriptUtil::Binding* convert = ScriptUtil::pushBinding(L, "lua_convert");
@@ -224,8 +222,8 @@ void ScriptController::loadScript(const char* path, bool forceReload)
         added = true;
     }
 
-    const std::string file = FileSystem::isAbsolutePath(path) ? std::string(path)
-                                                               : std::string(FileSystem::getResourcePath()) + path;
+    const std::string file =
+        FileSystem::isAbsolutePath(path) ? std::string(path) : std::string(FileSystem::getResourcePath()) + path;
     const int top = lua_gettop(_lua);
     if (luaL_loadfile(_lua, file.c_str()) != LUA_OK || lua_pcall(_lua, 0, LUA_MULTRET, 0) != LUA_OK)
     {
@@ -329,7 +327,8 @@ bool ScriptController::pushFunction(const char* function)
     lua_pushstring(_lua, function);
     if (lua_pcall(_lua, 1, 1, 0) != LUA_OK)
     {
-        Logger::report(Logger::LEVEL_WARN, "tessera::ScriptController::executeFunctionHelper", "Failed to call function '%s'", function);
+        Logger::report(Logger::LEVEL_WARN, "tessera::ScriptController::executeFunctionHelper",
+                       "Failed to call function '%s'", function);
         return false;
     }
     return true;

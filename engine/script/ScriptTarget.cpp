@@ -1,6 +1,6 @@
 #include "script/ScriptTarget.h"
 
-#include "core/Logger.h"
+#include "foundation/Logger.h"
 #include "script/ScriptController.h"
 
 #include <cstdarg>

@@ -1,6 +1,6 @@
 #include "script/ScriptUtil.h"
 
-#include "core/Logger.h"
+#include "foundation/Logger.h"
 #include "script/ScriptController.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/EnumTable.h"
+#include "foundation/EnumTable.h"
 
 #include <lua.hpp>
 
@@ -94,8 +94,8 @@ public:
      * those of every class registered as derived from it. Nil gives null, which fails for a
      * parameter that must not be null. `success` tells whether the conversion worked.
      */
-    static void* getObjectPointer(lua_State* state, int index, const char* metatable, bool nonNull,
-                                  bool* success, int parameter);
+    static void* getObjectPointer(lua_State* state, int index, const char* metatable, bool nonNull, bool* success,
+                                  int parameter);
 
     /** The instance of the object at `index` when it carries exactly this metatable, else null. */
     static LuaObject* getSelf(lua_State* state, int index, const char* metatable);

@@ -81,6 +81,6 @@ size_t TmxLayerData::inflateInto(const std::vector<uint8_t>& packed, bool autode
 uint32_t TmxLayerData::valueAt(const uint8_t* bytes, size_t index)
 {
     const uint8_t* b = bytes + index * 4;
-    return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16
-        | static_cast<uint32_t>(b[3]) << 24;
+    return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
+           static_cast<uint32_t>(b[3]) << 24;
 }

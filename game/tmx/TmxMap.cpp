@@ -37,8 +37,8 @@ TmxGidLookup::TmxGidLookup(const std::vector<TmxTileset>& tilesets) : m_smallest
 
 TmxMapTile TmxGidLookup::cellFor(uint32_t gid) const
 {
-    const uint32_t flags = TmxMapTile::FLIPPED_HORIZONTALLY_FLAG | TmxMapTile::FLIPPED_VERTICALLY_FLAG
-        | TmxMapTile::FLIPPED_DIAGONALLY_FLAG;
+    const uint32_t flags = TmxMapTile::FLIPPED_HORIZONTALLY_FLAG | TmxMapTile::FLIPPED_VERTICALLY_FLAG |
+                           TmxMapTile::FLIPPED_DIAGONALLY_FLAG;
     TmxMapTile cell;
     cell.gid = gid;
     cell.flippedHorizontally = (gid & TmxMapTile::FLIPPED_HORIZONTALLY_FLAG) != 0;

@@ -218,15 +218,17 @@ void TmxMapReader::readXmlCells(const TiXmlElement* data, TmxLayer& layer, const
 void TmxMapReader::readCsvCells(const char* text, TmxLayer& layer, const TmxGidLookup& lookup)
 {
     size_t index = 0;
-    forEachTmxPiece(text, ',', [&](const char* piece) {
-        if (index >= layer.cells.size())
-            return false;
-        uint32_t gid = 0;
-        if (readUnsigned(piece, gid))
-            layer.cells[index] = lookup.cellFor(gid);
-        ++index;
-        return !failed();
-    });
+    forEachTmxPiece(text, ',',
+                    [&](const char* piece)
+                    {
+                        if (index >= layer.cells.size())
+                            return false;
+                        uint32_t gid = 0;
+                        if (readUnsigned(piece, gid))
+                            layer.cells[index] = lookup.cellFor(gid);
+                        ++index;
+                        return !failed();
+                    });
 }
 
 void TmxMapReader::readBase64Cells(const char* text, TmxLayer& layer, const TmxGidLookup& lookup)
@@ -298,15 +300,17 @@ std::unique_ptr<std::vector<TmxPoint>> TmxMapReader::readPoints(const TiXmlEleme
 {
     auto points = std::make_unique<std::vector<TmxPoint>>();
     TmxPoint point;
-    forEachTmxPiece(element->Attribute("points"), ' ', [&](const char* piece) {
-        if (*piece == '\0')
-            return true;
-        const char* end = piece;
-        if (readNumber(TmxNumber::scanInt(piece, point.x, &end)) && *end == ',')
-            readNumber(TmxNumber::scanInt(end + 1, point.y));
-        points->push_back(point);
-        return !failed();
-    });
+    forEachTmxPiece(element->Attribute("points"), ' ',
+                    [&](const char* piece)
+                    {
+                        if (*piece == '\0')
+                            return true;
+                        const char* end = piece;
+                        if (readNumber(TmxNumber::scanInt(piece, point.x, &end)) && *end == ',')
+                            readNumber(TmxNumber::scanInt(end + 1, point.y));
+                        points->push_back(point);
+                        return !failed();
+                    });
     return points;
 }
 

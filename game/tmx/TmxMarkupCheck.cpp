@@ -23,10 +23,7 @@ bool startsElementName(char c)
 class Scanner
 {
 public:
-    Scanner(int maxDepth, int maxAttributes)
-        : m_maxDepth(maxDepth), m_maxAttributes(maxAttributes)
-    {
-    }
+    Scanner(int maxDepth, int maxAttributes) : m_maxDepth(maxDepth), m_maxAttributes(maxAttributes) {}
 
     bool scan(const char* p)
     {

@@ -11,7 +11,7 @@ class TmxNumber
 public:
     enum Result
     {
-        NONE,          // nothing could be read: the target keeps its value
+        NONE, // nothing could be read: the target keeps its value
         OK,
         OUT_OF_RANGE
     };

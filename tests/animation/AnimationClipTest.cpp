@@ -48,8 +48,13 @@ TEST_F(AnimationClipTest, ActiveDurationArithmetic)
         unsigned long activeDuration;
     };
     const Case cases[] = {
-        {0, 1, 1000},   {0, 2, 2000},      {200, 2, 2200}, {200, 0.5f, 500},
-        {200, 2.5f, 2900}, {200, 1, 1000}, {0, 0, 0} /* indefinite reads as 0 */,
+        {0, 1, 1000},
+        {0, 2, 2000},
+        {200, 2, 2200},
+        {200, 0.5f, 500},
+        {200, 2.5f, 2900},
+        {200, 1, 1000},
+        {0, 0, 0} /* indefinite reads as 0 */,
     };
     for (const Case& c : cases)
     {

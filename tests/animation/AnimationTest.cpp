@@ -42,8 +42,7 @@ TEST_F(AnimationTest, ChannelDurationCountsFromTheFirstKey)
 {
     const unsigned int times[] = {100, 600};
     const float values[] = {0, 1};
-    Animation* animation =
-        node->createAnimation("a", Transform::ANIMATE_TRANSLATE_X, 2, times, values, Curve::LINEAR);
+    Animation* animation = node->createAnimation("a", Transform::ANIMATE_TRANSLATE_X, 2, times, values, Curve::LINEAR);
     ASSERT_NE(animation, nullptr);
     EXPECT_EQ(animation->getDuration(), 500u);
     EXPECT_EQ(animation->getRefCount(), 1u) << "held by its channel alone";
@@ -174,7 +173,8 @@ TEST_F(AnimationTest, AnimationFileWithClips)
     EXPECT_EQ(animation->getDuration(), 2000u);
     EXPECT_EQ(animation->getClip()->getRepeatCount(), 0.0f) << "INDEFINITE";
 
-    ASSERT_EQ(animation->getClipCount(), 2u) << "reversed and negative ranges are skipped, and reading stops at 'other'";
+    ASSERT_EQ(animation->getClipCount(), 2u)
+        << "reversed and negative ranges are skipped, and reading stops at 'other'";
     AnimationClip* first = animation->getClip("first");
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->getStartTime(), 0u);
@@ -260,8 +260,8 @@ TEST_F(AnimationDeathTest, MissingRequiredKeysAreFatal)
     int index = 0;
     for (const Case& c : cases)
     {
-        const std::string path =
-            writeFile("fatal" + std::to_string(index++) + ".animation", std::string("animation\n{\n") + c.body + "\n}\n");
+        const std::string path = writeFile("fatal" + std::to_string(index++) + ".animation",
+                                           std::string("animation\n{\n") + c.body + "\n}\n");
         EXPECT_EXIT(node->createAnimation("x", path.c_str()), ::testing::ExitedWithCode(255), c.message);
     }
 }

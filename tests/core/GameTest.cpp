@@ -61,8 +61,11 @@ TEST_F(GameTest, PauseNestsAndResumeWhileRunningChangesNothing)
     };
     // resume while RUNNING does not lower the count: two pauses still need two resumes.
     game.resume();
-    const Step steps[] = {{true, Game::PAUSED}, {true, Game::PAUSED}, {false, Game::PAUSED},
-                          {false, Game::RUNNING}, {false, Game::RUNNING}};
+    const Step steps[] = {{true, Game::PAUSED},
+                          {true, Game::PAUSED},
+                          {false, Game::PAUSED},
+                          {false, Game::RUNNING},
+                          {false, Game::RUNNING}};
     int index = 0;
     for (const Step& step : steps)
     {
@@ -238,7 +241,8 @@ TEST_F(TimeEventTest, ListenerMaySchedulePastAndFutureEventsWhileFiring)
 {
     schedule(10, "first");
     bool rescheduled = false;
-    listener.onFire = [&] {
+    listener.onFire = [&]
+    {
         if (rescheduled)
             return;
         rescheduled = true;

@@ -1,6 +1,6 @@
-#include "core/Logger.h"
-#include "core/Ref.h"
-#include "platform/Debugger.h"
+#include "foundation/Logger.h"
+#include "foundation/Debugger.h"
+#include "foundation/Ref.h"
 
 #include <gtest/gtest.h>
 

@@ -64,8 +64,9 @@ TEST_F(PropertiesMalformedTest, InheritanceCyclesWarnAndLeaveTheNamespacesAlone)
     } cases[] = {
         {"two namespaces naming each other", "a x : y {\n p = 1\n}\nb y : x {\n q = 2\n}\n", "x", "p"},
         {"a namespace naming itself", "a x : x {\n p = 1\n}\n", "x", "p"},
-        {"a parent that holds its child", "q qid : oid {\n  x xid : qid {\n   r = 1\n  }\n}\no oid {\n s = 2\n}\n"
-                                          "d : xid {\n}\n",
+        {"a parent that holds its child",
+         "q qid : oid {\n  x xid : qid {\n   r = 1\n  }\n}\no oid {\n s = 2\n}\n"
+         "d : xid {\n}\n",
          "xid", "r"},
     };
     for (const auto& c : cases)
@@ -104,13 +105,15 @@ TEST_F(PropertiesMalformedTest, DoublingInheritanceStopsAtItsBudget)
     // Every level holds a copy of the level below twice: 2^40 namespaces if nothing stopped it.
     std::string text = "leaf l {\n  v = 1\n}\n";
     for (int level = 0; level < 40; ++level)
-        text = "n x" + std::to_string(level) + " {\n" + text + "  copy : " +
-               (level == 0 ? std::string("l") : "x" + std::to_string(level - 1)) + " {\n  }\n}\n";
+        text = "n x" + std::to_string(level) + " {\n" + text +
+               "  copy : " + (level == 0 ? std::string("l") : "x" + std::to_string(level - 1)) + " {\n  }\n}\n";
     std::string error;
     std::unique_ptr<Properties> root = parseText(text, &error);
     ASSERT_TRUE(root) << error;
-    EXPECT_NE(warnings().find("tessera::Properties::applyInheritance -- Inheritance copies or visits too many namespaces; "
-                              "further inheritance is ignored."), std::string::npos);
+    EXPECT_NE(
+        warnings().find("tessera::Properties::applyInheritance -- Inheritance copies or visits too many namespaces; "
+                        "further inheritance is ignored."),
+        std::string::npos);
 }
 
 TEST_F(PropertiesMalformedTest, LongLinesAreReadInPieces)

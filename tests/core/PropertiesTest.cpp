@@ -89,8 +89,7 @@ TEST_F(PropertiesTest, ReadsEverySyntaxIntoTheExpectedTree)
         {"windows line ends", "n i\r\n{\r\n  a = 1\r\n}\r\n", "{n i{a=1;}}"},
         {"nested namespaces in file order", "a {\n b 1 {\n c {\n }\n }\n b 2 {\n }\n}\nd {\n}\n",
          "{a{b 1{c{}}b 2{}}d{}}"},
-        {"variables set no property and substitute whole values", "${v} = 3\nx = ${v}\ny = a${v}\n",
-         "{x=3;y=a${v};}"},
+        {"variables set no property and substitute whole values", "${v} = 3\nx = ${v}\ny = a${v}\n", "{x=3;y=a${v};}"},
         {"an undefined variable reads as absent", "x = ${nothing}\n", "{x=<absent>;}"},
         {"a stray closing brace ends the file", "a = 1\n}\nb = 2\n", "{a=1;}"},
         {"empty file", "", "{}"},
@@ -105,7 +104,8 @@ TEST_F(PropertiesTest, ReadsEverySyntaxIntoTheExpectedTree)
 
 TEST_F(PropertiesTest, VariablesAreSeenFromNestedNamespacesAndSetWhereDefined)
 {
-    Properties* root = parse("${color} = red\nouter {\n  ${size} = 2\n  inner {\n    c = ${color}\n    s = ${size}\n  }\n}\n");
+    Properties* root =
+        parse("${color} = red\nouter {\n  ${size} = 2\n  inner {\n    c = ${color}\n    s = ${size}\n  }\n}\n");
     Properties* outer = root->getNamespace("outer", true);
     Properties* inner = root->getNamespace("inner", true);
     ASSERT_TRUE(outer && inner);
@@ -154,8 +154,9 @@ TEST_F(PropertiesTest, UrlSelectsNamespacesByIdNotByName)
     {
         clearWarnings();
         EXPECT_EQ(Properties::create(url), nullptr) << url;
-        EXPECT_NE(warnings().find("tessera::getPropertiesFromNamespacePath -- Failed to load properties object from url."),
-                  std::string::npos);
+        EXPECT_NE(
+            warnings().find("tessera::getPropertiesFromNamespacePath -- Failed to load properties object from url."),
+            std::string::npos);
         EXPECT_NE(warnings().find(std::string("tessera::Properties::create -- Failed to load properties from url '") +
                                   url + "'."),
                   std::string::npos);
@@ -303,11 +304,20 @@ TEST_F(PropertiesTest, ReportsTheShapeOfEachValue)
         const char* value;
         Properties::Type type;
     } cases[] = {
-        {"12", Properties::NUMBER},        {"-3.25", Properties::NUMBER},    {"7.", Properties::NUMBER},
-        {".5", Properties::STRING},        {"+1", Properties::STRING},       {"1e5", Properties::STRING},
-        {"1.2.3", Properties::STRING},     {"word", Properties::STRING},     {"", Properties::STRING},
-        {"-", Properties::STRING},         {"1,2", Properties::VECTOR2},     {"1,2,3", Properties::VECTOR3},
-        {"a,b,c,d", Properties::VECTOR4},  {"1,2,3,4,5", Properties::STRING},
+        {"12", Properties::NUMBER},
+        {"-3.25", Properties::NUMBER},
+        {"7.", Properties::NUMBER},
+        {".5", Properties::STRING},
+        {"+1", Properties::STRING},
+        {"1e5", Properties::STRING},
+        {"1.2.3", Properties::STRING},
+        {"word", Properties::STRING},
+        {"", Properties::STRING},
+        {"-", Properties::STRING},
+        {"1,2", Properties::VECTOR2},
+        {"1,2,3", Properties::VECTOR3},
+        {"a,b,c,d", Properties::VECTOR4},
+        {"1,2,3,4,5", Properties::STRING},
         {"1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16", Properties::MATRIX},
     };
     for (const auto& c : cases)
@@ -486,8 +496,7 @@ TEST_F(PropertiesTest, MalformedLinesAreFatalWithTheirMessage)
     }
     EXPECT_EXIT(Properties::create(""), ::testing::ExitedWithCode(255),
                 "tessera::Properties::create -- Attempting to create a Properties object from an empty URL!");
-    EXPECT_EXIT(Properties::create(static_cast<const char*>(nullptr)), ::testing::ExitedWithCode(255),
-                "empty URL");
+    EXPECT_EXIT(Properties::create(static_cast<const char*>(nullptr)), ::testing::ExitedWithCode(255), "empty URL");
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 // Parses arbitrary bytes as a Properties file and reads every value back through the getters
 // that only warn. A malformed text comes back as an error message instead of the fatal report
 // a file load makes; numeric getters are called only on values they can read.
-#include "core/Logger.h"
 #include "core/Properties.h"
 #include "core/Stream.h"
+#include "foundation/Logger.h"
 #include "math/Quaternion.h"
 #include "math/Vector2.h"
 #include "math/Vector3.h"

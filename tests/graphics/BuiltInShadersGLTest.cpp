@@ -47,8 +47,10 @@ TEST_F(BuiltInShadersGLTest, EveryShaderCompilesWithEachOfItsDefines)
         {"colored", nullptr, {"a_position"}, {"u_worldViewProjectionMatrix", "u_diffuseColor"}},
         {"colored", "VERTEX_COLOR", {"a_position", "a_color"}, {"u_worldViewProjectionMatrix"}},
         {"textured", nullptr, {"a_position", "a_texCoord"}, {"u_worldViewProjectionMatrix", "u_diffuseTexture"}},
-        {"textured", "LIGHTING", {"a_normal"}, {"u_inverseTransposeWorldMatrix", "u_ambientColor", "u_directionalLightColor",
-                                                "u_directionalLightDirection"}},
+        {"textured",
+         "LIGHTING",
+         {"a_normal"},
+         {"u_inverseTransposeWorldMatrix", "u_ambientColor", "u_directionalLightColor", "u_directionalLightDirection"}},
     };
     for (const Case& c : cases)
     {

@@ -13,10 +13,10 @@
 #include <algorithm>
 
 using namespace graphicstest;
-using tessera::test::TempFolder;
 using tessera::Effect;
 using tessera::Mesh;
 using tessera::Uniform;
+using tessera::test::TempFolder;
 
 namespace
 {
@@ -218,7 +218,8 @@ TEST_F(EffectGLTest, SetValueWritesEveryKindOfUniform)
     Effect* effect = Effect::createFromSource(UNIFORM_VERTEX_SHADER, UNIFORM_FRAGMENT_SHADER);
     effect->bind();
     const GLuint program = effect->getProgram();
-    auto floats = [&](const char* name, int count) {
+    auto floats = [&](const char* name, int count)
+    {
         std::vector<float> values(static_cast<size_t>(count));
         glGetUniformfv(program, glGetUniformLocation(program, name), values.data());
         return values;
@@ -253,7 +254,8 @@ TEST_F(EffectGLTest, SamplersGetConsecutiveTextureUnitsArraysTakingOnePerElement
     Effect* effect = Effect::createFromSource(UNIFORM_VERTEX_SHADER, UNIFORM_FRAGMENT_SHADER);
     // GL decides the order of active uniforms; whatever it is, the units must tile 0..5.
     std::vector<bool> taken(6, false);
-    for (const auto& sampler : std::vector<std::pair<const char*, unsigned>>{{"u_first", 1}, {"u_many", 4}, {"u_last", 1}})
+    for (const auto& sampler :
+         std::vector<std::pair<const char*, unsigned>>{{"u_first", 1}, {"u_many", 4}, {"u_last", 1}})
     {
         SCOPED_TRACE(sampler.first);
         Uniform* uniform = effect->getUniform(sampler.first);
@@ -272,8 +274,10 @@ TEST_F(EffectGLTest, SamplersGetConsecutiveTextureUnitsArraysTakingOnePerElement
         std::vector<GLint> units(sampler.second, -1);
         for (unsigned i = 0; i < sampler.second; ++i)
         {
-            const std::string element = std::string(sampler.first) + (sampler.second > 1 ? "[" + std::to_string(i) + "]" : "");
-            glGetUniformiv(effect->getProgram(), glGetUniformLocation(effect->getProgram(), element.c_str()), &units[i]);
+            const std::string element =
+                std::string(sampler.first) + (sampler.second > 1 ? "[" + std::to_string(i) + "]" : "");
+            glGetUniformiv(effect->getProgram(), glGetUniformLocation(effect->getProgram(), element.c_str()),
+                           &units[i]);
             ASSERT_GE(units[i], 0);
             ASSERT_LT(units[i], 6);
             EXPECT_FALSE(taken[static_cast<size_t>(units[i])]) << "unit " << units[i] << " given twice";
@@ -300,12 +304,16 @@ using EffectGLDeathTest = EffectGLTest;
 TEST_F(EffectGLDeathTest, AFailedCompileLeavesTheExpandedSourceBesideTheShader)
 {
     folder.write("shaders/lib/broken.glsl", "vec3 broken() { return undefinedThing; }");
-    folder.write("shaders/broken.vert", "#include \"lib/broken.glsl\"\nvoid main() { gl_Position = vec4(broken(), 1.0); }");
-    folder.write("shaders/broken.frag", "#include \"lib/broken.glsl\"\nvoid main() { gl_FragColor = vec4(broken(), 1.0); }");
+    folder.write("shaders/broken.vert",
+                 "#include \"lib/broken.glsl\"\nvoid main() { gl_Position = vec4(broken(), 1.0); }");
+    folder.write("shaders/broken.frag",
+                 "#include \"lib/broken.glsl\"\nvoid main() { gl_FragColor = vec4(broken(), 1.0); }");
     folder.write("shaders/reads.frag", "varying vec3 v_never;\nvoid main() { gl_FragColor = vec4(v_never, 1.0); }");
 
-    EXPECT_EXIT(Effect::createFromFile("shaders/broken.vert", "shaders/color.frag", "RED"), ::testing::ExitedWithCode(255),
-                "tessera::Effect::createFromSource -- Compile failed for vertex shader 'shaders/broken.vert' with error '.+'\\.");
+    EXPECT_EXIT(Effect::createFromFile("shaders/broken.vert", "shaders/color.frag", "RED"),
+                ::testing::ExitedWithCode(255),
+                "tessera::Effect::createFromSource -- Compile failed for vertex shader 'shaders/broken.vert' with "
+                "error '.+'\\.");
     EXPECT_EQ(folder.read("shaders/broken.vert.err"),
               "vec3 broken() { return undefinedThing; }\nvoid main() { gl_Position = vec4(broken(), 1.0); }\n")
         << "the expanded source, without the defines";

@@ -22,11 +22,16 @@ inline std::string attributeName(unsigned int usage)
 {
     switch (usage)
     {
-    case tessera::VertexFormat::POSITION: return "a_position";
-    case tessera::VertexFormat::NORMAL: return "a_normal";
-    case tessera::VertexFormat::COLOR: return "a_color";
-    case tessera::VertexFormat::TEXCOORD0: return "a_texCoord";
-    default: return "";
+    case tessera::VertexFormat::POSITION:
+        return "a_position";
+    case tessera::VertexFormat::NORMAL:
+        return "a_normal";
+    case tessera::VertexFormat::COLOR:
+        return "a_color";
+    case tessera::VertexFormat::TEXCOORD0:
+        return "a_texCoord";
+    default:
+        return "";
     }
 }
 

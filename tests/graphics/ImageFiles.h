@@ -22,9 +22,9 @@ struct PngSpec
     unsigned height = 2;
     int colorType = PNG_COLOR_TYPE_RGB;
     int bitDepth = 8;
-    Bytes pixels;                     // rows top-down, as PNG stores them
-    std::vector<png_color> palette;   // for PNG_COLOR_TYPE_PALETTE
-    Bytes transparency;               // tRNS alpha per palette entry
+    Bytes pixels;                   // rows top-down, as PNG stores them
+    std::vector<png_color> palette; // for PNG_COLOR_TYPE_PALETTE
+    Bytes transparency;             // tRNS alpha per palette entry
     bool interlaced = false;
 };
 
@@ -77,7 +77,7 @@ inline void putBigU32(Bytes& bytes, size_t at, uint32_t value)
 /** Rewrites the width and height of a PNG's IHDR chunk, with a matching checksum. */
 inline Bytes withPngSize(Bytes file, uint32_t width, uint32_t height)
 {
-    const size_t ihdr = 8 + 4;  // signature, chunk length
+    const size_t ihdr = 8 + 4; // signature, chunk length
     putBigU32(file, ihdr + 4, width);
     putBigU32(file, ihdr + 8, height);
     const uLong crc = crc32(0, file.data() + ihdr, 4 + 13);
@@ -106,11 +106,11 @@ struct PvrLegacySpec
 {
     uint32_t width = 8;
     uint32_t height = 8;
-    uint32_t mipField = 0;      // levels beyond the first
+    uint32_t mipField = 0; // levels beyond the first
     uint32_t bitsPerPixel = 4;
     uint32_t alphaMask = 0;
-    uint32_t dataSize = 32;     // the size the header claims
-    size_t payload = 32;        // the bytes really there
+    uint32_t dataSize = 32; // the size the header claims
+    size_t payload = 32;    // the bytes really there
     const char* tag = "PVR!";
 };
 
@@ -166,7 +166,7 @@ struct DdsSpec
     uint32_t pixelFlags = 0x4;
     const char* fourCC = "DXT1";
     uint32_t bitsPerPixel = 0;
-    uint32_t masks[4] = {0, 0, 0, 0};  // red, green, blue, alpha
+    uint32_t masks[4] = {0, 0, 0, 0}; // red, green, blue, alpha
     size_t payload = 8;
 };
 

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-using tessera::test::TempFolder;
 using tessera::Image;
+using tessera::test::TempFolder;
 using namespace imagefiles;
 
 TEST(Image, LoadsAPngWithTheTopLeftPixelAtTheStartOfTheLastRow)

@@ -32,8 +32,8 @@ TEST_F(MeshGLTest, DrawsIndexedPartsInItsOwnVertexFormat)
 {
     // Two triangles of a red quad over the left half of the screen, then a green one on the right.
     const float vertices[] = {
-        -1, -1, 1, 0, 0,  0, -1, 1, 0, 0,  0, 1, 1, 0, 0,  -1, 1, 1, 0, 0,
-        0,  -1, 0, 1, 0,  1, -1, 0, 1, 0,  1, 1, 0, 1, 0,  0,  1, 0, 1, 0,
+        -1, -1, 1, 0, 0, 0, -1, 1, 0, 0, 0, 1, 1, 0, 0, -1, 1, 1, 0, 0,
+        0,  -1, 0, 1, 0, 1, -1, 0, 1, 0, 1, 1, 0, 1, 0, 0,  1, 0, 1, 0,
     };
     const uint16_t left[] = {0, 1, 2, 0, 2, 3};
     const uint8_t right[] = {4, 5, 6, 4, 6, 7};
@@ -69,19 +69,28 @@ TEST_F(MeshGLTest, FactoriesLayOutTheirVerticesInOrder)
     const BoundingBox box(0, 0, 0, 1, 2, 3);
     Vector3 points[] = {{1, 2, 3}, {4, 5, 6}};
     Case cases[] = {
-        {"rectangle quad", Mesh::createQuad(1, 2, 3, 4, 0.25f, 0.5f, 0.75f, 1), Mesh::TRIANGLE_STRIP, 32,
-         {1, 6, 0, 0, 0, 1, 0.25f, 1,   1, 2, 0, 0, 0, 1, 0.25f, 0.5f,
-          4, 6, 0, 0, 0, 1, 0.75f, 1,   4, 2, 0, 0, 0, 1, 0.75f, 0.5f}},
-        {"corner quad", Mesh::createQuad({0, 0, 0}, {0, 0, 2}, {2, 0, 0}, {2, 0, 2}), Mesh::TRIANGLE_STRIP, 32,
-         {0, 0, 0, 0, 1, 0, 0, 1,   0, 0, 2, 0, 1, 0, 0, 0,
-          2, 0, 0, 0, 1, 0, 1, 1,   2, 0, 2, 0, 1, 0, 1, 0}},
-        {"full screen", Mesh::createQuadFullscreen(), Mesh::TRIANGLE_STRIP, 16,
+        {"rectangle quad",
+         Mesh::createQuad(1, 2, 3, 4, 0.25f, 0.5f, 0.75f, 1),
+         Mesh::TRIANGLE_STRIP,
+         32,
+         {1, 6, 0, 0, 0, 1, 0.25f, 1, 1, 2, 0, 0, 0, 1, 0.25f, 0.5f,
+          4, 6, 0, 0, 0, 1, 0.75f, 1, 4, 2, 0, 0, 0, 1, 0.75f, 0.5f}},
+        {"corner quad",
+         Mesh::createQuad({0, 0, 0}, {0, 0, 2}, {2, 0, 0}, {2, 0, 2}),
+         Mesh::TRIANGLE_STRIP,
+         32,
+         {0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 2, 0, 1, 0, 0, 0, 2, 0, 0, 0, 1, 0, 1, 1, 2, 0, 2, 0, 1, 0, 1, 0}},
+        {"full screen",
+         Mesh::createQuadFullscreen(),
+         Mesh::TRIANGLE_STRIP,
+         16,
          {-1, 1, 0, 1, -1, -1, 0, 0, 1, 1, 1, 1, 1, -1, 1, 0}},
         {"lines", Mesh::createLines(points, 2), Mesh::LINE_STRIP, 12, {1, 2, 3, 4, 5, 6}},
         {"no lines", Mesh::createLines(points, 0), Mesh::LINE_STRIP, 12, {}},
-        {"bounding box", Mesh::createBoundingBox(box), Mesh::LINE_STRIP, 12,
-         {0, 2, 0,  0, 0, 0,  0, 0, 3,  0, 2, 3,  0, 2, 0,  1, 2, 0,  1, 2, 3,  0, 2, 3,  0, 2, 3,
-          0, 0, 3,  1, 0, 3,  1, 2, 3,  1, 2, 0,  1, 0, 0,  1, 0, 3,  0, 0, 3,  0, 0, 0,  1, 0, 0}},
+        {"bounding box", Mesh::createBoundingBox(box), Mesh::LINE_STRIP, 12, {0, 2, 0, 0, 0, 0, 0, 0, 3, 0, 2, 3, 0, 2,
+                                                                              0, 1, 2, 0, 1, 2, 3, 0, 2, 3, 0, 2, 3, 0,
+                                                                              0, 3, 1, 0, 3, 1, 2, 3, 1, 2, 0, 1, 0, 0,
+                                                                              1, 0, 3, 0, 0, 3, 0, 0, 0, 1, 0, 0}},
     };
     for (Case& c : cases)
     {
@@ -107,7 +116,7 @@ TEST_F(MeshGLTest, VertexAndIndexDataReplaceTheRangesAsked)
     Mesh* mesh = Mesh::createMesh(VertexFormat(element, 1), 10, true);
     EXPECT_EQ(bufferParameter(GL_ARRAY_BUFFER, mesh->getVertexBuffer(), GL_BUFFER_USAGE), GL_DYNAMIC_DRAW);
     mesh->setVertexData(first.data());
-    mesh->setVertexData(second.data(), 5, 0);  // vertices 5 to 9 from the start of `second`
+    mesh->setVertexData(second.data(), 5, 0); // vertices 5 to 9 from the start of `second`
     std::vector<float> expected(first.begin(), first.begin() + 10);
     expected.insert(expected.end(), second.begin(), second.begin() + 10);
     EXPECT_EQ(bufferContents<float>(GL_ARRAY_BUFFER, mesh->getVertexBuffer()), expected);
@@ -134,7 +143,9 @@ TEST_F(MeshGLTest, ReleasingAMeshDeletesEveryBufferItMade)
         MeshPart* part = mesh->addPart(Mesh::TRIANGLES, format, 3);
         buffers.push_back(part->getIndexBuffer());
         EXPECT_EQ(bufferParameter(GL_ELEMENT_ARRAY_BUFFER, part->getIndexBuffer(), GL_BUFFER_SIZE),
-                  static_cast<GLint>(3 * (format == Mesh::INDEX8 ? 1 : format == Mesh::INDEX16 ? 2 : 4)));
+                  static_cast<GLint>(3 * (format == Mesh::INDEX8    ? 1
+                                          : format == Mesh::INDEX16 ? 2
+                                                                    : 4)));
     }
     for (GLuint buffer : buffers)
         EXPECT_TRUE(glIsBuffer(buffer));

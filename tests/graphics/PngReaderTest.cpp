@@ -47,7 +47,7 @@ PngSpec palette(bool withTransparency)
     spec.palette = {{200, 100, 50}, {1, 2, 3}};
     if (withTransparency)
         spec.transparency = {128, 255};
-    spec.pixels = {0x40};  // index 0 then index 1
+    spec.pixels = {0x40}; // index 0 then index 1
     return spec;
 }
 
@@ -68,7 +68,7 @@ TEST(PngReader, DecodesEverySupportedLayoutTo8BitRowsBottomUp)
         const char* name;
         PngSpec spec;
         bool alpha;
-        Bytes pixels;  // bottom row first
+        Bytes pixels; // bottom row first
     } cases[] = {
         {"rgb", rgb, false, {7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6}},
         {"interlaced rgb", interlaced, false, {7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6}},

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-using tessera::test::TempFolder;
 using tessera::replaceIncludes;
 using tessera::shaderDefineBlock;
+using tessera::test::TempFolder;
 
 TEST(ShaderDefineBlock, PutsEachDefineOnItsOwnLineConfigurationFirst)
 {
@@ -88,7 +88,8 @@ TEST_F(ShaderIncludesDeathTest, MalformedMissingAndCyclicIncludesAreFatal)
         {"#include <x.glsl>", "tessera::replaceIncludes -- Compile failed for shader 'a.vert' missing leading \"\\."},
         {"#include \"x.glsl", "tessera::replaceIncludes -- Compile failed for shader 'a.vert' missing trailing \"\\."},
         {"#include \"absent.glsl\"", "Failed to load file: absent.glsl"},
-        {"#include \"self.glsl\"", "tessera::replaceIncludes -- Compile failed for shader 'self.glsl': includes nested"},
+        {"#include \"self.glsl\"",
+         "tessera::replaceIncludes -- Compile failed for shader 'self.glsl': includes nested"},
         {"#include \"ping.glsl\"", "includes nested more than 32 deep"},
     };
     for (const Case& c : cases)

@@ -102,10 +102,10 @@ TEST(PvrFile, RefusesLyingAndMalformedHeaders)
     const std::string legacy = "tessera::Texture::readCompressedPVRTCLegacy";
     const std::string v3 = "tessera::Texture::readCompressedPVRTC";
     PvrLegacySpec shortData, claimsMore, tooManyLevels, hugeLevels, badBits, badTag, zeroWidth;
-    shortData.dataSize = 16;  // less than one 8x8 level
+    shortData.dataSize = 16; // less than one 8x8 level
     shortData.payload = 16;
     claimsMore.dataSize = 4096;
-    tooManyLevels.mipField = 0xFFFFFFFF;  // would wrap to no levels in 32 bits
+    tooManyLevels.mipField = 0xFFFFFFFF; // would wrap to no levels in 32 bits
     tooManyLevels.dataSize = 64;
     tooManyLevels.payload = 64;
     hugeLevels.width = hugeLevels.height = 0xFFFFFFFF;
@@ -121,29 +121,31 @@ TEST(PvrFile, RefusesLyingAndMalformedHeaders)
     Bytes v3Short = pvr3(Pvr3Spec());
     v3Short.resize(40);
 
-    expectFailures(tessera::readPvr, {
-        {"empty", {}, "tessera::Texture::createCompressedPVRTC", "Failed to read PVR version."},
-        {"legacy short header", Bytes(20, 1), legacy, "Failed to read file header for pvrtc file 't.bin'."},
-        {"legacy bad tag", pvrLegacy(badTag), legacy, "Failed to load pvrtc file 't.bin': invalid header."},
-        {"legacy bad bits", pvrLegacy(badBits), legacy,
-         "Failed to load pvrtc file 't.bin': invalid pvrtc compressed texture format flags."},
-        {"legacy zero width", pvrLegacy(zeroWidth), legacy, "Invalid texture size (0 x 8) in PVR file 't.bin'."},
-        {"legacy levels beyond the data size", pvrLegacy(shortData), legacy,
-         "Failed to load texture data for pvrtc file 't.bin'."},
-        {"legacy data size beyond the file", pvrLegacy(claimsMore), legacy,
-         "Failed to load texture data for pvrtc file 't.bin'."},
-        {"legacy huge mip count", pvrLegacy(tooManyLevels), legacy,
-         "Failed to load texture data for pvrtc file 't.bin'."},
-        {"legacy huge size", pvrLegacy(hugeLevels), legacy, "Failed to load texture data for pvrtc file 't.bin'."},
-        {"v3 short header", v3Short, v3, "Failed to read PVR header data for file 't.bin'."},
-        {"v3 bad format", pvr3(badLow), v3, "Unsupported pixel format value (7) in PVR file 't.bin'."},
-        {"v3 channel format", pvr3(badHigh), v3, "Unsupported pixel format in PVR file 't.bin'. (MSB == 1 != 0)"},
-        {"v3 zero height", pvr3(zeroHeight), v3, "Invalid texture size (8 x 0) in PVR file 't.bin'."},
-        {"v3 metadata beyond the file", pvr3(lyingMetadata), v3,
-         "Failed to seek past header meta data in PVR file 't.bin'."},
-        {"v3 huge size", pvr3(hugeV3), v3, "Failed to read texture data from PVR file 't.bin'."},
-        {"v3 huge mip count", pvr3(manyV3), v3, "Failed to read texture data from PVR file 't.bin'."},
-    });
+    expectFailures(
+        tessera::readPvr,
+        {
+            {"empty", {}, "tessera::Texture::createCompressedPVRTC", "Failed to read PVR version."},
+            {"legacy short header", Bytes(20, 1), legacy, "Failed to read file header for pvrtc file 't.bin'."},
+            {"legacy bad tag", pvrLegacy(badTag), legacy, "Failed to load pvrtc file 't.bin': invalid header."},
+            {"legacy bad bits", pvrLegacy(badBits), legacy,
+             "Failed to load pvrtc file 't.bin': invalid pvrtc compressed texture format flags."},
+            {"legacy zero width", pvrLegacy(zeroWidth), legacy, "Invalid texture size (0 x 8) in PVR file 't.bin'."},
+            {"legacy levels beyond the data size", pvrLegacy(shortData), legacy,
+             "Failed to load texture data for pvrtc file 't.bin'."},
+            {"legacy data size beyond the file", pvrLegacy(claimsMore), legacy,
+             "Failed to load texture data for pvrtc file 't.bin'."},
+            {"legacy huge mip count", pvrLegacy(tooManyLevels), legacy,
+             "Failed to load texture data for pvrtc file 't.bin'."},
+            {"legacy huge size", pvrLegacy(hugeLevels), legacy, "Failed to load texture data for pvrtc file 't.bin'."},
+            {"v3 short header", v3Short, v3, "Failed to read PVR header data for file 't.bin'."},
+            {"v3 bad format", pvr3(badLow), v3, "Unsupported pixel format value (7) in PVR file 't.bin'."},
+            {"v3 channel format", pvr3(badHigh), v3, "Unsupported pixel format in PVR file 't.bin'. (MSB == 1 != 0)"},
+            {"v3 zero height", pvr3(zeroHeight), v3, "Invalid texture size (8 x 0) in PVR file 't.bin'."},
+            {"v3 metadata beyond the file", pvr3(lyingMetadata), v3,
+             "Failed to seek past header meta data in PVR file 't.bin'."},
+            {"v3 huge size", pvr3(hugeV3), v3, "Failed to read texture data from PVR file 't.bin'."},
+            {"v3 huge mip count", pvr3(manyV3), v3, "Failed to read texture data from PVR file 't.bin'."},
+        });
 }
 
 TEST(DdsFile, ReadsCompressedLevelsByFourCC)
@@ -154,7 +156,7 @@ TEST(DdsFile, ReadsCompressedLevelsByFourCC)
         unsigned format;
         size_t block;
     } cases[] = {
-        {"DXT1", 33777, 8}, {"DXT3", 33778, 16}, {"DXT5", 33779, 16}, {"ATC ", 35986, 8},
+        {"DXT1", 33777, 8},  {"DXT3", 33778, 16}, {"DXT5", 33779, 16}, {"ATC ", 35986, 8},
         {"ATCA", 35987, 16}, {"ATCI", 34798, 16}, {"ETC1", 36196, 8},
     };
     for (const Case& c : cases)
@@ -201,12 +203,15 @@ TEST(DdsFile, ReordersUncompressedPixelsToRgbOrder)
     } cases[] = {
         {"R8G8B8 in memory", ddsUncompressed(24, 0xFF, 0xFF00, 0xFF0000, 0), 6407, {1, 8, 15, 22, 29, 36}},
         {"B8G8R8 in memory", ddsUncompressed(24, 0xFF0000, 0xFF00, 0xFF, 0), 6407, {15, 8, 1, 36, 29, 22}},
-        {"R, G, B, A in memory", ddsUncompressed(32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000), 6408,
+        {"R, G, B, A in memory",
+         ddsUncompressed(32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000),
+         6408,
          {1, 8, 15, 22, 29, 36, 43, 50}},
-        {"B, G, R, A in memory", ddsUncompressed(32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000), 6408,
+        {"B, G, R, A in memory",
+         ddsUncompressed(32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000),
+         6408,
          {15, 8, 1, 22, 43, 36, 29, 50}},
-        {"B, G, R, X in memory", ddsUncompressed(32, 0xFF0000, 0xFF00, 0xFF, 0), 6408,
-         {15, 8, 1, 22, 43, 36, 29, 50}},
+        {"B, G, R, X in memory", ddsUncompressed(32, 0xFF0000, 0xFF00, 0xFF, 0), 6408, {15, 8, 1, 22, 43, 36, 29, 50}},
     };
     for (const Case& c : cases)
     {
@@ -228,7 +233,7 @@ TEST(DdsFile, RefusesLyingAndMalformedHeaders)
         "Failed to create texture from uncompressed DDS file 't.bin': Unsupported color format (must be one of "
         "R8G8B8, A8R8G8B8, A8B8G8R8, X8R8G8B8, X8B8G8R8.";
     DdsSpec truncated, manyLevels, huge, unknown, noFlags, zeroWidth;
-    truncated.width = truncated.height = 8;  // needs 32 bytes, has 8
+    truncated.width = truncated.height = 8; // needs 32 bytes, has 8
     manyLevels.levels = 0xFFFFFFFF;
     manyLevels.levelsValid = true;
     manyLevels.payload = 64;
@@ -248,23 +253,30 @@ TEST(DdsFile, RefusesLyingAndMalformedHeaders)
     Bytes badMagic = dds(DdsSpec());
     badMagic[3] = 'X';
 
-    expectFailures(tessera::readDds, {
-        {"empty", {}, reporter, "Failed to read DDS file 't.bin': invalid DDS magic number."},
-        {"bad magic", badMagic, reporter, "Failed to read DDS file 't.bin': invalid DDS magic number."},
-        {"short header", shortHeader, reporter, "Failed to read header for DDS file 't.bin'."},
-        {"zero width", dds(zeroWidth), reporter, "Invalid texture size (0 x 4) in DDS file 't.bin'."},
-        {"zero-sized pixel levels", dds(zeroSizedPixels), reporter, "Invalid texture size (1 x 0) in DDS file 't.bin'."},
-        {"unknown FourCC", dds(unknown), reporter, "Unsupported compressed texture format (961828932) for DDS file 't.bin'."},
-        {"neither compressed nor RGB", dds(noFlags), reporter,
-         "Failed to create texture from DDS file 't.bin': unsupported flags (1)."},
-        {"truncated level", dds(truncated), reporter, "Failed to load dds compressed texture bytes for texture: t.bin"},
-        {"huge mip count", dds(manyLevels), reporter, "Failed to load dds compressed texture bytes for texture: t.bin"},
-        {"huge compressed size", dds(huge), reporter, "Failed to load dds compressed texture bytes for texture: t.bin"},
-        {"huge pixel size", dds(hugeRgb), reporter, "Failed to load bytes for RGB dds texture: t.bin"},
-        {"short pixels", dds(shortRgb), reporter, "Failed to load bytes for RGB dds texture: t.bin"},
-        {"16 bits", dds(ddsUncompressed(16, 0xF800, 0x7E0, 0x1F, 0)), reporter, badColor},
-        {"24 bits with alpha byte", dds(ddsUncompressed(24, 0xFF000000, 0xFF00, 0xFF, 0)), reporter, badColor},
-        {"24 bits repeating a byte", dds(ddsUncompressed(24, 0xFF, 0xFF, 0xFF0000, 0)), reporter, badColor},
-        {"32 bits G, R, B", dds(ddsUncompressed(32, 0xFF00, 0xFF, 0xFF0000, 0)), reporter, badColor},
-    });
+    expectFailures(
+        tessera::readDds,
+        {
+            {"empty", {}, reporter, "Failed to read DDS file 't.bin': invalid DDS magic number."},
+            {"bad magic", badMagic, reporter, "Failed to read DDS file 't.bin': invalid DDS magic number."},
+            {"short header", shortHeader, reporter, "Failed to read header for DDS file 't.bin'."},
+            {"zero width", dds(zeroWidth), reporter, "Invalid texture size (0 x 4) in DDS file 't.bin'."},
+            {"zero-sized pixel levels", dds(zeroSizedPixels), reporter,
+             "Invalid texture size (1 x 0) in DDS file 't.bin'."},
+            {"unknown FourCC", dds(unknown), reporter,
+             "Unsupported compressed texture format (961828932) for DDS file 't.bin'."},
+            {"neither compressed nor RGB", dds(noFlags), reporter,
+             "Failed to create texture from DDS file 't.bin': unsupported flags (1)."},
+            {"truncated level", dds(truncated), reporter,
+             "Failed to load dds compressed texture bytes for texture: t.bin"},
+            {"huge mip count", dds(manyLevels), reporter,
+             "Failed to load dds compressed texture bytes for texture: t.bin"},
+            {"huge compressed size", dds(huge), reporter,
+             "Failed to load dds compressed texture bytes for texture: t.bin"},
+            {"huge pixel size", dds(hugeRgb), reporter, "Failed to load bytes for RGB dds texture: t.bin"},
+            {"short pixels", dds(shortRgb), reporter, "Failed to load bytes for RGB dds texture: t.bin"},
+            {"16 bits", dds(ddsUncompressed(16, 0xF800, 0x7E0, 0x1F, 0)), reporter, badColor},
+            {"24 bits with alpha byte", dds(ddsUncompressed(24, 0xFF000000, 0xFF00, 0xFF, 0)), reporter, badColor},
+            {"24 bits repeating a byte", dds(ddsUncompressed(24, 0xFF, 0xFF, 0xFF0000, 0)), reporter, badColor},
+            {"32 bits G, R, B", dds(ddsUncompressed(32, 0xFF00, 0xFF, 0xFF0000, 0)), reporter, badColor},
+        });
 }

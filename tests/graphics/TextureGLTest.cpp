@@ -145,7 +145,7 @@ TEST_F(TextureGLTest, FileTexturesAreCachedByTheExactPath)
 
 TEST_F(TextureGLTest, RawTexturesUploadTightlyPackedRows)
 {
-    const Bytes rgb = pattern(3 * 3 * 3);  // rows of 9 bytes: not 4-byte aligned
+    const Bytes rgb = pattern(3 * 3 * 3); // rows of 9 bytes: not 4-byte aligned
     Texture* texture = Texture::create(Texture::RGB, 3, 3, const_cast<unsigned char*>(rgb.data()));
     EXPECT_EQ(texels(texture, GL_RGB, rgb.size()), rgb);
     EXPECT_EQ(textureParameter(texture, GL_TEXTURE_MIN_FILTER), GL_LINEAR);
@@ -179,7 +179,8 @@ TEST_F(TextureGLTest, SamplersSendOnlyTheStateTheTextureLacks)
     EXPECT_EQ(texture->getRefCount(), 3u);
 
     // State changed behind the texture's back shows whether a bind sent anything to GL.
-    auto tamper = [&](GLenum name, GLint value) {
+    auto tamper = [&](GLenum name, GLint value)
+    {
         glBindTexture(GL_TEXTURE_2D, texture->getHandle());
         glTexParameteri(GL_TEXTURE_2D, name, value);
     };

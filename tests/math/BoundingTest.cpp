@@ -49,11 +49,11 @@ TEST(BoundingBoxTest, Intersections)
         bool expected;
     };
     const Case cases[] = {
-        {BoundingBox(1, 1, 1, 2, 2, 2), true},       // touching at a corner counts
-        {BoundingBox(1.01f, 0, 0, 2, 1, 1), false},  // apart on x
+        {BoundingBox(1, 1, 1, 2, 2, 2), true},      // touching at a corner counts
+        {BoundingBox(1.01f, 0, 0, 2, 1, 1), false}, // apart on x
         {BoundingBox(0, 0, -3, 0.5f, 0.5f, -1.5f), false},
-        {BoundingBox(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f), true},  // inside
-        {BoundingBox(-5, -5, -5, 5, 5, 5), true},                    // around
+        {BoundingBox(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f), true}, // inside
+        {BoundingBox(-5, -5, -5, 5, 5, 5), true},                   // around
     };
     for (const Case& c : cases)
     {
@@ -78,9 +78,9 @@ TEST(BoundingBoxTest, PlaneSides)
     const Case cases[] = {
         {Plane(0, 1, 0, 2), Plane::INTERSECTS_FRONT},        // y = -2: box above
         {Plane(0, 1, 0, -2), Plane::INTERSECTS_BACK},        // y = 2: box below
-        {Plane(0, 1, 0, 1), Plane::INTERSECTS_INTERSECTING},  // touching the bottom face
+        {Plane(0, 1, 0, 1), Plane::INTERSECTS_INTERSECTING}, // touching the bottom face
         {Plane(1, 1, 0, -1.5f), Plane::INTERSECTS_INTERSECTING},
-        {Plane(1, 1, 1, -3.5f), Plane::INTERSECTS_BACK},  // slanted, beyond the (1, 1, 1) corner
+        {Plane(1, 1, 1, -3.5f), Plane::INTERSECTS_BACK}, // slanted, beyond the (1, 1, 1) corner
     };
     for (const Case& c : cases)
     {
@@ -113,7 +113,7 @@ TEST(BoundingBoxTest, MergeAndTransform)
 TEST(BoundingSphereTest, Intersections)
 {
     const BoundingSphere sphere(Vector3(0, 0, 0), 1);
-    EXPECT_TRUE(sphere.intersects(BoundingSphere(Vector3(3, 0, 0), 2)));  // touching
+    EXPECT_TRUE(sphere.intersects(BoundingSphere(Vector3(3, 0, 0), 2))); // touching
     EXPECT_FALSE(sphere.intersects(BoundingSphere(Vector3(3.01f, 0, 0), 2)));
     EXPECT_TRUE(BoundingSphere().isEmpty());
 
@@ -123,7 +123,7 @@ TEST(BoundingSphereTest, Intersections)
         float expected;
     };
     const Case cases[] = {
-        {Plane(0, 1, 0, 1), Plane::INTERSECTS_INTERSECTING},  // tangent
+        {Plane(0, 1, 0, 1), Plane::INTERSECTS_INTERSECTING}, // tangent
         {Plane(0, 1, 0, 1.5f), Plane::INTERSECTS_FRONT},
         {Plane(0, 1, 0, -1.5f), Plane::INTERSECTS_BACK},
         {Plane(0, 1, 0, 0), Plane::INTERSECTS_INTERSECTING},
@@ -231,10 +231,10 @@ TEST(PlaneTest, ThreePlaneIntersection)
 
 TEST(PlaneTest, Transform)
 {
-    Plane plane(0, 1, 0, -1);  // y = 1
+    Plane plane(0, 1, 0, -1); // y = 1
     Matrix m;
     Matrix::createTranslation(0, 2, 0, &m);
-    m.rotateZ(-MATH_PIOVER2);  // turns +y onto +x, then lifts by 2
+    m.rotateZ(-MATH_PIOVER2); // turns +y onto +x, then lifts by 2
     plane.transform(m);
     // The plane x = 1, lifted: still x = 1, facing +x.
     EXPECT_TRUE(near(plane.getNormal(), Vector3(1, 0, 0)));
@@ -268,7 +268,7 @@ TEST(FrustumTest, PlanesAndCorners)
 
     Vector3 corners[8];
     frustum.getCorners(corners);
-    const Vector3 expected[8] = {{-1, 1, -1},  {-1, -1, -1},  {1, -1, -1},  {1, 1, -1},
+    const Vector3 expected[8] = {{-1, 1, -1},   {-1, -1, -1},   {1, -1, -1},     {1, 1, -1},
                                  {10, 10, -10}, {10, -10, -10}, {-10, -10, -10}, {-10, 10, -10}};
     for (int i = 0; i < 8; ++i)
     {
@@ -295,10 +295,9 @@ TEST(FrustumTest, PointsSpheresAndBoxes)
         bool inside;
     };
     const PointCase points[] = {
-        {Vector3(0, 0, -5), true},
-        {Vector3(0, 0, 5), false},   // behind the camera
-        {Vector3(0, 0, -11), false}, // beyond the far plane
-        {Vector3(2, 0, -2), false},  // exactly on the right plane counts as outside
+        {Vector3(0, 0, -5), true},    {Vector3(0, 0, 5), false}, // behind the camera
+        {Vector3(0, 0, -11), false},                             // beyond the far plane
+        {Vector3(2, 0, -2), false},                              // exactly on the right plane counts as outside
         {Vector3(1.9f, 0, -2), true},
     };
     for (const PointCase& c : points)
@@ -314,7 +313,7 @@ TEST(FrustumTest, PointsSpheresAndBoxes)
     EXPECT_FALSE(BoundingSphere(Vector3(0, 0, 2), 0.5f).intersects(frustum));
 
     EXPECT_TRUE(frustum.intersects(BoundingBox(-1, -1, -6, 1, 1, -4)));
-    EXPECT_TRUE(BoundingBox(4, -1, -5, 6, 1, -4).intersects(frustum));  // straddles the right side
+    EXPECT_TRUE(BoundingBox(4, -1, -5, 6, 1, -4).intersects(frustum)); // straddles the right side
     EXPECT_FALSE(frustum.intersects(BoundingBox(7, -1, -5, 8, 1, -4)));
 }
 
@@ -377,9 +376,9 @@ TEST(RayTest, AgainstPlanes)
     };
     const Case cases[] = {
         {Ray(0, 5, 0, 0, -1, 0), Plane(0, 1, 0, 0), 5.0f},
-        {Ray(0, 5, 0, 0, 1, 0), Plane(0, 1, 0, 0), Ray::INTERSECTS_NONE},  // heading away
-        {Ray(0, 5, 0, 1, 0, 0), Plane(0, 1, 0, 0), Ray::INTERSECTS_NONE},  // parallel, off the plane
-        {Ray(3, 0, 0, 1, 0, 0), Plane(0, 1, 0, 0), 0.0f},                  // parallel, on the plane
+        {Ray(0, 5, 0, 0, 1, 0), Plane(0, 1, 0, 0), Ray::INTERSECTS_NONE}, // heading away
+        {Ray(0, 5, 0, 1, 0, 0), Plane(0, 1, 0, 0), Ray::INTERSECTS_NONE}, // parallel, off the plane
+        {Ray(3, 0, 0, 1, 0, 0), Plane(0, 1, 0, 0), 0.0f},                 // parallel, on the plane
         {Ray(0, 0, 0, 0, 1, 1), Plane(0, 1, 0, -2), std::sqrt(8.0f)},
     };
     for (const Case& c : cases)
@@ -395,8 +394,8 @@ TEST(RayTest, AgainstSpheresAndBoxes)
     {
         const char* name;
         Ray ray;
-        float sphere;  // distance to the unit sphere at the origin
-        float box;     // distance to UNIT_BOX
+        float sphere; // distance to the unit sphere at the origin
+        float box;    // distance to UNIT_BOX
     };
     const Case cases[] = {
         {"hit from outside", Ray(0, 0, -5, 0, 0, 1), 4.0f, 4.0f},

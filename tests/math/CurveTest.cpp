@@ -110,7 +110,8 @@ TEST(CurveTest, CubicTypesFollowTheirFormulas)
         // Two points: both computed tangents are the chord, which makes the curve a straight line.
         {Curve::SMOOTH, 0.25f, 0.5f},
         // The neighbours are the ends themselves: (−3t³ + 3t² + 3t + 1)/6 + t³/6
-        {Curve::BSPLINE, (-3 * 0.015625f + 3 * 0.0625f + 0.75f + 1) / 6 + 0.015625f / 6, (-0.375f + 0.75f + 1.5f + 1) / 6 + 0.125f / 6},
+        {Curve::BSPLINE, (-3 * 0.015625f + 3 * 0.0625f + 0.75f + 1) / 6 + 0.015625f / 6,
+         (-0.375f + 0.75f + 1.5f + 1) / 6 + 0.125f / 6},
         {Curve::LINEAR, 0.25f, 0.5f},
         {Curve::STEP, 0.0f, 0.0f},
     };
@@ -282,10 +283,10 @@ TEST(CurveTest, SubRanges)
         float expected;
     };
     const Case cases[] = {
-        {0.0f, 0.0f, 0.5f, 1.0f, 10.0f},  // the range starts on the middle point
+        {0.0f, 0.0f, 0.5f, 1.0f, 10.0f}, // the range starts on the middle point
         {0.0f, 0.5f, 0.5f, 1.0f, 15.0f},
         {0.0f, 1.0f, 0.5f, 1.0f, 20.0f},
-        {0.0f, 0.5f, 0.0f, 0.75f, 5.0f},  // it ends on the segment holding the end time: [0, 0.5]
+        {0.0f, 0.5f, 0.0f, 0.75f, 5.0f}, // it ends on the segment holding the end time: [0, 0.5]
         // A start time before every point: the range starts at the first point.
         {0.2f, 0.5f, 0.1f, 1.0f, 12.0f},
         {0.2f, 0.0f, 0.1f, 0.05f, 0.0f},
@@ -295,8 +296,8 @@ TEST(CurveTest, SubRanges)
         const CurvePtr curve = threePoints(c.firstTime);
         float value = -1.0f;
         curve->evaluate(c.time, c.startTime, c.endTime, 0.0f, &value);
-        EXPECT_FLOAT_EQ(value, c.expected) << "time " << c.time << " in [" << c.startTime << ", " << c.endTime
-                                           << "], first point at " << c.firstTime;
+        EXPECT_FLOAT_EQ(value, c.expected)
+            << "time " << c.time << " in [" << c.startTime << ", " << c.endTime << "], first point at " << c.firstTime;
     }
 }
 

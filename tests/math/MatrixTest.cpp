@@ -10,10 +10,7 @@ namespace tessera
 namespace
 {
 
-const Matrix SAMPLE(2, 0, 1, 3,
-                    1, 3, 0, -1,
-                    0, 1, 4, 2,
-                    0, 0, 0, 1);
+const Matrix SAMPLE(2, 0, 1, 3, 1, 3, 0, -1, 0, 1, 4, 2, 0, 0, 0, 1);
 
 TEST(MatrixTest, ConstructionLayout)
 {
@@ -288,10 +285,7 @@ TEST(MatrixTest, ReflectionKeepsThePlaneTermsInTheFourthRow)
 {
     Matrix m;
     Matrix::createReflection(Plane(Vector3(0, 1, 0), 2.0f), &m);
-    const Matrix expected(1, 0, 0, 0,
-                          0, -1, 0, 0,
-                          0, 0, 1, 0,
-                          0, -4, 0, 1);
+    const Matrix expected(1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 0, -4, 0, 1);
     EXPECT_TRUE(near(m, expected));
 }
 
@@ -358,7 +352,8 @@ TEST(MatrixTest, DecomposeComposeRoundTrips)
         EXPECT_TRUE(near(translation, c.translation, 0.0f));
         // q and -q are the same rotation.
         if (rotation.w * c.rotation.w + rotation.x * c.rotation.x + rotation.y * c.rotation.y +
-                rotation.z * c.rotation.z < 0)
+                rotation.z * c.rotation.z <
+            0)
         {
             rotation.set(-rotation.x, -rotation.y, -rotation.z, -rotation.w);
         }

@@ -170,10 +170,10 @@ TEST(VectorTest, Smooth)
         float expected;
     };
     const Case cases[] = {
-        {0.0f, 1.0f, 0.0f},   // no time passed: nothing moves
-        {-1.0f, 1.0f, 0.0f},  // nor when time runs backwards
-        {1.0f, 0.0f, 10.0f},  // no response time: straight onto the target
-        {1.0f, 1.0f, 5.0f},   // half way
+        {0.0f, 1.0f, 0.0f},  // no time passed: nothing moves
+        {-1.0f, 1.0f, 0.0f}, // nor when time runs backwards
+        {1.0f, 0.0f, 10.0f}, // no response time: straight onto the target
+        {1.0f, 1.0f, 5.0f},  // half way
         {1.0f, 3.0f, 2.5f},
     };
     for (const Case& c : cases)
@@ -245,12 +245,12 @@ TEST(RectangleTest, IntersectsCountsTouchingButIntersectDoesNot)
         bool expected;
     };
     const Case cases[] = {
-        {Rectangle(11, 0, 5, 5), false},  // to the right
-        {Rectangle(-6, 0, 5, 5), false},  // to the left
-        {Rectangle(-5, 0, 5, 5), true},   // touching the left edge
-        {Rectangle(0, 11, 5, 5), false},  // below
-        {Rectangle(0, -5, 5, 5), true},   // touching the top
-        {Rectangle(2, 2, 2, 2), true},    // inside
+        {Rectangle(11, 0, 5, 5), false}, // to the right
+        {Rectangle(-6, 0, 5, 5), false}, // to the left
+        {Rectangle(-5, 0, 5, 5), true},  // touching the left edge
+        {Rectangle(0, 11, 5, 5), false}, // below
+        {Rectangle(0, -5, 5, 5), true},  // touching the top
+        {Rectangle(2, 2, 2, 2), true},   // inside
     };
     for (const Case& c : cases)
     {

@@ -23,20 +23,22 @@ TEST(ConfigGLTest, WindowNamespaceOfGameConfigShapesTheWindow)
     ASSERT_TRUE(native::hasDisplay()) << "GL tests need an X display.";
     struct Case
     {
-        const char* config;  // null: no game.config at all
+        const char* config; // null: no game.config at all
         int width, height;
         const char* title;
     };
     const Case cases[] = {
         {nullptr, 1024, 768, ""},
-        {"window\n{\n    title = Config Test\n    width = 320\n    height = 200\n    x = 50\n}\n", 320, 200, "Config Test"},
+        {"window\n{\n    title = Config Test\n    width = 320\n    height = 200\n    x = 50\n}\n", 320, 200,
+         "Config Test"},
     };
     char previous[4096];
     ASSERT_NE(getcwd(previous, sizeof(previous)), nullptr);
     int index = 0;
     for (const Case& c : cases)
     {
-        const std::string dir = ::testing::TempDir() + "config_gl_" + std::to_string(getpid()) + "_" + std::to_string(index++);
+        const std::string dir =
+            ::testing::TempDir() + "config_gl_" + std::to_string(getpid()) + "_" + std::to_string(index++);
         mkdir(dir.c_str(), 0700);
         if (c.config)
             std::ofstream(dir + "/game.config") << c.config;

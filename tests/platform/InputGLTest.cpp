@@ -121,7 +121,8 @@ TEST_F(InputGLTest, ShiftTabMakesATabCharacterAndAltKeysStayWithTheSystem)
     sendKey(KeyPress, XK_Delete, 0);
     pump();
     // Tab without the engine's shift flag (no shift key-down was seen): KEY_TAB; Delete makes no character.
-    const std::vector<std::string> expected = {"keyEvent 0 9", "keyEvent 2 9", "keyEvent 0 " + std::to_string(Keyboard::KEY_DELETE)};
+    const std::vector<std::string> expected = {"keyEvent 0 9", "keyEvent 2 9",
+                                               "keyEvent 0 " + std::to_string(Keyboard::KEY_DELETE)};
     EXPECT_EQ(game.calls, expected);
 }
 
@@ -133,9 +134,8 @@ TEST_F(InputGLTest, ButtonsAndWheelArriveAtClientCoordinates)
     sendButton(ButtonRelease, Button5, 10, 20, 0);
     sendButton(ButtonPress, Button4, 11, 21, 0);
     pump();
-    const std::vector<std::string> expected = {"mouseEvent 0 30 40 0", "touchEvent 0 30 40 0", "mouseEvent 1 31 41 0",
-                                               "touchEvent 1 31 41 0", "mouseEvent 8 10 20 -1",
-                                               "mouseEvent 8 11 21 1"};
+    const std::vector<std::string> expected = {"mouseEvent 0 30 40 0", "touchEvent 0 30 40 0",  "mouseEvent 1 31 41 0",
+                                               "touchEvent 1 31 41 0", "mouseEvent 8 10 20 -1", "mouseEvent 8 11 21 1"};
     EXPECT_EQ(game.calls, expected);
     EXPECT_EQ(native::getCapture(), nullptr);
 }

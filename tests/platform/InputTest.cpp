@@ -120,7 +120,7 @@ TEST_F(WindowProcedureTest, ShiftAndCapsLockChooseTheShiftedKey)
     struct Case
     {
         const char* name;
-        std::vector<unsigned int> before;  // virtual keys pressed and released (20) or held (16)
+        std::vector<unsigned int> before; // virtual keys pressed and released (20) or held (16)
         unsigned int virtualKey;
         int pressed;
     };
@@ -151,8 +151,7 @@ TEST_F(WindowProcedureTest, LetterReleasedAfterShiftIsTheLowerCaseKey)
     key(MSG_KEYDOWN, 'A');
     key(MSG_KEYUP, VK_SHIFT);
     key(MSG_KEYUP, 'A');
-    const std::vector<std::string> expected = {"keyEvent 0 225", "keyEvent 0 65", "keyEvent 1 225",
-                                               "keyEvent 1 97"};
+    const std::vector<std::string> expected = {"keyEvent 0 225", "keyEvent 0 65", "keyEvent 1 225", "keyEvent 1 97"};
     EXPECT_EQ(game.calls, expected);
 }
 
@@ -183,9 +182,8 @@ TEST_F(WindowProcedureTest, LeftButtonMakesTouchesOnlyWhenTheGameDoesNotConsumeI
         send(MSG_MOUSEMOVE, MK_LBUTTON, packPoint(12, 30));
         send(MSG_MOUSEMOVE, 0, packPoint(13, 31));
         send(MSG_LBUTTONUP, 0, packPoint(14, 32));
-        std::vector<std::string> expected = {"mouseEvent 0 10 -20 0", "touchEvent 0 10 -20 0",
-                                             "mouseEvent 7 12 30 0", "touchEvent 2 12 30 0",
-                                             "mouseEvent 7 13 31 0", "mouseEvent 1 14 32 0",
+        std::vector<std::string> expected = {"mouseEvent 0 10 -20 0", "touchEvent 0 10 -20 0", "mouseEvent 7 12 30 0",
+                                             "touchEvent 2 12 30 0",  "mouseEvent 7 13 31 0",  "mouseEvent 1 14 32 0",
                                              "touchEvent 1 14 32 0"};
         if (consume)
             expected = {"mouseEvent 0 10 -20 0", "mouseEvent 7 12 30 0", "mouseEvent 7 13 31 0",

@@ -1,7 +1,7 @@
+#include "platform/Platform.h"
 #include "core/Game.h"
 #include "core/Properties.h"
 #include "core/Stream.h"
-#include "platform/Platform.h"
 #include "support/LogCapture.h"
 #include "support/RecordingGame.h"
 
@@ -51,7 +51,11 @@ TEST_F(WindowParametersTest, FromTheWindowNamespace)
         {"window\n{\n    height = 600\n}\n", {0, 0, 1024, 600}, "", false, 0},
         {"window\n{\n    x = 10\n    y = 20\n    width = 300\n    height = 200\n}\n", {10, 20, 310, 220}, "", false, 0},
         {"window\n{\n    x = 10\n    width = 0\n}\n", {10, 0, 1034, 768}, "", false, 0},
-        {"window\n{\n    title = Skidder\n    resizable = true\n    samples = 4\n}\n", {0, 0, 1024, 768}, "Skidder", true, 4},
+        {"window\n{\n    title = Skidder\n    resizable = true\n    samples = 4\n}\n",
+         {0, 0, 1024, 768},
+         "Skidder",
+         true,
+         4},
     };
     for (const Case& c : cases)
     {
@@ -73,7 +77,8 @@ TEST_F(WindowParametersTest, FromTheWindowNamespace)
 TEST_F(WindowParametersTest, FullScreenNeedsAThirtyTwoBitModeOfThatSize)
 {
     const native::DisplayMode modes[] = {{800, 600, 32}, {1280, 1024, 16}, {1600, 900, 32}};
-    native::overrides().enumDisplaySettings = [&](int index, native::DisplayMode& mode) {
+    native::overrides().enumDisplaySettings = [&](int index, native::DisplayMode& mode)
+    {
         if (index < 0 || index >= 3)
             return false;
         mode = modes[index];
@@ -110,8 +115,9 @@ protected:
 
     void driverHas(std::vector<int> available)
     {
-        native::overrides().choosePixelFormatAttribs = [this, available](const int* attributes, int& format,
-                                                                          unsigned int& count) {
+        native::overrides().choosePixelFormatAttribs =
+            [this, available](const int* attributes, int& format, unsigned int& count)
+        {
             int samples = -1, sampleBuffers = -1;
             for (const int* a = attributes; *a; a += 2)
             {
@@ -141,8 +147,10 @@ TEST_F(MultisampleFallbackTest, HalvesTheSampleCountUntilAFormatIsFound)
         bool multiSampling;
         std::vector<std::string> warnings;
     };
-    const std::string failed = "Failed to choose pixel format with WGL_SAMPLES_ARB == %. Attempting to fallback to lower samples setting.";
-    auto failedFor = [&](int n) {
+    const std::string failed =
+        "Failed to choose pixel format with WGL_SAMPLES_ARB == %. Attempting to fallback to lower samples setting.";
+    auto failedFor = [&](int n)
+    {
         std::string text = failed;
         text.replace(text.find('%'), 1, std::to_string(n));
         return text;
@@ -186,7 +194,8 @@ TEST_F(MultisampleFallbackTest, NoFormatAtAllIsZero)
 TEST(LaunchURLTest, StartsTheHandlerWithTheURLAsOneArgument)
 {
     std::vector<std::vector<std::string>> started;
-    native::overrides().spawn = [&](const std::vector<std::string>& arguments) {
+    native::overrides().spawn = [&](const std::vector<std::string>& arguments)
+    {
         started.push_back(arguments);
         return true;
     };
@@ -209,7 +218,8 @@ TEST(LaunchURLTest, FalseWhenTheHandlerCannotStart)
 TEST(VsyncTest, OffWhenTheDriverHasNoSwapInterval)
 {
     std::vector<int> intervals;
-    native::overrides().setSwapInterval = [&](int interval) {
+    native::overrides().setSwapInterval = [&](int interval)
+    {
         intervals.push_back(interval);
         return true;
     };

@@ -1,7 +1,7 @@
+#include "scene/Camera.h"
 #include "math/Ray.h"
 #include "math/Rectangle.h"
 #include "math/Vector2.h"
-#include "scene/Camera.h"
 #include "scene/Node.h"
 
 #include <gtest/gtest.h>
@@ -89,8 +89,7 @@ TEST_F(CameraTest, CustomProjectionHoldsUntilReset)
     EXPECT_EQ(listener.calls, 2);
 
     camera->resetProjectionMatrix();
-    EXPECT_NEAR(camera->getProjectionMatrix().m[5], 1.0f / std::tan(15.0f * static_cast<float>(M_PI) / 180.0f),
-                1e-4f);
+    EXPECT_NEAR(camera->getProjectionMatrix().m[5], 1.0f / std::tan(15.0f * static_cast<float>(M_PI) / 180.0f), 1e-4f);
     camera->resetProjectionMatrix(); // not custom any more: no notification
     EXPECT_EQ(listener.calls, 3);
 }

@@ -1,5 +1,5 @@
-#include "scene/Camera.h"
 #include "scene/Node.h"
+#include "scene/Camera.h"
 #include "scene/Scene.h"
 
 #include <gtest/gtest.h>
@@ -136,7 +136,6 @@ TEST(Node, BoundingSphere)
     empty->setTranslation(100, 0, 0);
     EXPECT_EQ(root->getBoundingSphere().radius, 0.0f);
     EXPECT_EQ(root->getBoundingSphere().center, Vector3(3, 4, 5));
-
 }
 
 TEST(Node, Tags)

@@ -1,6 +1,6 @@
+#include "scene/Scene.h"
 #include "scene/Camera.h"
 #include "scene/Node.h"
-#include "scene/Scene.h"
 
 #include <gtest/gtest.h>
 

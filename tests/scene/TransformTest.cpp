@@ -1,5 +1,5 @@
-#include "animation/AnimationValue.h"
 #include "scene/Transform.h"
+#include "animation/AnimationValue.h"
 
 #include <gtest/gtest.h>
 
@@ -195,12 +195,22 @@ TEST(Transform, TransformDestroyedWhileQueuedIsNotNotified)
 TEST(Transform, AnimationPropertyComponentCounts)
 {
     Transform t;
-    const std::vector<std::pair<int, int>> counts = {
-        {Transform::ANIMATE_SCALE_UNIT, 1}, {Transform::ANIMATE_SCALE, 3}, {Transform::ANIMATE_SCALE_Z, 1},
-        {Transform::ANIMATE_ROTATE, 4}, {Transform::ANIMATE_TRANSLATE, 3}, {Transform::ANIMATE_TRANSLATE_Y, 1},
-        {Transform::ANIMATE_ROTATE_TRANSLATE, 7}, {Transform::ANIMATE_SCALE_ROTATE_TRANSLATE, 10},
-        {Transform::ANIMATE_SCALE_TRANSLATE, 6}, {Transform::ANIMATE_SCALE_ROTATE, 7},
-        {5, -1}, {7, -1}, {13, -1}, {15, -1}, {20, -1}, {-1, -1}};
+    const std::vector<std::pair<int, int>> counts = {{Transform::ANIMATE_SCALE_UNIT, 1},
+                                                     {Transform::ANIMATE_SCALE, 3},
+                                                     {Transform::ANIMATE_SCALE_Z, 1},
+                                                     {Transform::ANIMATE_ROTATE, 4},
+                                                     {Transform::ANIMATE_TRANSLATE, 3},
+                                                     {Transform::ANIMATE_TRANSLATE_Y, 1},
+                                                     {Transform::ANIMATE_ROTATE_TRANSLATE, 7},
+                                                     {Transform::ANIMATE_SCALE_ROTATE_TRANSLATE, 10},
+                                                     {Transform::ANIMATE_SCALE_TRANSLATE, 6},
+                                                     {Transform::ANIMATE_SCALE_ROTATE, 7},
+                                                     {5, -1},
+                                                     {7, -1},
+                                                     {13, -1},
+                                                     {15, -1},
+                                                     {20, -1},
+                                                     {-1, -1}};
     for (const auto& entry : counts)
         EXPECT_EQ(t.getAnimationPropertyComponentCount(entry.first), entry.second) << "id " << entry.first;
 }

@@ -39,10 +39,12 @@ protected:
             .members(refMembers<Sealed>)
             .staticMethod("create", []() { return owned(Sealed::create()); })
             .staticMethod("kept", []() { return kept; })
-            .staticMethod("adopt", [](Sealed* sealed) {
-                sealed->addRef();
-                adopted = sealed;
-            })
+            .staticMethod("adopt",
+                          [](Sealed* sealed)
+                          {
+                              sealed->addRef();
+                              adopted = sealed;
+                          })
             .staticMethod("same", [](Sealed* a, const Sealed& b) { return a == &b; });
         Sealed::destroyed = 0;
         kept = Sealed::create();

@@ -87,38 +87,42 @@ void bindTestClasses(lua_State* L)
         .constructor<>()
         .method("getKind", [](const Shape* self) { return self->kind; })
         .method("setKind", [](Shape* self, Shape::Kind kind) { self->kind = kind; })
-        .method("resize", [](Shape*) {}, [](Shape*, float) {})
+        .method(
+            "resize", [](Shape*) {}, [](Shape*, float) {})
         .staticMethod("create", []() { return owned(new Shape()); })
         .staticMethod("kept", []() { return keptShape; })
         .staticMethod("two", [](float, float) {})
-        .staticMethod("many", []() {}, [](float) {}, [](float, float) {}, [](float, float, float, float) {})
-        .staticMethod("upToFour", [](float) {}, [](float, float) {}, [](float, float, float) {},
-                      [](float, float, float, float) {})
-        .staticMethod("pick", [](float) { return "number"; }, [](const char*) { return "string"; },
-                      [](Shape*) { return "object"; }, [](float) { return "second number"; })
+        .staticMethod(
+            "many", []() {}, [](float) {}, [](float, float) {}, [](float, float, float, float) {})
+        .staticMethod(
+            "upToFour", [](float) {}, [](float, float) {}, [](float, float, float) {},
+            [](float, float, float, float) {})
+        .staticMethod(
+            "pick", [](float) { return "number"; }, [](const char*) { return "string"; },
+            [](Shape*) { return "object"; }, [](float) { return "second number"; })
         .staticMethod("nameOf", [](const Shape& shape) { return shape.name; })
         .staticMethod("greet", [](const std::string& who) { return "hello " + who; })
         .staticMethod("flag", [](bool on) { return !on; })
-        .staticMethod("sumX", [](const Point* points, unsigned count) {
-            float sum = 0;
-            for (unsigned i = 0; i < count; ++i)
-                sum += points[i].x;
-            return sum;
-        })
-        .staticMethod("sumInts", [](LuaArray<int> values) {
-            int sum = 0;
-            for (size_t i = 0; i < values.size(); ++i)
-                sum += values.get()[i];
-            return sum;
-        })
+        .staticMethod("sumX",
+                      [](const Point* points, unsigned count)
+                      {
+                          float sum = 0;
+                          for (unsigned i = 0; i < count; ++i)
+                              sum += points[i].x;
+                          return sum;
+                      })
+        .staticMethod("sumInts",
+                      [](LuaArray<int> values)
+                      {
+                          int sum = 0;
+                          for (size_t i = 0; i < values.size(); ++i)
+                              sum += values.get()[i];
+                          return sum;
+                      })
         .staticMethod("firstFloat", [](LuaArray<float> values) { return values.get() ? values.get()[0] : -1.0f; })
         .enumeration<Shape::Kind>();
 
-    ClassBinding<Circle>(L, "Circle")
-        .base<Shape>()
-        .base<Ref>()
-        .members(refMembers<Circle>)
-        .constructor<>();
+    ClassBinding<Circle>(L, "Circle").base<Shape>().base<Ref>().members(refMembers<Circle>).constructor<>();
 
     ClassBinding<Label>(L, "Label").staticMethod("make", []() { return Label(); });
 }
@@ -179,7 +183,8 @@ TEST_F(ScriptBindingTest, DerivedObjectsStandForTheirBaseClasses)
 TEST_F(ScriptBindingTest, NilForARequiredObjectWarnsAndFails)
 {
     EXPECT_EQ(run("Shape.nameOf(nil)"), "Failed to convert parameter 1 to type 'Shape'.");
-    EXPECT_EQ(warnings(), "tessera::ScriptUtil::getObjectPointer -- Attempting to pass NULL for required non-NULL parameter at index 1 (likely a reference "
+    EXPECT_EQ(warnings(), "tessera::ScriptUtil::getObjectPointer -- Attempting to pass NULL for required non-NULL "
+                          "parameter at index 1 (likely a reference "
                           "or by-value parameter).\n");
 }
 

@@ -2,8 +2,8 @@
 
 #include "core/Keyboard.h"
 #include "core/Mouse.h"
-#include "core/Ref.h"
 #include "core/Touch.h"
+#include "foundation/Ref.h"
 #include "platform/Platform.h"
 
 #include <gtest/gtest.h>
@@ -174,12 +174,12 @@ TEST_F(ScriptControllerTest, EverySignatureLetterRoundTrips)
 {
     run("function capture(...) got = {...} n = select('#', ...) end");
     int marker = 0;
-    controller.executeFunction<void>("capture", "bchildfpsuiuls[Logger::Level]", 1, 'A', 300, -7, 1L << 40, 2.5,
-                                     0.25, &marker, "text", 4000000000u, 5000000000ul, nullptr,
+    controller.executeFunction<void>("capture", "bchildfpsuiuls[Logger::Level]", 1, 'A', 300, -7, 1L << 40, 2.5, 0.25,
+                                     &marker, "text", 4000000000u, 5000000000ul, nullptr,
                                      static_cast<int>(Logger::LEVEL_WARN));
     EXPECT_EQ(global("n"), "13");
-    const char* expected[] = {"true", "65",      "300",        "-7",   "1099511627776", "2.5", "0.25",
-                              nullptr, "text",   "4000000000", "5000000000",  "nil", "LEVEL_WARN"};
+    const char* expected[] = {"true",  "65",   "300",        "-7",         "1099511627776", "2.5",       "0.25",
+                              nullptr, "text", "4000000000", "5000000000", "nil",           "LEVEL_WARN"};
     for (int i = 0; i < 13; ++i)
     {
         if (expected[i])
@@ -223,8 +223,9 @@ TEST_F(ScriptControllerTest, DottedNamesAreWalkedThroughTables)
     {
         clearWarnings();
         controller.executeFunction<void>(name);
-        EXPECT_EQ(warnings(), std::string("tessera::ScriptController::executeFunctionHelper -- Failed to call function '") +
-                                  name + "'\n")
+        EXPECT_EQ(warnings(),
+                  std::string("tessera::ScriptController::executeFunctionHelper -- Failed to call function '") + name +
+                      "'\n")
             << name;
         EXPECT_EQ(lua_gettop(L), height) << name;
     }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/FileSystem.h"
-#include "core/Logger.h"
-#include "platform/Debugger.h"
+#include "foundation/Debugger.h"
+#include "foundation/Logger.h"
 #include "script/ScriptController.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"

@@ -26,7 +26,8 @@ using ScriptTargetTest = ScriptFixture;
 
 TEST_F(ScriptTargetTest, EveryCallbackReceivesTheSameArguments)
 {
-    run("got = {} function a(n, s) got[#got + 1] = 'a' .. n .. s end function b(n, s) got[#got + 1] = 'b' .. n .. s end");
+    run("got = {} function a(n, s) got[#got + 1] = 'a' .. n .. s end function b(n, s) got[#got + 1] = 'b' .. n .. s "
+        "end");
     Door door;
     door.addScriptCallback("opened", "a");
     door.addScriptCallback("opened", "b");
@@ -67,7 +68,8 @@ TEST_F(ScriptTargetTest, AddingByUrlLoadsTheScriptAndRemovingLoadsNothing)
 
 TEST_F(ScriptTargetTest, ABooleanEventStopsAtTheFirstTrue)
 {
-    run("calls = '' function yes() calls = calls .. 'y' return true end function no() calls = calls .. 'n' return false end");
+    run("calls = '' function yes() calls = calls .. 'y' return true end function no() calls = calls .. 'n' return "
+        "false end");
     Door door;
     EXPECT_FALSE(door.fireScriptEvent<bool>("knock"));
     door.addScriptCallback("knock", "no");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Logger.h"
+#include "foundation/Logger.h"
 
 #include <string>
 #include <vector>

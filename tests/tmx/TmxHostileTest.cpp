@@ -75,8 +75,8 @@ const HostileCase HOSTILE_CASES[] = {
      [](const TmxMap& map) { EXPECT_TRUE(map.getLayers().empty()); }},
     {"layer_size_past_the_limit", [] { return mapText(layerText("", "", INT_MAX, INT_MAX)); }, 0x402, nullptr},
     {"layers_past_the_map_limit",
-     [] { return mapText(repeat(layerText("", "", 1024, 1024), 4) + layerText("", "", 1, 1)); },
-     0x402, [](const TmxMap& map) { EXPECT_EQ(map.getLayers().size(), 4u); }},
+     [] { return mapText(repeat(layerText("", "", 1024, 1024), 4) + layerText("", "", 1, 1)); }, 0x402,
+     [](const TmxMap& map) { EXPECT_EQ(map.getLayers().size(), 4u); }},
     {"layer_width_overflowing_int",
      [] { return mapText(" <layer width=\"99999999999\" height=\"2\"><data encoding=\"csv\">1</data></layer>\n"); },
      0x302, nullptr},
@@ -85,82 +85,102 @@ const HostileCase HOSTILE_CASES[] = {
     {"more_csv_values_than_cells",
      [] { return mapText(ONE_TILESET + layerText(" encoding=\"csv\"", "1,2,3,4,5,6,7,8,9,10")); }, 0,
      [](const TmxMap& map) { EXPECT_EQ(gidsOf(map), FIRST_SIX); }},
-    {"more_xml_tiles_than_cells",
-     [] { return mapText(ONE_TILESET + layerText("", repeat("<tile gid=\"7\"/>", 50))); }, 0,
-     [](const TmxMap& map) { EXPECT_EQ(gidsOf(map), std::vector<uint32_t>(6, 7)); }},
+    {"more_xml_tiles_than_cells", [] { return mapText(ONE_TILESET + layerText("", repeat("<tile gid=\"7\"/>", 50))); },
+     0, [](const TmxMap& map) { EXPECT_EQ(gidsOf(map), std::vector<uint32_t>(6, 7)); }},
     {"fewer_csv_values_than_cells", [] { return mapText(ONE_TILESET + layerText(" encoding=\"csv\"", "1,x,3")); }, 0,
-     [](const TmxMap& map) { EXPECT_EQ(gidsOf(map), (std::vector<uint32_t>{1, 0, 3, 0, 0, 0})); }},
+     [](const TmxMap& map) {
+         EXPECT_EQ(gidsOf(map), (std::vector<uint32_t>{1, 0, 3, 0, 0, 0}));
+     }},
     {"csv_value_past_32_bits", [] { return mapText(ONE_TILESET + layerText(" encoding=\"csv\"", "1,4294967296")); },
      0x302, nullptr},
     {"base64_shorter_than_the_layer",
-     [] { return base64Layer("", littleEndian({1, 2, 3})); }, 0,
-     [](const TmxMap& map) { EXPECT_EQ(gidsOf(map), (std::vector<uint32_t>{1, 2, 3, 0, 0, 0})); }},
+     [] {
+         return base64Layer("", littleEndian({1, 2, 3}));
+     },
+     0,
+     [](const TmxMap& map) {
+         EXPECT_EQ(gidsOf(map), (std::vector<uint32_t>{1, 2, 3, 0, 0, 0}));
+     }},
     {"base64_cut_inside_a_value",
      [] { return mapText(ONE_TILESET + layerText(" encoding=\"base64\"", "AQAAAAIA!AAAA")); }, 0,
-     [](const TmxMap& map) { EXPECT_EQ(gidsOf(map), (std::vector<uint32_t>{1, 0, 0, 0, 0, 0})); }},
+     [](const TmxMap& map) {
+         EXPECT_EQ(gidsOf(map), (std::vector<uint32_t>{1, 0, 0, 0, 0, 0}));
+     }},
     {"zlib_inflation_bomb", [] { return inflationBomb(ZLIB_WINDOW); }, 0,
      [](const TmxMap& map) { EXPECT_EQ(gidsOf(map), std::vector<uint32_t>(6, 1)); }},
     {"gzip_inflation_bomb", [] { return inflationBomb(GZIP_WINDOW); }, 0,
      [](const TmxMap& map) { EXPECT_EQ(gidsOf(map), std::vector<uint32_t>(6, 1)); }},
     {"compressed_data_that_is_not_deflate", [] { return base64Layer("gzip", littleEndian(FIRST_SIX)); }, 0,
      [](const TmxMap& map) { EXPECT_EQ(gidsOf(map), std::vector<uint32_t>(6, 0)); }},
-    {"tile_id_past_the_tile_count",
-     [] { return mapText(ONE_TILESET + layerText(" encoding=\"csv\"", "1000,4,5")); }, 0,
-     [](const TmxMap& map) {
+    {"tile_id_past_the_tile_count", [] { return mapText(ONE_TILESET + layerText(" encoding=\"csv\"", "1000,4,5")); }, 0,
+     [](const TmxMap& map)
+     {
          EXPECT_EQ(map.getLayers().at(0).cells[0].tilesetIndex, 0);
          EXPECT_EQ(map.getLayers().at(0).cells[0].id, 999u);
      }},
     {"tileset_with_zero_tile_size",
-     [] {
-         return mapText(" <tileset firstgid=\"1\" tilewidth=\"0\" tileheight=\"0\"><image width=\"64\" height=\"64\"/>"
-                        "<tile id=\"0\"><properties><property name=\"a\" value=\"b\"/></properties></tile></tileset>\n");
+     []
+     {
+         return mapText(
+             " <tileset firstgid=\"1\" tilewidth=\"0\" tileheight=\"0\"><image width=\"64\" height=\"64\"/>"
+             "<tile id=\"0\"><properties><property name=\"a\" value=\"b\"/></properties></tile></tileset>\n");
      },
      0, [](const TmxMap& map) { EXPECT_TRUE(map.getTilesets().at(0).tiles.empty()); }},
     {"external_tileset",
-     [] { return mapText(" <tileset firstgid=\"1\" source=\"ground.tsx\"/>\n" + layerText(" encoding=\"csv\"", "3")); }, 0,
-     [](const TmxMap& map) {
+     [] { return mapText(" <tileset firstgid=\"1\" source=\"ground.tsx\"/>\n" + layerText(" encoding=\"csv\"", "3")); },
+     0,
+     [](const TmxMap& map)
+     {
          EXPECT_TRUE(map.getTilesets().at(0).tiles.empty());
          EXPECT_EQ(map.getLayers().at(0).cells[0].id, 2u);
      }},
     {"tileset_with_negative_sizes",
-     [] {
+     []
+     {
          return mapText(" <tileset firstgid=\"1\" tilewidth=\"-8\" tileheight=\"-8\"><image width=\"-64\" "
                         "height=\"-64\"/></tileset>\n");
      },
      0, [](const TmxMap& map) { EXPECT_TRUE(map.getTilesets().at(0).tiles.empty()); }},
     {"tile_count_past_the_limit",
-     [] {
+     []
+     {
          return mapText(" <tileset firstgid=\"1\" tilewidth=\"1\" tileheight=\"1\"><image width=\"65536\" "
                         "height=\"65536\"/></tileset>\n");
      },
      0x403, [](const TmxMap& map) { EXPECT_TRUE(map.getTilesets().empty()); }},
     {"tile_children_outside_the_tileset",
-     [] {
-         return mapText(" <tileset firstgid=\"1\" tilewidth=\"32\" tileheight=\"32\"><image width=\"64\" height=\"64\"/>"
-                        "<tile id=\"4\"/><tile id=\"-1\"/><tile/><tile id=\"3\"><properties><property name=\"k\" "
-                        "value=\"v\"/></properties></tile></tileset>\n");
+     []
+     {
+         return mapText(
+             " <tileset firstgid=\"1\" tilewidth=\"32\" tileheight=\"32\"><image width=\"64\" height=\"64\"/>"
+             "<tile id=\"4\"/><tile id=\"-1\"/><tile/><tile id=\"3\"><properties><property name=\"k\" "
+             "value=\"v\"/></properties></tile></tileset>\n");
      },
-     0, [](const TmxMap& map) {
+     0,
+     [](const TmxMap& map)
+     {
          const TmxTileset& tileset = map.getTilesets().at(0);
          ASSERT_EQ(tileset.tiles.size(), 4u);
          EXPECT_EQ(tileset.tiles[3].properties.at("k"), "v");
      }},
     {"point_with_unreadable_numbers",
-     [] {
-         return mapText(" <objectgroup><object><polyline points=\"4,5 6,x  7 y,8\"/></object></objectgroup>\n");
-     },
-     0, [](const TmxMap& map) {
+     [] { return mapText(" <objectgroup><object><polyline points=\"4,5 6,x  7 y,8\"/></object></objectgroup>\n"); }, 0,
+     [](const TmxMap& map)
+     {
          std::vector<std::pair<int, int>> points;
          for (const TmxPoint& p : *map.getObjectGroups().at(0).objects.at(0).polyline)
              points.emplace_back(p.x, p.y);
          EXPECT_EQ(points, (std::vector<std::pair<int, int>>{{4, 5}, {6, 5}, {7, 5}, {7, 5}}));
      }},
     {"ellipse_at_the_edge_of_int",
-     [] {
+     []
+     {
          return mapText(" <objectgroup><object x=\"2147483647\" y=\"-2147483648\" width=\"2147483647\" "
                         "height=\"-2147483648\"><ellipse/></object></objectgroup>\n");
      },
-     0, [](const TmxMap& map) {
+     0,
+     [](const TmxMap& map)
+     {
          const TmxEllipse& ellipse = *map.getObjectGroups().at(0).objects.at(0).ellipse;
          EXPECT_EQ(ellipse.centerX, INT_MAX);
          EXPECT_EQ(ellipse.centerY, INT_MIN);
@@ -176,7 +196,8 @@ const HostileCase HOSTILE_CASES[] = {
     {"utf8_lead_byte_after_a_repeated_attribute", [] { return std::string("<?xml><map h=\"\"h=\"\xCC"); }, 0x201,
      nullptr},
     {"element_with_too_many_attributes",
-     [] {
+     []
+     {
          std::string attributes;
          for (int i = 0; i < 1000; ++i)
              attributes += " a" + std::to_string(i) + "=\"\"";

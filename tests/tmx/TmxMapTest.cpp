@@ -12,13 +12,12 @@ using namespace tmx_test;
 namespace
 {
 
-const std::string TWO_TILESETS =
-    " <tileset firstgid=\"1\" name=\"ground\" tilewidth=\"32\" tileheight=\"32\">\n"
-    "  <image source=\"ground.png\" width=\"256\" height=\"256\"/>\n"
-    " </tileset>\n"
-    " <tileset firstgid=\"65\" name=\"props\" tilewidth=\"32\" tileheight=\"32\">\n"
-    "  <image source=\"props.png\" width=\"64\" height=\"64\"/>\n"
-    " </tileset>\n";
+const std::string TWO_TILESETS = " <tileset firstgid=\"1\" name=\"ground\" tilewidth=\"32\" tileheight=\"32\">\n"
+                                 "  <image source=\"ground.png\" width=\"256\" height=\"256\"/>\n"
+                                 " </tileset>\n"
+                                 " <tileset firstgid=\"65\" name=\"props\" tilewidth=\"32\" tileheight=\"32\">\n"
+                                 "  <image source=\"props.png\" width=\"64\" height=\"64\"/>\n"
+                                 " </tileset>\n";
 
 // One value of each kind: plain, flipped, in the second tile set, empty, two flags at once.
 const std::vector<uint32_t> GIDS = {1, 2, 0x80000005u, 66, 0, 0x60000041u};
@@ -31,7 +30,7 @@ struct Cell
 };
 
 const Cell EXPECTED_CELLS[] = {
-    {0, 0, false, false, false}, {0, 1, false, false, false}, {0, 4, true, false, false},
+    {0, 0, false, false, false}, {0, 1, false, false, false},  {0, 4, true, false, false},
     {1, 1, false, false, false}, {-1, 0, false, false, false}, {1, 0, false, true, true},
 };
 
@@ -57,7 +56,9 @@ std::string onOwnLine(const std::string& text)
 }
 
 const EncodingCase ENCODINGS[] = {
-    {"xml", "", [] {
+    {"xml", "",
+     []
+     {
          std::string tiles;
          for (uint32_t gid : GIDS)
              tiles += "<tile gid=\"" + std::to_string(gid) + "\"/>";
@@ -66,8 +67,8 @@ const EncodingCase ENCODINGS[] = {
      TmxLayer::ENCODING_XML, TmxLayer::COMPRESSION_NONE},
     {"csv", " encoding=\"csv\"", [] { return onOwnLine("1,2,2147483653,\n66,0,1610612801"); }, TmxLayer::ENCODING_CSV,
      TmxLayer::COMPRESSION_NONE},
-    {"base64", " encoding=\"base64\"", [] { return onOwnLine(base64(littleEndian(GIDS))); },
-     TmxLayer::ENCODING_BASE64, TmxLayer::COMPRESSION_NONE},
+    {"base64", " encoding=\"base64\"", [] { return onOwnLine(base64(littleEndian(GIDS))); }, TmxLayer::ENCODING_BASE64,
+     TmxLayer::COMPRESSION_NONE},
     {"base64_zlib", " encoding=\"base64\" compression=\"zlib\"",
      [] { return onOwnLine(base64(deflateBytes(littleEndian(GIDS), ZLIB_WINDOW))); }, TmxLayer::ENCODING_BASE64,
      TmxLayer::COMPRESSION_ZLIB},
@@ -342,7 +343,7 @@ TEST_F(TmxMapFile, ReportsMissingEmptyAndMalformedFiles)
         const char* name;
         const char* contents; // null: the file is not created
         uint16_t code;
-        const char* text;     // null: the XML parser's own description
+        const char* text; // null: the XML parser's own description
     } cases[] = {
         {"missing.tmx", nullptr, 0x101, "Could not open the file."},
         {"empty.tmx", "", 0x401, "The size of the file is invalid."},
@@ -371,10 +372,7 @@ TEST(TmxMapPath, FolderOfTheFileName)
         const char* fileName;
         const char* folder;
     } cases[] = {
-        {"res/L1/L1Map.tmx", "res/L1/"},
-        {"./res/L1/L1Map.tmx", "./res/L1/"},
-        {"L1Map.tmx", ""},
-        {"/L1Map.tmx", ""},
+        {"res/L1/L1Map.tmx", "res/L1/"}, {"./res/L1/L1Map.tmx", "./res/L1/"}, {"L1Map.tmx", ""}, {"/L1Map.tmx", ""},
         {"/maps/L1Map.tmx", "/maps/"},
     };
     for (const Case& c : cases)

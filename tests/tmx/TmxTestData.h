@@ -65,15 +65,15 @@ const int GZIP_WINDOW = 31;
 /** A map of the given size holding the given tile sets, the layer elements, and nothing else. */
 inline std::string mapText(const std::string& body, int width = 3, int height = 2)
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.0\" orientation=\"orthogonal\" width=\""
-        + std::to_string(width) + "\" height=\"" + std::to_string(height)
-        + "\" tilewidth=\"32\" tileheight=\"32\">\n" + body + "</map>\n";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.0\" orientation=\"orthogonal\" width=\"" +
+           std::to_string(width) + "\" height=\"" + std::to_string(height) +
+           "\" tilewidth=\"32\" tileheight=\"32\">\n" + body + "</map>\n";
 }
 
 inline std::string layerText(const std::string& dataAttributes, const std::string& data, int width = 3, int height = 2)
 {
-    return " <layer name=\"ground\" width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height)
-        + "\">\n  <data" + dataAttributes + ">" + data + "</data>\n </layer>\n";
+    return " <layer name=\"ground\" width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) +
+           "\">\n  <data" + dataAttributes + ">" + data + "</data>\n </layer>\n";
 }
 
 /** A private temporary folder for tests that read map files. */
@@ -81,7 +81,10 @@ class TempFolderTest : public ::testing::Test
 {
 protected:
     /** Writes a file into the folder and returns its path. */
-    std::string write(const std::string& name, const std::string& contents) { return folder + _files.write(name, contents); }
+    std::string write(const std::string& name, const std::string& contents)
+    {
+        return folder + _files.write(name, contents);
+    }
 
     tessera::test::TempFolder _files; // before `folder`, which is made from it
     const std::string folder = _files.path() + "/";

@@ -78,8 +78,14 @@ struct Message
 
 using WindowProcedure = intptr_t (*)(Window* window, unsigned int type, uintptr_t wParam, intptr_t lParam);
 
-inline int loWordSigned(intptr_t value) { return static_cast<int16_t>(static_cast<uintptr_t>(value) & 0xFFFF); }
-inline int hiWordSigned(intptr_t value) { return static_cast<int16_t>((static_cast<uintptr_t>(value) >> 16) & 0xFFFF); }
+inline int loWordSigned(intptr_t value)
+{
+    return static_cast<int16_t>(static_cast<uintptr_t>(value) & 0xFFFF);
+}
+inline int hiWordSigned(intptr_t value)
+{
+    return static_cast<int16_t>((static_cast<uintptr_t>(value) >> 16) & 0xFFFF);
+}
 inline intptr_t packPoint(int x, int y)
 {
     return static_cast<intptr_t>((static_cast<uint32_t>(x) & 0xFFFF) | ((static_cast<uint32_t>(y) & 0xFFFF) << 16));
@@ -89,17 +95,62 @@ inline intptr_t packPoint(int x, int y)
 
 enum VirtualKey : unsigned int
 {
-    VK_BACK = 8, VK_TAB = 9, VK_RETURN = 13, VK_SHIFT = 16, VK_CONTROL = 17, VK_MENU = 18,
-    VK_PAUSE = 19, VK_CAPITAL = 20, VK_ESCAPE = 27, VK_SPACE = 32, VK_PRIOR = 33, VK_NEXT = 34,
-    VK_END = 35, VK_HOME = 36, VK_LEFT = 37, VK_UP = 38, VK_RIGHT = 39, VK_DOWN = 40,
-    VK_PRINT = 42, VK_SNAPSHOT = 44, VK_INSERT = 45, VK_DELETE = 46, VK_LWIN = 91, VK_RWIN = 92,
-    VK_APPS = 93, VK_NUMPAD0 = 96, VK_MULTIPLY = 106, VK_ADD = 107, VK_SUBTRACT = 109,
-    VK_DECIMAL = 110, VK_DIVIDE = 111, VK_F1 = 112, VK_F10 = 121, VK_F12 = 123, VK_F13 = 124,
-    VK_F24 = 135, VK_NUMLOCK = 144, VK_SCROLL = 145, VK_LSHIFT = 160, VK_RSHIFT = 161,
-    VK_LCONTROL = 162, VK_RCONTROL = 163, VK_LMENU = 164, VK_RMENU = 165,
-    VK_BROWSER_SEARCH = 170, VK_OEM_1 = 186, VK_OEM_PLUS = 187, VK_OEM_COMMA = 188,
-    VK_OEM_MINUS = 189, VK_OEM_PERIOD = 190, VK_OEM_2 = 191, VK_OEM_3 = 192, VK_OEM_4 = 219,
-    VK_OEM_5 = 220, VK_OEM_6 = 221, VK_OEM_7 = 222
+    VK_BACK = 8,
+    VK_TAB = 9,
+    VK_RETURN = 13,
+    VK_SHIFT = 16,
+    VK_CONTROL = 17,
+    VK_MENU = 18,
+    VK_PAUSE = 19,
+    VK_CAPITAL = 20,
+    VK_ESCAPE = 27,
+    VK_SPACE = 32,
+    VK_PRIOR = 33,
+    VK_NEXT = 34,
+    VK_END = 35,
+    VK_HOME = 36,
+    VK_LEFT = 37,
+    VK_UP = 38,
+    VK_RIGHT = 39,
+    VK_DOWN = 40,
+    VK_PRINT = 42,
+    VK_SNAPSHOT = 44,
+    VK_INSERT = 45,
+    VK_DELETE = 46,
+    VK_LWIN = 91,
+    VK_RWIN = 92,
+    VK_APPS = 93,
+    VK_NUMPAD0 = 96,
+    VK_MULTIPLY = 106,
+    VK_ADD = 107,
+    VK_SUBTRACT = 109,
+    VK_DECIMAL = 110,
+    VK_DIVIDE = 111,
+    VK_F1 = 112,
+    VK_F10 = 121,
+    VK_F12 = 123,
+    VK_F13 = 124,
+    VK_F24 = 135,
+    VK_NUMLOCK = 144,
+    VK_SCROLL = 145,
+    VK_LSHIFT = 160,
+    VK_RSHIFT = 161,
+    VK_LCONTROL = 162,
+    VK_RCONTROL = 163,
+    VK_LMENU = 164,
+    VK_RMENU = 165,
+    VK_BROWSER_SEARCH = 170,
+    VK_OEM_1 = 186,
+    VK_OEM_PLUS = 187,
+    VK_OEM_COMMA = 188,
+    VK_OEM_MINUS = 189,
+    VK_OEM_PERIOD = 190,
+    VK_OEM_2 = 191,
+    VK_OEM_3 = 192,
+    VK_OEM_4 = 219,
+    VK_OEM_5 = 220,
+    VK_OEM_6 = 221,
+    VK_OEM_7 = 222
 };
 
 // --- Windows ----------------------------------------------------------------------------------
@@ -145,8 +196,8 @@ bool unregisterClass(const char* className);
  * Creates a window of a registered class; its visual is the default one until a pixel format
  * is set. Returns null on failure.
  */
-Window* createWindow(const char* className, const std::string& title, unsigned int style,
-                     unsigned int exStyle, int x, int y, int width, int height);
+Window* createWindow(const char* className, const std::string& title, unsigned int style, unsigned int exStyle, int x,
+                     int y, int width, int height);
 /** Sends the destroy message to the window's procedure, then destroys it. */
 bool destroyWindow(Window* window);
 bool isWindow(Window* window);

@@ -77,9 +77,11 @@ int chooseConfig(const std::vector<int>& attributes)
 std::vector<int> baseAttributes(int colorBits, int depthBits, int stencilBits)
 {
     const int channel = colorBits >= 32 ? 8 : colorBits / 3;
-    return {GLX_X_RENDERABLE, True, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT,
-            GLX_DOUBLEBUFFER, True, GLX_RED_SIZE, channel, GLX_GREEN_SIZE, channel, GLX_BLUE_SIZE, channel,
-            GLX_ALPHA_SIZE, colorBits >= 32 ? 8 : 0, GLX_DEPTH_SIZE, depthBits, GLX_STENCIL_SIZE, stencilBits};
+    return {GLX_X_RENDERABLE, True,         GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT,
+            GLX_RENDER_TYPE,  GLX_RGBA_BIT, GLX_DOUBLEBUFFER,  True,
+            GLX_RED_SIZE,     channel,      GLX_GREEN_SIZE,    channel,
+            GLX_BLUE_SIZE,    channel,      GLX_ALPHA_SIZE,    colorBits >= 32 ? 8 : 0,
+            GLX_DEPTH_SIZE,   depthBits,    GLX_STENCIL_SIZE,  stencilBits};
 }
 
 } // namespace
@@ -96,8 +98,7 @@ int choosePixelFormat(DeviceContext* dc, const PixelFormatDescriptor& descriptor
 {
     if (!isWindow(dc))
         return 0;
-    std::vector<int> attributes =
-        baseAttributes(descriptor.colorBits, descriptor.depthBits, descriptor.stencilBits);
+    std::vector<int> attributes = baseAttributes(descriptor.colorBits, descriptor.depthBits, descriptor.stencilBits);
     attributes.push_back(None);
     return chooseConfig(attributes);
 }
@@ -115,12 +116,23 @@ bool choosePixelFormatAttribs(DeviceContext* dc, const int* attributes, int& for
     {
         switch (a[0])
         {
-        case PF_SAMPLES: samples = a[1]; break;
-        case PF_SAMPLE_BUFFERS: sampleBuffers = a[1]; break;
-        case PF_COLOR_BITS: colorBits = a[1]; break;
-        case PF_DEPTH_BITS: depthBits = a[1]; break;
-        case PF_STENCIL_BITS: stencilBits = a[1]; break;
-        default: break;
+        case PF_SAMPLES:
+            samples = a[1];
+            break;
+        case PF_SAMPLE_BUFFERS:
+            sampleBuffers = a[1];
+            break;
+        case PF_COLOR_BITS:
+            colorBits = a[1];
+            break;
+        case PF_DEPTH_BITS:
+            depthBits = a[1];
+            break;
+        case PF_STENCIL_BITS:
+            stencilBits = a[1];
+            break;
+        default:
+            break;
         }
     }
     std::vector<int> glx = baseAttributes(colorBits, depthBits, stencilBits);

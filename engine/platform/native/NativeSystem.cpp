@@ -210,8 +210,8 @@ bool changeDisplaySettings(const DisplayMode& mode, bool fullscreen)
             const XRRModeInfo& info = resources->modes[m];
             if (static_cast<int>(info.width) != mode.width || static_cast<int>(info.height) != mode.height)
                 continue;
-            changed = XRRSetCrtcConfig(dpy, resources, resources->crtcs[c], CurrentTime, crtc->x, crtc->y,
-                                       info.id, crtc->rotation, crtc->outputs, crtc->noutput) == Success;
+            changed = XRRSetCrtcConfig(dpy, resources, resources->crtcs[c], CurrentTime, crtc->x, crtc->y, info.id,
+                                       crtc->rotation, crtc->outputs, crtc->noutput) == Success;
             break;
         }
         XRRFreeCrtcInfo(crtc);

@@ -1,6 +1,6 @@
 #include "platform/native/X11Internal.h"
 
-#include "core/Logger.h"
+#include "foundation/Logger.h"
 
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
@@ -131,12 +131,12 @@ bool createXWindow(Window* window, XVisualInfo* visual)
     XSetWindowAttributes attributes = {};
     attributes.colormap = XCreateColormap(dpy, root, xVisual, AllocNone);
     attributes.border_pixel = 0;
-    attributes.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
-                            PointerMotionMask | StructureNotifyMask | ExposureMask | FocusChangeMask;
+    attributes.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                            StructureNotifyMask | ExposureMask | FocusChangeMask;
     const int width = std::max(1, window->rect.right - window->rect.left);
     const int height = std::max(1, window->rect.bottom - window->rect.top);
-    ::Window xid = XCreateWindow(dpy, root, window->rect.left, window->rect.top, width, height, 0, depth,
-                                 InputOutput, xVisual, CWColormap | CWBorderPixel | CWEventMask, &attributes);
+    ::Window xid = XCreateWindow(dpy, root, window->rect.left, window->rect.top, width, height, 0, depth, InputOutput,
+                                 xVisual, CWColormap | CWBorderPixel | CWEventMask, &attributes);
     if (!xid || getLastError() != 0)
     {
         XFreeColormap(dpy, attributes.colormap);
@@ -168,8 +168,8 @@ bool createXWindow(Window* window, XVisualInfo* visual)
     return true;
 }
 
-Window* createWindow(const char* className, const std::string& title, unsigned int style,
-                     unsigned int exStyle, int x, int y, int width, int height)
+Window* createWindow(const char* className, const std::string& title, unsigned int style, unsigned int exStyle, int x,
+                     int y, int width, int height)
 {
     auto found = className ? classes.find(className) : classes.end();
     if (found == classes.end() || width < 0 || height < 0)
@@ -310,23 +310,31 @@ unsigned int buttonFlag(unsigned int button)
 {
     switch (button)
     {
-    case Button1: return MK_LBUTTON;
-    case Button2: return MK_MBUTTON;
-    case Button3: return MK_RBUTTON;
-    default: return 0;
+    case Button1:
+        return MK_LBUTTON;
+    case Button2:
+        return MK_MBUTTON;
+    case Button3:
+        return MK_RBUTTON;
+    default:
+        return 0;
     }
 }
 
 unsigned int keypadKey(KeySym keysym, bool numLock)
 {
-    struct Pair { KeySym keysym; unsigned int navigation; unsigned int digit; };
-    static const Pair keypad[] = {
-        {XK_KP_Insert, VK_INSERT, VK_NUMPAD0}, {XK_KP_End, VK_END, VK_NUMPAD0 + 1},
-        {XK_KP_Down, VK_DOWN, VK_NUMPAD0 + 2}, {XK_KP_Next, VK_NEXT, VK_NUMPAD0 + 3},
-        {XK_KP_Left, VK_LEFT, VK_NUMPAD0 + 4}, {XK_KP_Begin, 12, VK_NUMPAD0 + 5},
-        {XK_KP_Right, VK_RIGHT, VK_NUMPAD0 + 6}, {XK_KP_Home, VK_HOME, VK_NUMPAD0 + 7},
-        {XK_KP_Up, VK_UP, VK_NUMPAD0 + 8}, {XK_KP_Prior, VK_PRIOR, VK_NUMPAD0 + 9},
-        {XK_KP_Delete, VK_DELETE, VK_DECIMAL}};
+    struct Pair
+    {
+        KeySym keysym;
+        unsigned int navigation;
+        unsigned int digit;
+    };
+    static const Pair keypad[] = {{XK_KP_Insert, VK_INSERT, VK_NUMPAD0},   {XK_KP_End, VK_END, VK_NUMPAD0 + 1},
+                                  {XK_KP_Down, VK_DOWN, VK_NUMPAD0 + 2},   {XK_KP_Next, VK_NEXT, VK_NUMPAD0 + 3},
+                                  {XK_KP_Left, VK_LEFT, VK_NUMPAD0 + 4},   {XK_KP_Begin, 12, VK_NUMPAD0 + 5},
+                                  {XK_KP_Right, VK_RIGHT, VK_NUMPAD0 + 6}, {XK_KP_Home, VK_HOME, VK_NUMPAD0 + 7},
+                                  {XK_KP_Up, VK_UP, VK_NUMPAD0 + 8},       {XK_KP_Prior, VK_PRIOR, VK_NUMPAD0 + 9},
+                                  {XK_KP_Delete, VK_DELETE, VK_DECIMAL}};
     for (const Pair& pair : keypad)
         if (pair.keysym == keysym)
             return numLock ? pair.digit : pair.navigation;
@@ -350,23 +358,57 @@ unsigned int virtualKeyOf(KeySym keysym, bool numLock)
         return VK_NUMPAD0 + static_cast<unsigned int>(keysym - XK_KP_0);
     if (unsigned int key = keypadKey(keysym, numLock))
         return key;
-    static const std::map<KeySym, unsigned int> table = {
-        {XK_BackSpace, VK_BACK}, {XK_Tab, VK_TAB}, {XK_ISO_Left_Tab, VK_TAB}, {XK_Return, VK_RETURN},
-        {XK_KP_Enter, VK_RETURN}, {XK_Shift_L, VK_SHIFT}, {XK_Shift_R, VK_SHIFT},
-        {XK_Control_L, VK_CONTROL}, {XK_Control_R, VK_CONTROL}, {XK_Alt_L, VK_MENU},
-        {XK_Alt_R, VK_MENU}, {XK_Meta_L, VK_MENU}, {XK_Meta_R, VK_MENU}, {XK_ISO_Level3_Shift, VK_MENU},
-        {XK_Pause, VK_PAUSE}, {XK_Caps_Lock, VK_CAPITAL}, {XK_Escape, VK_ESCAPE}, {XK_space, VK_SPACE},
-        {XK_Prior, VK_PRIOR}, {XK_Next, VK_NEXT}, {XK_End, VK_END}, {XK_Home, VK_HOME},
-        {XK_Left, VK_LEFT}, {XK_Up, VK_UP}, {XK_Right, VK_RIGHT}, {XK_Down, VK_DOWN},
-        {XK_Print, VK_SNAPSHOT}, {XK_Insert, VK_INSERT}, {XK_Delete, VK_DELETE},
-        {XK_Super_L, VK_LWIN}, {XK_Super_R, VK_RWIN}, {XK_Menu, VK_APPS},
-        {XK_KP_Multiply, VK_MULTIPLY}, {XK_KP_Add, VK_ADD}, {XK_KP_Subtract, VK_SUBTRACT},
-        {XK_KP_Decimal, VK_DECIMAL}, {XK_KP_Divide, VK_DIVIDE}, {XK_Num_Lock, VK_NUMLOCK},
-        {XK_Scroll_Lock, VK_SCROLL}, {XK_semicolon, VK_OEM_1}, {XK_equal, VK_OEM_PLUS},
-        {XK_comma, VK_OEM_COMMA}, {XK_minus, VK_OEM_MINUS}, {XK_period, VK_OEM_PERIOD},
-        {XK_slash, VK_OEM_2}, {XK_grave, VK_OEM_3}, {XK_bracketleft, VK_OEM_4},
-        {XK_backslash, VK_OEM_5}, {XK_bracketright, VK_OEM_6}, {XK_apostrophe, VK_OEM_7},
-        {0x1008FF1B /* XF86Search */, VK_BROWSER_SEARCH}};
+    static const std::map<KeySym, unsigned int> table = {{XK_BackSpace, VK_BACK},
+                                                         {XK_Tab, VK_TAB},
+                                                         {XK_ISO_Left_Tab, VK_TAB},
+                                                         {XK_Return, VK_RETURN},
+                                                         {XK_KP_Enter, VK_RETURN},
+                                                         {XK_Shift_L, VK_SHIFT},
+                                                         {XK_Shift_R, VK_SHIFT},
+                                                         {XK_Control_L, VK_CONTROL},
+                                                         {XK_Control_R, VK_CONTROL},
+                                                         {XK_Alt_L, VK_MENU},
+                                                         {XK_Alt_R, VK_MENU},
+                                                         {XK_Meta_L, VK_MENU},
+                                                         {XK_Meta_R, VK_MENU},
+                                                         {XK_ISO_Level3_Shift, VK_MENU},
+                                                         {XK_Pause, VK_PAUSE},
+                                                         {XK_Caps_Lock, VK_CAPITAL},
+                                                         {XK_Escape, VK_ESCAPE},
+                                                         {XK_space, VK_SPACE},
+                                                         {XK_Prior, VK_PRIOR},
+                                                         {XK_Next, VK_NEXT},
+                                                         {XK_End, VK_END},
+                                                         {XK_Home, VK_HOME},
+                                                         {XK_Left, VK_LEFT},
+                                                         {XK_Up, VK_UP},
+                                                         {XK_Right, VK_RIGHT},
+                                                         {XK_Down, VK_DOWN},
+                                                         {XK_Print, VK_SNAPSHOT},
+                                                         {XK_Insert, VK_INSERT},
+                                                         {XK_Delete, VK_DELETE},
+                                                         {XK_Super_L, VK_LWIN},
+                                                         {XK_Super_R, VK_RWIN},
+                                                         {XK_Menu, VK_APPS},
+                                                         {XK_KP_Multiply, VK_MULTIPLY},
+                                                         {XK_KP_Add, VK_ADD},
+                                                         {XK_KP_Subtract, VK_SUBTRACT},
+                                                         {XK_KP_Decimal, VK_DECIMAL},
+                                                         {XK_KP_Divide, VK_DIVIDE},
+                                                         {XK_Num_Lock, VK_NUMLOCK},
+                                                         {XK_Scroll_Lock, VK_SCROLL},
+                                                         {XK_semicolon, VK_OEM_1},
+                                                         {XK_equal, VK_OEM_PLUS},
+                                                         {XK_comma, VK_OEM_COMMA},
+                                                         {XK_minus, VK_OEM_MINUS},
+                                                         {XK_period, VK_OEM_PERIOD},
+                                                         {XK_slash, VK_OEM_2},
+                                                         {XK_grave, VK_OEM_3},
+                                                         {XK_bracketleft, VK_OEM_4},
+                                                         {XK_backslash, VK_OEM_5},
+                                                         {XK_bracketright, VK_OEM_6},
+                                                         {XK_apostrophe, VK_OEM_7},
+                                                         {0x1008FF1B /* XF86Search */, VK_BROWSER_SEARCH}};
     auto found = table.find(keysym);
     return found != table.end() ? found->second : 0;
 }

@@ -4,9 +4,9 @@
 
 #include "platform/native/Native.h"
 
+#include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <GL/glx.h>
 
 #include <string>
 
@@ -24,7 +24,7 @@ struct Window
     std::string title;
     unsigned int style = 0;
     unsigned int exStyle = 0;
-    Rect rect;  // screen coordinates; the client area is the whole window
+    Rect rect; // screen coordinates; the client area is the whole window
     int pixelFormat = 0;
     bool mapped = false;
 };

@@ -21,15 +21,18 @@ void bindAnimationValue(lua_State* L)
         .method("getByteSize", &AnimationValue::getByteSize)
         .method("getFloat", &AnimationValue::getFloat)
         .method("setFloat", &AnimationValue::setFloat)
-        .method("getFloats", [](const AnimationValue* self, unsigned int index, LuaArray<float> values,
-                                unsigned int count) {
-            if (values.holds(count))
-                self->getFloats(index, values.get(), count);
-        })
-        .method("setFloats", [](AnimationValue* self, unsigned int index, LuaArray<float> values, unsigned int count) {
-            if (values.holds(count))
-                self->setFloats(index, values.get(), count);
-        });
+        .method("getFloats",
+                [](const AnimationValue* self, unsigned int index, LuaArray<float> values, unsigned int count)
+                {
+                    if (values.holds(count))
+                        self->getFloats(index, values.get(), count);
+                })
+        .method("setFloats",
+                [](AnimationValue* self, unsigned int index, LuaArray<float> values, unsigned int count)
+                {
+                    if (values.holds(count))
+                        self->setFloats(index, values.get(), count);
+                });
 }
 
 void bindAnimationTarget(lua_State* L)
@@ -46,14 +49,17 @@ void bindAnimation(lua_State* L)
         .method("getDuration", &Animation::getDuration)
         .method("createClips", [](Animation* self, const char* url) { self->createClips(url); })
         .method("createClip", &Animation::createClip)
-        .method("getClip", [](Animation* self) { return self->getClip(); },
-                [](Animation* self, const char* id) { return self->getClip(id); },
-                [](Animation* self, unsigned int index) { return self->getClip(index); })
+        .method(
+            "getClip", [](Animation* self) { return self->getClip(); },
+            [](Animation* self, const char* id) { return self->getClip(id); },
+            [](Animation* self, unsigned int index) { return self->getClip(index); })
         .method("getClipCount", &Animation::getClipCount)
-        .method("play", [](Animation* self) { self->play(); }, [](Animation* self, const char* id) { self->play(id); })
-        .method("stop", [](Animation* self) { self->stop(); }, [](Animation* self, const char* id) { self->stop(id); })
-        .method("pause", [](Animation* self) { self->pause(); },
-                [](Animation* self, const char* id) { self->pause(id); })
+        .method(
+            "play", [](Animation* self) { self->play(); }, [](Animation* self, const char* id) { self->play(id); })
+        .method(
+            "stop", [](Animation* self) { self->stop(); }, [](Animation* self, const char* id) { self->stop(id); })
+        .method(
+            "pause", [](Animation* self) { self->pause(); }, [](Animation* self, const char* id) { self->pause(id); })
         .method("targets", &Animation::targets);
 }
 
@@ -89,15 +95,19 @@ void bindAnimationClip(lua_State* L)
         .method("stop", &AnimationClip::stop)
         .method("pause", &AnimationClip::pause)
         .method("crossFade", &AnimationClip::crossFade)
-        .method("addBeginListener", [](AnimationClip* self, Listener* listener) { self->addBeginListener(listener); },
-                [](AnimationClip* self, const char* function) { self->addBeginListener(function); })
-        .method("addEndListener", [](AnimationClip* self, Listener* listener) { self->addEndListener(listener); },
-                [](AnimationClip* self, const char* function) { self->addEndListener(function); })
-        .method("addListener",
-                [](AnimationClip* self, Listener* listener, unsigned long time) { self->addListener(listener, time); },
-                [](AnimationClip* self, const char* function, unsigned long time) { self->addListener(function, time); })
+        .method(
+            "addBeginListener", [](AnimationClip* self, Listener* listener) { self->addBeginListener(listener); },
+            [](AnimationClip* self, const char* function) { self->addBeginListener(function); })
+        .method(
+            "addEndListener", [](AnimationClip* self, Listener* listener) { self->addEndListener(listener); },
+            [](AnimationClip* self, const char* function) { self->addEndListener(function); })
+        .method(
+            "addListener",
+            [](AnimationClip* self, Listener* listener, unsigned long time) { self->addListener(listener, time); },
+            [](AnimationClip* self, const char* function, unsigned long time) { self->addListener(function, time); })
         .method("update", &AnimationClip::update)
-        .method("clone", [](const AnimationClip* self, Animation& animation) { return owned(self->clone(&animation)); });
+        .method("clone",
+                [](const AnimationClip* self, Animation& animation) { return owned(self->clone(&animation)); });
 }
 
 void bindAnimationController(lua_State* L)

@@ -1,9 +1,9 @@
 #include "script/Bindings.h"
 
 #include "core/FileSystem.h"
-#include "core/Logger.h"
 #include "core/Properties.h"
-#include "core/Ref.h"
+#include "foundation/Logger.h"
+#include "foundation/Ref.h"
 #include "script/ScriptBinding.h"
 
 #include <string>
@@ -30,7 +30,8 @@ void bindLogger(lua_State* L)
     // A script's message is text, never a format.
     ClassBinding<Logger>(L, "Logger")
         .staticMethod("isEnabled", &Logger::isEnabled)
-        .staticMethod("log", [](Logger::Level level, const char* message) { Logger::log(level, "%s", message ? message : ""); })
+        .staticMethod("log", [](Logger::Level level, const char* message)
+                      { Logger::log(level, "%s", message ? message : ""); })
         .staticMethod("set", [](Logger::Level level, const char* function) { Logger::set(level, function); })
         .staticMethod("setEnabled", &Logger::setEnabled)
         .enumeration<Logger::Level>();
@@ -52,10 +53,12 @@ void bindFileSystem(lua_State* L)
         .staticMethod("getExtension", &FileSystem::getExtension)
         .staticMethod("isAbsolutePath", &FileSystem::isAbsolutePath)
         .staticMethod("createFileFromAsset", &FileSystem::createFileFromAsset)
-        .staticMethod("loadResourceAliases", [](const char* path) { FileSystem::loadResourceAliases(path); },
-                      [](Properties* aliases) { FileSystem::loadResourceAliases(aliases); })
-        .staticMethod("readAll", [](const char* path) { return readAllText(path, nullptr); },
-                      [](const char* path, LuaArray<int> length) { return readAllText(path, length.get()); });
+        .staticMethod(
+            "loadResourceAliases", [](const char* path) { FileSystem::loadResourceAliases(path); },
+            [](Properties* aliases) { FileSystem::loadResourceAliases(aliases); })
+        .staticMethod(
+            "readAll", [](const char* path) { return readAllText(path, nullptr); },
+            [](const char* path, LuaArray<int> length) { return readAllText(path, length.get()); });
 }
 
 } // namespace

@@ -33,12 +33,14 @@ void bindGameQueries(ClassBinding<Game>& c)
         .method("pause", &Game::pause)
         .method("resume", &Game::resume)
         .method("exit", [](Game*) { Game::exit(); })
-        .method("schedule", [](Game* self, float timeOffset, const char* function) { self->schedule(timeOffset, function); })
-        .method("clear", [](Game* self, Game::ClearFlags flags, const Vector4& color, float depth, int stencil) {
-            self->clear(flags, color, depth, stencil);
-        }, [](Game* self, Game::ClearFlags flags, float r, float g, float b, float a, float depth, int stencil) {
-            self->clear(flags, r, g, b, a, depth, stencil);
-        });
+        .method("schedule",
+                [](Game* self, float timeOffset, const char* function) { self->schedule(timeOffset, function); })
+        .method(
+            "clear",
+            [](Game* self, Game::ClearFlags flags, const Vector4& color, float depth, int stencil)
+            { self->clear(flags, color, depth, stencil); },
+            [](Game* self, Game::ClearFlags flags, float r, float g, float b, float a, float depth, int stencil)
+            { self->clear(flags, r, g, b, a, depth, stencil); });
 }
 
 void bindGamePlatformServices(ClassBinding<Game>& c)
@@ -109,29 +111,37 @@ void bindPlatform(lua_State* L)
 
 void bindPropertiesValues(ClassBinding<Properties>& c)
 {
-    c.method("getString", [](Properties* self) { return self->getString(); },
-             [](Properties* self, const char* name) { return self->getString(name); },
-             [](Properties* self, const char* name, const char* fallback) { return self->getString(name, fallback); })
-        .method("getBool", [](Properties* self) { return self->getBool(); },
-                [](Properties* self, const char* name) { return self->getBool(name); },
-                [](Properties* self, const char* name, bool fallback) { return self->getBool(name, fallback); })
-        .method("getInt", [](Properties* self) { return self->getInt(); },
-                [](Properties* self, const char* name) { return self->getInt(name); })
-        .method("getFloat", [](Properties* self) { return self->getFloat(); },
-                [](Properties* self, const char* name) { return self->getFloat(name); })
-        .method("getLong", [](Properties* self) { return self->getLong(); },
-                [](Properties* self, const char* name) { return self->getLong(name); })
-        .method("getType", [](Properties* self) { return self->getType(); },
-                [](Properties* self, const char* name) { return self->getType(name); })
+    c.method(
+         "getString", [](Properties* self) { return self->getString(); },
+         [](Properties* self, const char* name) { return self->getString(name); },
+         [](Properties* self, const char* name, const char* fallback) { return self->getString(name, fallback); })
+        .method(
+            "getBool", [](Properties* self) { return self->getBool(); },
+            [](Properties* self, const char* name) { return self->getBool(name); },
+            [](Properties* self, const char* name, bool fallback) { return self->getBool(name, fallback); })
+        .method(
+            "getInt", [](Properties* self) { return self->getInt(); },
+            [](Properties* self, const char* name) { return self->getInt(name); })
+        .method(
+            "getFloat", [](Properties* self) { return self->getFloat(); },
+            [](Properties* self, const char* name) { return self->getFloat(name); })
+        .method(
+            "getLong", [](Properties* self) { return self->getLong(); },
+            [](Properties* self, const char* name) { return self->getLong(name); })
+        .method(
+            "getType", [](Properties* self) { return self->getType(); },
+            [](Properties* self, const char* name) { return self->getType(name); })
         .method("getMatrix", &Properties::getMatrix)
         .method("getVector2", &Properties::getVector2)
         .method("getVector3", &Properties::getVector3)
         .method("getVector4", &Properties::getVector4)
         .method("getQuaternionFromAxisAngle", &Properties::getQuaternionFromAxisAngle)
-        .method("getColor", [](Properties* self, const char* name, Vector3* out) { return self->getColor(name, out); },
-                [](Properties* self, const char* name, Vector4* out) { return self->getColor(name, out); })
-        .method("getVariable", [](Properties* self, const char* name) { return self->getVariable(name); },
-                [](Properties* self, const char* name, const char* fallback) { return self->getVariable(name, fallback); })
+        .method(
+            "getColor", [](Properties* self, const char* name, Vector3* out) { return self->getColor(name, out); },
+            [](Properties* self, const char* name, Vector4* out) { return self->getColor(name, out); })
+        .method(
+            "getVariable", [](Properties* self, const char* name) { return self->getVariable(name); },
+            [](Properties* self, const char* name, const char* fallback) { return self->getVariable(name, fallback); })
         .method("setString", &Properties::setString)
         .method("setVariable", &Properties::setVariable)
         .method("exists", &Properties::exists);
@@ -144,8 +154,9 @@ void bindPropertiesStatics(ClassBinding<Properties>& c)
         .staticMethod("parseVector3", &Properties::parseVector3)
         .staticMethod("parseVector4", &Properties::parseVector4)
         .staticMethod("parseAxisAngle", &Properties::parseAxisAngle)
-        .staticMethod("parseColor", [](const char* text, Vector3* out) { return Properties::parseColor(text, out); },
-                      [](const char* text, Vector4* out) { return Properties::parseColor(text, out); });
+        .staticMethod(
+            "parseColor", [](const char* text, Vector3* out) { return Properties::parseColor(text, out); },
+            [](const char* text, Vector4* out) { return Properties::parseColor(text, out); });
 }
 
 void bindProperties(lua_State* L)
@@ -153,12 +164,12 @@ void bindProperties(lua_State* L)
     ClassBinding<Properties> c(L, "Properties");
     c.members(bindPropertiesValues)
         .members(bindPropertiesStatics)
-        .method("getNamespace", [](Properties* self) { return self->getNamespace(); },
-                [](Properties* self, const char* id) { return self->getNamespace(id); },
-                [](Properties* self, const char* id, bool searchNames) { return self->getNamespace(id, searchNames); },
-                [](Properties* self, const char* id, bool searchNames, bool recurse) {
-                    return self->getNamespace(id, searchNames, recurse);
-                })
+        .method(
+            "getNamespace", [](Properties* self) { return self->getNamespace(); },
+            [](Properties* self, const char* id) { return self->getNamespace(id); },
+            [](Properties* self, const char* id, bool searchNames) { return self->getNamespace(id, searchNames); },
+            [](Properties* self, const char* id, bool searchNames, bool recurse)
+            { return self->getNamespace(id, searchNames, recurse); })
         .method("getId", &Properties::getId)
         .method("getNextProperty", &Properties::getNextProperty)
         .method("getNextNamespace", &Properties::getNextNamespace)

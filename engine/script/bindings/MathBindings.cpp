@@ -24,7 +24,8 @@ namespace
 template <class T, float T::*Field>
 void field(ClassBinding<T>& c, const char* name)
 {
-    c.method(name, [](T* self) { return self->*Field; }, [](T* self, float value) { self->*Field = value; });
+    c.method(
+        name, [](T* self) { return self->*Field; }, [](T* self, float value) { self->*Field = value; });
 }
 
 // What Vector2, Vector3 and Vector4 share.
@@ -42,9 +43,12 @@ void vectorMembers(ClassBinding<V>& c)
         .method("distanceSquared", &V::distanceSquared)
         .method("isZero", &V::isZero)
         .method("isOne", &V::isOne)
-        .method("normalize", [](V* self) { self->normalize(self); }, [](V* self, V* dst) { self->normalize(dst); })
+        .method(
+            "normalize", [](V* self) { self->normalize(self); }, [](V* self, V* dst) { self->normalize(dst); })
         .method("clamp", [](V* self, const V& min, const V& max) { self->clamp(min, max); })
-        .method("set", [](V* self, const V& v) { self->set(v); }, [](V* self, const V& p1, const V& p2) { self->set(p1, p2); })
+        .method(
+            "set", [](V* self, const V& v) { self->set(v); },
+            [](V* self, const V& p1, const V& p2) { self->set(p1, p2); })
         .staticMethod("add", [](const V& a, const V& b, V* dst) { V::add(a, b, dst); })
         .staticMethod("subtract", [](const V& a, const V& b, V* dst) { V::subtract(a, b, dst); })
         .staticMethod("dot", [](const V& a, const V& b) { return V::dot(a, b); })
@@ -91,23 +95,20 @@ void bindQuaternion(lua_State* L)
         .method("multiply", [](Quaternion* self, const Quaternion& other) { self->multiply(other); })
         .method("normalize", [](Quaternion* self) { self->normalize(); })
         .method("setIdentity", &Quaternion::setIdentity)
-        .method("set", [](Quaternion* self, float x, float y, float z, float w) { self->set(x, y, z, w); },
-                [](Quaternion* self, const Vector3& axis, float angle) { self->set(axis, angle); },
-                [](Quaternion* self, const Quaternion& other) { self->set(other); })
+        .method(
+            "set", [](Quaternion* self, float x, float y, float z, float w) { self->set(x, y, z, w); },
+            [](Quaternion* self, const Vector3& axis, float angle) { self->set(axis, angle); },
+            [](Quaternion* self, const Quaternion& other) { self->set(other); })
         .method("toAxisAngle", &Quaternion::toAxisAngle)
         .staticMethod("identity", []() -> const Quaternion& { return Quaternion::identity(); })
-        .staticMethod("createFromAxisAngle", [](const Vector3& axis, float angle, Quaternion* dst) {
-            Quaternion::createFromAxisAngle(axis, angle, dst);
-        })
-        .staticMethod("multiply", [](const Quaternion& a, const Quaternion& b, Quaternion* dst) {
-            Quaternion::multiply(a, b, dst);
-        })
-        .staticMethod("lerp", [](const Quaternion& a, const Quaternion& b, float t, Quaternion* dst) {
-            Quaternion::lerp(a, b, t, dst);
-        })
-        .staticMethod("slerp", [](const Quaternion& a, const Quaternion& b, float t, Quaternion* dst) {
-            Quaternion::slerp(a, b, t, dst);
-        });
+        .staticMethod("createFromAxisAngle", [](const Vector3& axis, float angle, Quaternion* dst)
+                      { Quaternion::createFromAxisAngle(axis, angle, dst); })
+        .staticMethod("multiply", [](const Quaternion& a, const Quaternion& b, Quaternion* dst)
+                      { Quaternion::multiply(a, b, dst); })
+        .staticMethod("lerp", [](const Quaternion& a, const Quaternion& b, float t, Quaternion* dst)
+                      { Quaternion::lerp(a, b, t, dst); })
+        .staticMethod("slerp", [](const Quaternion& a, const Quaternion& b, float t, Quaternion* dst)
+                      { Quaternion::slerp(a, b, t, dst); });
     field<Quaternion, &Quaternion::x>(q, "x");
     field<Quaternion, &Quaternion::y>(q, "y");
     field<Quaternion, &Quaternion::z>(q, "z");
@@ -121,8 +122,9 @@ void bindMatrix(lua_State* L)
         .constructor<const Matrix&>()
         .method("setIdentity", &Matrix::setIdentity)
         .method("determinant", &Matrix::determinant)
-        .method("multiply", [](Matrix* self, const Matrix& other) { self->multiply(other); },
-                [](Matrix* self, float scalar) { self->multiply(scalar); })
+        .method(
+            "multiply", [](Matrix* self, const Matrix& other) { self->multiply(other); },
+            [](Matrix* self, float scalar) { self->multiply(scalar); })
         .method("transpose", [](Matrix* self) { self->transpose(); })
         .method("invert", [](Matrix* self) { return self->invert(); })
         .method("translate", [](Matrix* self, float x, float y, float z) { self->translate(x, y, z); })
@@ -132,18 +134,15 @@ void bindMatrix(lua_State* L)
         .method("getRotation", &Matrix::getRotation)
         .method("transformPoint", [](Matrix* self, Vector3* point) { self->transformPoint(point); })
         .staticMethod("identity", []() -> const Matrix& { return Matrix::identity(); })
-        .staticMethod("createTranslation", [](float x, float y, float z, Matrix* dst) {
-            Matrix::createTranslation(x, y, z, dst);
-        })
+        .staticMethod("createTranslation",
+                      [](float x, float y, float z, Matrix* dst) { Matrix::createTranslation(x, y, z, dst); })
         .staticMethod("createScale", [](float x, float y, float z, Matrix* dst) { Matrix::createScale(x, y, z, dst); })
-        .staticMethod("createRotation", [](const Vector3& axis, float angle, Matrix* dst) {
-            Matrix::createRotation(axis, angle, dst);
-        })
+        .staticMethod("createRotation",
+                      [](const Vector3& axis, float angle, Matrix* dst) { Matrix::createRotation(axis, angle, dst); })
         .staticMethod("createPerspective", &Matrix::createPerspective)
         .staticMethod("createOrthographic", &Matrix::createOrthographic)
-        .staticMethod("createLookAt", [](const Vector3& eye, const Vector3& target, const Vector3& up, Matrix* dst) {
-            Matrix::createLookAt(eye, target, up, dst);
-        });
+        .staticMethod("createLookAt", [](const Vector3& eye, const Vector3& target, const Vector3& up, Matrix* dst)
+                      { Matrix::createLookAt(eye, target, up, dst); });
 }
 
 void bindRectangle(lua_State* L)
@@ -155,8 +154,9 @@ void bindRectangle(lua_State* L)
         .method("isEmpty", &Rectangle::isEmpty)
         .method("set", [](Rectangle* self, float x, float y, float w, float h) { self->set(x, y, w, h); })
         .method("setPosition", &Rectangle::setPosition)
-        .method("contains", [](Rectangle* self, float x, float y) { return self->contains(x, y); },
-                [](Rectangle* self, const Rectangle& other) { return self->contains(other); })
+        .method(
+            "contains", [](Rectangle* self, float x, float y) { return self->contains(x, y); },
+            [](Rectangle* self, const Rectangle& other) { return self->contains(other); })
         .method("intersects", [](Rectangle* self, const Rectangle& other) { return self->intersects(other); })
         .method("inflate", &Rectangle::inflate)
         .staticMethod("combine", &Rectangle::combine)
@@ -174,8 +174,9 @@ void bindVolumes(lua_State* L)
         .constructor<const Vector3&, const Vector3&>()
         .method("isEmpty", &BoundingBox::isEmpty)
         .method("getCenter", [](BoundingBox* self) { return self->getCenter(); })
-        .method("intersects", [](BoundingBox* self, const BoundingBox& box) { return self->intersects(box); },
-                [](BoundingBox* self, const BoundingSphere& sphere) { return self->intersects(sphere); })
+        .method(
+            "intersects", [](BoundingBox* self, const BoundingBox& box) { return self->intersects(box); },
+            [](BoundingBox* self, const BoundingSphere& sphere) { return self->intersects(sphere); })
         .method("merge", [](BoundingBox* self, const BoundingBox& box) { self->merge(box); })
         .method("transform", &BoundingBox::transform);
 
@@ -183,8 +184,9 @@ void bindVolumes(lua_State* L)
         .constructor<>()
         .constructor<const Vector3&, float>()
         .method("isEmpty", &BoundingSphere::isEmpty)
-        .method("intersects", [](BoundingSphere* self, const BoundingSphere& sphere) { return self->intersects(sphere); },
-                [](BoundingSphere* self, const BoundingBox& box) { return self->intersects(box); })
+        .method(
+            "intersects", [](BoundingSphere* self, const BoundingSphere& sphere) { return self->intersects(sphere); },
+            [](BoundingSphere* self, const BoundingBox& box) { return self->intersects(box); })
         .method("merge", [](BoundingSphere* self, const BoundingSphere& sphere) { self->merge(sphere); })
         .method("transform", &BoundingSphere::transform);
 
@@ -201,16 +203,18 @@ void bindVolumes(lua_State* L)
         .constructor<const Vector3&, const Vector3&>()
         .method("getOrigin", &Ray::getOrigin)
         .method("getDirection", &Ray::getDirection)
-        .method("intersects", [](Ray* self, const BoundingBox& box) { return self->intersects(box); },
-                [](Ray* self, const BoundingSphere& sphere) { return self->intersects(sphere); },
-                [](Ray* self, const Plane& plane) { return self->intersects(plane); });
+        .method(
+            "intersects", [](Ray* self, const BoundingBox& box) { return self->intersects(box); },
+            [](Ray* self, const BoundingSphere& sphere) { return self->intersects(sphere); },
+            [](Ray* self, const Plane& plane) { return self->intersects(plane); });
 
     ClassBinding<Frustum>(L, "Frustum")
         .constructor<>()
         .constructor<const Matrix&>()
-        .method("intersects", [](Frustum* self, const BoundingBox& box) { return self->intersects(box); },
-                [](Frustum* self, const BoundingSphere& sphere) { return self->intersects(sphere); },
-                [](Frustum* self, float x, float y, float z) { return self->intersects(x, y, z); })
+        .method(
+            "intersects", [](Frustum* self, const BoundingBox& box) { return self->intersects(box); },
+            [](Frustum* self, const BoundingSphere& sphere) { return self->intersects(sphere); },
+            [](Frustum* self, float x, float y, float z) { return self->intersects(x, y, z); })
         .method("set", [](Frustum* self, const Matrix& matrix) { self->set(matrix); });
 }
 
@@ -224,13 +228,13 @@ void bindCurve(lua_State* L)
         .method("getStartTime", &Curve::getStartTime)
         .method("getEndTime", &Curve::getEndTime)
         .method("setPoint",
-                [](Curve* self, unsigned index, float time, LuaArray<float> value, Curve::InterpolationType type) {
-                    return self->setPoint(index, time, value.get(), type);
-                })
+                [](Curve* self, unsigned index, float time, LuaArray<float> value, Curve::InterpolationType type)
+                { return self->setPoint(index, time, value.get(), type); })
         .method("setTangent", [](Curve* self, unsigned index, Curve::InterpolationType type, LuaArray<float> in,
                                  LuaArray<float> out) { return self->setTangent(index, type, in.get(), out.get()); })
         .method("evaluate", [](Curve* self, float time, LuaArray<float> dst) { self->evaluate(time, dst.get()); })
-        .staticMethod("create", [](unsigned points, unsigned components) { return owned(Curve::create(points, components)); })
+        .staticMethod("create",
+                      [](unsigned points, unsigned components) { return owned(Curve::create(points, components)); })
         .staticMethod("lerp", &Curve::lerp)
         .enumeration<Curve::InterpolationType>();
 }
@@ -238,13 +242,12 @@ void bindCurve(lua_State* L)
 void bindMathUtil(lua_State* L)
 {
     ClassBinding<MathUtil>(L, "MathUtil")
-        .staticMethod("smooth",
-                      [](LuaArray<float> x, float target, float elapsed, float response) {
-                          MathUtil::smooth(x.get(), target, elapsed, response);
-                      },
-                      [](LuaArray<float> x, float target, float elapsed, float rise, float fall) {
-                          MathUtil::smooth(x.get(), target, elapsed, rise, fall);
-                      });
+        .staticMethod(
+            "smooth",
+            [](LuaArray<float> x, float target, float elapsed, float response)
+            { MathUtil::smooth(x.get(), target, elapsed, response); },
+            [](LuaArray<float> x, float target, float elapsed, float rise, float fall)
+            { MathUtil::smooth(x.get(), target, elapsed, rise, fall); });
 }
 
 } // namespace

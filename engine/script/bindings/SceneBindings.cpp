@@ -20,15 +20,18 @@ template <class T>
 void transformGetters(ClassBinding<T>& c)
 {
     c.method("getMatrix", [](const T* self) -> const Matrix& { return self->getMatrix(); })
-        .method("getScale", [](const T* self) -> const Vector3& { return self->getScale(); },
-                [](const T* self, Vector3* scale) { self->getScale(scale); })
+        .method(
+            "getScale", [](const T* self) -> const Vector3& { return self->getScale(); },
+            [](const T* self, Vector3* scale) { self->getScale(scale); })
         .method("getScaleX", [](const T* self) { return self->getScaleX(); })
         .method("getScaleY", [](const T* self) { return self->getScaleY(); })
         .method("getScaleZ", [](const T* self) { return self->getScaleZ(); })
-        .method("getRotation", [](const T* self) -> const Quaternion& { return self->getRotation(); },
-                [](const T* self, Quaternion* rotation) { self->getRotation(rotation); })
-        .method("getTranslation", [](const T* self) -> const Vector3& { return self->getTranslation(); },
-                [](const T* self, Vector3* translation) { self->getTranslation(translation); })
+        .method(
+            "getRotation", [](const T* self) -> const Quaternion& { return self->getRotation(); },
+            [](const T* self, Quaternion* rotation) { self->getRotation(rotation); })
+        .method(
+            "getTranslation", [](const T* self) -> const Vector3& { return self->getTranslation(); },
+            [](const T* self, Vector3* translation) { self->getTranslation(translation); })
         .method("getTranslationX", [](const T* self) { return self->getTranslationX(); })
         .method("getTranslationY", [](const T* self) { return self->getTranslationY(); })
         .method("getTranslationZ", [](const T* self) { return self->getTranslationZ(); })
@@ -38,60 +41,66 @@ void transformGetters(ClassBinding<T>& c)
         .method("getDownVector", [](const T* self) { return self->getDownVector(); })
         .method("getLeftVector", [](const T* self) { return self->getLeftVector(); })
         .method("getRightVector", [](const T* self) { return self->getRightVector(); })
-        .method("transformPoint", [](const T* self, Vector3& point) { self->transformPoint(&point); },
-                [](const T* self, const Vector3& point, Vector3& dst) { self->transformPoint(point, &dst); })
-        .method("transformVector", [](const T* self, Vector3& vector) { self->transformVector(&vector); },
-                [](const T* self, const Vector3& vector, Vector3& dst) { self->transformVector(vector, &dst); })
+        .method(
+            "transformPoint", [](const T* self, Vector3& point) { self->transformPoint(&point); },
+            [](const T* self, const Vector3& point, Vector3& dst) { self->transformPoint(point, &dst); })
+        .method(
+            "transformVector", [](const T* self, Vector3& vector) { self->transformVector(&vector); },
+            [](const T* self, const Vector3& vector, Vector3& dst) { self->transformVector(vector, &dst); })
         .method("isStatic", [](const T* self) { return self->isStatic(); });
 }
 
 template <class T>
 void transformScaleAndRotation(ClassBinding<T>& c)
 {
-    c.method("scale", [](T* self, float s) { self->scale(s); },
-             [](T* self, const Vector3& s) { self->scale(s); },
-             [](T* self, float x, float y, float z) { self->scale(x, y, z); })
+    c.method(
+         "scale", [](T* self, float s) { self->scale(s); }, [](T* self, const Vector3& s) { self->scale(s); },
+         [](T* self, float x, float y, float z) { self->scale(x, y, z); })
         .method("scaleX", [](T* self, float s) { self->scaleX(s); })
         .method("scaleY", [](T* self, float s) { self->scaleY(s); })
         .method("scaleZ", [](T* self, float s) { self->scaleZ(s); })
-        .method("setScale", [](T* self, float s) { self->setScale(s); },
-                [](T* self, const Vector3& s) { self->setScale(s); },
-                [](T* self, float x, float y, float z) { self->setScale(x, y, z); })
+        .method(
+            "setScale", [](T* self, float s) { self->setScale(s); },
+            [](T* self, const Vector3& s) { self->setScale(s); },
+            [](T* self, float x, float y, float z) { self->setScale(x, y, z); })
         .method("setScaleX", [](T* self, float s) { self->setScaleX(s); })
         .method("setScaleY", [](T* self, float s) { self->setScaleY(s); })
         .method("setScaleZ", [](T* self, float s) { self->setScaleZ(s); })
-        .method("rotate", [](T* self, const Quaternion& q) { self->rotate(q); },
-                [](T* self, const Matrix& m) { self->rotate(m); },
-                [](T* self, const Vector3& axis, float angle) { self->rotate(axis, angle); },
-                [](T* self, float x, float y, float z, float w) { self->rotate(x, y, z, w); })
+        .method(
+            "rotate", [](T* self, const Quaternion& q) { self->rotate(q); },
+            [](T* self, const Matrix& m) { self->rotate(m); },
+            [](T* self, const Vector3& axis, float angle) { self->rotate(axis, angle); },
+            [](T* self, float x, float y, float z, float w) { self->rotate(x, y, z, w); })
         .method("rotateX", [](T* self, float angle) { self->rotateX(angle); })
         .method("rotateY", [](T* self, float angle) { self->rotateY(angle); })
         .method("rotateZ", [](T* self, float angle) { self->rotateZ(angle); })
-        .method("setRotation", [](T* self, const Quaternion& q) { self->setRotation(q); },
-                [](T* self, const Matrix& m) { self->setRotation(m); },
-                [](T* self, const Vector3& axis, float angle) { self->setRotation(axis, angle); },
-                [](T* self, float x, float y, float z, float w) { self->setRotation(x, y, z, w); });
+        .method(
+            "setRotation", [](T* self, const Quaternion& q) { self->setRotation(q); },
+            [](T* self, const Matrix& m) { self->setRotation(m); },
+            [](T* self, const Vector3& axis, float angle) { self->setRotation(axis, angle); },
+            [](T* self, float x, float y, float z, float w) { self->setRotation(x, y, z, w); });
 }
 
 template <class T>
 void transformTranslation(ClassBinding<T>& c)
 {
-    c.method("setTranslation", [](T* self, const Vector3& t) { self->setTranslation(t); },
-             [](T* self, float x, float y, float z) { self->setTranslation(x, y, z); })
+    c.method(
+         "setTranslation", [](T* self, const Vector3& t) { self->setTranslation(t); },
+         [](T* self, float x, float y, float z) { self->setTranslation(x, y, z); })
         .method("setTranslationX", [](T* self, float t) { self->setTranslationX(t); })
         .method("setTranslationY", [](T* self, float t) { self->setTranslationY(t); })
         .method("setTranslationZ", [](T* self, float t) { self->setTranslationZ(t); })
-        .method("translate", [](T* self, const Vector3& t) { self->translate(t); },
-                [](T* self, float x, float y, float z) { self->translate(x, y, z); })
+        .method(
+            "translate", [](T* self, const Vector3& t) { self->translate(t); },
+            [](T* self, float x, float y, float z) { self->translate(x, y, z); })
         .method("translateX", [](T* self, float t) { self->translateX(t); })
         .method("translateY", [](T* self, float t) { self->translateY(t); })
         .method("translateZ", [](T* self, float t) { self->translateZ(t); })
         .method("translateLeft", [](T* self, float amount) { self->translateLeft(amount); })
         .method("translateUp", [](T* self, float amount) { self->translateUp(amount); })
         .method("translateForward", [](T* self, float amount) { self->translateForward(amount); })
-        .method("translateSmooth", [](T* self, const Vector3& target, float elapsed, float response) {
-            self->translateSmooth(target, elapsed, response);
-        });
+        .method("translateSmooth", [](T* self, const Vector3& target, float elapsed, float response)
+                { self->translateSmooth(target, elapsed, response); });
 }
 
 template <class T>
@@ -100,15 +109,16 @@ void transformMembers(ClassBinding<T>& c)
     transformGetters(c);
     transformScaleAndRotation(c);
     transformTranslation(c);
-    c.method("set", [](T* self, const Transform& other) { self->set(other); },
-             [](T* self, const Vector3& s, const Quaternion& r, const Vector3& t) { self->set(s, r, t); },
-             [](T* self, const Vector3& s, const Matrix& r, const Vector3& t) { self->set(s, r, t); },
-             [](T* self, const Vector3& s, const Vector3& axis, float angle, const Vector3& t) {
-                 self->set(s, axis, angle, t);
-             })
+    c.method(
+         "set", [](T* self, const Transform& other) { self->set(other); },
+         [](T* self, const Vector3& s, const Quaternion& r, const Vector3& t) { self->set(s, r, t); },
+         [](T* self, const Vector3& s, const Matrix& r, const Vector3& t) { self->set(s, r, t); },
+         [](T* self, const Vector3& s, const Vector3& axis, float angle, const Vector3& t)
+         { self->set(s, axis, angle, t); })
         .method("setIdentity", [](T* self) { self->setIdentity(); })
-        .method("addListener", [](T* self, Transform::Listener* listener) { self->addListener(listener); },
-                [](T* self, Transform::Listener* listener, long cookie) { self->addListener(listener, cookie); })
+        .method(
+            "addListener", [](T* self, Transform::Listener* listener) { self->addListener(listener); },
+            [](T* self, Transform::Listener* listener, long cookie) { self->addListener(listener, cookie); })
         .method("removeListener", [](T* self, Transform::Listener* listener) { self->removeListener(listener); })
         .staticMethod("suspendTransformChanged", &Transform::suspendTransformChanged)
         .staticMethod("resumeTransformChanged", &Transform::resumeTransformChanged)
@@ -145,11 +155,11 @@ void nodeTree(ClassBinding<Node>& c)
         .method("getChildCount", &Node::getChildCount)
         .method("getRootNode", &Node::getRootNode)
         .method("getScene", &Node::getScene)
-        .method("findNode", [](const Node* self, const char* id) { return self->findNode(id); },
-                [](const Node* self, const char* id, bool recursive) { return self->findNode(id, recursive); },
-                [](const Node* self, const char* id, bool recursive, bool exact) {
-                    return self->findNode(id, recursive, exact);
-                });
+        .method(
+            "findNode", [](const Node* self, const char* id) { return self->findNode(id); },
+            [](const Node* self, const char* id, bool recursive) { return self->findNode(id, recursive); },
+            [](const Node* self, const char* id, bool recursive, bool exact)
+            { return self->findNode(id, recursive, exact); });
 }
 
 void nodeMatrices(ClassBinding<Node>& c)
@@ -186,8 +196,8 @@ void bindNode(lua_State* L)
         .members(transformMembers<Node>)
         .members(nodeTree)
         .members(nodeMatrices)
-        .staticMethod("create", []() { return owned(Node::create()); },
-                      [](const char* id) { return owned(Node::create(id)); })
+        .staticMethod(
+            "create", []() { return owned(Node::create()); }, [](const char* id) { return owned(Node::create(id)); })
         .method("getId", &Node::getId)
         .method("setId", &Node::setId)
         .method("getType", &Node::getType)
@@ -197,8 +207,9 @@ void bindNode(lua_State* L)
         .method("update", &Node::update)
         .method("hasTag", &Node::hasTag)
         .method("getTag", &Node::getTag)
-        .method("setTag", [](Node* self, const char* name) { self->setTag(name); },
-                [](Node* self, const char* name, const char* value) { self->setTag(name, value); })
+        .method(
+            "setTag", [](Node* self, const char* name) { self->setTag(name); },
+            [](Node* self, const char* name, const char* value) { self->setTag(name, value); })
         .method("getCamera", &Node::getCamera)
         .method("setCamera", &Node::setCamera)
         .enumeration<Node::Type>();
@@ -209,20 +220,22 @@ void bindScene(lua_State* L)
     ClassBinding<Scene>(L, "Scene")
         .base<Ref>()
         .members(refMembers<Scene>)
-        .staticMethod("create", []() { return owned(Scene::create()); },
-                      [](const char* id) { return owned(Scene::create(id)); })
+        .staticMethod(
+            "create", []() { return owned(Scene::create()); }, [](const char* id) { return owned(Scene::create(id)); })
         .staticMethod("load", [](const char* url) { return owned(Scene::load(url)); })
-        .staticMethod("getScene", []() { return Scene::getScene(); }, [](const char* id) { return Scene::getScene(id); })
+        .staticMethod(
+            "getScene", []() { return Scene::getScene(); }, [](const char* id) { return Scene::getScene(id); })
         .method("getId", &Scene::getId)
         .method("setId", &Scene::setId)
-        .method("findNode", [](const Scene* self, const char* id) { return self->findNode(id); },
-                [](const Scene* self, const char* id, bool recursive) { return self->findNode(id, recursive); },
-                [](const Scene* self, const char* id, bool recursive, bool exact) {
-                    return self->findNode(id, recursive, exact);
-                })
-        .method("addNode", [](Scene* self) { return self->addNode(); },
-                [](Scene* self, const char* id) { return self->addNode(id); },
-                [](Scene* self, Node* node) { self->addNode(node); })
+        .method(
+            "findNode", [](const Scene* self, const char* id) { return self->findNode(id); },
+            [](const Scene* self, const char* id, bool recursive) { return self->findNode(id, recursive); },
+            [](const Scene* self, const char* id, bool recursive, bool exact)
+            { return self->findNode(id, recursive, exact); })
+        .method(
+            "addNode", [](Scene* self) { return self->addNode(); },
+            [](Scene* self, const char* id) { return self->addNode(id); },
+            [](Scene* self, Node* node) { self->addNode(node); })
         .method("removeNode", &Scene::removeNode)
         .method("removeAllNodes", &Scene::removeAllNodes)
         .method("getFirstNode", &Scene::getFirstNode)
@@ -246,13 +259,11 @@ void bindCamera(lua_State* L)
         .base<Ref>()
         .base<Transform::Listener>()
         .members(refMembers<Camera>)
-        .staticMethod("createPerspective", [](float fieldOfView, float aspectRatio, float nearPlane, float farPlane) {
-            return owned(Camera::createPerspective(fieldOfView, aspectRatio, nearPlane, farPlane));
-        })
+        .staticMethod("createPerspective", [](float fieldOfView, float aspectRatio, float nearPlane, float farPlane)
+                      { return owned(Camera::createPerspective(fieldOfView, aspectRatio, nearPlane, farPlane)); })
         .staticMethod("createOrthographic",
-                      [](float zoomX, float zoomY, float aspectRatio, float nearPlane, float farPlane) {
-                          return owned(Camera::createOrthographic(zoomX, zoomY, aspectRatio, nearPlane, farPlane));
-                      })
+                      [](float zoomX, float zoomY, float aspectRatio, float nearPlane, float farPlane)
+                      { return owned(Camera::createOrthographic(zoomX, zoomY, aspectRatio, nearPlane, farPlane)); })
         .staticMethod("create", [](Properties* properties) { return owned(Camera::create(properties)); })
         .method("getCameraType", &Camera::getCameraType)
         .method("getFieldOfView", &Camera::getFieldOfView)
@@ -276,20 +287,16 @@ void bindCamera(lua_State* L)
         .method("getViewProjectionMatrix", &Camera::getViewProjectionMatrix)
         .method("getInverseViewProjectionMatrix", &Camera::getInverseViewProjectionMatrix)
         .method("getFrustum", &Camera::getFrustum)
-        .method("project",
-                [](const Camera* self, const Rectangle& viewport, const Vector3& position, Vector2& out) {
-                    self->project(viewport, position, &out);
-                },
-                [](const Camera* self, const Rectangle& viewport, const Vector3& position, Vector3& out) {
-                    self->project(viewport, position, &out);
-                })
-        .method("unproject",
-                [](const Camera* self, const Rectangle& viewport, float x, float y, float depth, Vector3& dst) {
-                    self->unproject(viewport, x, y, depth, &dst);
-                })
-        .method("pickRay", [](const Camera* self, const Rectangle& viewport, float x, float y, Ray& dst) {
-            self->pickRay(viewport, x, y, &dst);
-        })
+        .method(
+            "project",
+            [](const Camera* self, const Rectangle& viewport, const Vector3& position, Vector2& out)
+            { self->project(viewport, position, &out); },
+            [](const Camera* self, const Rectangle& viewport, const Vector3& position, Vector3& out)
+            { self->project(viewport, position, &out); })
+        .method("unproject", [](const Camera* self, const Rectangle& viewport, float x, float y, float depth,
+                                Vector3& dst) { self->unproject(viewport, x, y, depth, &dst); })
+        .method("pickRay", [](const Camera* self, const Rectangle& viewport, float x, float y, Ray& dst)
+                { self->pickRay(viewport, x, y, &dst); })
         .method("addListener", &Camera::addListener)
         .method("removeListener", &Camera::removeListener)
         .enumeration<Camera::Type>();

@@ -6,8 +6,8 @@
 #include "animation/Animation.h"
 #include "animation/AnimationTarget.h"
 #include "animation/AnimationValue.h"
-#include "core/Logger.h"
 #include "core/Properties.h"
+#include "foundation/Logger.h"
 #include "script/ScriptBinding.h"
 #include "script/ScriptTarget.h"
 
@@ -40,12 +40,10 @@ inline size_t componentsOf(const AnimationTarget* target, int propertyId)
 template <class T>
 void scriptTargetMembers(ClassBinding<T>& c)
 {
-    c.method("addScriptCallback", [](T* self, const char* event, const char* function) {
-         self->addScriptCallback(event, function);
-     })
-        .method("removeScriptCallback", [](T* self, const char* event, const char* function) {
-            self->removeScriptCallback(event, function);
-        });
+    c.method("addScriptCallback",
+             [](T* self, const char* event, const char* function) { self->addScriptCallback(event, function); })
+        .method("removeScriptCallback",
+                [](T* self, const char* event, const char* function) { self->removeScriptCallback(event, function); });
 }
 
 template <class T>
@@ -55,28 +53,31 @@ void animationTargetMembers(ClassBinding<T>& c)
     using binding::holdsOrWarns;
     using Floats = LuaArray<float>;
     using Times = LuaArray<unsigned int>;
-    c.method("createAnimation",
-             [](T* self, const char* id, const char* url) { return self->createAnimation(id, url); },
-             [](T* self, const char* id, Properties* properties) { return self->createAnimation(id, properties); },
-             [](T* self, const char* id, int property, unsigned int keyCount, Times keyTimes, Floats keyValues,
-                Curve::InterpolationType type) -> Animation* {
-                 const size_t values = keyCount * componentsOf(self, property);
-                 if (!holdsOrWarns(keyTimes, keyCount, 4) || !holdsOrWarns(keyValues, values, 5))
-                     return nullptr;
-                 return self->createAnimation(id, property, keyCount, keyTimes.get(), keyValues.get(), type);
-             },
-             [](T* self, const char* id, int property, unsigned int keyCount, Times keyTimes, Floats keyValues,
-                Floats keyIn, Floats keyOut, Curve::InterpolationType type) -> Animation* {
-                 const size_t values = keyCount * componentsOf(self, property);
-                 if (!holdsOrWarns(keyTimes, keyCount, 4) || !holdsOrWarns(keyValues, values, 5) ||
-                     !holdsOrWarns(keyIn, values, 6) || !holdsOrWarns(keyOut, values, 7))
-                     return nullptr;
-                 return self->createAnimation(id, property, keyCount, keyTimes.get(), keyValues.get(), keyIn.get(),
-                                              keyOut.get(), type);
-             })
+    c.method(
+         "createAnimation", [](T* self, const char* id, const char* url) { return self->createAnimation(id, url); },
+         [](T* self, const char* id, Properties* properties) { return self->createAnimation(id, properties); },
+         [](T* self, const char* id, int property, unsigned int keyCount, Times keyTimes, Floats keyValues,
+            Curve::InterpolationType type) -> Animation*
+         {
+             const size_t values = keyCount * componentsOf(self, property);
+             if (!holdsOrWarns(keyTimes, keyCount, 4) || !holdsOrWarns(keyValues, values, 5))
+                 return nullptr;
+             return self->createAnimation(id, property, keyCount, keyTimes.get(), keyValues.get(), type);
+         },
+         [](T* self, const char* id, int property, unsigned int keyCount, Times keyTimes, Floats keyValues,
+            Floats keyIn, Floats keyOut, Curve::InterpolationType type) -> Animation*
+         {
+             const size_t values = keyCount * componentsOf(self, property);
+             if (!holdsOrWarns(keyTimes, keyCount, 4) || !holdsOrWarns(keyValues, values, 5) ||
+                 !holdsOrWarns(keyIn, values, 6) || !holdsOrWarns(keyOut, values, 7))
+                 return nullptr;
+             return self->createAnimation(id, property, keyCount, keyTimes.get(), keyValues.get(), keyIn.get(),
+                                          keyOut.get(), type);
+         })
         .method("createAnimationFromTo",
                 [](T* self, const char* id, int property, Floats from, Floats to, Curve::InterpolationType type,
-                   unsigned long duration) -> Animation* {
+                   unsigned long duration) -> Animation*
+                {
                     const size_t count = componentsOf(self, property);
                     if (!holdsOrWarns(from, count, 3) || !holdsOrWarns(to, count, 4))
                         return nullptr;
@@ -84,25 +85,28 @@ void animationTargetMembers(ClassBinding<T>& c)
                 })
         .method("createAnimationFromBy",
                 [](T* self, const char* id, int property, Floats from, Floats by, Curve::InterpolationType type,
-                   unsigned long duration) -> Animation* {
+                   unsigned long duration) -> Animation*
+                {
                     const size_t count = componentsOf(self, property);
                     if (!holdsOrWarns(from, count, 3) || !holdsOrWarns(by, count, 4))
                         return nullptr;
                     return self->createAnimationFromBy(id, property, from.get(), by.get(), type, duration);
                 })
-        .method("destroyAnimation", [](T* self) { self->destroyAnimation(); },
-                [](T* self, const char* id) { self->destroyAnimation(id); })
-        .method("getAnimation", [](T* self) { return self->getAnimation(); },
-                [](T* self, const char* id) { return self->getAnimation(id); })
+        .method(
+            "destroyAnimation", [](T* self) { self->destroyAnimation(); },
+            [](T* self, const char* id) { self->destroyAnimation(id); })
+        .method(
+            "getAnimation", [](T* self) { return self->getAnimation(); },
+            [](T* self, const char* id) { return self->getAnimation(id); })
         .method("getAnimationPropertyComponentCount",
                 [](T* self, int property) { return self->getAnimationPropertyComponentCount(property); })
         .method("getAnimationPropertyValue",
                 [](T* self, int property, AnimationValue& value) { self->getAnimationPropertyValue(property, &value); })
-        .method("setAnimationPropertyValue",
-                [](T* self, int property, AnimationValue& value) { self->setAnimationPropertyValue(property, &value); },
-                [](T* self, int property, AnimationValue& value, float blendWeight) {
-                    self->setAnimationPropertyValue(property, &value, blendWeight);
-                });
+        .method(
+            "setAnimationPropertyValue",
+            [](T* self, int property, AnimationValue& value) { self->setAnimationPropertyValue(property, &value); },
+            [](T* self, int property, AnimationValue& value, float blendWeight)
+            { self->setAnimationPropertyValue(property, &value, blendWeight); });
 }
 
 } // namespace tessera

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/EnumTable.h"
+#include "foundation/EnumTable.h"
 
 #include <cstdarg>
 #include <string>
@@ -62,8 +62,7 @@ public:
 
     static void reportv(Level level, const char* function, const char* format, va_list args);
 
-    [[noreturn]] static void fatal(const char* function, const char* format, ...)
-        __attribute__((format(printf, 2, 3)));
+    [[noreturn]] static void fatal(const char* function, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     /** "int tessera::Game::run(int)" -> "tessera::Game::run". */
     static std::string qualifiedName(const char* prettyFunction);

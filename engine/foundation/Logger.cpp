@@ -1,7 +1,7 @@
-#include "core/Logger.h"
+#include "foundation/Logger.h"
 
-#include "platform/Debugger.h"
-#include "platform/Print.h"
+#include "foundation/Debugger.h"
+#include "foundation/Print.h"
 
 #include <cstdio>
 #include <cstdlib>

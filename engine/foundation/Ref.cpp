@@ -1,4 +1,4 @@
-#include "core/Ref.h"
+#include "foundation/Ref.h"
 
 namespace tessera
 {

@@ -1,6 +1,6 @@
-#include "platform/Print.h"
+#include "foundation/Print.h"
 
-#include "platform/Debugger.h"
+#include "foundation/Debugger.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "platform/Debugger.h"
+#include "foundation/Debugger.h"
 
 #include <csignal>
 #include <cstdio>
