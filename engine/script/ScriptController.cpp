@@ -1,10 +1,10 @@
 #include "script/ScriptController.h"
 
+#include "bindings/Bindings.h"
 #include "core/FileSystem.h"
 #include "foundation/Logger.h"
 #include "foundation/Print.h"
 #include "platform/Platform.h"
-#include "script/Bindings.h"
 #include "script/ScriptBinding.h"
 
 #include <cstring>

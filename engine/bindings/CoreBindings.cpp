@@ -1,4 +1,4 @@
-#include "script/Bindings.h"
+#include "bindings/Bindings.h"
 
 #include "core/FileSystem.h"
 #include "core/Properties.h"

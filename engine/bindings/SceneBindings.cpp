@@ -1,5 +1,6 @@
-#include "script/Bindings.h"
+#include "bindings/Bindings.h"
 
+#include "bindings/TargetMembers.h"
 #include "math/BoundingSphere.h"
 #include "math/Frustum.h"
 #include "math/Ray.h"
@@ -9,7 +10,6 @@
 #include "scene/Node.h"
 #include "scene/Scene.h"
 #include "scene/Transform.h"
-#include "script/bindings/TargetMembers.h"
 
 namespace tessera
 {

@@ -1,11 +1,11 @@
-#include "script/Bindings.h"
+#include "bindings/Bindings.h"
 
 #include "animation/Animation.h"
 #include "animation/AnimationClip.h"
 #include "animation/AnimationController.h"
 #include "animation/AnimationTarget.h"
 #include "animation/AnimationValue.h"
-#include "script/bindings/TargetMembers.h"
+#include "bindings/TargetMembers.h"
 
 namespace tessera
 {

@@ -1,4 +1,4 @@
-#include "script/Bindings.h"
+#include "bindings/Bindings.h"
 
 namespace tessera
 {

@@ -1,4 +1,4 @@
-#include "script/Bindings.h"
+#include "bindings/Bindings.h"
 
 #include "math/BoundingBox.h"
 #include "math/BoundingSphere.h"

@@ -1,4 +1,4 @@
-#include "script/Bindings.h"
+#include "bindings/Bindings.h"
 
 #include "core/Gesture.h"
 #include "core/Keyboard.h"
