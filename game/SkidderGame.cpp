@@ -1,7 +1,7 @@
 // Stands in for the racing game until it arrives: opens the window, clears it every frame to a
 // colour nobody would pick by accident, and ends on Escape.
 
-#include "core/Game.h"
+#include "game/Game.h"
 
 using namespace tessera;
 

@@ -1,7 +1,7 @@
 #include "animation/AnimationController.h"
 
 #include "animation/AnimationClip.h"
-#include "core/Game.h"
+#include "game/Game.h"
 #include "scene/Transform.h"
 
 #include <algorithm>

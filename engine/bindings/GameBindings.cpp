@@ -1,7 +1,7 @@
 #include "bindings/Bindings.h"
 
-#include "core/Game.h"
 #include "core/Properties.h"
+#include "game/Game.h"
 #include "math/Matrix.h"
 #include "math/Quaternion.h"
 #include "math/Vector2.h"

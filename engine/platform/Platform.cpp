@@ -1,9 +1,9 @@
 #include "platform/Platform.h"
 
 #include "core/FileSystem.h"
-#include "core/Game.h"
 #include "core/Properties.h"
 #include "foundation/Logger.h"
+#include "game/Game.h"
 
 #include <GL/glew.h>
 

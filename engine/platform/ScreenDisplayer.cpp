@@ -1,6 +1,6 @@
 #include "platform/ScreenDisplayer.h"
 
-#include "core/Game.h"
+#include "game/Game.h"
 #include "platform/Platform.h"
 #include "platform/native/Native.h"
 #include "script/ScriptController.h"

@@ -1,8 +1,8 @@
 #include "scene/Camera.h"
 
-#include "core/Game.h"
 #include "core/Properties.h"
 #include "foundation/Logger.h"
+#include "game/Game.h"
 #include "math/Ray.h"
 #include "math/Rectangle.h"
 #include "math/Vector2.h"

@@ -1,4 +1,4 @@
-#include "core/Game.h"
+#include "game/Game.h"
 #include "platform/native/Native.h"
 #include "support/ControllableClock.h"
 #include "support/RecordingGame.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/Game.h"
 #include "core/Properties.h"
+#include "game/Game.h"
 #include "platform/Platform.h"
 #include "platform/native/X11Internal.h"
 #include "support/RecordingGame.h"

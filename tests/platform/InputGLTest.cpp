@@ -1,7 +1,7 @@
 // gtest first: the X headers define macros (None, Bool) that clash with its names.
 #include <gtest/gtest.h>
 
-#include "core/Game.h"
+#include "game/Game.h"
 #include "platform/Platform.h"
 #include "platform/native/X11Internal.h"
 #include "support/ControllableClock.h"

@@ -1,7 +1,7 @@
 #include "platform/Platform.h"
-#include "core/Game.h"
 #include "core/Properties.h"
 #include "core/Stream.h"
+#include "game/Game.h"
 #include "support/LogCapture.h"
 #include "support/RecordingGame.h"
 

@@ -1,6 +1,6 @@
 #include "support/ControllableClock.h"
 
-#include "core/Game.h"
+#include "game/Game.h"
 #include "platform/native/Native.h"
 
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "core/Game.h"
+#include "game/Game.h"
 
 #include "animation/AnimationController.h"
 #include "core/FileSystem.h"

@@ -1,4 +1,4 @@
-#include "core/Game.h"
+#include "game/Game.h"
 
 #include "core/Properties.h"
 #include "foundation/Logger.h"

@@ -1,8 +1,8 @@
 // The process entry point of a game built on the engine: the game object was made by a static
 // initialiser before main runs.
 
-#include "core/Game.h"
 #include "foundation/Logger.h"
+#include "game/Game.h"
 #include "platform/Platform.h"
 
 int main(int argc, char** argv)
