@@ -1,7 +1,7 @@
 #include "animation/AnimationController.h"
 
 #include "animation/AnimationClip.h"
-#include "game/Game.h"
+#include "core/GameServices.h"
 #include "scene/Transform.h"
 
 #include <algorithm>
@@ -25,8 +25,7 @@ AnimationController* AnimationController::getCurrent()
 {
     if (replacementController)
         return replacementController;
-    Game* game = Game::getInstance();
-    return game ? game->getAnimationController() : nullptr;
+    return gameServices::animationController();
 }
 
 void AnimationController::setCurrent(AnimationController* controller)
@@ -36,7 +35,7 @@ void AnimationController::setCurrent(AnimationController* controller)
 
 double AnimationController::getGameTime()
 {
-    return Game::getGameTime();
+    return gameServices::gameTime();
 }
 
 void AnimationController::initialize()

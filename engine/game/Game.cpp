@@ -1,7 +1,9 @@
 #include "game/Game.h"
 
 #include "animation/AnimationController.h"
+#include "bindings/Bindings.h"
 #include "core/FileSystem.h"
+#include "core/GameServices.h"
 #include "core/Properties.h"
 #include "foundation/Logger.h"
 #include "platform/Platform.h"
@@ -41,6 +43,16 @@ double readAbsoluteTime()
     clock.timeAbsolute = static_cast<double>(native::queryPerformanceCounter()) / clock.ticksPerMillisecond;
     return clock.timeAbsolute - clock.timeStart;
 }
+
+// The layers below the game ask their questions of it through gameServices. Answered from the
+// moment this file is linked in, which every use of the game or its clock does.
+[[maybe_unused]] const bool servicesProvided =
+    (gameServices::provide({[]() -> Properties* { return instance ? instance->getConfig() : nullptr; },
+                            []() { return Game::getGameTime(); }, []() { return instance ? instance->getWidth() : 0u; },
+                            []() { return instance ? instance->getHeight() : 0u; },
+                            []() -> AnimationController*
+                            { return instance ? instance->getAnimationController() : nullptr; }}),
+     true);
 
 // Earliest event at the front of the heap.
 bool later(const TimeEvent& a, const TimeEvent& b)
@@ -104,6 +116,7 @@ bool Game::startup()
     //   the script controller,
     if (!_scriptController)
         _scriptController = new ScriptController();
+    _scriptController->setBindingRegistration(&registerEngineBindings);
     _scriptController->initialize();
     loadGamepads();
     registerConfiguredScripts();

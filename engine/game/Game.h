@@ -7,6 +7,7 @@
 #include "core/TimeListener.h"
 #include "core/Touch.h"
 #include "foundation/EnumTable.h"
+#include "game/GamePump.h"
 #include "math/Rectangle.h"
 #include "math/Vector4.h"
 
@@ -199,6 +200,7 @@ protected:
 
 private:
     friend class Platform;
+    friend void gamePump::resizeEvent(unsigned int width, unsigned int height);
 
     bool startup();
     // The platform's resize dispatch stores the size through this.

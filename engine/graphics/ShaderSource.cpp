@@ -1,9 +1,9 @@
 #include "graphics/ShaderSource.h"
 
 #include "core/FileSystem.h"
+#include "core/GameServices.h"
 #include "core/Properties.h"
 #include "foundation/Logger.h"
-#include "game/Game.h"
 
 #include <cstring>
 #include <memory>
@@ -85,8 +85,7 @@ std::string shaderDefineBlock(const char* configuredDefines, const char* defines
 
 const char* configuredShaderDefines()
 {
-    Game* game = Game::getInstance();
-    Properties* config = game ? game->getConfig() : nullptr;
+    Properties* config = gameServices::config();
     Properties* graphics = config ? config->getNamespace("graphics", true) : nullptr;
     return graphics ? graphics->getString("shaderDefines") : nullptr;
 }

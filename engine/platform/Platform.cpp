@@ -3,7 +3,7 @@
 #include "core/FileSystem.h"
 #include "core/Properties.h"
 #include "foundation/Logger.h"
-#include "game/Game.h"
+#include "game/GamePump.h"
 
 #include <GL/glew.h>
 
@@ -101,7 +101,7 @@ Platform* Platform::create(Game* game)
     FileSystem::setResourcePath("./");
     Platform* platform = new Platform(game);
 
-    WindowParameters parameters = readWindowParameters(game ? game->getConfig() : nullptr);
+    WindowParameters parameters = readWindowParameters(gamePump::config(game));
     native::connect();
     if (!native::registerClass(windowClassName, windowProcedure))
         TESSERA_ERROR("Failed to register window class.");
@@ -136,11 +136,9 @@ void Platform::swapBuffers()
 
 int Platform::enterMessagePump()
 {
-    Game::startClock();
+    gamePump::startClock();
     swapBuffers();
-    Game* game = Game::getInstance();
-    if (game->getState() != Game::RUNNING)
-        game->run();
+    gamePump::start();
 
     for (;;)
     {
@@ -151,16 +149,16 @@ int Platform::enterMessagePump()
             native::dispatchMessage(message);
             if (message.type == native::MSG_QUIT)
             {
-                game->shutdown();
+                gamePump::shutdown();
                 return static_cast<int>(message.wParam);
             }
         }
         else
         {
-            game->frame();
+            gamePump::frame();
             swapBuffers();
         }
-        if (game->getState() == Game::UNINITIALIZED)
+        if (gamePump::stopped())
             return 0;
     }
 }

@@ -1,9 +1,8 @@
 #include "platform/ScreenDisplayer.h"
 
-#include "game/Game.h"
+#include "game/GamePump.h"
 #include "platform/Platform.h"
 #include "platform/native/Native.h"
-#include "script/ScriptController.h"
 
 namespace tessera
 {
@@ -14,7 +13,7 @@ ScreenDisplayer* instance = nullptr;
 
 ScreenDisplayer::~ScreenDisplayer()
 {
-    const long elapsed = static_cast<long>(Game::getGameTime() - _startTime);
+    const long elapsed = static_cast<long>(gamePump::gameTime() - _startTime);
     if (elapsed < static_cast<long>(_minimumTime))
         native::sleep(static_cast<unsigned int>(static_cast<long>(_minimumTime) - elapsed));
     if (instance == this)
@@ -26,10 +25,9 @@ void ScreenDisplayer::start(const char* function, unsigned long minimumTime)
     if (!instance)
         instance = new ScreenDisplayer();
     instance->_minimumTime = minimumTime;
-    if (ScriptController* scripts = Game::getInstance() ? Game::getInstance()->getScriptController() : nullptr)
-        scripts->executeFunction<void>(function);
+    gamePump::runScript(function);
     Platform::swapBuffers();
-    instance->_startTime = Game::getGameTime();
+    instance->_startTime = gamePump::gameTime();
 }
 
 void ScreenDisplayer::finish()

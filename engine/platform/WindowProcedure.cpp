@@ -1,6 +1,5 @@
-#include "game/Game.h"
+#include "game/GamePump.h"
 #include "platform/Platform.h"
-#include "script/ScriptController.h"
 
 #include <cstdlib>
 
@@ -216,14 +215,13 @@ Keyboard::Key getKey(unsigned int virtualKey, bool shifted)
 
 intptr_t windowProcedure(Window* window, unsigned int type, uintptr_t wParam, intptr_t lParam)
 {
-    Game* game = Game::getInstance();
-    if (!game || !game->isInitialized() || window != platformState().window)
+    if (!gamePump::initialized() || window != platformState().window)
         return defWindowProc(window, type, wParam, lParam);
 
     switch (type)
     {
     case MSG_DESTROY:
-        game->shutdown();
+        gamePump::shutdown();
         postQuitMessage(0);
         return 0;
     case MSG_SIZE:
@@ -259,40 +257,22 @@ intptr_t windowProcedure(Window* window, unsigned int type, uintptr_t wParam, in
 
 void Platform::keyEventInternal(Keyboard::KeyEvent evt, int key)
 {
-    // The forms' key routing goes first here; when it consumes the event, nothing else sees it.
-    Game::getInstance()->keyEvent(evt, key);
-    if (ScriptController* scripts = Game::getInstance()->getScriptController())
-        scripts->keyEvent(evt, key);
+    gamePump::keyEvent(evt, key);
 }
 
 bool Platform::mouseEventInternal(Mouse::MouseEvent evt, int x, int y, int wheelDelta)
 {
-    // The forms' pointer routing goes first here (told it is a mouse event); consumed -> true.
-    if (Game::getInstance()->mouseEvent(evt, x, y, wheelDelta))
-        return true;
-    ScriptController* scripts = Game::getInstance()->getScriptController();
-    return scripts && scripts->mouseEvent(evt, x, y, wheelDelta);
+    return gamePump::mouseEvent(evt, x, y, wheelDelta);
 }
 
 void Platform::touchEventInternal(Touch::TouchEvent evt, int x, int y, unsigned int contactIndex)
 {
-    Game::getInstance()->touchEvent(evt, x, y, contactIndex);
-    // Forms are not asked.
-    if (ScriptController* scripts = Game::getInstance()->getScriptController())
-        scripts->touchEvent(evt, x, y, contactIndex);
+    gamePump::touchEvent(evt, x, y, contactIndex);
 }
 
 void Platform::resizeEventInternal(unsigned int width, unsigned int height)
 {
-    Game* game = Game::getInstance();
-    if (width != game->getWidth() || height != game->getHeight())
-    {
-        game->setSize(width, height);
-        game->resizeEvent(width, height);
-        if (ScriptController* scripts = game->getScriptController())
-            scripts->resizeEvent(width, height);
-    }
-    // Every form's state-style dirty bit is set here, with or without a change of size.
+    gamePump::resizeEvent(width, height);
 }
 
 } // namespace tessera

@@ -1,8 +1,8 @@
 #include "scene/Camera.h"
 
+#include "core/GameServices.h"
 #include "core/Properties.h"
 #include "foundation/Logger.h"
-#include "game/Game.h"
 #include "math/Ray.h"
 #include "math/Rectangle.h"
 #include "math/Vector2.h"
@@ -80,9 +80,8 @@ Camera* Camera::create(Properties* properties)
     if (!perspective && !orthographic)
         Logger::fatal("tessera::Camera::create", "Invalid 'type' parameter for camera definition.");
 
-    Game* game = Game::getInstance();
-    const float width = game ? static_cast<float>(game->getWidth()) : 0.0f;
-    const float height = game ? static_cast<float>(game->getHeight()) : 0.0f;
+    const float width = static_cast<float>(gameServices::width());
+    const float height = static_cast<float>(gameServices::height());
     const float aspectRatio = readFloat(properties, "aspectRatio", height > 0.0f ? width / height : 1.0f);
     const float nearPlane = readFloat(properties, "nearPlane", 0.2f);
     const float farPlane = readFloat(properties, "farPlane", 100.0f);

@@ -1,6 +1,5 @@
 #include "script/ScriptController.h"
 
-#include "bindings/Bindings.h"
 #include "core/FileSystem.h"
 #include "foundation/Logger.h"
 #include "foundation/Print.h"
@@ -134,7 +133,8 @@ void ScriptController::initialize()
     lua_setfield(_lua, LUA_REGISTRYINDEX, controllerKey);
     activeController = this;
 
-    registerEngineBindings(_lua);
+    if (_registerBindings)
+        _registerBindings(_lua);
     registerGlobals(_lua);
     addEnumConverter(&ScriptUtil::stringFromEnumGlobal);
 

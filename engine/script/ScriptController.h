@@ -15,7 +15,7 @@ namespace tessera
 
 /**
  * Owns the game's one Lua interpreter state: creates it with the standard libraries and the
- * engine bindings, loads script files, keeps the per-event lists of script callbacks that the
+ * bindings it is handed, loads script files, keeps the per-event lists of script callbacks that the
  * frame loop and the input paths fire, and calls script functions by name with typed argument
  * lists.
  *
@@ -61,6 +61,16 @@ public:
     ~ScriptController();
     ScriptController(const ScriptController&) = delete;
     ScriptController& operator=(const ScriptController&) = delete;
+
+    /** Binds the engine classes scripts see into a new interpreter state. */
+    using BindingRegistration = void (*)(lua_State* state);
+
+    /**
+     * The bindings `initialize` registers in every new state. The controller knows no bound
+     * class itself: the game hands it the engine's (registerEngineBindings); without any, scripts
+     * see the standard libraries and the controller's own globals only.
+     */
+    void setBindingRegistration(BindingRegistration registration) { _registerBindings = registration; }
 
     /** Creates the interpreter state. Every failure here is fatal. */
     void initialize();
@@ -139,6 +149,7 @@ private:
     void createArgTable();
 
     lua_State* _lua = nullptr;
+    BindingRegistration _registerBindings = nullptr;
     std::map<std::string, std::vector<DerivedClass>> _hierarchy;
     std::vector<std::string> _callbacks[CALLBACK_COUNT];
     std::set<std::string> _loadedScripts;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bindings/Bindings.h"
 #include "core/FileSystem.h"
 #include "foundation/Debugger.h"
 #include "foundation/Logger.h"
@@ -38,6 +39,7 @@ protected:
     {
         printed().clear();
         debugger::setOutputHook(&capturePrint);
+        controller.setBindingRegistration(&registerEngineBindings);
         controller.initialize();
         L = controller.getLuaState();
     }

@@ -1,0 +1,43 @@
+#include "core/GameServices.h"
+
+namespace tessera
+{
+namespace gameServices
+{
+namespace
+{
+Provider current{};
+}
+
+void provide(const Provider& provider)
+{
+    current = provider;
+}
+
+Properties* config()
+{
+    return current.config ? current.config() : nullptr;
+}
+
+double gameTime()
+{
+    return current.gameTime ? current.gameTime() : 0.0;
+}
+
+unsigned int width()
+{
+    return current.width ? current.width() : 0;
+}
+
+unsigned int height()
+{
+    return current.height ? current.height() : 0;
+}
+
+AnimationController* animationController()
+{
+    return current.animationController ? current.animationController() : nullptr;
+}
+
+} // namespace gameServices
+} // namespace tessera

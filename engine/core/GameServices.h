@@ -1,0 +1,42 @@
+#pragma once
+
+namespace tessera
+{
+
+class AnimationController;
+class Properties;
+
+/*
+ * What the layers below the game may ask of the one game object without knowing it: its
+ * configuration, its clock, its size and the controllers it owns. The game layer provides the
+ * answers (game/Game.cpp); until it does, every question gets the answer of "no game".
+ */
+namespace gameServices
+{
+
+struct Provider
+{
+    Properties* (*config)();
+    double (*gameTime)();
+    unsigned int (*width)();
+    unsigned int (*height)();
+    AnimationController* (*animationController)();
+};
+
+void provide(const Provider& provider);
+
+/** The game's configuration ("game.config", loaded on first use); null without a game. */
+Properties* config();
+
+/** Milliseconds of game time (absolute time less the time spent paused). */
+double gameTime();
+
+/** The game's size in pixels; 0 without a game. */
+unsigned int width();
+unsigned int height();
+
+/** The game's animation controller; null without a game or before its start-up. */
+AnimationController* animationController();
+
+} // namespace gameServices
+} // namespace tessera
