@@ -1,5 +1,5 @@
 #include "core/Game.h"
-#include "platform/native/Native.h"
+#include "platform/native/NativeTestSeam.h"
 #include "support/ControllableClock.h"
 #include "support/RecordingGame.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/Game.h"
 #include "core/Properties.h"
-#include "platform/Platform.h"
+#include "platform/PlatformInternal.h"
 #include "platform/native/X11Internal.h"
 #include "support/RecordingGame.h"
 

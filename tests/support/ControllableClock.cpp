@@ -1,7 +1,7 @@
 #include "support/ControllableClock.h"
 
 #include "core/Game.h"
-#include "platform/native/Native.h"
+#include "platform/native/NativeTestSeam.h"
 
 #include <cmath>
 
