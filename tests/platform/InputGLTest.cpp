@@ -113,6 +113,42 @@ TEST_F(InputGLTest, ShiftAIsACapitalAAndItsCharacter)
     EXPECT_EQ(game.calls, expected);
 }
 
+// The messages as the queue gives them, before the window procedure reads them.
+TEST_F(InputGLTest, KeyMessagesCarryTheVirtualKeyAndTheKeyData)
+{
+    const unsigned int keycode = XKeysymToKeycode(native::display(), XK_a);
+    sendKey(KeyPress, XK_a, 0);
+    sendKey(KeyRelease, XK_a, 0);
+    sendKey(KeyPress, XK_Alt_L, 0);
+    XSync(native::display(), False);
+    struct Expected
+    {
+        const char* type;
+        const char* virtualKey;
+        uintptr_t keyData;
+        uint32_t character;
+    };
+    const uintptr_t scanCode = (keycode << native::KEYDATA_SCAN_CODE_SHIFT) & native::KEYDATA_SCAN_CODE_MASK;
+    const uintptr_t altScanCode =
+        (static_cast<unsigned int>(XKeysymToKeycode(native::display(), XK_Alt_L)) << native::KEYDATA_SCAN_CODE_SHIFT) &
+        native::KEYDATA_SCAN_CODE_MASK;
+    const Expected expected[] = {
+        {"MSG_KEYDOWN", "VK_A", native::KEYDATA_REPEAT_ONE | scanCode, 'a'},
+        {"MSG_KEYUP", "VK_A",
+         native::KEYDATA_REPEAT_ONE | scanCode | native::KEYDATA_PREVIOUS_DOWN | native::KEYDATA_RELEASED, 0},
+        {"MSG_SYSKEYDOWN", "VK_MENU", native::KEYDATA_REPEAT_ONE | altScanCode, 0},
+    };
+    for (const Expected& e : expected)
+    {
+        native::Message message;
+        ASSERT_TRUE(native::peekMessage(message, true)) << e.type;
+        EXPECT_STREQ(enumTable<native::MessageType>().nameOf(static_cast<int>(message.type)), e.type);
+        EXPECT_STREQ(enumTable<native::VirtualKey>().nameOf(static_cast<int>(message.wParam)), e.virtualKey) << e.type;
+        EXPECT_EQ(static_cast<uintptr_t>(message.lParam), e.keyData) << e.type;
+        EXPECT_EQ(message.character, e.character) << e.type;
+    }
+}
+
 TEST_F(InputGLTest, ShiftTabMakesATabCharacterAndAltKeysStayWithTheSystem)
 {
     sendKey(KeyPress, XK_Tab, ShiftMask);
