@@ -7,7 +7,6 @@
 #include "core/Properties.h"
 #include "foundation/Logger.h"
 #include "platform/Platform.h"
-#include "platform/native/Native.h"
 #include "script/ScriptController.h"
 
 #include <GL/glew.h>
@@ -40,7 +39,7 @@ double readAbsoluteTime()
 {
     if (clock.ticksPerMillisecond <= 0.0)
         Game::startClock();
-    clock.timeAbsolute = static_cast<double>(native::queryPerformanceCounter()) / clock.ticksPerMillisecond;
+    clock.timeAbsolute = static_cast<double>(Platform::getPerformanceCounter()) / clock.ticksPerMillisecond;
     return clock.timeAbsolute - clock.timeStart;
 }
 
@@ -88,11 +87,11 @@ int Game::run()
         return -1;
 
     loadConfig();
-    native::Rect client;
-    if (platformState().window && native::getClientRect(platformState().window, client))
+    unsigned int width = 0, height = 0;
+    if (Platform::getClientSize(width, height))
     {
-        _width = static_cast<unsigned int>(client.right - client.left);
-        _height = static_cast<unsigned int>(client.bottom - client.top);
+        _width = width;
+        _height = height;
     }
     if (!startup())
     {
@@ -345,9 +344,9 @@ void Game::startClock()
 {
     // Integer division first: a counter frequency that is not a multiple of 1000 makes the
     // millisecond slightly long, as it always has.
-    int64_t frequency = native::queryPerformanceFrequency() / 1000;
+    int64_t frequency = Platform::getPerformanceFrequency() / 1000;
     clock.ticksPerMillisecond = frequency > 0 ? static_cast<double>(frequency) : 1.0;
-    clock.timeStart = static_cast<double>(native::queryPerformanceCounter()) / clock.ticksPerMillisecond;
+    clock.timeStart = static_cast<double>(Platform::getPerformanceCounter()) / clock.ticksPerMillisecond;
     clock.timeAbsolute = clock.timeStart;
     clock.pausedTimeLast = 0.0;
     clock.pausedTimeTotal = 0.0;
@@ -390,48 +389,32 @@ void Game::fireTimeEvents(double frameTime)
 
 void Game::setVsync(bool enable)
 {
-    PlatformState& state = platformState();
-    state.vsync = enable;
-    if (native::hasSwapInterval())
-        native::setSwapInterval(enable ? 1 : 0);
-    else
-        state.vsync = false;
+    Platform::setVsync(enable);
 }
 
 bool Game::isVsync()
 {
-    return platformState().vsync;
+    return Platform::isVsync();
 }
 
 void Game::setMultiSampling(bool enabled)
 {
-    PlatformState& state = platformState();
-    if (enabled == state.multiSampling)
-        return;
-    if (enabled)
-        glEnable(GL_MULTISAMPLE);
-    else
-        glDisable(GL_MULTISAMPLE);
-    state.multiSampling = enabled;
+    Platform::setMultiSampling(enabled);
 }
 
 bool Game::isMultiSampling() const
 {
-    return platformState().multiSampling;
+    return Platform::isMultiSampling();
 }
 
 void Game::setCursorVisible(bool visible)
 {
-    PlatformState& state = platformState();
-    if (visible == state.cursorVisible)
-        return;
-    native::showCursor(visible);
-    state.cursorVisible = visible;
+    Platform::setCursorVisible(visible);
 }
 
 bool Game::isCursorVisible()
 {
-    return platformState().cursorVisible;
+    return Platform::isCursorVisible();
 }
 
 void Game::setMouseCaptured(bool captured)
@@ -461,9 +444,7 @@ void Game::getSensorValues(float* accelX, float* accelY, float* accelZ, float* g
 
 bool Game::launchURL(const char* url)
 {
-    if (!url || !*url)
-        return false;
-    return native::openURL(url);
+    return Platform::launchURL(url);
 }
 
 // --- Default slots ------------------------------------------------------------------------------

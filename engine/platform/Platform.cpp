@@ -1,4 +1,4 @@
-#include "platform/Platform.h"
+#include "platform/PlatformInternal.h"
 
 #include "core/FileSystem.h"
 #include "core/Properties.h"

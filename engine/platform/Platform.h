@@ -3,8 +3,8 @@
 #include "core/Keyboard.h"
 #include "core/Mouse.h"
 #include "core/Touch.h"
-#include "platform/native/Native.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,21 +13,12 @@ namespace tessera
 
 class Game;
 class Properties;
-
-/** What the window is made with: read from the `window` namespace of the configuration. */
-struct WindowParameters
-{
-    native::Rect rect;
-    std::string title;
-    bool fullscreen = false;
-    bool resizable = false;
-    // The multisample count asked for; initializeGL lowers it in place when it falls back.
-    int samples = 0;
-};
+struct WindowParameters;
 
 /**
  * The platform layer: the window with its OpenGL context, the message pump that drives the
- * game, and the translation of window messages into engine input events.
+ * game, and the translation of window messages into engine input events. The game reaches the
+ * window, the clock and the desktop only through the functions here.
  */
 class Platform
 {
@@ -44,6 +35,28 @@ public:
 
     static void setMouseCaptured(bool captured);
     static bool isMouseCaptured();
+
+    /** Stores the flag and sets the swap interval; without a swap interval the flag is forced off. */
+    static void setVsync(bool enable);
+    static bool isVsync();
+
+    /** Turns GL multisampling on or off when the flag changes. */
+    static void setMultiSampling(bool enabled);
+    static bool isMultiSampling();
+
+    /** Shows or hides the cursor once when the flag changes. */
+    static void setCursorVisible(bool visible);
+    static bool isCursorVisible();
+
+    /** Opens a URL with the desktop's default handler; false for none or an empty one. */
+    static bool launchURL(const char* url);
+
+    /** The window's client size; false when there is no window. */
+    static bool getClientSize(unsigned int& width, unsigned int& height);
+
+    /** The high-resolution counter and its ticks per second. */
+    static int64_t getPerformanceCounter();
+    static int64_t getPerformanceFrequency();
 
     /** The command line the process was started with (for the script host's `arg` table). */
     static const std::vector<std::string>& getArguments();
@@ -63,38 +76,5 @@ private:
 
     Game* _game;
 };
-
-/** The window procedure of the class "tessera". */
-intptr_t windowProcedure(native::Window* window, unsigned int type, uintptr_t wParam, intptr_t lParam);
-
-/** Creates a centred window for the parameters (null: a default popup style). */
-bool createWindow(WindowParameters* parameters, native::Window** window, native::DeviceContext** dc);
-
-/** Creates the window (when given parameters) with its 3.1 context, current. */
-bool initializeGL(WindowParameters* parameters);
-
-/** The attribute-based pixel format with the multisample fall-back; lowers samples in place. */
-int chooseMultisampleFormat(native::DeviceContext* dc, int& samples);
-
-/** Virtual key to engine key. */
-Keyboard::Key getKey(unsigned int virtualKey, bool shifted);
-
-/** The process-wide state behind the platform layer. */
-struct PlatformState
-{
-    native::Window* window = nullptr;
-    native::DeviceContext* dc = nullptr;
-    native::GLContext context = nullptr;
-    bool multiSampling = false;
-    bool vsync = true;
-    bool cursorVisible = true;
-    bool mouseCaptured = false;
-    int captureCenterX = 0;
-    int captureCenterY = 0;
-    bool shiftDown = false;
-    bool capsLockOn = false;
-};
-
-PlatformState& platformState();
 
 } // namespace tessera

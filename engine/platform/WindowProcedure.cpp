@@ -1,5 +1,6 @@
 #include "game/GamePump.h"
 #include "platform/Platform.h"
+#include "platform/PlatformInternal.h"
 
 #include <cstdlib>
 
@@ -41,57 +42,57 @@ struct KeyPair
 
 // Keys whose result does not depend on shift are listed with the same key twice.
 const KeyPair keyTable[] = {
-    {8, Keyboard::KEY_BACKSPACE, Keyboard::KEY_BACKSPACE},
-    {127, Keyboard::KEY_BACKSPACE, Keyboard::KEY_BACKSPACE},
-    {9, Keyboard::KEY_TAB, Keyboard::KEY_BACK_TAB},
-    {13, Keyboard::KEY_RETURN, Keyboard::KEY_RETURN},
-    {16, Keyboard::KEY_SHIFT, Keyboard::KEY_SHIFT},
-    {160, Keyboard::KEY_SHIFT, Keyboard::KEY_SHIFT},
-    {161, Keyboard::KEY_SHIFT, Keyboard::KEY_SHIFT},
-    {17, Keyboard::KEY_CTRL, Keyboard::KEY_CTRL},
-    {162, Keyboard::KEY_CTRL, Keyboard::KEY_CTRL},
-    {163, Keyboard::KEY_CTRL, Keyboard::KEY_CTRL},
-    {18, Keyboard::KEY_ALT, Keyboard::KEY_ALT},
-    {164, Keyboard::KEY_ALT, Keyboard::KEY_ALT},
-    {165, Keyboard::KEY_ALT, Keyboard::KEY_ALT},
-    {19, Keyboard::KEY_PAUSE, Keyboard::KEY_PAUSE},
-    {20, Keyboard::KEY_CAPS_LOCK, Keyboard::KEY_CAPS_LOCK},
-    {27, Keyboard::KEY_ESCAPE, Keyboard::KEY_ESCAPE},
-    {32, Keyboard::KEY_SPACE, Keyboard::KEY_SPACE},
-    {33, Keyboard::KEY_PG_UP, Keyboard::KEY_PG_UP},
-    {34, Keyboard::KEY_PG_DOWN, Keyboard::KEY_PG_DOWN},
-    {35, Keyboard::KEY_END, Keyboard::KEY_END},
-    {36, Keyboard::KEY_HOME, Keyboard::KEY_HOME},
-    {37, Keyboard::KEY_LEFT_ARROW, Keyboard::KEY_LEFT_ARROW},
-    {38, Keyboard::KEY_UP_ARROW, Keyboard::KEY_UP_ARROW},
-    {39, Keyboard::KEY_RIGHT_ARROW, Keyboard::KEY_RIGHT_ARROW},
-    {40, Keyboard::KEY_DOWN_ARROW, Keyboard::KEY_DOWN_ARROW},
-    {42, Keyboard::KEY_PRINT, Keyboard::KEY_PRINT},
-    {45, Keyboard::KEY_INSERT, Keyboard::KEY_INSERT},
-    {46, Keyboard::KEY_DELETE, Keyboard::KEY_DELETE},
-    {91, Keyboard::KEY_HYPER, Keyboard::KEY_HYPER},
-    {92, Keyboard::KEY_HYPER, Keyboard::KEY_HYPER},
-    {93, Keyboard::KEY_MENU, Keyboard::KEY_MENU},
-    {106, Keyboard::KEY_KP_MULTIPLY, Keyboard::KEY_KP_MULTIPLY},
-    {107, Keyboard::KEY_KP_PLUS, Keyboard::KEY_KP_PLUS},
-    {109, Keyboard::KEY_KP_MINUS, Keyboard::KEY_KP_MINUS},
-    {110, Keyboard::KEY_KP_DELETE, Keyboard::KEY_KP_DELETE},
-    {111, Keyboard::KEY_KP_DIVIDE, Keyboard::KEY_KP_DIVIDE},
-    {144, Keyboard::KEY_NUM_LOCK, Keyboard::KEY_NUM_LOCK},
-    {145, Keyboard::KEY_SCROLL_LOCK, Keyboard::KEY_SCROLL_LOCK},
-    {170, Keyboard::KEY_SEARCH, Keyboard::KEY_SEARCH},
-    {186, Keyboard::KEY_SEMICOLON, Keyboard::KEY_COLON},
+    {VK_BACK, Keyboard::KEY_BACKSPACE, Keyboard::KEY_BACKSPACE},
+    {VK_ASCII_DELETE, Keyboard::KEY_BACKSPACE, Keyboard::KEY_BACKSPACE},
+    {VK_TAB, Keyboard::KEY_TAB, Keyboard::KEY_BACK_TAB},
+    {VK_RETURN, Keyboard::KEY_RETURN, Keyboard::KEY_RETURN},
+    {VK_SHIFT, Keyboard::KEY_SHIFT, Keyboard::KEY_SHIFT},
+    {VK_LSHIFT, Keyboard::KEY_SHIFT, Keyboard::KEY_SHIFT},
+    {VK_RSHIFT, Keyboard::KEY_SHIFT, Keyboard::KEY_SHIFT},
+    {VK_CONTROL, Keyboard::KEY_CTRL, Keyboard::KEY_CTRL},
+    {VK_LCONTROL, Keyboard::KEY_CTRL, Keyboard::KEY_CTRL},
+    {VK_RCONTROL, Keyboard::KEY_CTRL, Keyboard::KEY_CTRL},
+    {VK_MENU, Keyboard::KEY_ALT, Keyboard::KEY_ALT},
+    {VK_LMENU, Keyboard::KEY_ALT, Keyboard::KEY_ALT},
+    {VK_RMENU, Keyboard::KEY_ALT, Keyboard::KEY_ALT},
+    {VK_PAUSE, Keyboard::KEY_PAUSE, Keyboard::KEY_PAUSE},
+    {VK_CAPITAL, Keyboard::KEY_CAPS_LOCK, Keyboard::KEY_CAPS_LOCK},
+    {VK_ESCAPE, Keyboard::KEY_ESCAPE, Keyboard::KEY_ESCAPE},
+    {VK_SPACE, Keyboard::KEY_SPACE, Keyboard::KEY_SPACE},
+    {VK_PRIOR, Keyboard::KEY_PG_UP, Keyboard::KEY_PG_UP},
+    {VK_NEXT, Keyboard::KEY_PG_DOWN, Keyboard::KEY_PG_DOWN},
+    {VK_END, Keyboard::KEY_END, Keyboard::KEY_END},
+    {VK_HOME, Keyboard::KEY_HOME, Keyboard::KEY_HOME},
+    {VK_LEFT, Keyboard::KEY_LEFT_ARROW, Keyboard::KEY_LEFT_ARROW},
+    {VK_UP, Keyboard::KEY_UP_ARROW, Keyboard::KEY_UP_ARROW},
+    {VK_RIGHT, Keyboard::KEY_RIGHT_ARROW, Keyboard::KEY_RIGHT_ARROW},
+    {VK_DOWN, Keyboard::KEY_DOWN_ARROW, Keyboard::KEY_DOWN_ARROW},
+    {VK_PRINT, Keyboard::KEY_PRINT, Keyboard::KEY_PRINT},
+    {VK_INSERT, Keyboard::KEY_INSERT, Keyboard::KEY_INSERT},
+    {VK_DELETE, Keyboard::KEY_DELETE, Keyboard::KEY_DELETE},
+    {VK_LWIN, Keyboard::KEY_HYPER, Keyboard::KEY_HYPER},
+    {VK_RWIN, Keyboard::KEY_HYPER, Keyboard::KEY_HYPER},
+    {VK_APPS, Keyboard::KEY_MENU, Keyboard::KEY_MENU},
+    {VK_MULTIPLY, Keyboard::KEY_KP_MULTIPLY, Keyboard::KEY_KP_MULTIPLY},
+    {VK_ADD, Keyboard::KEY_KP_PLUS, Keyboard::KEY_KP_PLUS},
+    {VK_SUBTRACT, Keyboard::KEY_KP_MINUS, Keyboard::KEY_KP_MINUS},
+    {VK_DECIMAL, Keyboard::KEY_KP_DELETE, Keyboard::KEY_KP_DELETE},
+    {VK_DIVIDE, Keyboard::KEY_KP_DIVIDE, Keyboard::KEY_KP_DIVIDE},
+    {VK_NUMLOCK, Keyboard::KEY_NUM_LOCK, Keyboard::KEY_NUM_LOCK},
+    {VK_SCROLL, Keyboard::KEY_SCROLL_LOCK, Keyboard::KEY_SCROLL_LOCK},
+    {VK_BROWSER_SEARCH, Keyboard::KEY_SEARCH, Keyboard::KEY_SEARCH},
+    {VK_OEM_1, Keyboard::KEY_SEMICOLON, Keyboard::KEY_COLON},
     // Plus unshifted and equal shifted, as the key has always reported.
-    {187, Keyboard::KEY_PLUS, Keyboard::KEY_EQUAL},
-    {188, Keyboard::KEY_COMMA, Keyboard::KEY_LESS_THAN},
-    {189, Keyboard::KEY_MINUS, Keyboard::KEY_UNDERSCORE},
-    {190, Keyboard::KEY_PERIOD, Keyboard::KEY_GREATER_THAN},
-    {191, Keyboard::KEY_SLASH, Keyboard::KEY_QUESTION},
-    {192, Keyboard::KEY_GRAVE, Keyboard::KEY_TILDE},
-    {219, Keyboard::KEY_LEFT_BRACKET, Keyboard::KEY_LEFT_BRACE},
-    {220, Keyboard::KEY_BACK_SLASH, Keyboard::KEY_BAR},
-    {221, Keyboard::KEY_RIGHT_BRACKET, Keyboard::KEY_RIGHT_BRACE},
-    {222, Keyboard::KEY_APOSTROPHE, Keyboard::KEY_QUOTE},
+    {VK_OEM_PLUS, Keyboard::KEY_PLUS, Keyboard::KEY_EQUAL},
+    {VK_OEM_COMMA, Keyboard::KEY_COMMA, Keyboard::KEY_LESS_THAN},
+    {VK_OEM_MINUS, Keyboard::KEY_MINUS, Keyboard::KEY_UNDERSCORE},
+    {VK_OEM_PERIOD, Keyboard::KEY_PERIOD, Keyboard::KEY_GREATER_THAN},
+    {VK_OEM_2, Keyboard::KEY_SLASH, Keyboard::KEY_QUESTION},
+    {VK_OEM_3, Keyboard::KEY_GRAVE, Keyboard::KEY_TILDE},
+    {VK_OEM_4, Keyboard::KEY_LEFT_BRACKET, Keyboard::KEY_LEFT_BRACE},
+    {VK_OEM_5, Keyboard::KEY_BACK_SLASH, Keyboard::KEY_BAR},
+    {VK_OEM_6, Keyboard::KEY_RIGHT_BRACKET, Keyboard::KEY_RIGHT_BRACE},
+    {VK_OEM_7, Keyboard::KEY_APOSTROPHE, Keyboard::KEY_QUOTE},
 };
 
 bool isShiftKey(unsigned int virtualKey)
@@ -199,11 +200,12 @@ intptr_t translateMouse(Window* window, unsigned int type, uintptr_t wParam, int
 
 Keyboard::Key getKey(unsigned int virtualKey, bool shifted)
 {
-    if (virtualKey >= '0' && virtualKey <= '9')
-        return shifted ? digitSymbols[virtualKey - '0'] : static_cast<Keyboard::Key>(virtualKey);
-    if (virtualKey >= 'A' && virtualKey <= 'Z')
-        return static_cast<Keyboard::Key>(shifted ? virtualKey : virtualKey - 'A' + 'a');
-    if (virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD0 + 9)
+    if (virtualKey >= VK_0 && virtualKey <= VK_9)
+        return shifted ? digitSymbols[virtualKey - VK_0]
+                       : static_cast<Keyboard::Key>(Keyboard::KEY_ZERO + (virtualKey - VK_0));
+    if (virtualKey >= VK_A && virtualKey <= VK_Z)
+        return static_cast<Keyboard::Key>((shifted ? Keyboard::KEY_CAPITAL_A : Keyboard::KEY_A) + (virtualKey - VK_A));
+    if (virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD9)
         return keypadDigits[virtualKey - VK_NUMPAD0];
     if (virtualKey >= VK_F1 && virtualKey <= VK_F12)
         return static_cast<Keyboard::Key>(Keyboard::KEY_F1 + (virtualKey - VK_F1));

@@ -1,5 +1,6 @@
 #include "game/Game.h"
 #include "platform/native/Native.h"
+#include "platform/native/NativeTestSeam.h"
 #include "support/ControllableClock.h"
 #include "support/RecordingGame.h"
 

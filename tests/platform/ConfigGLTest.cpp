@@ -3,6 +3,7 @@
 #include "core/Properties.h"
 #include "game/Game.h"
 #include "platform/Platform.h"
+#include "platform/PlatformInternal.h"
 #include "platform/native/X11Internal.h"
 #include "support/RecordingGame.h"
 

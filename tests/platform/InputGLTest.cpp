@@ -3,6 +3,7 @@
 
 #include "game/Game.h"
 #include "platform/Platform.h"
+#include "platform/PlatformInternal.h"
 #include "platform/native/X11Internal.h"
 #include "support/ControllableClock.h"
 #include "support/GLContext.h"
@@ -107,9 +108,46 @@ TEST_F(InputGLTest, ShiftAIsACapitalAAndItsCharacter)
     sendKey(KeyRelease, XK_a, ShiftMask);
     sendKey(KeyRelease, XK_Shift_L, ShiftMask);
     pump();
-    const std::vector<std::string> expected = {"keyEvent 0 225", "keyEvent 0 65", "keyEvent 2 65", "keyEvent 1 65",
-                                               "keyEvent 1 225"};
+    const std::vector<std::string> expected = {"keyEvent KEY_PRESS KEY_SHIFT", "keyEvent KEY_PRESS KEY_CAPITAL_A",
+                                               "keyEvent KEY_CHAR 65", "keyEvent KEY_RELEASE KEY_CAPITAL_A",
+                                               "keyEvent KEY_RELEASE KEY_SHIFT"};
     EXPECT_EQ(game.calls, expected);
+}
+
+// The messages as the queue gives them, before the window procedure reads them.
+TEST_F(InputGLTest, KeyMessagesCarryTheVirtualKeyAndTheKeyData)
+{
+    const unsigned int keycode = XKeysymToKeycode(native::display(), XK_a);
+    sendKey(KeyPress, XK_a, 0);
+    sendKey(KeyRelease, XK_a, 0);
+    sendKey(KeyPress, XK_Alt_L, 0);
+    XSync(native::display(), False);
+    struct Expected
+    {
+        const char* type;
+        const char* virtualKey;
+        uintptr_t keyData;
+        uint32_t character;
+    };
+    const uintptr_t scanCode = (keycode << native::KEYDATA_SCAN_CODE_SHIFT) & native::KEYDATA_SCAN_CODE_MASK;
+    const uintptr_t altScanCode =
+        (static_cast<unsigned int>(XKeysymToKeycode(native::display(), XK_Alt_L)) << native::KEYDATA_SCAN_CODE_SHIFT) &
+        native::KEYDATA_SCAN_CODE_MASK;
+    const Expected expected[] = {
+        {"MSG_KEYDOWN", "VK_A", native::KEYDATA_REPEAT_ONE | scanCode, 'a'},
+        {"MSG_KEYUP", "VK_A",
+         native::KEYDATA_REPEAT_ONE | scanCode | native::KEYDATA_PREVIOUS_DOWN | native::KEYDATA_RELEASED, 0},
+        {"MSG_SYSKEYDOWN", "VK_MENU", native::KEYDATA_REPEAT_ONE | altScanCode, 0},
+    };
+    for (const Expected& e : expected)
+    {
+        native::Message message;
+        ASSERT_TRUE(native::peekMessage(message, true)) << e.type;
+        EXPECT_STREQ(enumTable<native::MessageType>().nameOf(static_cast<int>(message.type)), e.type);
+        EXPECT_STREQ(enumTable<native::VirtualKey>().nameOf(static_cast<int>(message.wParam)), e.virtualKey) << e.type;
+        EXPECT_EQ(static_cast<uintptr_t>(message.lParam), e.keyData) << e.type;
+        EXPECT_EQ(message.character, e.character) << e.type;
+    }
 }
 
 TEST_F(InputGLTest, ShiftTabMakesATabCharacterAndAltKeysStayWithTheSystem)
@@ -121,8 +159,8 @@ TEST_F(InputGLTest, ShiftTabMakesATabCharacterAndAltKeysStayWithTheSystem)
     sendKey(KeyPress, XK_Delete, 0);
     pump();
     // Tab without the engine's shift flag (no shift key-down was seen): KEY_TAB; Delete makes no character.
-    const std::vector<std::string> expected = {"keyEvent 0 9", "keyEvent 2 9",
-                                               "keyEvent 0 " + std::to_string(Keyboard::KEY_DELETE)};
+    const std::vector<std::string> expected = {"keyEvent KEY_PRESS KEY_TAB", "keyEvent KEY_CHAR 9",
+                                               "keyEvent KEY_PRESS KEY_DELETE"};
     EXPECT_EQ(game.calls, expected);
 }
 
@@ -134,8 +172,12 @@ TEST_F(InputGLTest, ButtonsAndWheelArriveAtClientCoordinates)
     sendButton(ButtonRelease, Button5, 10, 20, 0);
     sendButton(ButtonPress, Button4, 11, 21, 0);
     pump();
-    const std::vector<std::string> expected = {"mouseEvent 0 30 40 0", "touchEvent 0 30 40 0",  "mouseEvent 1 31 41 0",
-                                               "touchEvent 1 31 41 0", "mouseEvent 8 10 20 -1", "mouseEvent 8 11 21 1"};
+    const std::vector<std::string> expected = {"mouseEvent MOUSE_PRESS_LEFT_BUTTON 30 40 0",
+                                               "touchEvent TOUCH_PRESS 30 40 0",
+                                               "mouseEvent MOUSE_RELEASE_LEFT_BUTTON 31 41 0",
+                                               "touchEvent TOUCH_RELEASE 31 41 0",
+                                               "mouseEvent MOUSE_WHEEL 10 20 -1",
+                                               "mouseEvent MOUSE_WHEEL 11 21 1"};
     EXPECT_EQ(game.calls, expected);
     EXPECT_EQ(native::getCapture(), nullptr);
 }
@@ -152,7 +194,7 @@ TEST_F(InputGLTest, CapturedMovesAreRelativeToTheCentre)
     sendMotion(test::GLContext::WIDTH / 2, test::GLContext::HEIGHT / 2);
     sendMotion(test::GLContext::WIDTH / 2 - 3, test::GLContext::HEIGHT / 2 + 7);
     pump();
-    const std::vector<std::string> expected = {"mouseEvent 7 5 0 0", "mouseEvent 7 -3 7 0"};
+    const std::vector<std::string> expected = {"mouseEvent MOUSE_MOVE 5 0 0", "mouseEvent MOUSE_MOVE -3 7 0"};
     EXPECT_EQ(mouseCalls(), expected);
     // The cursor was put back at the centre.
     int x = 0, y = 0;

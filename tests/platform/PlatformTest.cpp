@@ -2,6 +2,8 @@
 #include "core/Properties.h"
 #include "core/Stream.h"
 #include "game/Game.h"
+#include "platform/PlatformInternal.h"
+#include "platform/native/NativeTestSeam.h"
 #include "support/LogCapture.h"
 #include "support/RecordingGame.h"
 
@@ -26,6 +28,22 @@ Properties* parse(const std::string& text)
     std::ofstream(path) << text;
     std::unique_ptr<Stream> stream(FileStream::create(path.c_str(), "rb"));
     return stream ? Properties::create(stream.get()) : nullptr;
+}
+
+// An attribute list by name: "PF_SAMPLES 4, PF_SAMPLE_BUFFERS 1, ..., PF_PIXEL_TYPE PF_TYPE_RGBA".
+std::string describeAttributes(const int* attributes)
+{
+    const EnumTable& names = enumTable<native::PixelFormatAttribute>();
+    std::string text;
+    for (const int* a = attributes; *a != native::PF_END; a += 2)
+    {
+        const char* name = names.nameOf(a[0]);
+        text += text.empty() ? "" : ", ";
+        text += *name ? name : "unknown attribute " + std::to_string(a[0]);
+        text += " ";
+        text += a[0] == native::PF_PIXEL_TYPE ? names.nameOf(a[1]) : std::to_string(a[1]);
+    }
+    return text;
 }
 
 class WindowParametersTest : public ::testing::Test
@@ -105,6 +123,7 @@ class MultisampleFallbackTest : public ::testing::Test
 {
 protected:
     std::vector<int> tried;
+    std::vector<std::string> attributeLists;
     test::LogCapture warnings;
 
     void TearDown() override
@@ -126,8 +145,9 @@ protected:
                 if (a[0] == native::PF_SAMPLE_BUFFERS)
                     sampleBuffers = a[1];
             }
-            EXPECT_EQ(sampleBuffers, samples >= 1 ? 1 : 0);
+            EXPECT_EQ(sampleBuffers, samples >= 1 ? 1 : 0) << describeAttributes(attributes);
             tried.push_back(samples);
+            attributeLists.push_back(describeAttributes(attributes));
             const bool found = std::find(available.begin(), available.end(), samples) != available.end();
             format = found ? 100 + samples : 0;
             count = found ? 1 : 0;
@@ -181,6 +201,20 @@ TEST_F(MultisampleFallbackTest, HalvesTheSampleCountUntilAFormatIsFound)
             EXPECT_EQ(warnings.calls()[0], "tessera::initializeGL -- ");
         }
     }
+}
+
+TEST_F(MultisampleFallbackTest, AsksForADoubleBufferedRgbaFormatWithTheSampleCount)
+{
+    driverHas({0});
+    int samples = 2;
+    chooseMultisampleFormat(nullptr, samples);
+    const std::string rest =
+        "PF_DRAW_TO_WINDOW 1, PF_SUPPORT_OPENGL 1, PF_DOUBLE_BUFFER 1, PF_PIXEL_TYPE PF_TYPE_RGBA, "
+        "PF_COLOR_BITS 32, PF_DEPTH_BITS 24, PF_STENCIL_BITS 8";
+    const std::vector<std::string> expected = {"PF_SAMPLES 2, PF_SAMPLE_BUFFERS 1, " + rest,
+                                               "PF_SAMPLES 1, PF_SAMPLE_BUFFERS 1, " + rest,
+                                               "PF_SAMPLES 0, PF_SAMPLE_BUFFERS 0, " + rest};
+    EXPECT_EQ(attributeLists, expected);
 }
 
 TEST_F(MultisampleFallbackTest, NoFormatAtAllIsZero)

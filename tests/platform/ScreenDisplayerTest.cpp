@@ -1,5 +1,5 @@
 #include "platform/ScreenDisplayer.h"
-#include "platform/native/Native.h"
+#include "platform/native/NativeTestSeam.h"
 #include "support/ControllableClock.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 
 #include "game/Game.h"
 #include "platform/Platform.h"
+#include "platform/PlatformInternal.h"
 #include "platform/native/X11Internal.h"
 #include "script/ScriptController.h"
 #include "support/ControllableClock.h"
@@ -140,8 +141,9 @@ TEST_F(GameConfigScriptGLTest, ConfiguredScriptsDriveTheWindowedGame)
     // Character messages reach the script as key names as well.
     EXPECT_EQ(scriptValue("table.concat(keys, ',')"),
               "KEY_PRESS KEY_A,KEY_CHAR KEY_A,KEY_RELEASE KEY_A,KEY_PRESS KEY_ESCAPE,KEY_CHAR KEY_ESCAPE");
-    const std::vector<std::string> gameKeys = {"keyEvent 0 97", "keyEvent 2 97", "keyEvent 1 97", "keyEvent 0 27",
-                                               "keyEvent 2 27"};
+    const std::vector<std::string> gameKeys = {"keyEvent KEY_PRESS KEY_A", "keyEvent KEY_CHAR 97",
+                                               "keyEvent KEY_RELEASE KEY_A", "keyEvent KEY_PRESS KEY_ESCAPE",
+                                               "keyEvent KEY_CHAR 27"};
     EXPECT_EQ(game.callsStartingWith("keyEvent"), gameKeys);
     EXPECT_EQ(warnings.text(), "");
 }

@@ -2,6 +2,7 @@
 
 #include "game/Game.h"
 #include "platform/native/Native.h"
+#include "platform/native/NativeTestSeam.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "support/GLContext.h"
 
-#include "platform/Platform.h"
+#include "platform/PlatformInternal.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,9 @@
 #include "support/RecordingGame.h"
 
+#include "foundation/EnumTable.h"
+
 #include <sstream>
+#include <string>
 
 namespace tessera
 {
@@ -16,6 +19,14 @@ std::string describe(const char* name, Args... args)
     text << name;
     ((text << ' ' << args), ...);
     return text.str();
+}
+
+// The enumerator's name; the number for a value without one.
+template <class E>
+std::string nameOf(E value)
+{
+    const char* name = enumTable<E>().nameOf(static_cast<int>(value));
+    return *name ? std::string(name) : std::to_string(static_cast<int>(value));
 }
 
 } // namespace
@@ -36,17 +47,21 @@ void RecordingGame::record(const std::string& call)
 
 void RecordingGame::keyEvent(Keyboard::KeyEvent evt, int key)
 {
-    record(describe("keyEvent", evt, key));
+    // A character event carries a character code, not a key.
+    if (evt == Keyboard::KEY_CHAR)
+        record(describe("keyEvent", nameOf(evt), key));
+    else
+        record(describe("keyEvent", nameOf(evt), nameOf(static_cast<Keyboard::Key>(key))));
 }
 
 void RecordingGame::touchEvent(Touch::TouchEvent evt, int x, int y, unsigned int contactIndex)
 {
-    record(describe("touchEvent", evt, x, y, contactIndex));
+    record(describe("touchEvent", nameOf(evt), x, y, contactIndex));
 }
 
 bool RecordingGame::mouseEvent(Mouse::MouseEvent evt, int x, int y, int wheelDelta)
 {
-    record(describe("mouseEvent", evt, x, y, wheelDelta));
+    record(describe("mouseEvent", nameOf(evt), x, y, wheelDelta));
     return consumeMouse;
 }
 
@@ -57,7 +72,7 @@ void RecordingGame::resizeEvent(unsigned int width, unsigned int height)
 
 void RecordingGame::gamepadEvent(Gamepad::GamepadEvent evt, Gamepad*)
 {
-    record(describe("gamepadEvent", evt));
+    record(describe("gamepadEvent", nameOf(evt)));
 }
 
 void RecordingGame::initialize()

@@ -12,9 +12,9 @@ namespace test
 
 /**
  * A game that records every slot call as text, in order ("initialize", "update 16",
- * "keyEvent 0 97", "mouseEvent 7 5 0 0", ...), so tests can check what reached the game and
- * when. mouseEvent answers `consumeMouse`. Being a Game, it becomes Game::getInstance() while
- * it lives.
+ * "keyEvent KEY_PRESS KEY_A", "keyEvent KEY_CHAR 97", "mouseEvent MOUSE_MOVE 5 0 0", ...), so
+ * tests can check what reached the game and when, and a failure names the events and keys. mouseEvent answers
+ * `consumeMouse`. Being a Game, it becomes Game::getInstance() while it lives.
  */
 class RecordingGame : public Game
 {

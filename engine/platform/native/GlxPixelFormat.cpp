@@ -1,6 +1,9 @@
-#include "platform/native/X11Internal.h"
+// Pixel formats as GLX framebuffer configs: a pixel format is a 1-based index into the screen's
+// configs. X fixes a window's visual at creation, so setting one re-creates the window.
 
-#include <cstring>
+#include "platform/native/GlxInternal.h"
+#include "platform/native/NativeTestSeam.h"
+
 #include <vector>
 
 namespace tessera
@@ -10,12 +13,6 @@ namespace native
 namespace
 {
 
-using CreateContextAttribsProc = GLXContext (*)(Display*, GLXFBConfig, GLXContext, Bool, const int*);
-using SwapIntervalEXTProc = void (*)(Display*, GLXDrawable, int);
-using SwapIntervalProc = int (*)(unsigned int);
-using SwapIntervalSGIProc = int (*)(int);
-
-// Every framebuffer config of the screen; a pixel format is an index into it, from 1.
 std::vector<GLXFBConfig>& configs()
 {
     static std::vector<GLXFBConfig> all;
@@ -40,24 +37,6 @@ int formatOf(GLXFBConfig config)
         if (all[i] == config)
             return static_cast<int>(i) + 1;
     return 0;
-}
-
-bool hasExtension(const char* name)
-{
-    Display* dpy = display();
-    const char* extensions = glXQueryExtensionsString(dpy, DefaultScreen(dpy));
-    if (!extensions)
-        return false;
-    const size_t length = std::strlen(name);
-    for (const char* at = std::strstr(extensions, name); at; at = std::strstr(at + length, name))
-        if ((at == extensions || at[-1] == ' ') && (at[length] == ' ' || at[length] == '\0'))
-            return true;
-    return false;
-}
-
-void* entryPoint(const char* name)
-{
-    return reinterpret_cast<void*>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
 }
 
 // The first config that fits a GLX attribute list, 0 for none.
@@ -165,7 +144,6 @@ bool setPixelFormat(DeviceContext* dc, int format, const PixelFormatDescriptor&)
     XVisualInfo* visual = glXGetVisualFromFBConfig(dpy, config);
     if (!visual)
         return false;
-    // X fixes a window's visual at creation: the window is made again with this one.
     const ::Window old = dc->xid;
     const Colormap oldColormap = dc->colormap;
     const bool created = createXWindow(dc, visual);
@@ -184,100 +162,6 @@ bool hasAttribPixelFormat()
     // Framebuffer configs chosen by attributes came with GLX 1.3.
     int major = 0, minor = 0;
     return glXQueryVersion(display(), &major, &minor) && (major > 1 || minor >= 3);
-}
-
-bool hasAttribContext()
-{
-    return hasExtension("GLX_ARB_create_context") && entryPoint("glXCreateContextAttribsARB") != nullptr;
-}
-
-GLContext createContext(DeviceContext* dc)
-{
-    GLXFBConfig config = isWindow(dc) ? framebufferConfig(dc->pixelFormat) : nullptr;
-    if (!config)
-        return nullptr;
-    GLXContext context = glXCreateNewContext(display(), config, GLX_RGBA_TYPE, nullptr, True);
-    return getLastError() == 0 ? context : nullptr;
-}
-
-GLContext createContextAttribs(DeviceContext* dc, GLContext share, const int* attributes)
-{
-    GLXFBConfig config = isWindow(dc) ? framebufferConfig(dc->pixelFormat) : nullptr;
-    auto create = reinterpret_cast<CreateContextAttribsProc>(entryPoint("glXCreateContextAttribsARB"));
-    if (!config || !create)
-        return nullptr;
-    std::vector<int> glx;
-    for (const int* a = attributes; a && a[0] != CONTEXT_END; a += 2)
-    {
-        if (a[0] == CONTEXT_MAJOR_VERSION)
-            glx.insert(glx.end(), {GLX_CONTEXT_MAJOR_VERSION_ARB, a[1]});
-        else if (a[0] == CONTEXT_MINOR_VERSION)
-            glx.insert(glx.end(), {GLX_CONTEXT_MINOR_VERSION_ARB, a[1]});
-    }
-    glx.push_back(None);
-    GLXContext context = create(display(), config, static_cast<GLXContext>(share), True, glx.data());
-    if (getLastError() != 0)
-        return nullptr;
-    return context;
-}
-
-bool makeCurrent(DeviceContext* dc, GLContext context)
-{
-    if (!context)
-        return glXMakeCurrent(display(), None, nullptr) == True;
-    if (!isWindow(dc))
-        return false;
-    return glXMakeCurrent(display(), dc->xid, static_cast<GLXContext>(context)) == True && getLastError() == 0;
-}
-
-bool deleteContext(GLContext context)
-{
-    if (!context)
-        return false;
-    Display* dpy = display();
-    if (glXGetCurrentContext() == static_cast<GLXContext>(context))
-        glXMakeCurrent(dpy, None, nullptr);
-    glXDestroyContext(dpy, static_cast<GLXContext>(context));
-    return true;
-}
-
-bool swapBuffers(DeviceContext* dc)
-{
-    if (!isWindow(dc))
-        return false;
-    glXSwapBuffers(display(), dc->xid);
-    return true;
-}
-
-bool hasSwapInterval()
-{
-    if (overrides().hasSwapInterval)
-        return overrides().hasSwapInterval();
-    return hasExtension("GLX_EXT_swap_control") || hasExtension("GLX_MESA_swap_control") ||
-           hasExtension("GLX_SGI_swap_control");
-}
-
-bool setSwapInterval(int interval)
-{
-    if (overrides().setSwapInterval)
-        return overrides().setSwapInterval(interval);
-    if (hasExtension("GLX_EXT_swap_control"))
-    {
-        auto swap = reinterpret_cast<SwapIntervalEXTProc>(entryPoint("glXSwapIntervalEXT"));
-        GLXDrawable drawable = glXGetCurrentDrawable();
-        if (swap && drawable)
-        {
-            swap(display(), drawable, interval);
-            return getLastError() == 0;
-        }
-    }
-    if (hasExtension("GLX_MESA_swap_control"))
-        if (auto swap = reinterpret_cast<SwapIntervalProc>(entryPoint("glXSwapIntervalMESA")))
-            return swap(static_cast<unsigned int>(interval)) == 0;
-    if (hasExtension("GLX_SGI_swap_control") && interval > 0)
-        if (auto swap = reinterpret_cast<SwapIntervalSGIProc>(entryPoint("glXSwapIntervalSGI")))
-            return swap(interval) == 0;
-    return false;
 }
 
 } // namespace native
