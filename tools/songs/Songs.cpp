@@ -261,7 +261,7 @@ std::vector<int16_t> menuSong()
     playPart(mix, bassVoice, parseNotes(bass, kStepsPerBar), step, 0.9, 1.0, 0.0);
 
     DrumKit kit(0x6d656e75u);
-    playDrums(mix, kit, parseHits(kick, kStepsPerBar), step, {{'x', Drum::Kick, 0.75}}, 0.0);
+    playDrums(mix, kit, parseHits(kick, kStepsPerBar), step, {{'x', Drum::Kick, 0.45}}, 0.0);
     playDrums(mix, kit, parseHits(snare, kStepsPerBar), step, {{'x', Drum::Snare, 0.3}, {'g', Drum::Snare, 0.12}},
               -0.1);
     playDrums(mix, kit, parseHits(hats, kStepsPerBar), step, {{'x', Drum::ClosedHat, 0.4}, {'g', Drum::ClosedHat, 0.2}},
@@ -335,7 +335,7 @@ std::vector<int16_t> levelSong()
     lead.vibratoDepth = 0.005;
     lead.vibratoRate = 6.0;
     lead.vibratoDelay = 0.18;
-    lead.gain = 0.17;
+    lead.gain = 0.22;
     const std::vector<Note> leadNotes = parseNotes(melody, kStepsPerBar);
     playPart(mix, lead, leadNotes, step, 0.9, 1.0, 0.1);
     playPart(send, lead, leadNotes, step, 0.9, 1.0, 0.0);
@@ -371,7 +371,7 @@ std::vector<int16_t> levelSong()
     playPart(mix, bassVoice, riff(roots, "0 - 12 - 0 - 12 - 0 - 12 - 7 - 12 -"), step, 0.8, 1.0, 0.0);
 
     DrumKit kit(0x72616365u);
-    playDrums(mix, kit, parseHits(kick, kStepsPerBar), step, {{'x', Drum::Kick, 1.0}}, 0.0);
+    playDrums(mix, kit, parseHits(kick, kStepsPerBar), step, {{'x', Drum::Kick, 0.6}}, 0.0);
     playDrums(mix, kit, parseHits(snare, kStepsPerBar), step, {{'x', Drum::Snare, 0.75}, {'g', Drum::Snare, 0.3}},
               -0.1);
     playDrums(mix, kit, parseHits(hats, kStepsPerBar), step,
