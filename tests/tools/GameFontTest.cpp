@@ -3,15 +3,14 @@
 // test also leaves PNG pictures of each atlas and of sample text, laid out with the engine's
 // text metrics, in its build folder (font_atlas_<size>.png, font_text_<size>.png), for a look.
 #include "BundleBytes.h"
+#include "PngOut.h"
 
 #include "bundle/FontBuilder.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 using namespace bundle_test;
@@ -33,30 +32,6 @@ FontRecord readGameFont()
     FontRecord font = readFont(in, header.minor);
     EXPECT_TRUE(in.atEnd());
     return font;
-}
-
-/** Grey 8-bit PNG, rows top-down. */
-void writePng(const std::string& path, std::uint32_t width, std::uint32_t height, const std::vector<std::uint8_t>& grey)
-{
-    FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr) << path;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png)))
-    {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        FAIL() << "libpng failed on " << path;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (std::uint32_t y = 0; y < height; ++y)
-        png_write_row(png, grey.data() + static_cast<std::size_t>(y) * width);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
 }
 
 float sample(const FontSizeRecord& size, float s, float t)
@@ -190,7 +165,7 @@ TEST(GameFontTest, WritesPicturesOfTheAtlasesAndSampleText)
     for (const FontSizeRecord& size : readGameFont().sizes)
     {
         const std::string name = std::to_string(size.size);
-        writePng("font_atlas_" + name + ".png", size.width, size.height, size.texture);
+        EXPECT_TRUE(writePng("font_atlas_" + name + ".png", size.width, size.height, 1, size.texture));
 
         const std::vector<std::string> lines = {"SKIDDER MARROWIND", "YOU WON THIS RACE. PRESS ANY KEY",
                                                 "TIME: 12345.7 FAIL: YOU LOSE.", "the quick brown fox jumps 0123456789",
@@ -201,6 +176,6 @@ TEST(GameFontTest, WritesPicturesOfTheAtlasesAndSampleText)
         std::vector<std::uint8_t> image(std::size_t(width) * height, 0);
         for (std::size_t i = 0; i < lines.size(); ++i)
             drawText(size, lines[i], drawSize, 10, 10 + int(i * drawSize), image, width, height);
-        writePng("font_text_" + name + ".png", std::uint32_t(width), std::uint32_t(height), image);
+        EXPECT_TRUE(writePng("font_text_" + name + ".png", std::uint32_t(width), std::uint32_t(height), 1, image));
     }
 }

@@ -1,13 +1,16 @@
 // The game's model bundles as the engine will read them: every node's model names a mesh of
 // the same bundle, a material per part, and flat-shaded triangles whose stored normals agree
 // with their winding; and the pieces sit where the game puts them (cars one tile above the
-// ground facing +y, decorations standing on the ground).
+// ground facing +y, decorations standing on the ground). It also leaves a picture of each model
+// (model_<name>.png, front and rear three-quarter views) in its build folder, for a look.
 #include "BundleBytes.h"
+#include "PngOut.h"
 
 #include "bundle/ModelBuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -64,6 +67,83 @@ Vec position(const MeshRecord& m, std::uint32_t vertex)
 {
     const float* v = &m.vertices[std::size_t(vertex) * 9];
     return {v[0], v[1], v[2]};
+}
+
+/**
+ * A flat-shaded picture of a model from above and in front, lit as the game lights its scenes
+ * (one directional light and an ambient term), in orthographic projection with a depth buffer.
+ */
+std::vector<std::uint8_t> picture(const MeshRecord& mesh, int size, double yaw)
+{
+    const double pitch = 0.45;
+    const Vec forward{std::sin(yaw) * std::cos(pitch), std::cos(yaw) * std::cos(pitch), -std::sin(pitch)};
+    const Vec right{std::cos(yaw), -std::sin(yaw), 0};
+    const Vec up{right.y * forward.z - right.z * forward.y, right.z * forward.x - right.x * forward.z,
+                 right.x * forward.y - right.y * forward.x};
+    const Vec light{-0.4, -0.55, -0.73};
+    auto dotv = [](Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+    const Vec centre{mesh.sphere[0], mesh.sphere[1], mesh.sphere[2]};
+    const double scale = size * 0.48 / mesh.sphere[3];
+
+    std::vector<std::uint8_t> image(std::size_t(size) * size * 3);
+    std::vector<double> depth(std::size_t(size) * size, 1e30);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            std::uint8_t* p = &image[(std::size_t(y) * size + x) * 3];
+            p[0] = 70;
+            p[1] = 78;
+            p[2] = 90;
+        }
+    for (const PartRecord& part : mesh.parts)
+        for (std::size_t t = 0; t < part.indices.size(); t += 3)
+        {
+            const float* n = &mesh.vertices[std::size_t(part.indices[t]) * 9 + 3];
+            const Vec normal{n[0], n[1], n[2]};
+            if (dotv(normal, forward) >= 0)
+                continue;
+            double sx[3], sy[3], sz[3];
+            for (int k = 0; k < 3; ++k)
+            {
+                const Vec p = position(mesh, part.indices[t + k]);
+                const Vec d{p.x - centre.x, p.y - centre.y, p.z - centre.z};
+                sx[k] = size / 2.0 + dotv(d, right) * scale;
+                sy[k] = size / 2.0 - dotv(d, up) * scale;
+                sz[k] = dotv(d, forward);
+            }
+            const double shade = 0.45 + 0.6 * std::max(0.0, -dotv(normal, light));
+            const double area = (sx[1] - sx[0]) * (sy[2] - sy[0]) - (sx[2] - sx[0]) * (sy[1] - sy[0]);
+            if (std::fabs(area) < 1e-9)
+                continue;
+            const int x0 = std::max(0, int(std::floor(std::min({sx[0], sx[1], sx[2]}))));
+            const int x1 = std::min(size - 1, int(std::ceil(std::max({sx[0], sx[1], sx[2]}))));
+            const int y0 = std::max(0, int(std::floor(std::min({sy[0], sy[1], sy[2]}))));
+            const int y1 = std::min(size - 1, int(std::ceil(std::max({sy[0], sy[1], sy[2]}))));
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x)
+                {
+                    const double px = x + 0.5, py = y + 0.5;
+                    const double w0 = ((sx[1] - px) * (sy[2] - py) - (sx[2] - px) * (sy[1] - py)) / area;
+                    const double w1 = ((sx[2] - px) * (sy[0] - py) - (sx[0] - px) * (sy[2] - py)) / area;
+                    const double w2 = 1 - w0 - w1;
+                    if (w0 < 0 || w1 < 0 || w2 < 0)
+                        continue;
+                    const double z = w0 * sz[0] + w1 * sz[1] + w2 * sz[2];
+                    double& stored = depth[std::size_t(y) * size + x];
+                    if (z >= stored)
+                        continue;
+                    stored = z;
+                    std::uint8_t* p = &image[(std::size_t(y) * size + x) * 3];
+                    for (int ch = 0; ch < 3; ++ch)
+                    {
+                        const double value = (w0 * mesh.vertices[std::size_t(part.indices[t]) * 9 + 6 + ch] +
+                                              w1 * mesh.vertices[std::size_t(part.indices[t + 1]) * 9 + 6 + ch] +
+                                              w2 * mesh.vertices[std::size_t(part.indices[t + 2]) * 9 + 6 + ch]);
+                        p[ch] = std::uint8_t(std::lround(std::clamp(value * shade, 0.0, 1.0) * 255));
+                    }
+                }
+        }
+    return image;
 }
 
 } // namespace
@@ -179,4 +259,23 @@ TEST(GameModelsTest, GeneratorIsDeterministic)
         EXPECT_EQ(first[i].path, second[i].path);
         EXPECT_TRUE(first[i].bytes == second[i].bytes) << first[i].path;
     }
+}
+
+TEST(GameModelsTest, WritesPicturesOfTheModels)
+{
+    for (const auto& [path, models] : allModels())
+        for (const auto& [name, model] : models)
+        {
+            const int size = 320;
+            const std::vector<std::uint8_t> front = picture(model.mesh, size, 2.5);
+            const std::vector<std::uint8_t> back = picture(model.mesh, size, 0.6);
+            // Front three-quarter view on the left, rear on the right.
+            std::vector<std::uint8_t> image(std::size_t(size) * size * 2 * 3);
+            for (int y = 0; y < size; ++y)
+            {
+                std::copy_n(&front[std::size_t(y) * size * 3], size * 3, &image[std::size_t(y) * size * 6]);
+                std::copy_n(&back[std::size_t(y) * size * 3], size * 3, &image[std::size_t(y) * size * 6 + size * 3]);
+            }
+            EXPECT_TRUE(writePng("model_" + name + ".png", size * 2, size, 3, image));
+        }
 }

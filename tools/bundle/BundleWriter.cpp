@@ -116,6 +116,8 @@ BundleWriter::BundleWriter(std::uint8_t major, std::uint8_t minor) : _major(majo
 
 void BundleWriter::addScene(const std::string& id, const Scene& scene)
 {
+    for (const Node& node : scene.nodes)
+        checkNode(node);
     reference(id, OBJECT_SCENE);
     u32(checkedCount(scene.nodes.size()));
     for (const Node& node : scene.nodes)
@@ -127,6 +129,7 @@ void BundleWriter::addScene(const std::string& id, const Scene& scene)
 
 void BundleWriter::addNode(const Node& node)
 {
+    checkNode(node);
     writeNode(node, "");
 }
 
@@ -246,6 +249,17 @@ void BundleWriter::writeNode(const Node& node, const std::string& parentId)
     writeModel(node.model);
 }
 
+void BundleWriter::checkNode(const Node& node)
+{
+    // Checked before anything is written, so a refused node leaves the bundle as it was.
+    const MeshSkin& skin = node.model.skin;
+    if (!node.model.mesh.empty() && node.model.hasSkin && !skin.inverseBindPoses.empty() &&
+        skin.inverseBindPoses.size() != skin.joints.size())
+        throw std::invalid_argument("node '" + node.id + "': a skin has no inverse bind poses or one per joint");
+    for (const Node& child : node.children)
+        checkNode(child);
+}
+
 void BundleWriter::writeCamera(const Camera& camera)
 {
     u8(camera.type);
@@ -296,8 +310,6 @@ void BundleWriter::writeModel(const Model& model)
     if (model.hasSkin)
     {
         const MeshSkin& skin = model.skin;
-        if (!skin.inverseBindPoses.empty() && skin.inverseBindPoses.size() != skin.joints.size())
-            throw std::invalid_argument("a mesh skin needs no inverse bind poses or one per joint");
         matrix(skin.bindShape);
         u32(checkedCount(skin.joints.size()));
         for (const std::string& joint : skin.joints)

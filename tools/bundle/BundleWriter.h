@@ -269,6 +269,7 @@ private:
     };
 
     void reference(const std::string& id, std::uint32_t type);
+    static void checkNode(const Node& node);
     void writeNode(const Node& node, const std::string& parentId);
     void writeCamera(const Camera& camera);
     void writeLight(const Light& light);
