@@ -9,6 +9,8 @@ packages=(
   # engine dependencies
   libbullet-dev liblua5.2-dev libglew-dev libpng-dev zlib1g-dev libogg-dev libvorbis-dev
   libtinyxml-dev libopenal-dev libx11-dev libgl-dev libxrandr-dev
+  # asset generators
+  libfreetype-dev fonts-dejavu-core
   # tests and benchmarks
   xvfb xauth libgl1-mesa-dri x11-utils xdotool imagemagick libgtest-dev libgmock-dev libbenchmark-dev
 )

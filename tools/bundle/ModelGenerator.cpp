@@ -1,0 +1,38 @@
+// Writes the game's model bundles (models/*.qmf) into the folder given as the only argument.
+#include "bundle/ModelBuilder.h"
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+        return 2;
+    }
+    try
+    {
+        for (const tessera::bundle::GeneratedFile& generated : tessera::bundle::gameModelBundles())
+        {
+            const std::filesystem::path path = std::filesystem::path(argv[1]) / generated.path;
+            std::filesystem::create_directories(path.parent_path());
+            std::ofstream file(path, std::ios::binary | std::ios::trunc);
+            file.write(reinterpret_cast<const char*>(generated.bytes.data()),
+                       static_cast<std::streamsize>(generated.bytes.size()));
+            if (!file.flush())
+            {
+                std::fprintf(stderr, "cannot write %s\n", path.c_str());
+                return 1;
+            }
+        }
+    }
+    catch (const std::exception& e)
+    {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
