@@ -13,6 +13,7 @@ void registerEngineBindings(lua_State* state)
     // Animation first: transforms and nodes are animation targets.
     bindAnimationClasses(state);
     bindSceneClasses(state);
+    bindGraphicsClasses(state);
 }
 
 } // namespace tessera

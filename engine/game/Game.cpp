@@ -6,6 +6,7 @@
 #include "core/GameServices.h"
 #include "core/Properties.h"
 #include "foundation/Logger.h"
+#include "graphics/RenderState.h"
 #include "platform/Platform.h"
 #include "script/ScriptController.h"
 
@@ -108,7 +109,8 @@ bool Game::startup()
 
     setViewport(Rectangle(0.0f, 0.0f, static_cast<float>(_width), static_cast<float>(_height)));
     // Start-up order, each step joining with its subsystem:
-    //   the default render-state block, the default frame buffer,
+    RenderState::initialize();
+    //   the default frame buffer,
     _animationController = new AnimationController();
     _animationController->initialize();
     //   the audio controller, the physics controller, the AI controller,
@@ -145,7 +147,8 @@ void Game::shutdown()
     }
     // Then: the audio, physics and AI controllers (finalized and deleted in that order), the
     // control-type registry, the default theme, the audio listener, the default
-    // frame buffer and the default render-state block.
+    // frame buffer.
+    RenderState::finalize();
     // No frame runs after shut-down: pending events would only fire into released listeners.
     _timeEvents.clear();
     delete _properties;
@@ -276,8 +279,8 @@ void Game::clear(ClearFlags flags, const Vector4& clearColor, float clearDepth, 
             _clearDepth = clearDepth;
         }
         bits |= GL_DEPTH_BUFFER_BIT;
-        // A clear needs depth writes on: when the default render-state block records them as
-        // off, they are turned on here and recorded in the block.
+        // A clear needs depth writes on.
+        RenderState::StateBlock::enableDepthWrite();
     }
     if (flags & CLEAR_STENCIL)
     {

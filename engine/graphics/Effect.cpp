@@ -364,6 +364,9 @@ void Effect::setValue(Uniform* uniform, const Texture::Sampler* const* values, u
     for (unsigned int i = 0; i < count; ++i)
     {
         units[i] = static_cast<GLint>(uniform->_index + i);
+        // An empty entry leaves its unit as it is.
+        if (!values[i])
+            continue;
         glActiveTexture(GL_TEXTURE0 + uniform->_index + i);
         values[i]->bind();
     }

@@ -1,0 +1,86 @@
+#include "graphics/Pass.h"
+
+#include "foundation/Logger.h"
+#include "graphics/Effect.h"
+#include "graphics/Technique.h"
+#include "graphics/VertexAttributeBinding.h"
+
+namespace tessera
+{
+
+Pass::Pass(const char* id, Technique* technique) : _id(id ? id : ""), _technique(technique)
+{
+    _parent = technique;
+}
+
+Pass::~Pass()
+{
+    safeRelease(_effect);
+    safeRelease(_vaBinding);
+}
+
+bool Pass::initialize(const char* vshPath, const char* fshPath, const char* defines)
+{
+    safeRelease(_effect);
+    safeRelease(_vaBinding);
+    if (!vshPath || !fshPath)
+    {
+        TESSERA_WARN("Pass '%s' needs both a vertex and a fragment shader path.", _id.c_str());
+        return false;
+    }
+    _effect = Effect::createFromFile(vshPath, fshPath, defines);
+    return true;
+}
+
+const char* Pass::getId() const
+{
+    return _id.c_str();
+}
+
+Effect* Pass::getEffect() const
+{
+    return _effect;
+}
+
+VertexAttributeBinding* Pass::getVertexAttributeBinding() const
+{
+    return _vaBinding;
+}
+
+void Pass::setVertexAttributeBinding(VertexAttributeBinding* binding)
+{
+    if (binding == _vaBinding)
+        return;
+    if (binding)
+        binding->addRef();
+    safeRelease(_vaBinding);
+    _vaBinding = binding;
+}
+
+void Pass::bind()
+{
+    if (!_effect)
+        return;
+    _effect->bind();
+    RenderState::bind(this);
+    if (_vaBinding)
+        _vaBinding->bind();
+}
+
+void Pass::unbind()
+{
+    if (_vaBinding)
+        _vaBinding->unbind();
+}
+
+Pass* Pass::clone(Technique* technique, NodeCloneContext& context) const
+{
+    Pass* pass = new Pass(_id.c_str(), technique);
+    pass->_effect = _effect;
+    if (_effect)
+        _effect->addRef();
+    RenderState::cloneInto(pass, context);
+    return pass;
+}
+
+} // namespace tessera

@@ -1,0 +1,325 @@
+#pragma once
+
+#include "foundation/EnumTable.h"
+#include "foundation/Ref.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tessera
+{
+
+class MaterialParameter;
+class Matrix;
+class Node;
+class NodeCloneContext;
+class Pass;
+class Vector3;
+class Vector4;
+
+/**
+ * The common base of materials, techniques and passes: named shader parameters, automatic
+ * bindings read from the node being drawn, and an optional block of fixed-function GL state.
+ * A pass's levels chain up through their parents; binding a pass applies material, technique
+ * and pass in that order.
+ */
+class RenderState : public Ref
+{
+    friend class Material;
+    friend class Technique;
+    friend class Pass;
+
+public:
+    enum AutoBinding
+    {
+        NONE = 0,
+        WORLD_MATRIX = 1,
+        VIEW_MATRIX = 2,
+        PROJECTION_MATRIX = 3,
+        WORLD_VIEW_MATRIX = 4,
+        VIEW_PROJECTION_MATRIX = 5,
+        WORLD_VIEW_PROJECTION_MATRIX = 6,
+        INVERSE_TRANSPOSE_WORLD_MATRIX = 7,
+        INVERSE_TRANSPOSE_WORLD_VIEW_MATRIX = 8,
+        CAMERA_WORLD_POSITION = 9,
+        CAMERA_VIEW_POSITION = 10,
+        MATRIX_PALETTE = 11,
+        SCENE_AMBIENT_COLOR = 12
+    };
+
+    /** GL values. */
+    enum Blend
+    {
+        BLEND_ZERO = 0,
+        BLEND_ONE = 1,
+        BLEND_SRC_COLOR = 768,
+        BLEND_ONE_MINUS_SRC_COLOR = 769,
+        BLEND_SRC_ALPHA = 770,
+        BLEND_ONE_MINUS_SRC_ALPHA = 771,
+        BLEND_DST_ALPHA = 772,
+        BLEND_ONE_MINUS_DST_ALPHA = 773,
+        BLEND_DST_COLOR = 774,
+        BLEND_ONE_MINUS_DST_COLOR = 775,
+        BLEND_SRC_ALPHA_SATURATE = 776,
+        BLEND_CONSTANT_ALPHA = 32771,
+        BLEND_ONE_MINUS_CONSTANT_ALPHA = 32772
+    };
+
+    enum DepthFunction
+    {
+        DEPTH_NEVER = 512,
+        DEPTH_LESS = 513,
+        DEPTH_EQUAL = 514,
+        DEPTH_LEQUAL = 515,
+        DEPTH_GREATER = 516,
+        DEPTH_NOTEQUAL = 517,
+        DEPTH_GEQUAL = 518,
+        DEPTH_ALWAYS = 519
+    };
+
+    enum StencilFunction
+    {
+        STENCIL_NEVER = 512,
+        STENCIL_LESS = 513,
+        STENCIL_EQUAL = 514,
+        STENCIL_LEQUAL = 515,
+        STENCIL_GREATER = 516,
+        STENCIL_NOTEQUAL = 517,
+        STENCIL_GEQUAL = 518,
+        STENCIL_ALWAYS = 519
+    };
+
+    enum CullFaceSide
+    {
+        CULL_FACE_SIDE_BACK = 1029,
+        CULL_FACE_SIDE_FRONT = 1028,
+        CULL_FACE_SIDE_FRONT_AND_BACK = 1032
+    };
+
+    enum FrontFace
+    {
+        FRONT_FACE_CW = 2304,
+        FRONT_FACE_CCW = 2305
+    };
+
+    enum StencilOperation
+    {
+        STENCIL_OP_KEEP = 7680,
+        STENCIL_OP_ZERO = 0,
+        STENCIL_OP_REPLACE = 7681,
+        STENCIL_OP_INCR = 7682,
+        STENCIL_OP_DECR = 7683,
+        STENCIL_OP_INVERT = 5386,
+        STENCIL_OP_INCR_WRAP = 34055,
+        STENCIL_OP_DECR_WRAP = 34056
+    };
+
+    /**
+     * Fixed-function GL state. Only states whose override bit is set are applied, and only
+     * where they differ from the default block, which mirrors what GL has been told.
+     */
+    class StateBlock : public Ref
+    {
+        friend class RenderState;
+
+    public:
+        enum OverrideBits
+        {
+            RS_BLEND = 0x1,
+            RS_BLEND_FUNC = 0x2,
+            RS_CULL_FACE = 0x4,
+            RS_DEPTH_TEST = 0x8,
+            RS_DEPTH_WRITE = 0x10,
+            RS_DEPTH_FUNC = 0x20,
+            RS_CULL_FACE_SIDE = 0x40,
+            RS_STENCIL_TEST = 0x80,
+            RS_STENCIL_WRITE = 0x100,
+            RS_STENCIL_FUNC = 0x200,
+            RS_STENCIL_OP = 0x400,
+            RS_FRONT_FACE = 0x800,
+            RS_ALL_ONES = 0xFFFFFFFF
+        };
+
+        static StateBlock* create();
+
+        void bind();
+
+        /** Puts every state not named in `overrideBits` back to its default. */
+        static void restore(unsigned int overrideBits);
+
+        void setBlend(bool enabled);
+        void setBlendSrc(Blend blend);
+        void setBlendDst(Blend blend);
+        void setCullFace(bool enabled);
+        void setCullFaceSide(CullFaceSide side);
+        void setFrontFace(FrontFace winding);
+        void setDepthTest(bool enabled);
+        void setDepthWrite(bool enabled);
+        void setDepthFunction(DepthFunction func);
+        void setStencilTest(bool enabled);
+        void setStencilWrite(unsigned int mask);
+        void setStencilFunction(StencilFunction func, int ref, unsigned int mask);
+        void setStencilOperation(StencilOperation sfail, StencilOperation dpfail, StencilOperation dppass);
+
+        /** The text form of material files; an unknown key or value is fatal. */
+        void setState(const char* name, const char* value);
+
+        /**
+         * setState without the fatal report: false, with the report's function and message,
+         * for a key or value the block does not know. The block is unchanged then.
+         */
+        bool trySetState(const char* name, const char* value, std::string* reporter, std::string* message);
+
+        unsigned int getOverrideBits() const { return _bits; }
+        bool getBlend() const { return _blendEnabled; }
+        Blend getBlendSrc() const { return _blendSrc; }
+        Blend getBlendDst() const { return _blendDst; }
+        bool getCullFace() const { return _cullFaceEnabled; }
+        CullFaceSide getCullFaceSide() const { return _cullFaceSide; }
+        FrontFace getFrontFace() const { return _frontFace; }
+        bool getDepthTest() const { return _depthTestEnabled; }
+        bool getDepthWrite() const { return _depthWriteEnabled; }
+        DepthFunction getDepthFunction() const { return _depthFunction; }
+        bool getStencilTest() const { return _stencilTestEnabled; }
+        unsigned int getStencilWrite() const { return _stencilWrite; }
+        StencilFunction getStencilFunction() const { return _stencilFunction; }
+        int getStencilFunctionRef() const { return _stencilFunctionRef; }
+        unsigned int getStencilFunctionMask() const { return _stencilFunctionMask; }
+        StencilOperation getStencilOpSfail() const { return _stencilOpSfail; }
+        StencilOperation getStencilOpDpfail() const { return _stencilOpDpfail; }
+        StencilOperation getStencilOpDppass() const { return _stencilOpDppass; }
+
+        /** The block that mirrors GL's state; null outside a running game unless made by a bind. */
+        static StateBlock* getDefault();
+
+        /**
+         * A clear needs depth writes: turns them on in GL when the default block records them
+         * as off, and records that.
+         */
+        static void enableDepthWrite();
+
+    private:
+        StateBlock() = default;
+        StateBlock(const StateBlock&) = delete;
+        StateBlock& operator=(const StateBlock&) = delete;
+        ~StateBlock() override = default;
+
+        void bindNoRestore();
+        void cloneInto(StateBlock* block) const;
+
+        bool _cullFaceEnabled = false;
+        bool _depthTestEnabled = false;
+        bool _depthWriteEnabled = true;
+        DepthFunction _depthFunction = DEPTH_LESS;
+        bool _blendEnabled = false;
+        Blend _blendSrc = BLEND_ONE;
+        Blend _blendDst = BLEND_ZERO;
+        CullFaceSide _cullFaceSide = CULL_FACE_SIDE_BACK;
+        FrontFace _frontFace = FRONT_FACE_CCW;
+        bool _stencilTestEnabled = false;
+        unsigned int _stencilWrite = 0xFFFFFFFF;
+        StencilFunction _stencilFunction = STENCIL_ALWAYS;
+        int _stencilFunctionRef = 0;
+        unsigned int _stencilFunctionMask = 0xFFFFFFFF;
+        StencilOperation _stencilOpSfail = STENCIL_OP_KEEP;
+        StencilOperation _stencilOpDpfail = STENCIL_OP_KEEP;
+        StencilOperation _stencilOpDppass = STENCIL_OP_KEEP;
+        unsigned int _bits = 0;
+    };
+
+    /**
+     * Claims automatic-binding names before the built-in ones. Constructing one registers it;
+     * destroying it unregisters it.
+     */
+    class AutoBindingResolver
+    {
+    public:
+        virtual ~AutoBindingResolver();
+
+        /** True when this resolver has bound `parameter` for `autoBinding`. */
+        virtual bool resolveAutoBinding(const char* autoBinding, Node* node, MaterialParameter* parameter) = 0;
+
+    protected:
+        AutoBindingResolver();
+
+    private:
+        AutoBindingResolver(const AutoBindingResolver&) = delete;
+        AutoBindingResolver& operator=(const AutoBindingResolver&) = delete;
+    };
+
+    /** The parameter of that name, made and appended when there is none (never null). */
+    MaterialParameter* getParameter(const char* name) const;
+    unsigned int getParameterCount() const;
+    MaterialParameter* getParameterByIndex(unsigned int index);
+    void addParameter(MaterialParameter* param);
+    void removeParameter(const char* name);
+
+    /** A null binding removes the entry; a set node gets the binding at once. */
+    void setParameterAutoBinding(const char* name, const char* autoBinding);
+    void setParameterAutoBinding(const char* name, AutoBinding autoBinding);
+
+    virtual void setNodeBinding(Node* node);
+
+    void setStateBlock(StateBlock* state);
+    /** Made with the defaults on first request. */
+    StateBlock* getStateBlock() const;
+
+    /** Applies the whole chain of `pass` after its effect is bound. */
+    void bind(Pass* pass);
+
+    /** Creates the default block (game start-up). */
+    static void initialize();
+    /** Releases the default block (game shut-down). */
+    static void finalize();
+
+protected:
+    RenderState();
+    ~RenderState() override;
+
+    void cloneInto(RenderState* state, NodeCloneContext& context) const;
+
+    // Values of the built-in automatic bindings, read from the node binding at each bind.
+    const Matrix& autoBindingGetWorldMatrix() const;
+    const Matrix& autoBindingGetViewMatrix() const;
+    const Matrix& autoBindingGetProjectionMatrix() const;
+    const Matrix& autoBindingGetWorldViewMatrix() const;
+    const Matrix& autoBindingGetViewProjectionMatrix() const;
+    const Matrix& autoBindingGetWorldViewProjectionMatrix() const;
+    const Matrix& autoBindingGetInverseTransposeWorldMatrix() const;
+    const Matrix& autoBindingGetInverseTransposeWorldViewMatrix() const;
+    Vector3 autoBindingGetCameraWorldPosition() const;
+    Vector3 autoBindingGetCameraViewPosition() const;
+    const Vector4* autoBindingGetMatrixPalette() const;
+    unsigned int autoBindingGetMatrixPaletteSize() const;
+    const Vector3& autoBindingGetAmbientColor() const;
+
+    mutable std::vector<MaterialParameter*> _parameters;
+    std::map<std::string, std::string> _autoBindings;
+    Node* _nodeBinding = nullptr;
+    mutable StateBlock* _state = nullptr;
+    RenderState* _parent = nullptr;
+
+private:
+    RenderState(const RenderState&) = delete;
+    RenderState& operator=(const RenderState&) = delete;
+
+    void applyAutoBinding(const char* uniformName, const char* autoBinding);
+};
+
+template <>
+const EnumTable& enumTable<RenderState::AutoBinding>();
+template <>
+const EnumTable& enumTable<RenderState::Blend>();
+template <>
+const EnumTable& enumTable<RenderState::DepthFunction>();
+template <>
+const EnumTable& enumTable<RenderState::StencilFunction>();
+template <>
+const EnumTable& enumTable<RenderState::CullFaceSide>();
+template <>
+const EnumTable& enumTable<RenderState::FrontFace>();
+template <>
+const EnumTable& enumTable<RenderState::StencilOperation>();
+
+} // namespace tessera

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "graphics/RenderState.h"
+
+#include <string>
+#include <vector>
+
+namespace tessera
+{
+
+class Material;
+class NodeCloneContext;
+class Pass;
+
+/** One way of drawing a material: an ordered list of passes. */
+class Technique : public RenderState
+{
+    friend class Material;
+    friend class Pass;
+
+public:
+    const char* getId() const;
+    unsigned int getPassCount() const;
+    Pass* getPassByIndex(unsigned int index) const;
+    /** The first pass with exactly this id, or null. */
+    Pass* getPass(const char* id) const;
+
+    void setNodeBinding(Node* node) override;
+
+private:
+    Technique(const char* id, Material* material);
+    ~Technique() override;
+    Technique(const Technique&) = delete;
+    Technique& operator=(const Technique&) = delete;
+
+    Technique* clone(Material* material, NodeCloneContext& context) const;
+
+    std::string _id;
+    Material* _material;
+    std::vector<Pass*> _passes;
+};
+
+} // namespace tessera
