@@ -4,6 +4,7 @@
 #include "core/FileSystem.h"
 #include "core/Properties.h"
 #include "foundation/Logger.h"
+#include "physics/PhysicsController.h"
 #include "platform/Platform.h"
 #include "platform/native/Native.h"
 #include "script/ScriptController.h"
@@ -101,6 +102,8 @@ bool Game::startup()
     _animationController = new AnimationController();
     _animationController->initialize();
     //   the audio controller, the physics controller, the AI controller,
+    _physicsController = new PhysicsController();
+    _physicsController->initialize();
     //   the script controller,
     if (!_scriptController)
         _scriptController = new ScriptController();
@@ -134,6 +137,12 @@ void Game::shutdown()
     // Then: the audio, physics and AI controllers (finalized and deleted in that order), the
     // control-type registry, the default theme, the audio listener, the default
     // frame buffer and the default render-state block.
+    if (_physicsController)
+    {
+        _physicsController->finalize();
+        delete _physicsController;
+        _physicsController = nullptr;
+    }
     // No frame runs after shut-down: pending events would only fire into released listeners.
     _timeEvents.clear();
     delete _properties;
@@ -167,6 +176,8 @@ void Game::frame()
         // Before the game's update: the animation, physics and AI controllers, in that order.
         if (_animationController)
             _animationController->update(elapsedTime);
+        if (_physicsController)
+            _physicsController->update(elapsedTime);
         update(elapsedTime);
         // After it: the forms' update, the script `update` callbacks, the audio controller.
         if (_scriptController)
