@@ -13,6 +13,8 @@ void registerEngineBindings(lua_State* state)
     // Animation first: transforms and nodes are animation targets.
     bindAnimationClasses(state);
     bindSceneClasses(state);
+    // After the scene: physics adds the collision-object members of nodes.
+    bindPhysicsClasses(state);
 }
 
 } // namespace tessera
