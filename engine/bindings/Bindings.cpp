@@ -14,6 +14,8 @@ void registerEngineBindings(lua_State* state)
     bindAnimationClasses(state);
     bindSceneClasses(state);
     bindGraphicsClasses(state);
+    // After the scene: physics adds the collision-object members of nodes.
+    bindPhysicsClasses(state);
 }
 
 } // namespace tessera

@@ -19,5 +19,6 @@ void bindMathClasses(lua_State* state);
 void bindAnimationClasses(lua_State* state);
 void bindSceneClasses(lua_State* state);
 void bindGraphicsClasses(lua_State* state);
+void bindPhysicsClasses(lua_State* state);
 
 } // namespace tessera

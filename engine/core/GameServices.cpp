@@ -39,5 +39,10 @@ AnimationController* animationController()
     return current.animationController ? current.animationController() : nullptr;
 }
 
+PhysicsController* physicsController()
+{
+    return current.physicsController ? current.physicsController() : nullptr;
+}
+
 } // namespace gameServices
 } // namespace tessera

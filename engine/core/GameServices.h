@@ -4,6 +4,7 @@ namespace tessera
 {
 
 class AnimationController;
+class PhysicsController;
 class Properties;
 
 /*
@@ -21,6 +22,7 @@ struct Provider
     unsigned int (*width)();
     unsigned int (*height)();
     AnimationController* (*animationController)();
+    PhysicsController* (*physicsController)();
 };
 
 void provide(const Provider& provider);
@@ -37,6 +39,9 @@ unsigned int height();
 
 /** The game's animation controller; null without a game or before its start-up. */
 AnimationController* animationController();
+
+/** The game's physics controller; null without a game or before its start-up. */
+PhysicsController* physicsController();
 
 } // namespace gameServices
 } // namespace tessera

@@ -7,6 +7,7 @@
 #include "core/Properties.h"
 #include "foundation/Logger.h"
 #include "graphics/RenderState.h"
+#include "physics/PhysicsController.h"
 #include "platform/Platform.h"
 #include "script/ScriptController.h"
 
@@ -47,11 +48,12 @@ double readAbsoluteTime()
 // The layers below the game ask their questions of it through gameServices. Answered from the
 // moment this file is linked in, which every use of the game or its clock does.
 [[maybe_unused]] const bool servicesProvided =
-    (gameServices::provide({[]() -> Properties* { return instance ? instance->getConfig() : nullptr; },
-                            []() { return Game::getGameTime(); }, []() { return instance ? instance->getWidth() : 0u; },
-                            []() { return instance ? instance->getHeight() : 0u; },
-                            []() -> AnimationController*
-                            { return instance ? instance->getAnimationController() : nullptr; }}),
+    (gameServices::provide(
+         {[]() -> Properties* { return instance ? instance->getConfig() : nullptr; },
+          []() { return Game::getGameTime(); }, []() { return instance ? instance->getWidth() : 0u; },
+          []() { return instance ? instance->getHeight() : 0u; },
+          []() -> AnimationController* { return instance ? instance->getAnimationController() : nullptr; },
+          []() -> PhysicsController* { return instance ? instance->getPhysicsController() : nullptr; }}),
      true);
 
 // Earliest event at the front of the heap.
@@ -114,6 +116,8 @@ bool Game::startup()
     _animationController = new AnimationController();
     _animationController->initialize();
     //   the audio controller, the physics controller, the AI controller,
+    _physicsController = new PhysicsController();
+    _physicsController->initialize();
     //   the script controller,
     if (!_scriptController)
         _scriptController = new ScriptController();
@@ -147,7 +151,13 @@ void Game::shutdown()
     }
     // Then: the audio, physics and AI controllers (finalized and deleted in that order), the
     // control-type registry, the default theme, the audio listener, the default
-    // frame buffer.
+    // frame buffer and the default render-state block.
+    if (_physicsController)
+    {
+        _physicsController->finalize();
+        delete _physicsController;
+        _physicsController = nullptr;
+    }
     RenderState::finalize();
     // No frame runs after shut-down: pending events would only fire into released listeners.
     _timeEvents.clear();
@@ -182,6 +192,8 @@ void Game::frame()
         // Before the game's update: the animation, physics and AI controllers, in that order.
         if (_animationController)
             _animationController->update(elapsedTime);
+        if (_physicsController)
+            _physicsController->update(elapsedTime);
         update(elapsedTime);
         // After it: the forms' update, the script `update` callbacks, the audio controller.
         if (_scriptController)

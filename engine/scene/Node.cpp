@@ -1,10 +1,14 @@
 #include "scene/Node.h"
 
+#include "core/Properties.h"
 #include "foundation/Logger.h"
+#include "physics/PhysicsGhostObject.h"
+#include "physics/PhysicsRigidBody.h"
 #include "scene/Camera.h"
 #include "scene/Scene.h"
 
 #include <cstring>
+#include <memory>
 
 namespace tessera
 {
@@ -42,6 +46,8 @@ Node::~Node()
     removeAllChildren();
     // A camera kept alive by a scene (or the audio listener) must not go on reading this node.
     setCamera(nullptr);
+    delete _collisionObject;
+    _collisionObject = nullptr;
     delete _tags;
 }
 
@@ -235,11 +241,79 @@ Animation* Node::getAnimation(const char* id) const
     return nullptr;
 }
 
+// --- collision objects ---------------------------------------------------------------------------
+
+PhysicsCollisionObject* Node::setCollisionObject(PhysicsCollisionObject::Type type,
+                                                 const PhysicsCollisionShape::Definition& shape,
+                                                 PhysicsRigidBody::Parameters* parameters, int group, int mask)
+{
+    delete _collisionObject;
+    _collisionObject = nullptr;
+    switch (type)
+    {
+    case PhysicsCollisionObject::RIGID_BODY:
+        _collisionObject =
+            new PhysicsRigidBody(this, shape, parameters ? *parameters : PhysicsRigidBody::Parameters(), group, mask);
+        break;
+    case PhysicsCollisionObject::GHOST_OBJECT:
+        _collisionObject = new PhysicsGhostObject(this, shape, group, mask);
+        break;
+    default:
+        // Characters, vehicles and wheels are made here once their kinds join the physics
+        // subsystem; until then such a node has no collision object.
+        break;
+    }
+    // Whether the world matrix follows the parent depends on the collision object.
+    _dirtyBits |= NODE_DIRTY_WORLD;
+    return _collisionObject;
+}
+
+PhysicsCollisionObject* Node::setCollisionObject(const char* url)
+{
+    std::unique_ptr<Properties> properties(Properties::create(url));
+    if (!properties)
+        TESSERA_ERROR("Failed to load collision object file: %s", url ? url : "");
+    Properties* section = properties.get();
+    if (section->getNamespace()[0] == '\0')
+    {
+        section->rewind();
+        section = section->getNextNamespace();
+    }
+    return setCollisionObject(section);
+}
+
+PhysicsCollisionObject* Node::setCollisionObject(Properties* properties)
+{
+    delete _collisionObject;
+    _collisionObject = nullptr;
+    if (!properties || std::strcmp(properties->getNamespace(), "collisionObject") != 0)
+        TESSERA_ERROR("Failed to load collision object from properties object: must be non-null object and have "
+                      "namespace equal to 'collisionObject'.");
+    const char* type = properties->getString("type");
+    if (!type)
+        TESSERA_ERROR("Failed to load collision object from properties object; required attribute 'type' is missing.");
+    if (std::strcmp(type, "RIGID_BODY") == 0)
+        _collisionObject = PhysicsRigidBody::create(this, properties, "RIGID_BODY");
+    else if (std::strcmp(type, "GHOST_OBJECT") == 0)
+        _collisionObject = PhysicsGhostObject::create(this, properties);
+    else if (std::strcmp(type, "CHARACTER") == 0 || std::strcmp(type, "VEHICLE") == 0 ||
+             std::strcmp(type, "VEHICLE_WHEEL") == 0)
+        // These kinds read their own sections once they join the physics subsystem.
+        TESSERA_WARN("Collision objects of type '%s' are not available; the node gets none.", type);
+    else
+        TESSERA_ERROR("Unsupported collision object type '%s'.", type);
+    _dirtyBits |= NODE_DIRTY_WORLD;
+    return _collisionObject;
+}
+
 // --- state -------------------------------------------------------------------------------------
 
 void Node::setActive(bool active)
 {
-    // A collision object follows the flag once physics exists.
+    if (active == _active)
+        return;
+    if (_collisionObject)
+        _collisionObject->setEnabled(active);
     _active = active;
 }
 
@@ -331,8 +405,8 @@ const Matrix& Node::getWorldMatrix() const
     _dirtyBits &= ~NODE_DIRTY_WORLD;
     if (isStatic())
         return _world;
-    // A dynamic rigid body ignores its parent once physics exists.
-    if (_parent)
+    // A body Bullet moves has its pose in world space already.
+    if (_parent && !(_collisionObject && !_collisionObject->isKinematic()))
         Matrix::multiply(_parent->getWorldMatrix(), getMatrix(), &_world);
     else
         _world = getMatrix();
@@ -343,8 +417,8 @@ const Matrix& Node::getWorldMatrix() const
 
 bool Node::isStatic() const
 {
-    // Only a static physics body makes a node static; none exists yet.
-    return false;
+    return _collisionObject && _collisionObject->getType() != PhysicsCollisionObject::CHARACTER &&
+           _collisionObject->getType() != PhysicsCollisionObject::GHOST_OBJECT && _collisionObject->isStatic();
 }
 
 Camera* Node::getActiveCamera() const

@@ -3,6 +3,9 @@
 #include "foundation/EnumTable.h"
 #include "foundation/Ref.h"
 #include "math/BoundingSphere.h"
+#include "physics/PhysicsCollisionObject.h"
+#include "physics/PhysicsCollisionShape.h"
+#include "physics/PhysicsRigidBody.h"
 #include "scene/Transform.h"
 
 #include <map>
@@ -19,7 +22,7 @@ class Form;
 class Light;
 class Model;
 class ParticleEmitter;
-class PhysicsCollisionObject;
+class Properties;
 class Scene;
 class Terrain;
 
@@ -124,6 +127,20 @@ public:
     AudioSource* getAudioSource() const { return _audioSource; }
     ParticleEmitter* getParticleEmitter() const { return _particleEmitter; }
     PhysicsCollisionObject* getCollisionObject() const { return _collisionObject; }
+
+    /**
+     * Replaces the node's collision object (the node owns it outright) with a new one of the
+     * type; null parameters mean the defaults. Returns the new object, or null for a type that
+     * makes none.
+     */
+    PhysicsCollisionObject*
+    setCollisionObject(PhysicsCollisionObject::Type type,
+                       const PhysicsCollisionShape::Definition& shape = PhysicsCollisionShape::box(),
+                       PhysicsRigidBody::Parameters* parameters = nullptr, int group = 1, int mask = -1);
+    /** From the "collisionObject" section a URL names ("file#id"); a file that cannot be read is fatal. */
+    PhysicsCollisionObject* setCollisionObject(const char* url);
+    /** From a "collisionObject" section; the scene loader's collision-object property lands here. */
+    PhysicsCollisionObject* setCollisionObject(Properties* properties);
     AIAgent* getAgent() const { return _agent; }
 
 protected:

@@ -1,4 +1,4 @@
-#include "core/Game.h"
+#include "game/Game.h"
 #include "platform/PlatformInternal.h"
 #include "support/GLContext.h"
 

@@ -1,0 +1,159 @@
+#include "graphics/HeightField.h"
+
+#include "core/FileSystem.h"
+#include "foundation/Logger.h"
+#include "graphics/Image.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+namespace tessera
+{
+namespace
+{
+
+// No height map of ours comes near this: a bound keeps a hostile size from asking for gigabytes.
+constexpr uint64_t MAX_HEIGHTS = uint64_t(1) << 26;
+
+bool sizeIsSane(uint64_t columns, uint64_t rows)
+{
+    return columns > 0 && rows > 0 && columns * rows <= MAX_HEIGHTS;
+}
+
+} // namespace
+
+HeightField::HeightField(unsigned int columns, unsigned int rows)
+    : _array(new float[static_cast<size_t>(columns) * rows]), _columns(columns), _rows(rows)
+{
+}
+
+HeightField::~HeightField()
+{
+    delete[] _array;
+}
+
+HeightField* HeightField::create(unsigned int columns, unsigned int rows)
+{
+    if (!sizeIsSane(columns, rows))
+    {
+        TESSERA_WARN("Invalid heightfield size %u x %u.", columns, rows);
+        return nullptr;
+    }
+    return new HeightField(columns, rows);
+}
+
+HeightField* HeightField::createFromImage(const char* path, float heightMin, float heightMax)
+{
+    return create(path, 0, 0, heightMin, heightMax);
+}
+
+HeightField* HeightField::createFromRAW(const char* path, unsigned int width, unsigned int height, float heightMin,
+                                        float heightMax)
+{
+    return create(path, width, height, heightMin, heightMax);
+}
+
+HeightField* HeightField::create(const char* path, unsigned int width, unsigned int height, float heightMin,
+                                 float heightMax)
+{
+    if (!path)
+        path = "";
+    const float range = heightMax - heightMin;
+    const std::string ext = FileSystem::getExtension(path);
+    if (ext == ".PNG")
+    {
+        Image* image = Image::create(path);
+        if (!image)
+            return nullptr;
+        const unsigned int bytesPerPixel = image->getFormat() == Image::RGB    ? 3
+                                           : image->getFormat() == Image::RGBA ? 4
+                                                                               : 0;
+        if (bytesPerPixel == 0)
+        {
+            TESSERA_WARN("Unsupported pixel format for heightfield image: %s.", path);
+            image->release();
+            return nullptr;
+        }
+        const unsigned int columns = image->getWidth();
+        const unsigned int rows = image->getHeight();
+        if (!sizeIsSane(columns, rows))
+        {
+            TESSERA_WARN("Invalid heightfield size %u x %u: %s.", columns, rows, path);
+            image->release();
+            return nullptr;
+        }
+        HeightField* field = new HeightField(columns, rows);
+        // The image is stored bottom row first, which is the field's row 0 as well.
+        const unsigned char* data = image->getData();
+        for (size_t i = 0, n = static_cast<size_t>(columns) * rows; i < n; ++i)
+        {
+            const unsigned char* pixel = data + i * bytesPerPixel;
+            const float value = (pixel[0] * 256.0f + pixel[1] + pixel[2] / 256.0f) / 65536.0f;
+            field->_array[i] = value * range + heightMin;
+        }
+        image->release();
+        return field;
+    }
+    if (ext == ".RAW" || ext == ".R16")
+    {
+        // Checked before anything is read or allocated: a width of -1 arrives here as 4294967295.
+        if (width < 2 || height < 2 || heightMax < 0.0f || !sizeIsSane(width, height))
+        {
+            TESSERA_WARN("Invalid 'width', 'height' or 'heightMax' parameter for RAW heightfield image: %s.", path);
+            return nullptr;
+        }
+        size_t fileSize = 0;
+        std::unique_ptr<char[]> bytes(FileSystem::readAll(path, &fileSize));
+        if (!bytes || fileSize == 0)
+        {
+            TESSERA_WARN("Falied to read bytes from RAW heightfield image: %s.", path);
+            return nullptr;
+        }
+        const uint64_t samples = uint64_t(width) * height;
+        const uint64_t bits = (fileSize / samples) * 8;
+        if (bits != 8 && bits != 16)
+        {
+            TESSERA_WARN("Invalid RAW file - must be 8-bit or 16-bit, but found neither: %s.", path);
+            return nullptr;
+        }
+        HeightField* field = new HeightField(width, height);
+        const unsigned char* raw = reinterpret_cast<const unsigned char*>(bytes.get());
+        for (uint64_t i = 0; i < samples; ++i)
+        {
+            float value;
+            if (bits == 16)
+                value = (raw[i * 2] | (raw[i * 2 + 1] << 8)) / 65535.0f;
+            else
+                value = raw[i] / 255.0f;
+            field->_array[i] = value * range + heightMin;
+        }
+        return field;
+    }
+    TESSERA_WARN("Unsupported heightfield image format: %s.", path);
+    return nullptr;
+}
+
+float HeightField::getHeight(float column, float row) const
+{
+    column = std::min(std::max(column, 0.0f), static_cast<float>(_columns - 1));
+    row = std::min(std::max(row, 0.0f), static_cast<float>(_rows - 1));
+    const unsigned int x1 = static_cast<unsigned int>(column);
+    const unsigned int z1 = static_cast<unsigned int>(row);
+    const unsigned int z2 = z1 + 1;
+    const float xf = column - x1;
+    const float zf = row - z1;
+    auto h = [this](unsigned int c, unsigned int r) { return _array[c + static_cast<size_t>(r) * _columns]; };
+    if (x1 + 1 < _columns && z2 < _rows)
+        return (1 - xf) * (1 - zf) * h(x1, z1) + xf * (1 - zf) * h(x1 + 1, z1) + (1 - xf) * zf * h(x1, z2) +
+               xf * zf * h(x1 + 1, z2);
+    if (x1 + 1 >= _columns && z2 < _rows)
+        return (1 - zf) * h(x1, z1) + zf * h(x1, z2);
+    if (x1 + 1 < _columns && z2 >= _rows)
+        return (1 - xf) * h(x1, z1) + xf * h(x1 + 1, z1);
+    return h(x1, z1);
+}
+
+} // namespace tessera

@@ -1,0 +1,292 @@
+#include "physics/PhysicsCollisionObject.h"
+
+#include "core/GameServices.h"
+#include "physics/PhysicsController.h"
+#include "physics/PhysicsGhostObject.h"
+#include "physics/PhysicsRigidBody.h"
+#include "scene/Node.h"
+#include "script/ScriptController.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+
+namespace tessera
+{
+namespace
+{
+
+PhysicsController* controller()
+{
+    return gameServices::physicsController();
+}
+
+btVector3 toBullet(const Vector3& v)
+{
+    return btVector3(v.x, v.y, v.z);
+}
+
+struct CollidesWithCallback : public btCollisionWorld::ContactResultCallback
+{
+    btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper*, int, int,
+                             const btCollisionObjectWrapper*, int, int) override
+    {
+        result = true;
+        return 0.0f;
+    }
+
+    bool result = false;
+};
+
+const EnumName typeNames[] = {
+    {"RIGID_BODY", PhysicsCollisionObject::RIGID_BODY},       {"CHARACTER", PhysicsCollisionObject::CHARACTER},
+    {"GHOST_OBJECT", PhysicsCollisionObject::GHOST_OBJECT},   {"VEHICLE", PhysicsCollisionObject::VEHICLE},
+    {"VEHICLE_WHEEL", PhysicsCollisionObject::VEHICLE_WHEEL}, {"NONE", PhysicsCollisionObject::NONE},
+};
+
+const EnumName eventNames[] = {
+    {"COLLIDING", PhysicsCollisionObject::CollisionListener::COLLIDING},
+    {"NOT_COLLIDING", PhysicsCollisionObject::CollisionListener::NOT_COLLIDING},
+};
+
+} // namespace
+
+template <>
+const EnumTable& enumTable<PhysicsCollisionObject::Type>()
+{
+    static const EnumTable table = makeEnumTable("PhysicsCollisionObject::Type", typeNames);
+    return table;
+}
+
+template <>
+const EnumTable& enumTable<PhysicsCollisionObject::CollisionListener::EventType>()
+{
+    static const EnumTable table = makeEnumTable("PhysicsCollisionObject::CollisionListener::EventType", eventNames);
+    return table;
+}
+
+// --- pairs and listeners ---------------------------------------------------------------------
+
+// Pairs compare by their lower and higher pointer, so the order of the two objects does not
+// matter and the order stays a strict weak one (which a map needs to find its records).
+bool PhysicsCollisionObject::CollisionPair::operator<(const CollisionPair& other) const
+{
+    std::less<PhysicsCollisionObject*> less;
+    PhysicsCollisionObject* low = less(objectA, objectB) ? objectA : objectB;
+    PhysicsCollisionObject* high = less(objectA, objectB) ? objectB : objectA;
+    PhysicsCollisionObject* otherLow = less(other.objectA, other.objectB) ? other.objectA : other.objectB;
+    PhysicsCollisionObject* otherHigh = less(other.objectA, other.objectB) ? other.objectB : other.objectA;
+    if (low != otherLow)
+        return less(low, otherLow);
+    return less(high, otherHigh);
+}
+
+PhysicsCollisionObject::CollisionListener::~CollisionListener()
+{
+    if (PhysicsController* physics = controller())
+        physics->purgeListener(this);
+}
+
+PhysicsCollisionObject::ScriptListener::ScriptListener(const char* url) : url(url ? url : "")
+{
+    if (ScriptController* scripts = ScriptController::getActive())
+        function = scripts->loadUrl(this->url.c_str());
+    else
+        function = this->url;
+}
+
+void PhysicsCollisionObject::ScriptListener::collisionEvent(EventType type, const CollisionPair& collisionPair,
+                                                            const Vector3& contactPointA, const Vector3& contactPointB)
+{
+    ScriptController* scripts = ScriptController::getActive();
+    if (!scripts)
+        return;
+    scripts->executeFunction<void>(
+        function.c_str(),
+        "[PhysicsCollisionObject::CollisionListener::EventType]<PhysicsCollisionObject::CollisionPair><Vector3><"
+        "Vector3>",
+        static_cast<int>(type), &collisionPair, &contactPointA, &contactPointB);
+}
+
+// --- motion state ------------------------------------------------------------------------------
+
+PhysicsCollisionObject::PhysicsMotionState::PhysicsMotionState(Node* node, PhysicsCollisionObject* collisionObject,
+                                                               const Vector3* centerOfMassOffset)
+    : _node(node), _collisionObject(collisionObject)
+{
+    _centerOfMassOffset.setIdentity();
+    if (centerOfMassOffset)
+        _centerOfMassOffset.setOrigin(toBullet(*centerOfMassOffset));
+    refreshFromNode();
+}
+
+void PhysicsCollisionObject::PhysicsMotionState::setCenterOfMassOffset(const Vector3& offset)
+{
+    _centerOfMassOffset.setOrigin(toBullet(offset));
+}
+
+// The stored transform is the node's pose; the body sits at node x offset inverse. (The scale of
+// the node takes no part: shapes are scaled when they are made.)
+void PhysicsCollisionObject::PhysicsMotionState::refreshFromNode() const
+{
+    const Matrix& world = _node->getWorldMatrix();
+    Quaternion rotation;
+    world.getRotation(&rotation);
+    Vector3 translation;
+    world.getTranslation(&translation);
+    _worldTransform.setRotation(btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w));
+    _worldTransform.setOrigin(toBullet(translation));
+}
+
+void PhysicsCollisionObject::PhysicsMotionState::getWorldTransform(btTransform& transform) const
+{
+    if (_collisionObject->isKinematic())
+        refreshFromNode();
+    transform = _worldTransform * _centerOfMassOffset.inverse();
+}
+
+void PhysicsCollisionObject::PhysicsMotionState::setWorldTransform(const btTransform& transform)
+{
+    _worldTransform = transform * _centerOfMassOffset;
+    const btQuaternion rotation = _worldTransform.getRotation();
+    const btVector3& origin = _worldTransform.getOrigin();
+    _node->setRotation(Quaternion(rotation.x(), rotation.y(), rotation.z(), rotation.w()));
+    _node->setTranslation(Vector3(origin.x(), origin.y(), origin.z()));
+}
+
+// --- the object --------------------------------------------------------------------------------
+
+PhysicsCollisionObject::PhysicsCollisionObject(Node* node, int group, int mask)
+    : _node(node), _group(group), _mask(mask)
+{
+}
+
+PhysicsCollisionObject::~PhysicsCollisionObject()
+{
+    delete _motionState;
+    if (_scriptListeners)
+    {
+        for (ScriptListener* listener : *_scriptListeners)
+            delete listener;
+        delete _scriptListeners;
+    }
+    // The shape leaves the cache itself when its last user releases it.
+    safeRelease(_collisionShape);
+}
+
+PhysicsCollisionShape::Type PhysicsCollisionObject::getShapeType() const
+{
+    return _collisionShape ? _collisionShape->getType() : PhysicsCollisionShape::SHAPE_NONE;
+}
+
+bool PhysicsCollisionObject::isKinematic() const
+{
+    const Type type = getType();
+    if (type == CHARACTER || type == GHOST_OBJECT)
+        return true;
+    const btCollisionObject* object = getCollisionObject();
+    return object && object->isKinematicObject();
+}
+
+bool PhysicsCollisionObject::isStatic() const
+{
+    const Type type = getType();
+    if (type == CHARACTER || type == GHOST_OBJECT)
+        return false;
+    const btCollisionObject* object = getCollisionObject();
+    return object && object->isStaticObject();
+}
+
+bool PhysicsCollisionObject::isDynamic() const
+{
+    const btCollisionObject* object = getCollisionObject();
+    return object && !object->isStaticOrKinematicObject();
+}
+
+void PhysicsCollisionObject::setEnabled(bool enable)
+{
+    if (enable == _enabled)
+        return;
+    PhysicsController* physics = controller();
+    if (enable)
+    {
+        // The Bullet object takes the node's current pose before it joins the world, so nothing
+        // sees it where it was when it left.
+        if (_motionState)
+            _motionState->refreshFromNode();
+        enabling();
+        if (physics)
+            physics->addCollisionObject(this);
+        _enabled = true;
+    }
+    else
+    {
+        if (physics)
+            physics->removeCollisionObject(this, false);
+        _enabled = false;
+    }
+}
+
+bool PhysicsCollisionObject::collidesWith(PhysicsCollisionObject* object) const
+{
+    PhysicsController* physics = controller();
+    if (!object || !physics || !physics->getWorld() || !getCollisionObject() || !object->getCollisionObject())
+        return false;
+    static CollidesWithCallback callback;
+    callback.result = false;
+    physics->getWorld()->contactPairTest(getCollisionObject(), object->getCollisionObject(), callback);
+    return callback.result;
+}
+
+void PhysicsCollisionObject::addCollisionListener(CollisionListener* listener, PhysicsCollisionObject* object)
+{
+    if (PhysicsController* physics = controller())
+        physics->addCollisionListener(listener, this, object);
+}
+
+void PhysicsCollisionObject::removeCollisionListener(CollisionListener* listener, PhysicsCollisionObject* object)
+{
+    if (PhysicsController* physics = controller())
+        physics->removeCollisionListener(listener, this, object);
+}
+
+void PhysicsCollisionObject::addCollisionListener(const char* function, PhysicsCollisionObject* object)
+{
+    if (!function)
+        return;
+    if (!_scriptListeners)
+        _scriptListeners = new std::vector<ScriptListener*>();
+    ScriptListener* listener = new ScriptListener(function);
+    _scriptListeners->push_back(listener);
+    addCollisionListener(listener, object);
+}
+
+void PhysicsCollisionObject::removeCollisionListener(const char* function, PhysicsCollisionObject* object)
+{
+    if (!_scriptListeners || !function)
+        return;
+    for (auto it = _scriptListeners->begin(); it != _scriptListeners->end(); ++it)
+    {
+        if ((*it)->url == function)
+        {
+            if (PhysicsController* physics = controller())
+                physics->removeCollisionListener(*it, this, object);
+            // Its destructor takes it out of every record, so no step calls it again.
+            delete *it;
+            _scriptListeners->erase(it);
+            return;
+        }
+    }
+}
+
+PhysicsRigidBody* PhysicsCollisionObject::asRigidBody()
+{
+    return getType() == RIGID_BODY ? static_cast<PhysicsRigidBody*>(this) : nullptr;
+}
+
+PhysicsGhostObject* PhysicsCollisionObject::asGhostObject()
+{
+    return getType() == GHOST_OBJECT ? static_cast<PhysicsGhostObject*>(this) : nullptr;
+}
+
+} // namespace tessera

@@ -1,0 +1,161 @@
+#pragma once
+
+#include "foundation/EnumTable.h"
+#include "math/Vector3.h"
+#include "physics/PhysicsCollisionShape.h"
+
+#include <LinearMath/btMotionState.h>
+#include <LinearMath/btTransform.h>
+
+#include <string>
+#include <vector>
+
+class btCollisionObject;
+
+namespace tessera
+{
+
+class Node;
+class PhysicsRigidBody;
+class PhysicsGhostObject;
+
+/**
+ * What every physical presence of a node shares: enabling, the static/kinematic/dynamic tests,
+ * the instant contact test and the collision listeners, and the motion state that keeps the
+ * node and the Bullet object in step.
+ */
+class PhysicsCollisionObject
+{
+    friend class PhysicsController;
+
+public:
+    enum Type
+    {
+        RIGID_BODY = 0,
+        CHARACTER = 1,
+        GHOST_OBJECT = 2,
+        VEHICLE = 3,
+        VEHICLE_WHEEL = 4,
+        NONE = 5
+    };
+
+    /** Two objects; a null objectB stands for any other object. */
+    struct CollisionPair
+    {
+        CollisionPair(PhysicsCollisionObject* objectA = nullptr, PhysicsCollisionObject* objectB = nullptr)
+            : objectA(objectA), objectB(objectB)
+        {
+        }
+        /** Equal pairs hold the same two objects in either order. */
+        bool operator<(const CollisionPair& other) const;
+
+        PhysicsCollisionObject* objectA;
+        PhysicsCollisionObject* objectB;
+    };
+
+    /**
+     * Hears when a pair starts and stops touching. A listener that is destroyed leaves every
+     * pair record at once, so it is never called afterwards.
+     */
+    class CollisionListener
+    {
+    public:
+        enum EventType
+        {
+            COLLIDING = 0,
+            NOT_COLLIDING = 1
+        };
+
+        virtual ~CollisionListener();
+        virtual void collisionEvent(EventType type, const CollisionPair& collisionPair, const Vector3& contactPointA,
+                                    const Vector3& contactPointB) = 0;
+    };
+
+    /** A listener that calls a script function. */
+    class ScriptListener : public CollisionListener
+    {
+    public:
+        explicit ScriptListener(const char* url);
+        void collisionEvent(EventType type, const CollisionPair& collisionPair, const Vector3& contactPointA,
+                            const Vector3& contactPointB) override;
+
+        std::string url;
+        std::string function;
+    };
+
+    /**
+     * Moves the node of a dynamic body after each step and hands the node's pose to Bullet for
+     * kinematic objects. The centre-of-mass offset places the body relative to the node.
+     */
+    class PhysicsMotionState : public btMotionState
+    {
+    public:
+        PhysicsMotionState(Node* node, PhysicsCollisionObject* collisionObject,
+                           const Vector3* centerOfMassOffset = nullptr);
+        void getWorldTransform(btTransform& transform) const override;
+        void setWorldTransform(const btTransform& transform) override;
+        void refreshFromNode() const;
+        void setCenterOfMassOffset(const Vector3& offset);
+
+        BT_DECLARE_ALIGNED_ALLOCATOR();
+
+    private:
+        Node* _node;
+        PhysicsCollisionObject* _collisionObject;
+        btTransform _centerOfMassOffset;
+        mutable btTransform _worldTransform;
+    };
+
+    virtual ~PhysicsCollisionObject();
+    virtual Type getType() const = 0;
+    virtual btCollisionObject* getCollisionObject() const = 0;
+
+    Node* getNode() const { return _node; }
+    PhysicsCollisionShape* getCollisionShape() const { return _collisionShape; }
+    PhysicsCollisionShape::Type getShapeType() const;
+    bool isEnabled() const { return _enabled; }
+    bool isKinematic() const;
+    bool isStatic() const;
+    bool isDynamic() const;
+    void setEnabled(bool enable);
+
+    /** Whether Bullet sees the two objects in contact now; false without another object. */
+    bool collidesWith(PhysicsCollisionObject* object) const;
+
+    void addCollisionListener(CollisionListener* listener, PhysicsCollisionObject* object = nullptr);
+    void removeCollisionListener(CollisionListener* listener, PhysicsCollisionObject* object = nullptr);
+    void addCollisionListener(const char* function, PhysicsCollisionObject* object = nullptr);
+    void removeCollisionListener(const char* function, PhysicsCollisionObject* object = nullptr);
+
+    PhysicsRigidBody* asRigidBody();
+    PhysicsGhostObject* asGhostObject();
+    // Characters and vehicles are separate kinds: asCharacter, asVehicle and asVehicleWheel
+    // join with them.
+
+    PhysicsMotionState* getMotionState() const { return _motionState; }
+
+protected:
+    PhysicsCollisionObject(Node* node, int group = 1, int mask = -1);
+
+    /** Called as a disabled object is enabled again, after its motion state saw the node. */
+    virtual void enabling() {}
+
+    Node* _node;
+    PhysicsCollisionShape* _collisionShape = nullptr;
+    bool _enabled = true;
+    std::vector<ScriptListener*>* _scriptListeners = nullptr;
+    PhysicsMotionState* _motionState = nullptr;
+    int _group;
+    int _mask;
+
+private:
+    PhysicsCollisionObject(const PhysicsCollisionObject&) = delete;
+    PhysicsCollisionObject& operator=(const PhysicsCollisionObject&) = delete;
+};
+
+template <>
+const EnumTable& enumTable<PhysicsCollisionObject::Type>();
+template <>
+const EnumTable& enumTable<PhysicsCollisionObject::CollisionListener::EventType>();
+
+} // namespace tessera

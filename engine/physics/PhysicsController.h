@@ -1,0 +1,178 @@
+#pragma once
+
+#include "foundation/EnumTable.h"
+#include "graphics/Mesh.h"
+#include "math/Vector3.h"
+#include "physics/PhysicsCollisionObject.h"
+#include "physics/PhysicsCollisionShape.h"
+#include "script/ScriptTarget.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+class btDefaultCollisionConfiguration;
+class btCollisionDispatcher;
+class btDbvtBroadphase;
+class btSequentialImpulseConstraintSolver;
+class btDiscreteDynamicsWorld;
+class btGhostPairCallback;
+
+namespace tessera
+{
+
+class HeightField;
+class Node;
+
+/**
+ * The game's one Bullet world: stepped once per running frame, with the collision-pair
+ * registry behind the collision listeners, the world's sleep status and the shape cache.
+ */
+class PhysicsController : public ScriptTarget
+{
+    friend class PhysicsCollisionObject;
+    friend class PhysicsCollisionShape;
+
+public:
+    /** Hears when the whole world wakes up or falls asleep. */
+    class Listener
+    {
+    public:
+        enum EventType
+        {
+            ACTIVATED = 0,
+            DEACTIVATED = 1
+        };
+
+        virtual ~Listener() = default;
+        virtual void statusEvent(EventType type) = 0;
+    };
+
+    /**
+     * The vertex and index data of a mesh as its bundle stores it. Only the first vertex element
+     * is read, and it must hold at least three floats (the position).
+     */
+    struct MeshData
+    {
+        struct Part
+        {
+            Mesh::PrimitiveType primitiveType = Mesh::TRIANGLES;
+            Mesh::IndexFormat indexFormat = Mesh::INDEX16;
+            unsigned int indexCount = 0;
+            std::vector<unsigned char> indexData;
+        };
+
+        unsigned int vertexSize = 0;       // bytes from one vertex to the next
+        unsigned int positionElements = 0; // float components of the first element
+        unsigned int vertexCount = 0;
+        std::vector<unsigned char> vertexData;
+        std::vector<Part> parts;
+    };
+
+    /**
+     * Reads a mesh's data from where the mesh was loaded. Mesh data is kept only in bundles;
+     * the bundle reader installs itself here. Returns false when nothing could be read.
+     */
+    using MeshDataReader = bool (*)(const Mesh* mesh, MeshData* data);
+    static void setMeshDataReader(MeshDataReader reader);
+
+    PhysicsController();
+    ~PhysicsController() override;
+    PhysicsController(const PhysicsController&) = delete;
+    PhysicsController& operator=(const PhysicsController&) = delete;
+
+    void initialize();
+    void finalize();
+    /** Steps the world by the frame's elapsed game time (milliseconds). */
+    void update(float elapsedTime);
+
+    void addStatusListener(Listener* listener);
+    void removeStatusListener(Listener* listener);
+
+    const Vector3& getGravity() const { return _gravity; }
+    void setGravity(const Vector3& gravity);
+
+    void addCollisionObject(PhysicsCollisionObject* object);
+    void removeCollisionObject(PhysicsCollisionObject* object, bool removeListeners);
+
+    void addCollisionListener(PhysicsCollisionObject::CollisionListener* listener, PhysicsCollisionObject* objectA,
+                              PhysicsCollisionObject* objectB);
+    /** Drops the whole record of the pair at the next step, whatever listener is named. */
+    void removeCollisionListener(PhysicsCollisionObject::CollisionListener* listener, PhysicsCollisionObject* objectA,
+                                 PhysicsCollisionObject* objectB);
+
+    /**
+     * The shape of a definition for a node, with one reference for the caller. Writes the
+     * centre-of-mass offset (except for meshes, which keep the node's origin).
+     */
+    PhysicsCollisionShape* createShape(Node* node, const PhysicsCollisionShape::Definition& shape,
+                                       Vector3* centerOfMassOffset, bool dynamic);
+
+    btDiscreteDynamicsWorld* getWorld() const { return _world; }
+    /** How many shapes the cache holds. */
+    size_t getShapeCount() const { return _shapes.size(); }
+
+    void addScriptCallback(const char* eventName, const char* function) override;
+    void removeScriptCallback(const char* eventName, const char* function) override;
+
+private:
+    enum PairStatus
+    {
+        PAIR_STALE = 1,
+        PAIR_TOUCHING = 2,
+        PAIR_LISTENED = 4,
+        PAIR_DROPPED = 8,
+        // The record names an object that no longer exists: nothing of it is called or handed
+        // over, and it counts as absent until it is erased.
+        PAIR_DEAD = 16
+    };
+
+    struct CollisionRecord
+    {
+        // A listener destroyed while records name it leaves a null here.
+        std::vector<PhysicsCollisionObject::CollisionListener*> listeners;
+        int status = 0;
+    };
+
+    class CollisionCallback;
+    friend class CollisionCallback;
+
+    using PairMap = std::map<PhysicsCollisionObject::CollisionPair, CollisionRecord>;
+
+    /** A live record of the pair, made fresh when there is none (or only a dead one). */
+    CollisionRecord& recordOf(const PhysicsCollisionObject::CollisionPair& pair, bool* existed = nullptr);
+    void contactAdded(const PhysicsCollisionObject::CollisionPair& pair, const Vector3& pointA, const Vector3& pointB);
+    void updateStatus();
+    void notifyEnded(const CollisionRecord& record, const PhysicsCollisionObject::CollisionPair& pair);
+    /** Takes the object out of every record; records are erased now or, mid-walk, marked dead. */
+    void purgeObject(PhysicsCollisionObject* object);
+    void purgeListener(PhysicsCollisionObject::CollisionListener* listener);
+    void removeShape(PhysicsCollisionShape* shape);
+
+    PhysicsCollisionShape* createBox(const Vector3& extents, const Vector3& scale);
+    PhysicsCollisionShape* createSphere(float radius, const Vector3& scale);
+    PhysicsCollisionShape* createCapsule(float radius, float height, const Vector3& scale);
+    PhysicsCollisionShape* createHeightfield(Node* node, HeightField* heightfield, Vector3* centerOfMassOffset);
+    PhysicsCollisionShape* createMesh(Mesh* mesh, const Vector3& scale, bool dynamic);
+
+    btDefaultCollisionConfiguration* _collisionConfiguration = nullptr;
+    btCollisionDispatcher* _dispatcher = nullptr;
+    btDbvtBroadphase* _broadphase = nullptr;
+    btSequentialImpulseConstraintSolver* _solver = nullptr;
+    btDiscreteDynamicsWorld* _world = nullptr;
+    btGhostPairCallback* _ghostPairCallback = nullptr;
+    std::vector<PhysicsCollisionShape*> _shapes;
+    Listener::EventType _status = Listener::DEACTIVATED;
+    std::vector<Listener*>* _statusListeners = nullptr;
+    Vector3 _gravity{0.0f, -9.8f, 0.0f};
+    PairMap _pairRecords;
+    CollisionCallback* _collisionCallback = nullptr;
+    std::vector<std::string> _statusScriptCallbacks;
+    // Nonzero while the registry is walked: records are then marked, never erased.
+    int _walking = 0;
+};
+
+template <>
+const EnumTable& enumTable<PhysicsController::Listener::EventType>();
+
+} // namespace tessera

@@ -1,0 +1,342 @@
+#include "physics/PhysicsRigidBody.h"
+
+#include "core/GameServices.h"
+#include "core/Properties.h"
+#include "foundation/Logger.h"
+#include "graphics/HeightField.h"
+#include "physics/PhysicsController.h"
+#include "scene/Node.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstring>
+
+namespace tessera
+{
+namespace
+{
+
+PhysicsController* controller()
+{
+    return gameServices::physicsController();
+}
+
+btVector3 toBullet(const Vector3& v)
+{
+    return btVector3(v.x, v.y, v.z);
+}
+
+Vector3 fromBullet(const btVector3& v)
+{
+    return Vector3(v.x(), v.y(), v.z());
+}
+
+} // namespace
+
+PhysicsRigidBody::PhysicsRigidBody(Node* node, const PhysicsCollisionShape::Definition& shape,
+                                   const Parameters& parameters, int group, int mask)
+    : PhysicsCollisionObject(node, group, mask), _mass(parameters.mass)
+{
+    PhysicsController* physics = controller();
+    if (!physics)
+        TESSERA_ERROR("Rigid bodies need the game's physics controller.");
+    Vector3 offset;
+    _collisionShape = physics->createShape(node, shape, &offset, parameters.mass != 0.0f);
+    _motionState = new PhysicsMotionState(node, this, offset.lengthSquared() > 1e-6f ? &offset : nullptr);
+
+    btVector3 inertia(0.0f, 0.0f, 0.0f);
+    if (parameters.mass != 0.0f)
+        _collisionShape->getShape()->calculateLocalInertia(parameters.mass, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(parameters.mass, nullptr, _collisionShape->getShape(), inertia);
+    info.m_friction = parameters.friction;
+    info.m_restitution = parameters.restitution;
+    info.m_linearDamping = parameters.linearDamping;
+    info.m_angularDamping = parameters.angularDamping;
+    _body = new btRigidBody(info);
+    _body->setMotionState(_motionState);
+    syncInterpolation();
+
+    setKinematic(parameters.kinematic);
+    setAnisotropicFriction(parameters.anisotropicFriction);
+    setAngularFactor(parameters.angularFactor);
+    setLinearFactor(parameters.linearFactor);
+
+    physics->addCollisionObject(this);
+
+    if (_collisionShape->getType() == PhysicsCollisionShape::SHAPE_HEIGHTFIELD)
+        node->addListener(this);
+}
+
+PhysicsRigidBody::~PhysicsRigidBody()
+{
+    // Constraints attached to this body are deleted here once they join.
+    if (PhysicsController* physics = controller())
+        physics->removeCollisionObject(this, true);
+    delete _body;
+    _body = nullptr;
+    if (_collisionShape && _collisionShape->getType() == PhysicsCollisionShape::SHAPE_HEIGHTFIELD)
+        _node->removeListener(this);
+}
+
+btCollisionObject* PhysicsRigidBody::getCollisionObject() const
+{
+    return _body;
+}
+
+void PhysicsRigidBody::syncInterpolation()
+{
+    _body->setInterpolationWorldTransform(_body->getWorldTransform());
+    _body->setInterpolationLinearVelocity(_body->getLinearVelocity());
+    _body->setInterpolationAngularVelocity(_body->getAngularVelocity());
+}
+
+PhysicsRigidBody* PhysicsRigidBody::create(Node* node, Properties* properties, const char* nspace)
+{
+    if (!properties || std::strcmp(properties->getNamespace(), "collisionObject") != 0)
+        TESSERA_ERROR("Failed to load rigid body from properties object: must be non-null object and have namespace "
+                      "equal to 'collisionObject'.");
+    const char* type = properties->getString("type");
+    if (!type)
+        TESSERA_ERROR("Failed to load physics rigid body from properties object; required attribute 'type' is "
+                      "missing.");
+    if (!nspace || std::strcmp(type, nspace) != 0)
+        TESSERA_ERROR("Failed to load physics rigid body from properties object; attribute 'type' must be equal to "
+                      "'%s'.",
+                      nspace ? nspace : "");
+
+    PhysicsCollisionShape::Definition shape = PhysicsCollisionShape::Definition::create(node, properties);
+    if (shape.isEmpty())
+        TESSERA_ERROR("Failed to create collision shape during rigid body creation.");
+
+    Parameters parameters;
+    Vector3 gravity;
+    bool hasGravity = false;
+    properties->rewind();
+    while (const char* name = properties->getNextProperty())
+    {
+        if (std::strcmp(name, "mass") == 0)
+            parameters.mass = properties->getFloat();
+        else if (std::strcmp(name, "friction") == 0)
+            parameters.friction = properties->getFloat();
+        else if (std::strcmp(name, "restitution") == 0)
+            parameters.restitution = properties->getFloat();
+        else if (std::strcmp(name, "linearDamping") == 0)
+            parameters.linearDamping = properties->getFloat();
+        else if (std::strcmp(name, "angularDamping") == 0)
+            parameters.angularDamping = properties->getFloat();
+        else if (std::strcmp(name, "kinematic") == 0)
+            parameters.kinematic = properties->getBool();
+        else if (std::strcmp(name, "anisotropicFriction") == 0)
+            properties->getVector3(nullptr, &parameters.anisotropicFriction);
+        else if (std::strcmp(name, "gravity") == 0)
+        {
+            Properties::parseVector3(properties->getString(), &gravity);
+            hasGravity = true;
+        }
+        else if (std::strcmp(name, "angularFactor") == 0)
+            properties->getVector3(nullptr, &parameters.angularFactor);
+        else if (std::strcmp(name, "linearFactor") == 0)
+            properties->getVector3(nullptr, &parameters.linearFactor);
+    }
+
+    PhysicsRigidBody* body = new PhysicsRigidBody(node, shape, parameters, 1, -1);
+    if (hasGravity)
+        body->setGravity(gravity);
+    return body;
+}
+
+void PhysicsRigidBody::applyForce(const Vector3& force, const Vector3* relativePosition)
+{
+    if (force.lengthSquared() <= 1e-6f)
+        return;
+    _body->activate();
+    if (relativePosition)
+        _body->applyForce(toBullet(force), toBullet(*relativePosition));
+    else
+        _body->applyCentralForce(toBullet(force));
+}
+
+void PhysicsRigidBody::applyImpulse(const Vector3& impulse, const Vector3* relativePosition)
+{
+    if (impulse.lengthSquared() <= 1e-6f)
+        return;
+    _body->activate();
+    if (relativePosition)
+        _body->applyImpulse(toBullet(impulse), toBullet(*relativePosition));
+    else
+        _body->applyCentralImpulse(toBullet(impulse));
+}
+
+void PhysicsRigidBody::applyTorque(const Vector3& torque)
+{
+    if (torque.lengthSquared() <= 1e-6f)
+        return;
+    _body->activate();
+    _body->applyTorque(toBullet(torque));
+}
+
+void PhysicsRigidBody::applyTorqueImpulse(const Vector3& impulse)
+{
+    if (impulse.lengthSquared() <= 1e-6f)
+        return;
+    _body->activate();
+    _body->applyTorqueImpulse(toBullet(impulse));
+}
+
+void PhysicsRigidBody::setKinematic(bool kinematic)
+{
+    if (kinematic)
+    {
+        _body->setCollisionFlags(_body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        _body->setActivationState(DISABLE_DEACTIVATION);
+    }
+    else
+    {
+        _body->setCollisionFlags(_body->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+        // Forced: Bullet keeps a body in DISABLE_DEACTIVATION against a plain state change, and a
+        // body that was once kinematic would then never sleep.
+        _body->forceActivationState(ACTIVE_TAG);
+    }
+}
+
+void PhysicsRigidBody::enabling()
+{
+    _body->setMotionState(_motionState);
+    syncInterpolation();
+}
+
+float PhysicsRigidBody::getFriction() const
+{
+    return _body->getFriction();
+}
+
+void PhysicsRigidBody::setFriction(float friction)
+{
+    _body->setFriction(friction);
+}
+
+float PhysicsRigidBody::getRestitution() const
+{
+    return _body->getRestitution();
+}
+
+void PhysicsRigidBody::setRestitution(float restitution)
+{
+    _body->setRestitution(restitution);
+}
+
+float PhysicsRigidBody::getLinearDamping() const
+{
+    return _body->getLinearDamping();
+}
+
+float PhysicsRigidBody::getAngularDamping() const
+{
+    return _body->getAngularDamping();
+}
+
+void PhysicsRigidBody::setDamping(float linearDamping, float angularDamping)
+{
+    _body->setDamping(linearDamping, angularDamping);
+}
+
+Vector3 PhysicsRigidBody::getLinearVelocity() const
+{
+    return fromBullet(_body->getLinearVelocity());
+}
+
+void PhysicsRigidBody::setLinearVelocity(const Vector3& velocity)
+{
+    _body->setLinearVelocity(toBullet(velocity));
+}
+
+Vector3 PhysicsRigidBody::getAngularVelocity() const
+{
+    return fromBullet(_body->getAngularVelocity());
+}
+
+void PhysicsRigidBody::setAngularVelocity(const Vector3& velocity)
+{
+    _body->setAngularVelocity(toBullet(velocity));
+}
+
+Vector3 PhysicsRigidBody::getAnisotropicFriction() const
+{
+    return fromBullet(_body->getAnisotropicFriction());
+}
+
+void PhysicsRigidBody::setAnisotropicFriction(const Vector3& friction)
+{
+    const bool isotropic = friction.x == 1.0f && friction.y == 1.0f && friction.z == 1.0f;
+    _body->setAnisotropicFriction(toBullet(friction), isotropic ? btCollisionObject::CF_ANISOTROPIC_FRICTION_DISABLED
+                                                                : btCollisionObject::CF_ANISOTROPIC_FRICTION);
+}
+
+Vector3 PhysicsRigidBody::getGravity() const
+{
+    return fromBullet(_body->getGravity());
+}
+
+void PhysicsRigidBody::setGravity(const Vector3& gravity)
+{
+    _body->setGravity(toBullet(gravity));
+}
+
+Vector3 PhysicsRigidBody::getLinearFactor() const
+{
+    return fromBullet(_body->getLinearFactor());
+}
+
+void PhysicsRigidBody::setLinearFactor(const Vector3& factor)
+{
+    _body->setLinearFactor(toBullet(factor));
+}
+
+Vector3 PhysicsRigidBody::getAngularFactor() const
+{
+    return fromBullet(_body->getAngularFactor());
+}
+
+void PhysicsRigidBody::setAngularFactor(const Vector3& factor)
+{
+    _body->setAngularFactor(toBullet(factor));
+}
+
+float PhysicsRigidBody::getHeight(float x, float z) const
+{
+    // A terrain node answers from its terrain once terrains join.
+    PhysicsCollisionShape::HeightfieldData* data = _collisionShape ? _collisionShape->getHeightfieldData() : nullptr;
+    if (!data)
+    {
+        TESSERA_WARN("Attempting to get the height of a non-heightfield rigid body.");
+        return 0.0f;
+    }
+    if (data->inverseIsDirty)
+    {
+        _node->getWorldMatrix().invert(&data->inverse);
+        data->inverseIsDirty = false;
+    }
+    Vector3 v;
+    data->inverse.transformPoint(Vector3(x, 0.0f, z), &v);
+    const HeightField* field = data->heightField;
+    const float column = v.x + (field->getColumnCount() - 1) * 0.5f;
+    const float row = v.z + (field->getRowCount() - 1) * 0.5f;
+    Vector3 scale;
+    _node->getWorldMatrix().getScale(&scale);
+    return field->getHeight(column, row) * scale.y;
+}
+
+void PhysicsRigidBody::transformChanged(Transform* /*transform*/, intptr_t /*cookie*/)
+{
+    PhysicsCollisionShape::HeightfieldData* data = _collisionShape ? _collisionShape->getHeightfieldData() : nullptr;
+    if (!data)
+        return;
+    data->inverseIsDirty = true;
+    Vector3 scale;
+    _node->getWorldMatrix().getScale(&scale);
+    _collisionShape->getShape()->setLocalScaling(toBullet(scale));
+    _motionState->setCenterOfMassOffset(
+        Vector3(0.0f, -(data->minHeight + (data->maxHeight - data->minHeight) * 0.5f) * scale.y, 0.0f));
+}
+
+} // namespace tessera

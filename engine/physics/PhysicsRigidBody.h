@@ -1,0 +1,98 @@
+#pragma once
+
+#include "physics/PhysicsCollisionObject.h"
+#include "scene/Transform.h"
+
+class btRigidBody;
+
+namespace tessera
+{
+
+class Properties;
+
+/** A simulated solid: static (mass 0), dynamic (moved by Bullet) or kinematic (moved by its node). */
+class PhysicsRigidBody : public PhysicsCollisionObject, public Transform::Listener
+{
+public:
+    struct Parameters
+    {
+        Parameters() = default;
+        Parameters(float mass, float friction, float restitution, float linearDamping, float angularDamping,
+                   bool kinematic, const Vector3& anisotropicFriction, const Vector3& linearFactor,
+                   const Vector3& angularFactor)
+            : mass(mass), friction(friction), restitution(restitution), linearDamping(linearDamping),
+              angularDamping(angularDamping), kinematic(kinematic), anisotropicFriction(anisotropicFriction),
+              linearFactor(linearFactor), angularFactor(angularFactor)
+        {
+        }
+
+        float mass = 0.0f;
+        float friction = 0.5f;
+        float restitution = 0.0f;
+        float linearDamping = 0.0f;
+        float angularDamping = 0.0f;
+        bool kinematic = false;
+        Vector3 anisotropicFriction{1.0f, 1.0f, 1.0f};
+        Vector3 linearFactor{1.0f, 1.0f, 1.0f};
+        Vector3 angularFactor{1.0f, 1.0f, 1.0f};
+    };
+
+    PhysicsRigidBody(Node* node, const PhysicsCollisionShape::Definition& shape, const Parameters& parameters,
+                     int group = 1, int mask = -1);
+    ~PhysicsRigidBody() override;
+
+    /** Reads a "collisionObject" section whose "type" is `nspace`. */
+    static PhysicsRigidBody* create(Node* node, Properties* properties, const char* nspace = "RIGID_BODY");
+
+    Type getType() const override { return RIGID_BODY; }
+    btCollisionObject* getCollisionObject() const override;
+    btRigidBody* getBody() const { return _body; }
+
+    void applyForce(const Vector3& force, const Vector3* relativePosition = nullptr);
+    void applyImpulse(const Vector3& impulse, const Vector3* relativePosition = nullptr);
+    void applyTorque(const Vector3& torque);
+    void applyTorqueImpulse(const Vector3& impulse);
+
+    void setKinematic(bool kinematic);
+
+    float getMass() const { return _mass; }
+    float getFriction() const;
+    void setFriction(float friction);
+    float getRestitution() const;
+    void setRestitution(float restitution);
+    float getLinearDamping() const;
+    float getAngularDamping() const;
+    void setDamping(float linearDamping, float angularDamping);
+    Vector3 getLinearVelocity() const;
+    void setLinearVelocity(const Vector3& velocity);
+    Vector3 getAngularVelocity() const;
+    void setAngularVelocity(const Vector3& velocity);
+    Vector3 getAnisotropicFriction() const;
+    void setAnisotropicFriction(const Vector3& friction);
+    Vector3 getGravity() const;
+    void setGravity(const Vector3& gravity);
+    Vector3 getLinearFactor() const;
+    void setLinearFactor(const Vector3& factor);
+    Vector3 getAngularFactor() const;
+    void setAngularFactor(const Vector3& factor);
+
+    /** The height of a height-field body below world (x, z); 0 with a warning for other shapes. */
+    float getHeight(float x, float z) const;
+
+    void transformChanged(Transform* transform, intptr_t cookie) override;
+
+    // Constraints keep a list on their bodies once they join.
+
+protected:
+    /** Puts the body back at its node's current pose. */
+    void enabling() override;
+
+private:
+    /** Puts the interpolation pose where the body is, so the first drawn frame does not jump. */
+    void syncInterpolation();
+
+    btRigidBody* _body = nullptr;
+    float _mass;
+};
+
+} // namespace tessera

@@ -1,0 +1,133 @@
+// Physics files of any shape through a node's collision-object reader, then one step of the
+// world: nothing may crash, read or write out of bounds or allocate without bound. A fatal
+// report is a clean refusal here: the log sink turns it into an exception, so one run sees
+// many inputs (the reader builds nothing it would leave behind before it refuses).
+#include "core/FileSystem.h"
+#include "game/Game.h"
+#include "core/Properties.h"
+#include "core/Stream.h"
+#include "foundation/Logger.h"
+#include "physics/PhysicsController.h"
+#include "scene/Node.h"
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace tessera;
+
+namespace
+{
+
+class BytesStream : public Stream
+{
+public:
+    BytesStream(const uint8_t* data, size_t size) : _data(data), _size(size) {}
+
+    bool canRead() override { return true; }
+    bool canWrite() override { return false; }
+    bool canSeek() override { return false; }
+    void close() override {}
+    size_t read(void* ptr, size_t size, size_t count) override
+    {
+        size_t items = size ? std::min(count, (_size - _pos) / size) : 0;
+        memcpy(ptr, _data + _pos, items * size);
+        _pos += items * size;
+        return items;
+    }
+    char* readLine(char*, int) override { return nullptr; }
+    size_t write(const void*, size_t, size_t) override { return 0; }
+    bool eof() override { return _pos >= _size; }
+    size_t length() override { return _size; }
+    long int position() override { return static_cast<long int>(_pos); }
+    bool seek(long int, int) override { return false; }
+    bool rewind() override { return false; }
+
+private:
+    const uint8_t* _data;
+    size_t _size;
+    size_t _pos = 0;
+};
+
+struct Refused
+{
+};
+
+void refuseOnFatal(Logger::Level level, const char* text)
+{
+    if (level == Logger::LEVEL_ERROR && std::strcmp(text, "\n") == 0)
+        throw Refused();
+}
+
+class FuzzGame : public Game
+{
+protected:
+    void initialize() override {}
+    void finalize() override {}
+    void update(float) override {}
+    void render(float) override {}
+};
+
+// Height maps the files may name: 16-bit and 8-bit 4 x 4, and one that is too short.
+void writeHeightMaps()
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tessera-physics-fuzz";
+    std::filesystem::create_directories(folder);
+    auto write = [&](const char* name, size_t size)
+    {
+        std::ofstream out(folder / name, std::ios::binary);
+        for (size_t i = 0; i < size; ++i)
+            out.put(static_cast<char>(i * 37));
+    };
+    write("h.raw", 32);
+    write("h.r16", 16);
+    write("short.raw", 3);
+    static std::string path = folder.string() + "/";
+    FileSystem::setResourcePath(path.c_str());
+}
+
+FuzzGame* startGame()
+{
+    static FuzzGame* game = nullptr;
+    if (!game)
+    {
+        game = new FuzzGame();
+        game->run();
+        writeHeightMaps();
+        Logger::setEnabled(Logger::LEVEL_WARN, false);
+        Logger::setEnabled(Logger::LEVEL_INFO, false);
+        Logger::set(Logger::LEVEL_ERROR, &refuseOnFatal);
+    }
+    return game;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzGame* game = startGame();
+    BytesStream stream(data, size);
+    std::string error;
+    std::unique_ptr<Properties> root(Properties::create(&stream, &error));
+    if (!root)
+        return 0;
+    Properties* section = root.get();
+    if (section->getNamespace()[0] == '\0')
+        section = section->getNextNamespace();
+
+    Node* node = Node::create("fuzz");
+    try
+    {
+        if (node->setCollisionObject(section))
+            game->getPhysicsController()->update(16.0f);
+    }
+    catch (const Refused&)
+    {
+    }
+    node->release();
+    return 0;
+}

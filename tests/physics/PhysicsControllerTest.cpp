@@ -1,0 +1,274 @@
+// The world, its stepping, the status events and the collision-pair registry.
+#include "physics/PhysicsFixture.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+
+namespace tessera
+{
+namespace test
+{
+namespace
+{
+
+class StatusRecorder : public PhysicsController::Listener
+{
+public:
+    void statusEvent(EventType type) override { events.push_back(type); }
+    std::vector<EventType> events;
+};
+
+/** The pair's names in alphabetical order, so the event does not depend on Bullet's order. */
+class SortedListener : public RecordingListener
+{
+public:
+    void collisionEvent(EventType type, const PhysicsCollisionObject::CollisionPair& pair, const Vector3& a,
+                        const Vector3& b) override
+    {
+        PhysicsCollisionObject::CollisionPair sorted = pair;
+        auto name = [](PhysicsCollisionObject* o) { return o ? std::string(o->getNode()->getId()) : std::string(); };
+        if (pair.objectB && name(pair.objectB) < name(pair.objectA))
+            std::swap(sorted.objectA, sorted.objectB);
+        RecordingListener::collisionEvent(type, sorted, a, b);
+    }
+};
+
+class PhysicsListenerTest : public PhysicsTest
+{
+protected:
+    void SetUp() override
+    {
+        PhysicsTest::SetUp();
+        ground = box(Vector3(0, 0, 0), Vector3(20, 1, 20), 0.0f);
+        ground->setId("ground");
+        falling = box(Vector3(0, 1.5f, 0), Vector3(1, 1, 1), 1.0f);
+        falling->setId("box");
+    }
+
+    /** Lifts the falling box well clear of the ground, at rest. */
+    void lift()
+    {
+        btTransform transform;
+        transform.setIdentity();
+        transform.setOrigin(btVector3(0, 30, 0));
+        body(falling)->getBody()->setWorldTransform(transform);
+        body(falling)->setLinearVelocity(Vector3::zero());
+        body(falling)->getBody()->activate();
+    }
+
+    Node* ground = nullptr;
+    Node* falling = nullptr;
+};
+
+} // namespace
+
+TEST_F(PhysicsListenerTest, OneCollidingAtFirstTouchAndOneNotCollidingWhenItEnds)
+{
+    SortedListener listener;
+    falling->getCollisionObject()->addCollisionListener(&listener);
+    step(60);
+    EXPECT_EQ(listener.events, std::vector<std::string>{"COLLIDING box ground"});
+    lift();
+    step(2);
+    EXPECT_EQ(listener.events, (std::vector<std::string>{"COLLIDING box ground", "NOT_COLLIDING box ground"}));
+    step(5);
+    EXPECT_EQ(listener.events.size(), 2u);
+}
+
+TEST_F(PhysicsListenerTest, ListenersTable)
+{
+    struct Case
+    {
+        const char* name;
+        bool onPair; // registered for {box, ground} rather than {box, null}
+        int registrations;
+        std::vector<std::string> touching; // after touching for a while
+    };
+    const Case cases[] = {
+        {"any other object", false, 1, {"COLLIDING box ground"}},
+        {"one pair", true, 1, {"COLLIDING box ground"}},
+        {"registered twice", false, 2, {"COLLIDING box ground", "COLLIDING box ground"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        lift();
+        step(2);
+        SortedListener listener;
+        for (int i = 0; i < c.registrations; ++i)
+            falling->getCollisionObject()->addCollisionListener(&listener,
+                                                                c.onPair ? ground->getCollisionObject() : nullptr);
+        step(180);
+        EXPECT_EQ(listener.events, c.touching);
+        falling->getCollisionObject()->removeCollisionListener(&listener,
+                                                               c.onPair ? ground->getCollisionObject() : nullptr);
+        step(1);
+        // Records made from contacts keep a listener of {box, null}; this one goes now.
+        // (The listener's destruction at the end of the scope takes it out of them.)
+    }
+}
+
+TEST_F(PhysicsListenerTest, RemovingAPairListenerWhileTouchingEndsWithANullObjectB)
+{
+    RecordingListener listener;
+    falling->getCollisionObject()->addCollisionListener(&listener, ground->getCollisionObject());
+    step(60);
+    ASSERT_EQ(listener.events.size(), 1u);
+    falling->getCollisionObject()->removeCollisionListener(&listener, ground->getCollisionObject());
+    step(1);
+    ASSERT_EQ(listener.events.size(), 2u);
+    EXPECT_EQ(listener.events[1], "NOT_COLLIDING box -");
+    step(30);
+    EXPECT_EQ(listener.events.size(), 2u);
+}
+
+TEST_F(PhysicsListenerTest, ADestroyedListenerIsNeverCalled)
+{
+    auto* listener = new RecordingListener();
+    falling->getCollisionObject()->addCollisionListener(listener);
+    step(60);
+    ASSERT_EQ(listener->events.size(), 1u);
+    falling->getCollisionObject()->removeCollisionListener(listener, ground->getCollisionObject());
+    delete listener;
+    lift();
+    step(5); // the end of contact would have been reported to it here
+}
+
+TEST_F(PhysicsListenerTest, ADestroyedObjectLeavesEveryRecord)
+{
+    // The ground's listener hears of the box through a record {box, ground} that names it; the
+    // box's record {box, null} names it too.
+    RecordingListener listener;
+    RecordingListener boxListener;
+    ground->getCollisionObject()->addCollisionListener(&listener);
+    falling->getCollisionObject()->addCollisionListener(&boxListener);
+    step(60);
+    ASSERT_EQ(listener.events.size(), 1u);
+    falling->setCollisionObject(PhysicsCollisionObject::NONE);
+    falling->setCollisionObject(PhysicsCollisionObject::RIGID_BODY, PhysicsCollisionShape::box(Vector3(1, 1, 1)));
+    step(5);
+    // No NOT_COLLIDING hands over the freed box; the new body (perhaps at the same address)
+    // touches the ground afresh.
+    ASSERT_EQ(listener.events.size(), 2u);
+    EXPECT_EQ(listener.events[1].rfind("COLLIDING", 0), 0u);
+}
+
+TEST_F(PhysicsListenerTest, AnObjectDestroyedByItsListenerDuringAStepIsSafe)
+{
+    class Destroyer : public PhysicsCollisionObject::CollisionListener
+    {
+    public:
+        void collisionEvent(EventType type, const PhysicsCollisionObject::CollisionPair&, const Vector3&,
+                            const Vector3&) override
+        {
+            if (type == COLLIDING && target)
+            {
+                target->setCollisionObject(PhysicsCollisionObject::NONE);
+                target = nullptr;
+            }
+        }
+        Node* target = nullptr;
+    } destroyer;
+    // The ground's listener hears the box and takes the box's body away at once.
+    destroyer.target = falling;
+    ground->getCollisionObject()->addCollisionListener(&destroyer);
+    RecordingListener other;
+    ground->getCollisionObject()->addCollisionListener(&other);
+    step(60);
+    EXPECT_EQ(falling->getCollisionObject(), nullptr);
+    step(5);
+}
+
+TEST_F(PhysicsListenerTest, ScriptListenersAreRemovedByUrl)
+{
+    PhysicsCollisionObject* object = falling->getCollisionObject();
+    object->addCollisionListener("onCollision");
+    object->addCollisionListener("onCollision");
+    object->removeCollisionListener("onCollision");
+    object->removeCollisionListener("unknown");
+    step(60); // the remaining listener calls a function that does not exist: a warning, no crash
+}
+
+TEST_F(PhysicsListenerTest, CollidesWithAnswersTheContactStateNow)
+{
+    PhysicsCollisionObject* a = falling->getCollisionObject();
+    PhysicsCollisionObject* b = ground->getCollisionObject();
+    EXPECT_FALSE(a->collidesWith(b));
+    step(60);
+    EXPECT_TRUE(a->collidesWith(b));
+    EXPECT_TRUE(b->collidesWith(a));
+    EXPECT_FALSE(a->collidesWith(nullptr));
+}
+
+TEST_F(PhysicsTest, BoxFallingOnGroundActivatesThenSettlesAndDeactivates)
+{
+    StatusRecorder status;
+    physics->addStatusListener(&status);
+    step(10);
+    EXPECT_TRUE(status.events.empty()) << "no objects: nothing to announce";
+
+    box(Vector3(0, 0, 0), Vector3(20, 1, 20), 0.0f);
+    Node* falling = box(Vector3(0, 3, 0), Vector3(1, 1, 1), 1.0f);
+    step(1);
+    ASSERT_EQ(status.events,
+              std::vector<PhysicsController::Listener::EventType>{PhysicsController::Listener::ACTIVATED});
+    step(600);
+    EXPECT_EQ(status.events, (std::vector<PhysicsController::Listener::EventType>{
+                                 PhysicsController::Listener::ACTIVATED, PhysicsController::Listener::DEACTIVATED}));
+    EXPECT_NEAR(falling->getTranslationY(), 1.0f, 0.05f);
+    EXPECT_NEAR(falling->getTranslationX(), 0.0f, 0.01f);
+    physics->removeStatusListener(&status);
+}
+
+TEST_F(PhysicsTest, FreeFallFollowsTheClosedForm)
+{
+    Node* falling = box(Vector3(0, 100, 0), Vector3(1, 1, 1), 1.0f);
+    const float dt = 1.0f / 60.0f;
+    for (int frames : {30, 30, 60})
+    {
+        step(frames);
+    }
+    // 120 steps of semi-implicit Euler: y = y0 - g dt^2 n (n + 1) / 2, within a step of the
+    // closed form y0 - g t^2 / 2.
+    const float t = 120 * dt;
+    const float closed = 100.0f - 0.5f * 9.8f * t * t;
+    EXPECT_NEAR(falling->getTranslationY(), closed, 9.8f * t * dt + 1e-3f);
+    EXPECT_NEAR(body(falling)->getLinearVelocity().y, -9.8f * t, 0.02f);
+    EXPECT_FLOAT_EQ(falling->getTranslationX(), 0.0f);
+}
+
+TEST_F(PhysicsTest, GravityIsKeptAndApplied)
+{
+    physics->setGravity(Vector3(0, -1, 0));
+    Node* falling = box(Vector3(0, 0, 0), Vector3(1, 1, 1), 1.0f);
+    step(60);
+    EXPECT_NEAR(body(falling)->getLinearVelocity().y, -1.0f, 0.01f);
+
+    PhysicsController unstarted;
+    unstarted.setGravity(Vector3(0, -2, 0));
+    unstarted.initialize();
+    EXPECT_FLOAT_EQ(unstarted.getWorld()->getGravity().y(), -2.0f);
+    unstarted.update(0.0f);
+    unstarted.finalize();
+    EXPECT_EQ(unstarted.getWorld(), nullptr);
+}
+
+TEST_F(PhysicsTest, TheGameFrameStepsTheWorld)
+{
+    Node* falling = box(Vector3(0, 10, 0), Vector3(1, 1, 1), 1.0f);
+    game.frame();
+    for (int i = 0; i < 5 && falling->getTranslationY() == 10.0f; ++i)
+    {
+        // The frame steps by elapsed game time; give the clock time to pass.
+        btClock wait;
+        while (wait.getTimeMilliseconds() < 20)
+        {
+        }
+        game.frame();
+    }
+    EXPECT_LT(falling->getTranslationY(), 10.0f);
+}
+
+} // namespace test
+} // namespace tessera

@@ -1,0 +1,186 @@
+// Mesh shapes: the mesh lives in GL, its data comes through the mesh-data reader (bundles install
+// theirs; here the test supplies the data).
+#include "physics/PhysicsFixture.h"
+
+#include "graphics/Mesh.h"
+#include "graphics/MeshPart.h"
+#include "support/GLContext.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstring>
+
+namespace tessera
+{
+namespace test
+{
+namespace
+{
+
+using Shape = PhysicsCollisionShape;
+
+PhysicsController::MeshData meshData;
+
+bool readTestData(const Mesh*, PhysicsController::MeshData* data)
+{
+    *data = meshData;
+    return true;
+}
+
+/** Two triangles of a 20 x 20 square at y = 0, with a normal after each position. */
+PhysicsController::MeshData square(bool indexed)
+{
+    const float corners[4][3] = {{-10, 0, -10}, {-10, 0, 10}, {10, 0, 10}, {10, 0, -10}};
+    const int order[6] = {0, 1, 2, 0, 2, 3};
+    PhysicsController::MeshData data;
+    data.positionElements = 3;
+    data.vertexSize = 6 * sizeof(float);
+    data.vertexCount = indexed ? 4 : 6;
+    data.vertexData.resize(data.vertexCount * data.vertexSize);
+    for (unsigned int v = 0; v < data.vertexCount; ++v)
+    {
+        const float* p = corners[indexed ? v : order[v]];
+        const float vertex[6] = {p[0], p[1], p[2], 0, 1, 0};
+        std::memcpy(data.vertexData.data() + v * data.vertexSize, vertex, sizeof(vertex));
+    }
+    if (indexed)
+    {
+        PhysicsController::MeshData::Part part;
+        part.indexFormat = Mesh::INDEX16;
+        part.indexCount = 6;
+        for (int i : order)
+        {
+            const uint16_t index = static_cast<uint16_t>(i);
+            part.indexData.insert(part.indexData.end(), reinterpret_cast<const unsigned char*>(&index),
+                                  reinterpret_cast<const unsigned char*>(&index) + 2);
+        }
+        data.parts.push_back(part);
+    }
+    return data;
+}
+
+class PhysicsMeshTest : public PhysicsTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(GLContext::require());
+        PhysicsTest::SetUp();
+        PhysicsController::setMeshDataReader(&readTestData);
+        const VertexFormat::Element elements[] = {VertexFormat::Element(VertexFormat::POSITION, 3),
+                                                  VertexFormat::Element(VertexFormat::NORMAL, 3)};
+        mesh = Mesh::createMesh(VertexFormat(elements, 2), 6);
+    }
+
+    void TearDown() override
+    {
+        PhysicsTest::TearDown();
+        PhysicsController::setMeshDataReader(nullptr);
+        safeRelease(mesh);
+    }
+
+    Mesh* mesh = nullptr;
+};
+
+} // namespace
+
+TEST_F(PhysicsMeshTest, StaticMeshOfTwoTrianglesAnswersContacts)
+{
+    for (bool indexed : {false, true})
+    {
+        SCOPED_TRACE(indexed ? "indexed" : "without parts");
+        meshData = square(indexed);
+        Node* ground = node("ground");
+        ground->setCollisionObject(PhysicsCollisionObject::RIGID_BODY, Shape::mesh(mesh));
+        ASSERT_NE(ground->getCollisionObject(), nullptr);
+        EXPECT_EQ(ground->getCollisionObject()->getShapeType(), Shape::SHAPE_MESH);
+        EXPECT_TRUE(ground->getCollisionObject()->isStatic());
+        auto* shape =
+            static_cast<btBvhTriangleMeshShape*>(ground->getCollisionObject()->getCollisionShape()->getShape());
+        EXPECT_EQ(shape->getMeshInterface()->getNumSubParts(), 1);
+
+        Node* falling = box(Vector3(3, 2, -4), Vector3(1, 1, 1), 1.0f);
+        falling->setId("box");
+        RecordingListener listener;
+        ground->getCollisionObject()->addCollisionListener(&listener);
+        step(120);
+        ASSERT_EQ(listener.events.size(), 1u);
+        EXPECT_EQ(listener.events[0].rfind("COLLIDING", 0), 0u);
+        EXPECT_NEAR(falling->getTranslationY(), 0.5f, 0.05f);
+        EXPECT_TRUE(falling->getCollisionObject()->collidesWith(ground->getCollisionObject()));
+        ground->setCollisionObject(PhysicsCollisionObject::NONE);
+        falling->setCollisionObject(PhysicsCollisionObject::NONE);
+    }
+}
+
+TEST_F(PhysicsMeshTest, DynamicMeshIsTheHullOfItsPoints)
+{
+    meshData = square(false);
+    mesh->setPrimitiveType(Mesh::LINES); // accepted: only the points count
+    Node* n = node();
+    n->setScale(0.5f);
+    PhysicsRigidBody::Parameters parameters;
+    parameters.mass = 2.0f;
+    n->setCollisionObject(PhysicsCollisionObject::RIGID_BODY, Shape::mesh(mesh), &parameters);
+    auto* hull = static_cast<btConvexHullShape*>(n->getCollisionObject()->getCollisionShape()->getShape());
+    EXPECT_EQ(hull->getShapeType(), CONVEX_HULL_SHAPE_PROXYTYPE);
+    btVector3 min, max;
+    btTransform identity;
+    identity.setIdentity();
+    hull->getAabb(identity, min, max);
+    EXPECT_NEAR(max.x(), 5.0f, 0.2f); // with the collision margin
+}
+
+TEST_F(PhysicsMeshTest, MeshDataThatDoesNotHoldTogetherIsRefused)
+{
+    struct Case
+    {
+        const char* name;
+        void (*spoil)(PhysicsController::MeshData&);
+        bool dynamic;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"index beyond the vertices", [](PhysicsController::MeshData& d) { d.parts[0].indexData[0] = 9; }, false,
+         "an index names a vertex beyond"},
+        {"short index data", [](PhysicsController::MeshData& d) { d.parts[0].indexCount = 60; }, false,
+         "shorter than its index count"},
+        {"short vertex data", [](PhysicsController::MeshData& d) { d.vertexCount = 40; }, false,
+         "shorter than its vertices"},
+        {"position of two floats", [](PhysicsController::MeshData& d) { d.positionElements = 2; }, false,
+         "fewer than three floats"},
+        {"stride inside the position", [](PhysicsController::MeshData& d) { d.vertexSize = 8; }, false,
+         "stride is smaller"},
+        {"unknown index format",
+         [](PhysicsController::MeshData& d) { d.parts[0].indexFormat = static_cast<Mesh::IndexFormat>(7); }, false,
+         "Unsupported index format \\(7\\)"},
+        {"no triangles", [](PhysicsController::MeshData& d) { d.parts[0].indexCount = 2; }, false, "no triangles"},
+        {"empty hull",
+         [](PhysicsController::MeshData& d)
+         {
+             d.vertexCount = 0;
+             d.parts.clear();
+         },
+         true, "no vertices"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        meshData = square(true);
+        c.spoil(meshData);
+        PhysicsRigidBody::Parameters parameters;
+        parameters.mass = c.dynamic ? 1.0f : 0.0f;
+        EXPECT_EXIT(node()->setCollisionObject(PhysicsCollisionObject::RIGID_BODY, Shape::mesh(mesh), &parameters),
+                    ::testing::ExitedWithCode(255), c.message);
+    }
+    PhysicsController::setMeshDataReader(nullptr);
+    EXPECT_EXIT(node()->setCollisionObject(PhysicsCollisionObject::RIGID_BODY, Shape::mesh(mesh)),
+                ::testing::ExitedWithCode(255), "without valid URL");
+    mesh->setPrimitiveType(Mesh::LINES);
+    PhysicsController::setMeshDataReader(&readTestData);
+    EXPECT_EXIT(node()->setCollisionObject(PhysicsCollisionObject::RIGID_BODY, Shape::mesh(mesh)),
+                ::testing::ExitedWithCode(255), "only supported on meshes with TRIANGLES");
+}
+
+} // namespace test
+} // namespace tessera

@@ -1,0 +1,232 @@
+// Rigid bodies and ghost objects on their nodes, and the node's collision-object forms.
+#include "physics/PhysicsFixture.h"
+
+#include "core/Properties.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
+
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <btBulletDynamicsCommon.h>
+
+namespace tessera
+{
+namespace test
+{
+namespace
+{
+
+using Shape = PhysicsCollisionShape;
+
+Vector3 origin(const btTransform& transform)
+{
+    return Vector3(transform.getOrigin().x(), transform.getOrigin().y(), transform.getOrigin().z());
+}
+
+} // namespace
+
+TEST_F(PhysicsTest, RigidBodyTakesItsParameters)
+{
+    PhysicsRigidBody::Parameters parameters(2.0f, 0.25f, 0.5f, 0.1f, 0.2f, false, Vector3(1, 2, 1), Vector3(1, 0, 1),
+                                            Vector3(0, 1, 0));
+    Node* n = node();
+    n->setCollisionObject(PhysicsCollisionObject::RIGID_BODY, Shape::sphere(1.0f), &parameters);
+    PhysicsRigidBody* rigid = body(n);
+    EXPECT_EQ(rigid->getMass(), 2.0f);
+    EXPECT_FLOAT_EQ(rigid->getFriction(), 0.25f);
+    EXPECT_FLOAT_EQ(rigid->getRestitution(), 0.5f);
+    EXPECT_FLOAT_EQ(rigid->getLinearDamping(), 0.1f);
+    EXPECT_FLOAT_EQ(rigid->getAngularDamping(), 0.2f);
+    EXPECT_EQ(rigid->getLinearFactor().y, 0.0f);
+    EXPECT_EQ(rigid->getAngularFactor().x, 0.0f);
+    EXPECT_TRUE(rigid->getBody()->hasAnisotropicFriction());
+    rigid->setAnisotropicFriction(Vector3::one());
+    EXPECT_FALSE(rigid->getBody()->hasAnisotropicFriction());
+    EXPECT_TRUE(rigid->isDynamic());
+    EXPECT_FALSE(n->isStatic());
+    EXPECT_EQ(rigid->getShapeType(), Shape::SHAPE_SPHERE);
+    EXPECT_EQ(rigid->asRigidBody(), rigid);
+    EXPECT_EQ(rigid->asGhostObject(), nullptr);
+
+    Node* ground = box(Vector3::zero(), Vector3(1, 1, 1), 0.0f);
+    EXPECT_TRUE(body(ground)->isStatic());
+    EXPECT_TRUE(ground->isStatic());
+    EXPECT_FLOAT_EQ(body(ground)->getBody()->getInvMass(), 0.0f);
+}
+
+TEST_F(PhysicsTest, ForcesBelowTheThresholdAreDroppedWithoutWaking)
+{
+    Node* n = box(Vector3::zero(), Vector3(1, 1, 1), 1.0f);
+    PhysicsRigidBody* rigid = body(n);
+    rigid->getBody()->setActivationState(ISLAND_SLEEPING);
+    rigid->applyForce(Vector3(0, 0.0005f, 0));
+    rigid->applyImpulse(Vector3(0, 0.0005f, 0));
+    EXPECT_EQ(rigid->getBody()->getActivationState(), ISLAND_SLEEPING);
+    EXPECT_EQ(rigid->getBody()->getTotalForce().y(), 0.0f);
+    rigid->applyForce(Vector3(0, 0.002f, 0));
+    EXPECT_EQ(rigid->getBody()->getActivationState(), ACTIVE_TAG);
+    EXPECT_FLOAT_EQ(rigid->getBody()->getTotalForce().y(), 0.002f);
+    rigid->applyImpulse(Vector3(0, 3, 0));
+    EXPECT_FLOAT_EQ(rigid->getLinearVelocity().y, 3.0f);
+}
+
+TEST_F(PhysicsTest, KinematicBodyFollowsItsNodeAndNeverSleeps)
+{
+    Node* n = box(Vector3::zero(), Vector3(1, 1, 1), 1.0f);
+    PhysicsRigidBody* rigid = body(n);
+    rigid->setKinematic(true);
+    EXPECT_TRUE(rigid->isKinematic());
+    EXPECT_EQ(rigid->getBody()->getActivationState(), DISABLE_DEACTIVATION);
+    n->setTranslation(3, 4, 5);
+    step(1);
+    EXPECT_FLOAT_EQ(origin(rigid->getBody()->getWorldTransform()).x, 3.0f);
+    EXPECT_FLOAT_EQ(n->getTranslationY(), 4.0f);
+    rigid->setKinematic(false);
+    EXPECT_EQ(rigid->getBody()->getActivationState(), ACTIVE_TAG);
+    EXPECT_TRUE(rigid->isDynamic());
+}
+
+TEST_F(PhysicsTest, DisablingAndEnablingMovesTheBodyToTheNodeWithoutAJump)
+{
+    Node* n = box(Vector3(0, 5, 0), Vector3(1, 1, 1), 1.0f);
+    PhysicsRigidBody* rigid = body(n);
+    // A new body: Bullet's interpolation pose (what the node is set from) is where the body is.
+    EXPECT_FLOAT_EQ(origin(rigid->getBody()->getInterpolationWorldTransform()).y, 5.0f);
+
+    const int before = physics->getWorld()->getNumCollisionObjects();
+    n->setActive(false);
+    n->setActive(false);
+    EXPECT_FALSE(rigid->isEnabled());
+    EXPECT_EQ(physics->getWorld()->getNumCollisionObjects(), before - 1);
+    n->setTranslation(7, 8, 9);
+    n->setActive(true);
+    n->setActive(true);
+    EXPECT_EQ(physics->getWorld()->getNumCollisionObjects(), before);
+    EXPECT_FLOAT_EQ(origin(rigid->getBody()->getWorldTransform()).x, 7.0f);
+    EXPECT_FLOAT_EQ(origin(rigid->getBody()->getInterpolationWorldTransform()).x, 7.0f);
+    // A step too short for a sub-step sets the node from the interpolation pose alone.
+    physics->update(1.0f);
+    EXPECT_NEAR(n->getTranslationX(), 7.0f, 1e-4f);
+    EXPECT_NEAR(n->getTranslationY(), 8.0f, 0.01f);
+}
+
+TEST_F(PhysicsTest, ADynamicBodyIgnoresItsParentAKinematicOneDoesNot)
+{
+    Node* parent = node();
+    parent->setTranslation(100, 0, 0);
+    Node* child = node();
+    parent->addChild(child);
+    child->setTranslation(1, 0, 0);
+    PhysicsRigidBody::Parameters dynamic;
+    dynamic.mass = 1.0f;
+    child->setCollisionObject(PhysicsCollisionObject::RIGID_BODY, Shape::box(Vector3::one()), &dynamic);
+    EXPECT_FLOAT_EQ(child->getWorldMatrix().m[12], 1.0f);
+    dynamic.kinematic = true;
+    child->setCollisionObject(PhysicsCollisionObject::RIGID_BODY, Shape::box(Vector3::one()), &dynamic);
+    EXPECT_FLOAT_EQ(child->getWorldMatrix().m[12], 101.0f);
+}
+
+TEST_F(PhysicsTest, GhostMovesWithItsNodeAtOnce)
+{
+    Node* wall = box(Vector3(10, 0, 0), Vector3(1, 4, 4), 0.0f);
+    Node* ghostNode = node();
+    PhysicsCollisionObject* ghost =
+        ghostNode->setCollisionObject(PhysicsCollisionObject::GHOST_OBJECT, Shape::box(Vector3(1, 1, 1)));
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_EQ(ghost->getType(), PhysicsCollisionObject::GHOST_OBJECT);
+    EXPECT_EQ(ghost->asGhostObject(), ghost);
+    EXPECT_TRUE(ghost->isKinematic());
+    EXPECT_FALSE(ghost->isStatic());
+    EXPECT_TRUE(ghost->getCollisionObject()->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    step(1);
+    EXPECT_FALSE(ghost->collidesWith(wall->getCollisionObject()));
+    ghostNode->setTranslation(9.5f, 0, 0);
+    // No step in between: the ghost is where its node is.
+    EXPECT_FLOAT_EQ(origin(ghost->getCollisionObject()->getWorldTransform()).x, 9.5f);
+    EXPECT_TRUE(ghost->collidesWith(wall->getCollisionObject()));
+    ghostNode->setTranslation(0, 0, 0);
+    EXPECT_FALSE(ghost->collidesWith(wall->getCollisionObject()));
+}
+
+TEST_F(PhysicsTest, GhostReportsOverlapsWithoutPushing)
+{
+    Node* ghostNode = node("ghost");
+    ghostNode->setCollisionObject(PhysicsCollisionObject::GHOST_OBJECT, Shape::box(Vector3(4, 4, 4)));
+    Node* falling = box(Vector3(0, 0, 0), Vector3(1, 1, 1), 1.0f);
+    falling->setId("box");
+    RecordingListener listener;
+    ghostNode->getCollisionObject()->addCollisionListener(&listener);
+    step(1);
+    ASSERT_EQ(listener.events.size(), 1u);
+    step(120);
+    EXPECT_LT(falling->getTranslationY(), -10.0f) << "the ghost holds nothing up";
+    ASSERT_EQ(listener.events.size(), 2u);
+    EXPECT_EQ(listener.events[1].rfind("NOT_COLLIDING", 0), 0u);
+}
+
+TEST_F(PhysicsTest, NodeReadsCollisionObjectsFromPhysicsFiles)
+{
+    TempFolder folder;
+    folder.write("objects.physics", "collisionObject crate\n{\n    type = RIGID_BODY\n    shape = BOX\n"
+                                    "    extents = 2, 2, 2\n    mass = 3\n    friction = 0.75\n    kinematic = false\n"
+                                    "    gravity = 0, -1, 0\n    linearFactor = 1, 0, 1\n}\n"
+                                    "collisionObject zone\n{\n    type = GHOST_OBJECT\n    shape = SPHERE\n"
+                                    "    radius = 3\n}\n");
+    folder.write("single.physics",
+                 "collisionObject\n{\n    type = RIGID_BODY\n    shape = SPHERE\n    radius = 1\n}\n");
+    Node* crate = node();
+    PhysicsCollisionObject* object = crate->setCollisionObject("objects.physics#crate");
+    ASSERT_NE(object, nullptr);
+    ASSERT_EQ(object->getType(), PhysicsCollisionObject::RIGID_BODY);
+    PhysicsRigidBody* rigid = object->asRigidBody();
+    EXPECT_FLOAT_EQ(rigid->getMass(), 3.0f);
+    EXPECT_FLOAT_EQ(rigid->getFriction(), 0.75f);
+    EXPECT_FLOAT_EQ(rigid->getGravity().y, -1.0f);
+    EXPECT_FLOAT_EQ(rigid->getLinearFactor().y, 0.0f);
+
+    Node* zone = node();
+    ASSERT_NE(zone->setCollisionObject("objects.physics#zone"), nullptr);
+    EXPECT_EQ(zone->getCollisionObject()->getType(), PhysicsCollisionObject::GHOST_OBJECT);
+
+    Node* single = node();
+    ASSERT_NE(single->setCollisionObject("single.physics"), nullptr);
+    EXPECT_EQ(single->getCollisionObject()->getShapeType(), Shape::SHAPE_SPHERE);
+
+    LogCapture warnings;
+    std::unique_ptr<Properties> file(Properties::create("objects.physics#crate"));
+    file->setString("type", "CHARACTER");
+    EXPECT_EQ(crate->setCollisionObject(file.get()), nullptr);
+    EXPECT_EQ(crate->getCollisionObject(), nullptr);
+    EXPECT_NE(warnings.text().find("tessera::Node::setCollisionObject -- "), std::string::npos);
+}
+
+TEST_F(PhysicsTest, BadCollisionObjectSectionsAreFatal)
+{
+    struct Case
+    {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"collisionObject\n{\n    shape = BOX\n}\n", "required attribute 'type' is missing"},
+        {"collisionObject\n{\n    type = BOAT\n    shape = BOX\n}\n", "Unsupported collision object type 'BOAT'"},
+        {"collisionObject\n{\n    type = RIGID_BODY\n    shape = HEIGHTFIELD\n    image = a.bmp\n}\n",
+         "Failed to create collision shape during rigid body creation"},
+        {"collisionObject\n{\n    type = GHOST_OBJECT\n    shape = HEIGHTFIELD\n    image = a.bmp\n}\n",
+         "Failed to create collision shape during ghost object creation"},
+        {"object\n{\n    type = RIGID_BODY\n}\n", "namespace equal to 'collisionObject'"},
+        {"collisionObject\n{\n    type = RIGID_BODY\n    shape = BOX\n    mass = heavy\n}\n", "as a float"},
+    };
+    TempFolder folder;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        folder.write("bad.physics", c.text);
+        EXPECT_EXIT(node()->setCollisionObject("bad.physics"), ::testing::ExitedWithCode(255), c.message);
+    }
+    EXPECT_EXIT(node()->setCollisionObject("missing.physics"), ::testing::ExitedWithCode(255), "");
+    EXPECT_EXIT(PhysicsRigidBody::create(node(), nullptr), ::testing::ExitedWithCode(255),
+                "Failed to load rigid body from properties object");
+}
+
+} // namespace test
+} // namespace tessera
