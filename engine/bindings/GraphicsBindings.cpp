@@ -3,8 +3,8 @@
 #include "bindings/TargetMembers.h"
 #include "graphics/Effect.h"
 #include "graphics/Material.h"
-#include "graphics/Mesh.h"
 #include "graphics/MaterialParameter.h"
+#include "graphics/Mesh.h"
 #include "graphics/Pass.h"
 #include "graphics/RenderState.h"
 #include "graphics/Technique.h"
@@ -30,11 +30,9 @@ void renderStateMembers(ClassBinding<T>& c)
         .method("getParameterByIndex", [](T* self, unsigned int index) { return self->getParameterByIndex(index); })
         .method("addParameter", [](T* self, MaterialParameter* parameter) { self->addParameter(parameter); })
         .method("removeParameter", [](T* self, const char* name) { self->removeParameter(name); })
-        .method(
-            "setParameterAutoBinding",
-            [](T* self, const char* name, RenderState::AutoBinding binding)
-            { self->setParameterAutoBinding(name, binding); },
-            [](T* self, const char* name, const char* binding) { self->setParameterAutoBinding(name, binding); })
+        // The text form covers the enumerators too: their names are the automatic-binding names.
+        .method("setParameterAutoBinding",
+                [](T* self, const char* name, const char* binding) { self->setParameterAutoBinding(name, binding); })
         .method("setNodeBinding", [](T* self, Node* node) { self->setNodeBinding(node); })
         .method("getStateBlock", [](T* self) { return self->getStateBlock(); })
         .method("setStateBlock", [](T* self, RenderState::StateBlock* block) { self->setStateBlock(block); });
@@ -100,13 +98,10 @@ void bindMaterialParameter(lua_State* L)
         .method(
             "getSampler", [](const MaterialParameter* self) { return self->getSampler(); },
             [](const MaterialParameter* self, unsigned int index) { return self->getSampler(index); })
+        // Overloads are told apart by the Lua type of each argument, not by class, so vectors,
+        // matrices and samplers go through their own setters.
         .method(
             "setValue", [](MaterialParameter* self, float value) { self->setValue(value); },
-            [](MaterialParameter* self, const Vector2& value) { self->setValue(value); },
-            [](MaterialParameter* self, const Vector3& value) { self->setValue(value); },
-            [](MaterialParameter* self, const Vector4& value) { self->setValue(value); },
-            [](MaterialParameter* self, const Matrix& value) { self->setValue(value); },
-            [](MaterialParameter* self, Texture::Sampler* sampler) { self->setValue(sampler); },
             [](MaterialParameter* self, const char* path, bool mipmap) { return self->setValue(path, mipmap); })
         .method("setFloat", &MaterialParameter::setFloat)
         .method("setInt", &MaterialParameter::setInt)
@@ -155,7 +150,6 @@ void bindMaterial(lua_State* L)
         .staticMethod(
             "create", [](const char* url) { return owned(Material::create(url)); },
             [](Properties* properties) { return owned(Material::create(properties)); },
-            [](Effect* effect) { return owned(Material::create(effect)); },
             [](const char* vshPath, const char* fshPath) { return owned(Material::create(vshPath, fshPath)); },
             [](const char* vshPath, const char* fshPath, const char* defines)
             { return owned(Material::create(vshPath, fshPath, defines)); })

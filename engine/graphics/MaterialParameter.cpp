@@ -463,8 +463,12 @@ void MaterialParameter::bind(Effect* effect)
         // The effect records units in a table of a fixed size: a longer array is not sent.
         if (_count > MAX_SAMPLER_ARRAY)
         {
-            TESSERA_WARN("Sampler array '%s' holds %u samplers; at most %u can be bound.", _name.c_str(), _count,
-                         MAX_SAMPLER_ARRAY);
+            if (!(_loggerDirtyBits & SAMPLER_ARRAY_TOO_LONG))
+            {
+                TESSERA_WARN("Sampler array '%s' holds %u samplers; at most %u can be bound.", _name.c_str(), _count,
+                             MAX_SAMPLER_ARRAY);
+                _loggerDirtyBits |= SAMPLER_ARRAY_TOO_LONG;
+            }
             break;
         }
         if (_value.samplerArrayValue)

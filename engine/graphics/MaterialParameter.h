@@ -213,7 +213,8 @@ private:
     enum LoggerDirtyBits
     {
         UNIFORM_NOT_FOUND = 0x01,
-        PARAMETER_VALUE_NOT_SET = 0x02
+        PARAMETER_VALUE_NOT_SET = 0x02,
+        SAMPLER_ARRAY_TOO_LONG = 0x04
     };
 
     void clearValue();

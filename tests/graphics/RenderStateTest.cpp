@@ -8,7 +8,9 @@
 #include "math/Matrix.h"
 #include "math/Vector3.h"
 #include "scene/Node.h"
+#include "support/ControllableClock.h"
 #include "support/LogCapture.h"
+#include "support/RecordingGame.h"
 
 #include <gtest/gtest.h>
 
@@ -377,4 +379,20 @@ TEST(RenderState, CloneCopiesParametersBlocksAndReAppliesAutoBindings)
     copy->setNodeBinding(node.node);
     EXPECT_EQ(pass->getParameter("u_wvp")->getType(), MaterialParameter::METHOD);
     copy->release();
+}
+
+// ---- the default block and the game ------------------------------------------------------------
+
+TEST(DefaultStateBlock, LivesFromGameStartUpToShutDown)
+{
+    RenderState::finalize();
+    test::ControllableClock clock;
+    test::RecordingGame game;
+    ASSERT_EQ(game.run(), 0);
+    StateBlock* block = StateBlock::getDefault();
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->getOverrideBits(), 0u);
+    EXPECT_TRUE(block->getDepthWrite());
+    game.shutdown();
+    EXPECT_EQ(StateBlock::getDefault(), nullptr);
 }
