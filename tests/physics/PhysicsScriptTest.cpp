@@ -48,7 +48,7 @@ TEST_F(PhysicsScriptTest, ScriptsMakeBodiesAndHearTheirCollisions)
     ASSERT_EQ(run(R"(
         events = {}
         function onCollision(type, pair, a, b)
-            events[#events + 1] = type
+            events[#events + 1] = type .. " " .. pair:objectA():getNode():getId() .. " " .. tostring(a:y() < 1)
         end
         ground = Node.create("ground")
         ground:setCollisionObject("RIGID_BODY", PhysicsCollisionShape.box(Vector3.new(20, 1, 20)))
@@ -60,6 +60,9 @@ TEST_F(PhysicsScriptTest, ScriptsMakeBodiesAndHearTheirCollisions)
         body = crate:setCollisionObject("RIGID_BODY", PhysicsCollisionShape.box(Vector3.new(1, 1, 1)), parameters)
         body:addCollisionListener("onCollision")
         physics = Game.getInstance():getPhysicsController()
+        statuses = {}
+        function onStatus(status) statuses[#statuses + 1] = status end
+        physics:addScriptCallback("statusEvent", "onStatus")
     )"),
               "");
     EXPECT_EQ(global("body:getType()"), "RIGID_BODY");
@@ -71,7 +74,8 @@ TEST_F(PhysicsScriptTest, ScriptsMakeBodiesAndHearTheirCollisions)
     EXPECT_EQ(global("PhysicsCollisionShape.sphere():isEmpty()"), "false");
     step(120);
     EXPECT_EQ(global("#events"), "1");
-    EXPECT_EQ(global("events[1]"), "COLLIDING");
+    EXPECT_EQ(global("statuses[1]"), "ACTIVATED");
+    EXPECT_EQ(global("events[1]"), "COLLIDING crate true");
     EXPECT_EQ(global("body:collidesWith(ground:getCollisionObject())"), "true");
     EXPECT_EQ(global("crate:getTranslationY() < 1.1"), "true");
     ASSERT_EQ(run("body:removeCollisionListener('onCollision') crate:setCollisionObject('NONE')"), "");
