@@ -13,6 +13,8 @@ void registerEngineBindings(lua_State* state)
     // Animation first: transforms and nodes are animation targets.
     bindAnimationClasses(state);
     bindSceneClasses(state);
+    // After the scene and the game: audio adds its members to Node and Game.
+    bindAudioClasses(state);
 }
 
 } // namespace tessera

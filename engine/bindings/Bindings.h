@@ -18,5 +18,6 @@ void bindInputClasses(lua_State* state);
 void bindMathClasses(lua_State* state);
 void bindAnimationClasses(lua_State* state);
 void bindSceneClasses(lua_State* state);
+void bindAudioClasses(lua_State* state);
 
 } // namespace tessera

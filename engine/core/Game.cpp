@@ -1,6 +1,8 @@
 #include "core/Game.h"
 
 #include "animation/AnimationController.h"
+#include "audio/AudioController.h"
+#include "audio/AudioListener.h"
 #include "core/FileSystem.h"
 #include "core/Properties.h"
 #include "foundation/Logger.h"
@@ -60,6 +62,9 @@ Game::~Game()
     // The script controller outlives shutdown (only its state is closed there).
     delete _scriptController;
     _scriptController = nullptr;
+    // A scene that lets go of its camera after shut-down makes the listener again.
+    delete _audioListener;
+    _audioListener = nullptr;
     delete _properties;
     if (instance == this)
         instance = nullptr;
@@ -100,7 +105,10 @@ bool Game::startup()
     //   the default render-state block, the default frame buffer,
     _animationController = new AnimationController();
     _animationController->initialize();
-    //   the audio controller, the physics controller, the AI controller,
+    //   the audio controller,
+    _audioController = new AudioController();
+    _audioController->initialize();
+    //   the physics controller, the AI controller,
     //   the script controller,
     if (!_scriptController)
         _scriptController = new ScriptController();
@@ -131,9 +139,17 @@ void Game::shutdown()
         delete _animationController;
         _animationController = nullptr;
     }
-    // Then: the audio, physics and AI controllers (finalized and deleted in that order), the
-    // control-type registry, the default theme, the audio listener, the default
-    // frame buffer and the default render-state block.
+    if (_audioController)
+    {
+        _audioController->finalize();
+        delete _audioController;
+        _audioController = nullptr;
+    }
+    // Then: the physics and AI controllers (finalized and deleted in that order), the
+    // control-type registry, the default theme,
+    delete _audioListener;
+    _audioListener = nullptr;
+    // then the default frame buffer and the default render-state block.
     // No frame runs after shut-down: pending events would only fire into released listeners.
     _timeEvents.clear();
     delete _properties;
@@ -171,6 +187,8 @@ void Game::frame()
         // After it: the forms' update, the script `update` callbacks, the audio controller.
         if (_scriptController)
             _scriptController->update(elapsedTime);
+        if (_audioController)
+            _audioController->update();
         render(elapsedTime);
         if (_scriptController)
             _scriptController->render(elapsedTime);
@@ -207,8 +225,9 @@ void Game::pause()
         clock.pausedTimeLast = getAbsoluteTime();
         if (_animationController)
             _animationController->pause();
-        // The audio controller pauses its sources and the AI controller's paused flag is set
-        // here. Physics is not paused.
+        if (_audioController)
+            _audioController->pause();
+        // The AI controller's paused flag is set here. Physics is not paused.
     }
     ++_pausedCount;
 }
@@ -223,7 +242,9 @@ void Game::resume()
     if (_animationController)
         _animationController->resume();
     clock.pausedTimeTotal += getAbsoluteTime() - clock.pausedTimeLast;
-    // The audio controller resumes and the AI controller's paused flag is cleared here.
+    if (_audioController)
+        _audioController->resume();
+    // The AI controller's paused flag is cleared here.
 }
 
 void Game::exit()
@@ -309,7 +330,8 @@ Properties* Game::getConfig()
 
 AudioListener* Game::getAudioListener()
 {
-    // Made on first use once the audio subsystem joins.
+    if (!_audioListener)
+        _audioListener = new AudioListener();
     return _audioListener;
 }
 

@@ -1,5 +1,6 @@
 #include "scene/Node.h"
 
+#include "audio/AudioSource.h"
 #include "foundation/Logger.h"
 #include "scene/Camera.h"
 #include "scene/Scene.h"
@@ -42,6 +43,7 @@ Node::~Node()
     removeAllChildren();
     // A camera kept alive by a scene (or the audio listener) must not go on reading this node.
     setCamera(nullptr);
+    setAudioSource(nullptr);
     delete _tags;
 }
 
@@ -517,6 +519,25 @@ void Node::setCamera(Camera* camera)
     {
         _camera->addRef();
         _camera->setNode(this);
+    }
+}
+
+void Node::setAudioSource(AudioSource* audio)
+{
+    if (_audioSource == audio)
+        return;
+    if (_audioSource)
+    {
+        // Moved to another node meanwhile, the source follows that node: leave it there.
+        if (_audioSource->getNode() == this)
+            _audioSource->setNode(nullptr);
+        _audioSource->release();
+    }
+    _audioSource = audio;
+    if (_audioSource)
+    {
+        _audioSource->addRef();
+        _audioSource->setNode(this);
     }
 }
 
