@@ -1,19 +1,20 @@
 // Decoding a 30-second stereo Ogg Vorbis file into an audio buffer, against the bare vorbisfile
 // decode loop over the same file. Both run in every iteration, in alternating order, so that
-// they see the same machine load; the counters give each one's time and their ratio.
+// they see the same machine load; the counters give each one's thread CPU time and their ratio.
 #include "audio/AudioBuffer.h"
 #include "audio/AudioController.h"
 #include "audio/OggEncoder.h"
 #include "core/FileSystem.h"
 #include "support/TempFolder.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <vorbis/vorbisfile.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -71,9 +72,19 @@ size_t vorbisfileDecode(const char* path)
     return filled;
 }
 
-double millisecondsOf(const std::chrono::steady_clock::time_point& start)
+// Both decodes run on this thread: its CPU time leaves out whatever else the machine is doing.
+double threadMilliseconds()
 {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1.0e6;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0.0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
 }
 
 void OggDecodeEngineAgainstVorbisfile(benchmark::State& state)
@@ -90,38 +101,41 @@ void OggDecodeEngineAgainstVorbisfile(benchmark::State& state)
     const OggFile file;
     const OggFile* ogg = &file;
 
-    double engineTotal = 0.0;
-    double vorbisfileTotal = 0.0;
+    std::vector<double> engine;
+    std::vector<double> vorbisfile;
     bool engineFirst = true;
     for (auto _ : state)
     {
         for (int turn = 0; turn < 2; ++turn)
         {
-            const auto start = std::chrono::steady_clock::now();
+            const double start = threadMilliseconds();
             if ((turn == 0) == engineFirst)
             {
                 // Released at once: the cache would otherwise hand back the decoded buffer.
                 AudioBuffer* buffer = AudioBuffer::create(ogg->name.c_str());
                 buffer->release();
-                engineTotal += millisecondsOf(start);
+                engine.push_back(threadMilliseconds() - start);
             }
             else
             {
                 benchmark::DoNotOptimize(vorbisfileDecode(ogg->fullPath.c_str()));
-                vorbisfileTotal += millisecondsOf(start);
+                vorbisfile.push_back(threadMilliseconds() - start);
             }
         }
         engineFirst = !engineFirst;
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["engine_ms"] = engineTotal / n;
-    state.counters["vorbisfile_ms"] = vorbisfileTotal / n;
-    state.counters["ratio"] = engineTotal / vorbisfileTotal;
-    std::printf("30 s stereo Ogg: engine %.2f ms, vorbisfile %.2f ms, ratio %.3f\n", engineTotal / n,
-                vorbisfileTotal / n, engineTotal / vorbisfileTotal);
+    // Medians: a shared machine stalls now and then, and a stall should not decide the ratio.
+    const double engineMs = median(engine);
+    const double vorbisfileMs = median(vorbisfile);
+    state.counters["engine_ms"] = engineMs;
+    state.counters["vorbisfile_ms"] = vorbisfileMs;
+    state.counters["ratio"] = engineMs / vorbisfileMs;
+    std::printf("30 s stereo Ogg, median thread CPU time per decode: engine %.2f ms, vorbisfile %.2f ms, "
+                "ratio %.3f\n",
+                engineMs, vorbisfileMs, engineMs / vorbisfileMs);
     audio.finalize();
 }
 
-BENCHMARK(OggDecodeEngineAgainstVorbisfile)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(OggDecodeEngineAgainstVorbisfile)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 } // namespace

@@ -29,13 +29,16 @@ bool hasCurrentContext();
 } // namespace audio
 } // namespace tessera
 
-/** Runs one OpenAL call with the error check, reporting under the enclosing function. */
-#define TESSERA_AL_CHECK(call, text)                                                                                   \
+/** Runs one OpenAL call with the error check, reporting under `function`. */
+#define TESSERA_AL_CHECK_AS(function, call, text)                                                                      \
     do                                                                                                                 \
     {                                                                                                                  \
         if (::tessera::audio::beginALCall())                                                                           \
         {                                                                                                              \
             call;                                                                                                      \
-            ::tessera::audio::endALCall(__PRETTY_FUNCTION__, text);                                                    \
+            ::tessera::audio::endALCall(function, text);                                                               \
         }                                                                                                              \
     } while (0)
+
+/** Runs one OpenAL call with the error check, reporting under the enclosing function. */
+#define TESSERA_AL_CHECK(call, text) TESSERA_AL_CHECK_AS(__PRETTY_FUNCTION__, call, text)

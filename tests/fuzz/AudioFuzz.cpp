@@ -4,9 +4,12 @@
 #include "audio/AudioDecoder.h"
 #include "core/Stream.h"
 
+#include <ogg/ogg.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -68,6 +71,33 @@ private:
     bool _open = true;
 };
 
+// A mutated Ogg page fails its checksum and never reaches the Vorbis decoder; with each page's
+// checksum made right again the mutations reach the headers, packets and granule positions.
+std::vector<uint8_t> withValidChecksums(const uint8_t* data, size_t size)
+{
+    std::vector<uint8_t> bytes(data, data + size);
+    for (size_t at = 0; at + 27 <= bytes.size() && std::memcmp(&bytes[at], "OggS", 4) == 0;)
+    {
+        const size_t segments = bytes[at + 26];
+        size_t headerLength = 27 + segments;
+        if (at + headerLength > bytes.size())
+            break;
+        size_t bodyLength = 0;
+        for (size_t s = 0; s < segments; ++s)
+            bodyLength += bytes[at + 27 + s];
+        if (at + headerLength + bodyLength > bytes.size())
+            break;
+        ogg_page page;
+        page.header = &bytes[at];
+        page.header_len = static_cast<long>(headerLength);
+        page.body = bytes.data() + at + headerLength;
+        page.body_len = static_cast<long>(bodyLength);
+        ogg_page_checksum_set(&page);
+        at += headerLength + bodyLength;
+    }
+    return bytes;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -82,5 +112,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     wav.seek(12, SEEK_SET);
     tessera::AudioData wavData;
     tessera::decodeWav(wav, wavData, error);
+
+    if (size >= 4 && std::memcmp(data, "OggS", 4) == 0)
+    {
+        const std::vector<uint8_t> fixed = withValidChecksums(data, size);
+        MemoryStream ogg(fixed.data(), fixed.size());
+        tessera::AudioData oggData;
+        tessera::decodeOgg(ogg, oggData, error);
+    }
     return 0;
 }
