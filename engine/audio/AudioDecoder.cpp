@@ -5,7 +5,6 @@
 #include <AL/al.h>
 #include <vorbis/vorbisfile.h>
 
-#include <algorithm>
 #include <climits>
 #include <cstdarg>
 #include <cstdint>
@@ -188,23 +187,7 @@ long long maxOggSamples(vorbis_info* info, size_t bytes)
     return static_cast<long long>(bytes) * perPacket;
 }
 
-// Where decoded samples go when no sink is given: the data's own array.
-class ArraySink : public AudioSampleSink
-{
-public:
-    explicit ArraySink(AudioData& data) : _data(data) {}
-    void start(const AudioData&, size_t size) override { _data.samples.resize(size); }
-    void write(size_t offset, const unsigned char* bytes, size_t count) override
-    {
-        std::memcpy(_data.samples.data() + offset, bytes, count);
-    }
-
-private:
-    AudioData& _data;
-};
-
-bool decodeOpenOgg(OggVorbis_File& file, size_t streamBytes, AudioData& data, AudioDecodeError& error,
-                   AudioSampleSink& sink)
+bool decodeOpenOgg(OggVorbis_File& file, size_t streamBytes, AudioData& data, AudioDecodeError& error)
 {
     vorbis_info* info = ov_info(&file, -1);
     if (!info || info->channels < 1)
@@ -223,16 +206,17 @@ bool decodeOpenOgg(OggVorbis_File& file, size_t streamBytes, AudioData& data, Au
         return fail(error, oggReporter, "Failed to read ogg file; it claims %lld samples, more than it can hold.",
                     total);
     const size_t size = static_cast<size_t>(total * frameBytes);
-    sink.start(data, size);
 
-    // Pieces through a small buffer that stays in the cache.
-    unsigned char piece[32768];
+    // Zero-filled, so a stream that ends early leaves silence and nothing uninitialised.
+    data.samples.assign(size, 0);
     size_t filled = 0;
     int section = 0;
     while (filled < size)
     {
-        const int want = static_cast<int>(std::min(size - filled, sizeof(piece)));
-        const long result = ov_read(&file, reinterpret_cast<char*>(piece), want, 0, 2, 1, &section);
+        const size_t left = size - filled;
+        const int want = left > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(left);
+        const long result =
+            ov_read(&file, reinterpret_cast<char*>(data.samples.data() + filled), want, 0, 2, 1, &section);
         if (result < 0)
         {
             data.samples.clear();
@@ -240,7 +224,6 @@ bool decodeOpenOgg(OggVorbis_File& file, size_t streamBytes, AudioData& data, Au
         }
         if (result == 0)
             break;
-        sink.write(filled, piece, static_cast<size_t>(result));
         filled += static_cast<size_t>(result);
     }
     if (filled == 0)
@@ -248,10 +231,6 @@ bool decodeOpenOgg(OggVorbis_File& file, size_t streamBytes, AudioData& data, Au
         data.samples.clear();
         return fail(error, oggReporter, "Filed to read ogg file; unable to read any data.");
     }
-    // A stream that ends early leaves silence, never bytes nobody wrote.
-    std::memset(piece, 0, sizeof(piece));
-    for (size_t at = filled; at < size; at += sizeof(piece))
-        sink.write(at, piece, std::min(size - at, sizeof(piece)));
     return true;
 }
 
@@ -265,7 +244,7 @@ bool decodeWav(Stream& stream, AudioData& data, AudioDecodeError& error)
     return readWavFormat(stream, littleEndian32(bytes + 4), data, error) && readWavSamples(stream, data, error);
 }
 
-bool decodeOgg(Stream& stream, AudioData& data, AudioDecodeError& error, AudioSampleSink* sink)
+bool decodeOgg(Stream& stream, AudioData& data, AudioDecodeError& error)
 {
     stream.rewind();
     const size_t streamBytes = stream.length();
@@ -273,13 +252,12 @@ bool decodeOgg(Stream& stream, AudioData& data, AudioDecodeError& error, AudioSa
     OggVorbis_File file;
     if (ov_open_callbacks(&stream, &file, nullptr, 0, callbacks) < 0)
         return fail(error, oggReporter, "Failed to open ogg file.");
-    ArraySink array(data);
-    const bool decoded = decodeOpenOgg(file, streamBytes, data, error, sink ? *sink : array);
+    const bool decoded = decodeOpenOgg(file, streamBytes, data, error);
     ov_clear(&file);
     return decoded;
 }
 
-bool decodeAudio(Stream& stream, const char* path, AudioData& data, AudioDecodeError& error, AudioSampleSink* oggSink)
+bool decodeAudio(Stream& stream, const char* path, AudioData& data, AudioDecodeError& error)
 {
     if (!stream.canRead())
         return fail(error, createReporter, "Failed to load audio file %s.", path);
@@ -289,7 +267,7 @@ bool decodeAudio(Stream& stream, const char* path, AudioData& data, AudioDecodeE
     if (std::memcmp(header, "RIFF", 4) == 0)
         return decodeWav(stream, data, error);
     if (std::memcmp(header, "OggS", 4) == 0)
-        return decodeOgg(stream, data, error, oggSink);
+        return decodeOgg(stream, data, error);
     return fail(error, createReporter, "Unsupported audio file: %s", path);
 }
 

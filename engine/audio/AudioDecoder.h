@@ -27,36 +27,17 @@ struct AudioDecodeError
 };
 
 /**
- * Takes Ogg samples piece by piece as they decode, in place of `AudioData::samples`, so that a
- * long song is not held twice (once decoded, once in OpenAL) on its way in.
- */
-class AudioSampleSink
-{
-public:
-    virtual ~AudioSampleSink() = default;
-    /** Called once, after the file's format and size are known and checked. */
-    virtual void start(const AudioData& data, size_t size) = 0;
-    /** `count` bytes of samples at byte `offset`, always whole frames. */
-    virtual void write(size_t offset, const unsigned char* bytes, size_t count) = 0;
-};
-
-/**
  * Decodes a whole sound file from `stream`, told apart by its first four bytes: "RIFF" wave
  * files with PCM samples and "OggS" Ogg Vorbis files. Every size a file claims is checked
  * against the bytes the stream really holds before anything is allocated. False, with `error`
  * set, when the file is malformed or unsupported; `path` only names the file in reports.
  */
-bool decodeAudio(Stream& stream, const char* path, AudioData& data, AudioDecodeError& error,
-                 AudioSampleSink* oggSink = nullptr);
+bool decodeAudio(Stream& stream, const char* path, AudioData& data, AudioDecodeError& error);
 
 /** A wave file from its first chunk after the 12-byte RIFF header (where the stream stands). */
 bool decodeWav(Stream& stream, AudioData& data, AudioDecodeError& error);
 
-/**
- * An Ogg Vorbis file, read from its start; decoded in full to 16-bit little-endian samples,
- * into `data.samples` or, when given, through `sink`. A stream that ends before the total its
- * last page claims is filled up with silence.
- */
-bool decodeOgg(Stream& stream, AudioData& data, AudioDecodeError& error, AudioSampleSink* sink = nullptr);
+/** An Ogg Vorbis file, read from its start; decoded in full to 16-bit little-endian samples. */
+bool decodeOgg(Stream& stream, AudioData& data, AudioDecodeError& error);
 
 } // namespace tessera
