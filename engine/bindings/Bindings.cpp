@@ -16,6 +16,8 @@ void registerEngineBindings(lua_State* state)
     bindGraphicsClasses(state);
     // After the scene: physics adds the collision-object members of nodes.
     bindPhysicsClasses(state);
+    // After the scene and the game: audio adds its members to Node and Game.
+    bindAudioClasses(state);
 }
 
 } // namespace tessera

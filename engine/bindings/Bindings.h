@@ -20,5 +20,6 @@ void bindAnimationClasses(lua_State* state);
 void bindSceneClasses(lua_State* state);
 void bindGraphicsClasses(lua_State* state);
 void bindPhysicsClasses(lua_State* state);
+void bindAudioClasses(lua_State* state);
 
 } // namespace tessera

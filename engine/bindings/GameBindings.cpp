@@ -1,11 +1,14 @@
 #include "bindings/Bindings.h"
 
+#include "audio/AudioController.h"
+#include "audio/AudioListener.h"
 #include "core/Properties.h"
 #include "game/Game.h"
 #include "math/Matrix.h"
 #include "math/Quaternion.h"
 #include "math/Vector2.h"
 #include "math/Vector3.h"
+#include "physics/PhysicsController.h"
 #include "platform/Platform.h"
 #include "platform/ScreenDisplayer.h"
 #include "script/ScriptBinding.h"
@@ -28,6 +31,9 @@ void bindGameQueries(ClassBinding<Game>& c)
         .method("setViewport", &Game::setViewport)
         .method("getConfig", &Game::getConfig)
         .method("getScriptController", &Game::getScriptController)
+        .method("getPhysicsController", &Game::getPhysicsController)
+        .method("getAudioController", &Game::getAudioController)
+        .method("getAudioListener", &Game::getAudioListener)
         .method("getGamepadCount", &Game::getGamepadCount)
         .method("run", &Game::run)
         .method("pause", &Game::pause)

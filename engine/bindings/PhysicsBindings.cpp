@@ -1,7 +1,6 @@
 #include "bindings/Bindings.h"
 
 #include "bindings/TargetMembers.h"
-#include "game/Game.h"
 #include "graphics/HeightField.h"
 #include "graphics/Mesh.h"
 #include "physics/PhysicsController.h"
@@ -77,8 +76,6 @@ void bindController(lua_State* L)
         .method("getGravity", [](PhysicsController* self) -> Vector3 { return self->getGravity(); })
         .method("setGravity", [](PhysicsController* self, const Vector3& gravity) { self->setGravity(gravity); });
     // Constraint factories, ray and sweep tests and debug drawing join with their classes.
-
-    ClassBinding<Game>(L, "Game").method("getPhysicsController", &Game::getPhysicsController);
 }
 
 void bindShapes(lua_State* L)

@@ -44,5 +44,15 @@ PhysicsController* physicsController()
     return current.physicsController ? current.physicsController() : nullptr;
 }
 
+AudioController* audioController()
+{
+    return current.audioController ? current.audioController() : nullptr;
+}
+
+AudioListener* audioListener()
+{
+    return current.audioListener ? current.audioListener() : nullptr;
+}
+
 } // namespace gameServices
 } // namespace tessera

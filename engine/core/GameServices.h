@@ -4,6 +4,8 @@ namespace tessera
 {
 
 class AnimationController;
+class AudioController;
+class AudioListener;
 class PhysicsController;
 class Properties;
 
@@ -23,6 +25,8 @@ struct Provider
     unsigned int (*height)();
     AnimationController* (*animationController)();
     PhysicsController* (*physicsController)();
+    AudioController* (*audioController)();
+    AudioListener* (*audioListener)();
 };
 
 void provide(const Provider& provider);
@@ -42,6 +46,12 @@ AnimationController* animationController();
 
 /** The game's physics controller; null without a game or before its start-up. */
 PhysicsController* physicsController();
+
+/** The game's audio controller; null without a game or before its start-up. */
+AudioController* audioController();
+
+/** The game's audio listener, made on first use; null without a game. */
+AudioListener* audioListener();
 
 } // namespace gameServices
 } // namespace tessera

@@ -1,6 +1,8 @@
 #include "game/Game.h"
 
 #include "animation/AnimationController.h"
+#include "audio/AudioController.h"
+#include "audio/AudioListener.h"
 #include "bindings/Bindings.h"
 #include "core/FileSystem.h"
 #include "core/GameServices.h"
@@ -47,14 +49,23 @@ double readAbsoluteTime()
 
 // The layers below the game ask their questions of it through gameServices. Answered from the
 // moment this file is linked in, which every use of the game or its clock does.
-[[maybe_unused]] const bool servicesProvided =
-    (gameServices::provide(
-         {[]() -> Properties* { return instance ? instance->getConfig() : nullptr; },
-          []() { return Game::getGameTime(); }, []() { return instance ? instance->getWidth() : 0u; },
-          []() { return instance ? instance->getHeight() : 0u; },
-          []() -> AnimationController* { return instance ? instance->getAnimationController() : nullptr; },
-          []() -> PhysicsController* { return instance ? instance->getPhysicsController() : nullptr; }}),
-     true);
+gameServices::Provider gameAnswers()
+{
+    gameServices::Provider answers{};
+    answers.config = []() -> Properties* { return instance ? instance->getConfig() : nullptr; };
+    answers.gameTime = []() { return Game::getGameTime(); };
+    answers.width = []() { return instance ? instance->getWidth() : 0u; };
+    answers.height = []() { return instance ? instance->getHeight() : 0u; };
+    answers.animationController = []() -> AnimationController*
+    { return instance ? instance->getAnimationController() : nullptr; };
+    answers.physicsController = []() -> PhysicsController*
+    { return instance ? instance->getPhysicsController() : nullptr; };
+    answers.audioController = []() -> AudioController* { return instance ? instance->getAudioController() : nullptr; };
+    answers.audioListener = []() -> AudioListener* { return instance ? instance->getAudioListener() : nullptr; };
+    return answers;
+}
+
+[[maybe_unused]] const bool servicesProvided = (gameServices::provide(gameAnswers()), true);
 
 // Earliest event at the front of the heap.
 bool later(const TimeEvent& a, const TimeEvent& b)
@@ -74,6 +85,9 @@ Game::~Game()
     // The script controller outlives shutdown (only its state is closed there).
     delete _scriptController;
     _scriptController = nullptr;
+    // A scene that lets go of its camera after shut-down makes the listener again.
+    delete _audioListener;
+    _audioListener = nullptr;
     delete _properties;
     if (instance == this)
         instance = nullptr;
@@ -115,9 +129,13 @@ bool Game::startup()
     //   the default frame buffer,
     _animationController = new AnimationController();
     _animationController->initialize();
-    //   the audio controller, the physics controller, the AI controller,
+    //   the audio controller,
+    _audioController = new AudioController();
+    _audioController->initialize();
+    //   the physics controller,
     _physicsController = new PhysicsController();
     _physicsController->initialize();
+    //   the AI controller,
     //   the script controller,
     if (!_scriptController)
         _scriptController = new ScriptController();
@@ -149,15 +167,23 @@ void Game::shutdown()
         delete _animationController;
         _animationController = nullptr;
     }
-    // Then: the audio, physics and AI controllers (finalized and deleted in that order), the
-    // control-type registry, the default theme, the audio listener, the default
-    // frame buffer and the default render-state block.
+    if (_audioController)
+    {
+        _audioController->finalize();
+        delete _audioController;
+        _audioController = nullptr;
+    }
     if (_physicsController)
     {
         _physicsController->finalize();
         delete _physicsController;
         _physicsController = nullptr;
     }
+    // Then: the AI controller (finalized and deleted after physics), the control-type registry,
+    // the default theme,
+    delete _audioListener;
+    _audioListener = nullptr;
+    // then the default frame buffer and the default render-state block.
     RenderState::finalize();
     // No frame runs after shut-down: pending events would only fire into released listeners.
     _timeEvents.clear();
@@ -198,6 +224,8 @@ void Game::frame()
         // After it: the forms' update, the script `update` callbacks, the audio controller.
         if (_scriptController)
             _scriptController->update(elapsedTime);
+        if (_audioController)
+            _audioController->update();
         render(elapsedTime);
         if (_scriptController)
             _scriptController->render(elapsedTime);
@@ -234,8 +262,9 @@ void Game::pause()
         clock.pausedTimeLast = getAbsoluteTime();
         if (_animationController)
             _animationController->pause();
-        // The audio controller pauses its sources and the AI controller's paused flag is set
-        // here. Physics is not paused.
+        if (_audioController)
+            _audioController->pause();
+        // The AI controller's paused flag is set here. Physics is not paused.
     }
     ++_pausedCount;
 }
@@ -250,7 +279,9 @@ void Game::resume()
     if (_animationController)
         _animationController->resume();
     clock.pausedTimeTotal += getAbsoluteTime() - clock.pausedTimeLast;
-    // The audio controller resumes and the AI controller's paused flag is cleared here.
+    if (_audioController)
+        _audioController->resume();
+    // The AI controller's paused flag is cleared here.
 }
 
 void Game::exit()
@@ -336,7 +367,8 @@ Properties* Game::getConfig()
 
 AudioListener* Game::getAudioListener()
 {
-    // Made on first use once the audio subsystem joins.
+    if (!_audioListener)
+        _audioListener = new AudioListener();
     return _audioListener;
 }
 

@@ -1,5 +1,6 @@
 #include "scene/Node.h"
 
+#include "audio/AudioSource.h"
 #include "core/Properties.h"
 #include "foundation/Logger.h"
 #include "physics/PhysicsGhostObject.h"
@@ -46,6 +47,7 @@ Node::~Node()
     removeAllChildren();
     // A camera kept alive by a scene (or the audio listener) must not go on reading this node.
     setCamera(nullptr);
+    setAudioSource(nullptr);
     delete _collisionObject;
     _collisionObject = nullptr;
     delete _tags;
@@ -591,6 +593,25 @@ void Node::setCamera(Camera* camera)
     {
         _camera->addRef();
         _camera->setNode(this);
+    }
+}
+
+void Node::setAudioSource(AudioSource* audio)
+{
+    if (_audioSource == audio)
+        return;
+    if (_audioSource)
+    {
+        // Moved to another node meanwhile, the source follows that node: leave it there.
+        if (_audioSource->getNode() == this)
+            _audioSource->setNode(nullptr);
+        _audioSource->release();
+    }
+    _audioSource = audio;
+    if (_audioSource)
+    {
+        _audioSource->addRef();
+        _audioSource->setNode(this);
     }
 }
 

@@ -115,6 +115,9 @@ public:
     Camera* getCamera() const { return _camera; }
     void setCamera(Camera* camera);
 
+    /** Holds a reference on the source, which then follows this node's world position. */
+    void setAudioSource(AudioSource* audio);
+
     // The other attachments join as their classes land: lights and models (their setters hand
     // over the node and widen the bounds), terrains, forms, audio sources (which also listen to
     // the transform), particle emitters, physics collision objects (owned outright; they make a

@@ -1,5 +1,6 @@
 #include "scene/Scene.h"
 
+#include "audio/AudioListener.h"
 #include "foundation/Logger.h"
 #include "scene/Camera.h"
 #include "script/ScriptController.h"
@@ -159,19 +160,29 @@ void Scene::setActiveCamera(Camera* camera)
 {
     if (_activeCamera == camera)
         return;
-    // The audio listener follows the active camera once audio exists (see bindAudioListenerToCamera).
+    AudioListener* listener = AudioListener::getInstance();
     if (_activeCamera)
+    {
+        if (listener && listener->getCamera() == _activeCamera)
+            listener->setCamera(nullptr);
         _activeCamera->release();
+    }
     _activeCamera = camera;
     if (_activeCamera)
+    {
         _activeCamera->addRef();
+        if (listener && _bindAudioListenerToCamera)
+            listener->setCamera(_activeCamera);
+    }
 }
 
 void Scene::bindAudioListenerToCamera(bool bind)
 {
-    // Binding the game's audio listener to the active camera joins with the audio subsystem;
-    // the flag is kept so that it applies from then on.
+    if (_bindAudioListenerToCamera == bind)
+        return;
     _bindAudioListenerToCamera = bind;
+    if (AudioListener* listener = AudioListener::getInstance())
+        listener->setCamera(bind ? _activeCamera : nullptr);
 }
 
 void Scene::setAmbientColor(float red, float green, float blue)

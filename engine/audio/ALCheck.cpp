@@ -1,0 +1,53 @@
+#include "audio/ALCheck.h"
+
+#include "foundation/Logger.h"
+
+#include <AL/alc.h>
+
+namespace tessera
+{
+namespace audio
+{
+namespace
+{
+
+ALenum lastError = AL_NO_ERROR;
+
+// OpenAL keeps one pending error per context, so one read clears it; the bound only guards
+// against an implementation that keeps answering with an error.
+constexpr int maxErrorDrains = 16;
+
+} // namespace
+
+bool hasCurrentContext()
+{
+    return alcGetCurrentContext() != nullptr;
+}
+
+bool beginALCall()
+{
+    if (!hasCurrentContext())
+    {
+        lastError = AL_NO_ERROR;
+        return false;
+    }
+    for (int i = 0; i < maxErrorDrains && alGetError() != AL_NO_ERROR; ++i)
+    {
+    }
+    return true;
+}
+
+void endALCall(const char* function, const char* format)
+{
+    lastError = alGetError();
+    if (lastError != AL_NO_ERROR)
+        Logger::fatal(function, format, static_cast<int>(lastError));
+}
+
+ALenum getLastALError()
+{
+    return lastError;
+}
+
+} // namespace audio
+} // namespace tessera

@@ -1,0 +1,83 @@
+#include "audio/AudioBuffer.h"
+
+#include "audio/ALCheck.h"
+#include "audio/AudioDecoder.h"
+#include "core/FileSystem.h"
+#include "core/Stream.h"
+#include "foundation/Logger.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace tessera
+{
+namespace
+{
+
+// In creation order; not owning. Never freed, so that no static destructor runs at exit.
+std::vector<AudioBuffer*>& cache()
+{
+    static std::vector<AudioBuffer*>* buffers = new std::vector<AudioBuffer*>();
+    return *buffers;
+}
+
+} // namespace
+
+AudioBuffer::AudioBuffer(const char* path, ALuint buffer) : _filePath(path), _alBuffer(buffer)
+{
+}
+
+AudioBuffer::~AudioBuffer()
+{
+    std::vector<AudioBuffer*>& buffers = cache();
+    buffers.erase(std::remove(buffers.begin(), buffers.end(), this), buffers.end());
+    if (_alBuffer)
+        TESSERA_AL_CHECK(alDeleteBuffers(1, &_alBuffer), "alDeleteBuffers(1, &_alBuffer): %d");
+}
+
+AudioBuffer* AudioBuffer::create(const char* path)
+{
+    if (!path)
+        path = "";
+    for (AudioBuffer* buffer : cache())
+    {
+        if (buffer->_filePath == path)
+        {
+            buffer->addRef();
+            return buffer;
+        }
+    }
+
+    ALuint alBuffer = 0;
+    TESSERA_AL_CHECK(alGenBuffers(1, &alBuffer), "alGenBuffers(1, &alBuffer): %d");
+
+    std::unique_ptr<FileStream> stream(FileStream::create(getFullPath(path).c_str(), "rb"));
+    if (!stream || !stream->canRead())
+        Logger::fatal(__PRETTY_FUNCTION__, "Failed to load audio file %s.", path);
+
+    AudioData data;
+    AudioDecodeError error;
+    if (!decodeAudio(*stream, path, data, error))
+        Logger::fatal(error.reporter, "%s", error.message.c_str());
+
+    // Reported under the loader that decoded the samples, in its own words.
+    const ALvoid* samples = data.samples.empty() ? nullptr : data.samples.data();
+    const ALsizei size = static_cast<ALsizei>(data.samples.size());
+    if (audio::beginALCall())
+    {
+        alBufferData(alBuffer, data.format, samples, size, data.frequency);
+        if (data.vorbis)
+            audio::endALCall("tessera::AudioBuffer::loadOgg",
+                             "alBufferData(buffer, format, data, data_size, info->rate): %d");
+        else
+            audio::endALCall("tessera::AudioBuffer::loadWav",
+                             "alBufferData(buffer, format, data, dataSize, frequency): %d");
+    }
+
+    AudioBuffer* buffer = new AudioBuffer(path, alBuffer);
+    cache().push_back(buffer);
+    return buffer;
+}
+
+} // namespace tessera
