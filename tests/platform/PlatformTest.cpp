@@ -15,6 +15,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace tessera;
@@ -24,10 +25,14 @@ namespace
 
 Properties* parse(const std::string& text)
 {
-    const std::string path = ::testing::TempDir() + "window_parameters.config";
+    // One file per process: ctest runs the cases of this suite side by side.
+    const std::string path = ::testing::TempDir() + "window_parameters_" + std::to_string(getpid()) + ".config";
     std::ofstream(path) << text;
     std::unique_ptr<Stream> stream(FileStream::create(path.c_str(), "rb"));
-    return stream ? Properties::create(stream.get()) : nullptr;
+    Properties* properties = stream ? Properties::create(stream.get()) : nullptr;
+    stream.reset();
+    std::remove(path.c_str());
+    return properties;
 }
 
 // An attribute list by name: "PF_SAMPLES 4, PF_SAMPLE_BUFFERS 1, ..., PF_PIXEL_TYPE PF_TYPE_RGBA".
