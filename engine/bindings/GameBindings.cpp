@@ -1,5 +1,7 @@
 #include "bindings/Bindings.h"
 
+#include "animation/AnimationController.h"
+
 #include "core/Game.h"
 #include "core/Properties.h"
 #include "math/Matrix.h"
@@ -28,6 +30,7 @@ void bindGameQueries(ClassBinding<Game>& c)
         .method("setViewport", &Game::setViewport)
         .method("getConfig", &Game::getConfig)
         .method("getScriptController", &Game::getScriptController)
+        .method("getAnimationController", &Game::getAnimationController)
         .method("getGamepadCount", &Game::getGamepadCount)
         .method("run", &Game::run)
         .method("pause", &Game::pause)
@@ -54,6 +57,13 @@ void bindGamePlatformServices(ClassBinding<Game>& c)
         .method("hasMouse", &Game::hasMouse)
         .method("canExit", &Game::canExit)
         .method("hasAccelerometer", &Game::hasAccelerometer)
+        // Each output is one float; an empty table arrives as null, which the game skips.
+        .method("getAccelerometerValues", [](Game* self, LuaArray<float> pitch, LuaArray<float> roll)
+                { self->getAccelerometerValues(pitch.get(), roll.get()); })
+        .method(
+            "getSensorValues", [](Game* self, LuaArray<float> accelX, LuaArray<float> accelY, LuaArray<float> accelZ,
+                                  LuaArray<float> gyroX, LuaArray<float> gyroY, LuaArray<float> gyroZ)
+            { self->getSensorValues(accelX.get(), accelY.get(), accelZ.get(), gyroX.get(), gyroY.get(), gyroZ.get()); })
         .method("isMultiTouch", &Game::isMultiTouch)
         .method("setMultiTouch", &Game::setMultiTouch)
         .method("isGestureSupported", &Game::isGestureSupported)
