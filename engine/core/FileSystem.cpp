@@ -101,8 +101,16 @@ Stream* FileSystem::open(const char* path, size_t streamMode)
 {
     if (!path)
         return nullptr;
-    const char* mode = (streamMode & WRITE) ? "wb" : "rb";
-    return FileStream::create(getFullPath(path).c_str(), mode);
+    const std::string fullPath = getFullPath(path);
+    if (!(streamMode & WRITE))
+    {
+        // A stream reader reads to the end: a folder has none to give, /dev/zero never ends, and
+        // opening a pipe would wait for a writer. Only a regular file opens for reading.
+        struct stat status;
+        if (stat(fullPath.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+            return nullptr;
+    }
+    return FileStream::create(fullPath.c_str(), (streamMode & WRITE) ? "wb" : "rb");
 }
 
 std::string FileReadError::reason() const

@@ -67,7 +67,10 @@ public:
 
     static bool fileExists(const char* filePath);
 
-    /** Opens a stream on the full path ("wb" with WRITE, else "rb"); null when that fails. */
+    /**
+     * Opens a stream on the full path ("wb" with WRITE, else "rb"); null when that fails. For
+     * reading, anything but a regular file (a folder, a device, a pipe) is refused.
+     */
     static Stream* open(const char* path, size_t streamMode = READ);
 
     /** The largest image and texture file (PNG, PVR, DDS) a loader reads. */

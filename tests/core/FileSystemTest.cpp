@@ -157,6 +157,21 @@ TEST_F(FileSystemTest, ReadAllOfAnythingButAReadableFileIsFatal)
                 "Failed to load file: large.txt \\(it holds 16777217 bytes, more than this kind of file may have\\)");
 }
 
+TEST_F(FileSystemTest, StreamsForReadingOpenOnlyRegularFiles)
+{
+    tessera::test::writeHostileFiles(folder(), ".properties", 1000);
+    for (const char* path : {"folder.properties", "zero.properties", "pipe.properties"})
+    {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(std::unique_ptr<Stream>(FileSystem::open(path)), nullptr);
+        clearWarnings();
+        EXPECT_EQ(std::unique_ptr<Properties>(Properties::create(path)), nullptr);
+        EXPECT_NE(warnings().find(std::string("Failed to open file '") + path + "'."), std::string::npos);
+    }
+    std::unique_ptr<Stream> writing(FileSystem::open("zero.properties", FileSystem::WRITE));
+    EXPECT_NE(writing, nullptr) << "a device still opens for writing";
+}
+
 TEST_F(FileSystemTest, CheckedReadsRefuseWhatIsNotABoundedRegularFile)
 {
     tessera::test::writeHostileFiles(folder(), ".bin", 1000);
