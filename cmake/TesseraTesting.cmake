@@ -45,6 +45,24 @@ function(tessera_add_suites_for dir)
   tessera_add_test_suite(tests_${dir}_audio SOURCES ${audio} LIBS ${ARG_LIBS} LABEL audio)
 endfunction()
 
+# With TESSERA_LIBFUZZER the libraries under test are built with libFuzzer's coverage
+# instrumentation, so that coverage-guided fuzzing sees the loaders and not only the harness;
+# every executable then links libFuzzer's runtime (without its main) for the coverage hooks.
+if(TESSERA_LIBFUZZER)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "TESSERA_LIBFUZZER needs clang: configure with CC=clang CXX=clang++ (see scripts/fuzz.sh).")
+  endif()
+  add_link_options(-fsanitize=fuzzer-no-link)
+endif()
+
+# tessera_instrument_for_fuzzing(TARGET): coverage instrumentation of a library the fuzz
+# targets exercise; nothing without TESSERA_LIBFUZZER.
+function(tessera_instrument_for_fuzzing target)
+  if(TESSERA_LIBFUZZER)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
+endfunction()
+
 # tessera_add_fuzzer(NAME SOURCE CORPUS_DIR [RUNS n] [LIBS ...])
 # A fuzz target defines LLVMFuzzerTestOneInput. With TESSERA_LIBFUZZER it links against
 # libFuzzer; otherwise against our own small driver, which takes the same command line

@@ -62,6 +62,8 @@ Animation::Channel* Animation::createChannel(AnimationTarget* target, int proper
     const unsigned int componentCount =
         static_cast<unsigned int>(target->getAnimationPropertyComponentCount(propertyId));
     Curve* curve = Curve::create(keyCount, componentCount);
+    if (!curve)
+        return nullptr;
     if (target->getTargetType() == AnimationTarget::TRANSFORM)
     {
         // Rotation components interpolate as a quaternion.

@@ -8,6 +8,7 @@
 #include "script/ScriptController.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace tessera
@@ -21,6 +22,19 @@ const EnumName eventTypeNames[] = {
     {"END", AnimationClip::Listener::END},
     {"TIME", AnimationClip::Listener::TIME},
 };
+
+/**
+ * The unsigned milliseconds of a float time: a negative or not-a-number time (from a negative
+ * repeat count, say) gives 0 and one beyond the range (an infinite repeat count) the largest.
+ */
+unsigned long toMilliseconds(float time)
+{
+    if (!(time > 0.0f))
+        return 0;
+    if (time >= static_cast<float>(ULONG_MAX))
+        return ULONG_MAX;
+    return static_cast<unsigned long>(time);
+}
 
 } // namespace
 
@@ -73,9 +87,12 @@ void AnimationClip::setRepeatCount(float repeatCount)
         _activeDuration = _loopBlendTime + _duration;
         return;
     }
-    _activeDuration = static_cast<unsigned long>(static_cast<float>(_duration) * repeatCount);
+    _activeDuration = toMilliseconds(static_cast<float>(_duration) * repeatCount);
     if (repeatCount > 1.0f && _loopBlendTime > 0)
-        _activeDuration += static_cast<unsigned long>(std::ceil(repeatCount - 1.0f) * _loopBlendTime);
+    {
+        const unsigned long blends = toMilliseconds(std::ceil(repeatCount - 1.0f) * _loopBlendTime);
+        _activeDuration = blends > ULONG_MAX - _activeDuration ? ULONG_MAX : _activeDuration + blends;
+    }
 }
 
 void AnimationClip::setActiveDuration(unsigned long duration)

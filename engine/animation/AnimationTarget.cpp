@@ -63,16 +63,6 @@ private:
     std::vector<std::string> _pieces;
 };
 
-bool keyTimesIncrease(unsigned int keyCount, const unsigned int* keyTimes)
-{
-    for (unsigned int i = 1; i < keyCount; ++i)
-    {
-        if (keyTimes[i] <= keyTimes[i - 1])
-            return false;
-    }
-    return true;
-}
-
 // A quaternion product with `by` on the left, so that `by` rotates after `from`.
 void multiplyRotation(const float* from, const float* by, float* to)
 {
@@ -176,18 +166,30 @@ Animation* AnimationTarget::createAnimationChecked(const char* id, int propertyI
                        "An animation needs at least one key with a time and a value.");
         return nullptr;
     }
-    // Repeated or falling times would divide by a zero duration and confuse the curve's search.
-    if (!keyTimesIncrease(keyCount, keyTimes))
+    const unsigned int componentCount = static_cast<unsigned int>(getAnimationPropertyComponentCount(propertyId));
+    if (keyCount > Curve::MAX_POINT_COUNT || componentCount > Curve::MAX_VALUE_COUNT / keyCount)
     {
-        Logger::report(Logger::LEVEL_WARN, CREATE_ANIMATION, "Key times of animation '%s' must increase.",
-                       id ? id : "");
+        Logger::report(Logger::LEVEL_WARN, CREATE_ANIMATION,
+                       "Animation '%s' has %u keys of %u components; at most %u keys and %u values are taken.",
+                       id ? id : "", keyCount, componentCount, Curve::MAX_POINT_COUNT, Curve::MAX_VALUE_COUNT);
+        return nullptr;
+    }
+    // Equal times (steps), falling times and a zero duration are taken as they come; only keys
+    // between the first and the last of a zero duration cannot be placed (a division by zero).
+    if (keyCount > 2 && keyTimes[keyCount - 1] == keyTimes[0])
+    {
+        Logger::report(Logger::LEVEL_WARN, CREATE_ANIMATION,
+                       "The key times of animation '%s' span no time, so its %u inner keys cannot be placed.",
+                       id ? id : "", keyCount - 2);
         return nullptr;
     }
     Animation* animation = new Animation(id);
-    animation->createChannel(this, propertyId, keyCount, keyTimes, keyValues, keyIn, keyOut, type);
-    // The channel holds the animation; the maker's reference is not needed.
+    const Animation::Channel* channel =
+        animation->createChannel(this, propertyId, keyCount, keyTimes, keyValues, keyIn, keyOut, type);
+    // The channel holds the animation; the maker's reference is not needed (without a channel
+    // this release deletes it).
     animation->release();
-    return animation;
+    return channel ? animation : nullptr;
 }
 
 Animation* AnimationTarget::createAnimation(const char* id, const char* url)
@@ -229,17 +231,18 @@ Animation* AnimationTarget::createAnimation(const char* id, Properties* animatio
     if (!curveName)
         Logger::fatal(CREATE_ANIMATION, "Attribute 'curve' must be specified for an animation.");
 
-    // Checked before anything is allocated: more keys than listed times would repeat times,
-    // and the key count must not size buffers beyond what the file holds.
-    const KeyList timeList(keyTimesText);
+    // The key count sizes every buffer below, so it is capped before anything is allocated; a
+    // count above the listed times reads the list again from its start.
     const int componentCount = getAnimationPropertyComponentCount(propertyId);
-    if (keyCount < 0 || static_cast<std::size_t>(keyCount) > timeList.size() || componentCount <= 0)
+    if (keyCount < 0 || componentCount <= 0 || static_cast<unsigned int>(keyCount) > Curve::MAX_POINT_COUNT ||
+        static_cast<unsigned int>(componentCount) > Curve::MAX_VALUE_COUNT / static_cast<unsigned int>(keyCount))
     {
         Logger::report(Logger::LEVEL_WARN, CREATE_ANIMATION,
-                       "Animation '%s' has a key count of %d but lists %u key times.", id ? id : "", keyCount,
-                       static_cast<unsigned int>(timeList.size()));
+                       "Animation '%s' has a key count of %d; from 1 to %u keys and at most %u values are read.",
+                       id ? id : "", keyCount, Curve::MAX_POINT_COUNT, Curve::MAX_VALUE_COUNT);
         return nullptr;
     }
+    const KeyList timeList(keyTimesText);
     std::vector<unsigned int> keyTimes(keyCount);
     for (int i = 0; i < keyCount; ++i)
         keyTimes[i] = timeList.time(i);

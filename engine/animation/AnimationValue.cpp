@@ -1,12 +1,24 @@
 #include "animation/AnimationValue.h"
 
+#include "foundation/Logger.h"
+#include "math/Curve.h"
+
 #include <algorithm>
 
 namespace tessera
 {
 
-AnimationValue::AnimationValue(unsigned int componentCount) : _values(componentCount, 0.0f)
+AnimationValue::AnimationValue(unsigned int componentCount)
 {
+    // Scripts construct values with any count; no property has more components than a curve.
+    if (componentCount > Curve::MAX_VALUE_COUNT)
+    {
+        Logger::report(Logger::LEVEL_WARN, "tessera::AnimationValue::AnimationValue",
+                       "An animation value of %u components is too large (at most %u); it is left empty.",
+                       componentCount, Curve::MAX_VALUE_COUNT);
+        return;
+    }
+    _values.assign(componentCount, 0.0f);
 }
 
 float AnimationValue::getFloat(unsigned int index) const

@@ -12,6 +12,7 @@ namespace tessera
 class AnimationValue
 {
 public:
+    /** An empty value (no components) with a warning when the count exceeds Curve::MAX_VALUE_COUNT. */
     explicit AnimationValue(unsigned int componentCount);
 
     unsigned int getComponentCount() const { return static_cast<unsigned int>(_values.size()); }

@@ -1,5 +1,6 @@
 #include "bindings/Bindings.h"
 
+#include "animation/AnimationController.h"
 #include "audio/AudioController.h"
 #include "audio/AudioListener.h"
 #include "core/Properties.h"
@@ -31,6 +32,7 @@ void bindGameQueries(ClassBinding<Game>& c)
         .method("setViewport", &Game::setViewport)
         .method("getConfig", &Game::getConfig)
         .method("getScriptController", &Game::getScriptController)
+        .method("getAnimationController", &Game::getAnimationController)
         .method("getPhysicsController", &Game::getPhysicsController)
         .method("getAudioController", &Game::getAudioController)
         .method("getAudioListener", &Game::getAudioListener)
@@ -60,6 +62,13 @@ void bindGamePlatformServices(ClassBinding<Game>& c)
         .method("hasMouse", &Game::hasMouse)
         .method("canExit", &Game::canExit)
         .method("hasAccelerometer", &Game::hasAccelerometer)
+        // Each output is one float; an empty table arrives as null, which the game skips.
+        .method("getAccelerometerValues", [](Game* self, LuaArray<float> pitch, LuaArray<float> roll)
+                { self->getAccelerometerValues(pitch.get(), roll.get()); })
+        .method(
+            "getSensorValues", [](Game* self, LuaArray<float> accelX, LuaArray<float> accelY, LuaArray<float> accelZ,
+                                  LuaArray<float> gyroX, LuaArray<float> gyroY, LuaArray<float> gyroZ)
+            { self->getSensorValues(accelX.get(), accelY.get(), accelZ.get(), gyroX.get(), gyroY.get(), gyroZ.get()); })
         .method("isMultiTouch", &Game::isMultiTouch)
         .method("setMultiTouch", &Game::setMultiTouch)
         .method("isGestureSupported", &Game::isGestureSupported)

@@ -218,6 +218,16 @@ void bindVolumes(lua_State* L)
         .method("set", [](Frustum* self, const Matrix& matrix) { self->set(matrix); });
 }
 
+// A null array is allowed (the curve leaves that array alone); any other must hold a whole value.
+bool holdsComponents(const Curve* curve, const LuaArray<float>& values)
+{
+    if (!values.get() || values.holds(curve->getComponentCount()))
+        return true;
+    Logger::report(Logger::LEVEL_WARN, "tessera::Curve", "An array of %u floats where the curve has %u components.",
+                   static_cast<unsigned int>(values.size()), curve->getComponentCount());
+    return false;
+}
+
 void bindCurve(lua_State* L)
 {
     ClassBinding<Curve>(L, "Curve")
@@ -227,12 +237,23 @@ void bindCurve(lua_State* L)
         .method("getComponentCount", &Curve::getComponentCount)
         .method("getStartTime", &Curve::getStartTime)
         .method("getEndTime", &Curve::getEndTime)
+        // The curve reads and writes component count floats: a shorter table is refused, as a
+        // copy that short would be overrun.
         .method("setPoint",
                 [](Curve* self, unsigned index, float time, LuaArray<float> value, Curve::InterpolationType type)
-                { return self->setPoint(index, time, value.get(), type); })
-        .method("setTangent", [](Curve* self, unsigned index, Curve::InterpolationType type, LuaArray<float> in,
-                                 LuaArray<float> out) { return self->setTangent(index, type, in.get(), out.get()); })
-        .method("evaluate", [](Curve* self, float time, LuaArray<float> dst) { self->evaluate(time, dst.get()); })
+                { return holdsComponents(self, value) && self->setPoint(index, time, value.get(), type); })
+        .method("setTangent",
+                [](Curve* self, unsigned index, Curve::InterpolationType type, LuaArray<float> in, LuaArray<float> out)
+                {
+                    return holdsComponents(self, in) && holdsComponents(self, out) &&
+                           self->setTangent(index, type, in.get(), out.get());
+                })
+        .method("evaluate",
+                [](Curve* self, float time, LuaArray<float> dst)
+                {
+                    if (holdsComponents(self, dst) && dst.get())
+                        self->evaluate(time, dst.get());
+                })
         .staticMethod("create",
                       [](unsigned points, unsigned components) { return owned(Curve::create(points, components)); })
         .staticMethod("lerp", &Curve::lerp)
@@ -244,10 +265,17 @@ void bindMathUtil(lua_State* L)
     ClassBinding<MathUtil>(L, "MathUtil")
         .staticMethod(
             "smooth",
+            // An empty table arrives as a null array: nothing to smooth.
             [](LuaArray<float> x, float target, float elapsed, float response)
-            { MathUtil::smooth(x.get(), target, elapsed, response); },
+            {
+                if (x.get())
+                    MathUtil::smooth(x.get(), target, elapsed, response);
+            },
             [](LuaArray<float> x, float target, float elapsed, float rise, float fall)
-            { MathUtil::smooth(x.get(), target, elapsed, rise, fall); });
+            {
+                if (x.get())
+                    MathUtil::smooth(x.get(), target, elapsed, rise, fall);
+            });
 }
 
 } // namespace

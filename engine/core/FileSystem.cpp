@@ -5,11 +5,13 @@
 #include "foundation/Logger.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <memory>
-#include <new>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tessera
 {
@@ -99,31 +101,137 @@ Stream* FileSystem::open(const char* path, size_t streamMode)
 {
     if (!path)
         return nullptr;
-    const char* mode = (streamMode & WRITE) ? "wb" : "rb";
-    return FileStream::create(getFullPath(path).c_str(), mode);
+    const std::string fullPath = getFullPath(path);
+    if (!(streamMode & WRITE))
+    {
+        // A stream reader reads to the end: a folder has none to give, /dev/zero never ends, and
+        // opening a pipe would wait for a writer. Only a regular file opens for reading.
+        struct stat status;
+        if (stat(fullPath.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+            return nullptr;
+    }
+    return FileStream::create(fullPath.c_str(), (streamMode & WRITE) ? "wb" : "rb");
 }
 
-char* FileSystem::readAll(const char* filePath, size_t* fileSize)
+std::string FileReadError::reason() const
 {
-    std::unique_ptr<FileStream> stream(filePath ? FileStream::create(getFullPath(filePath).c_str(), "rb") : nullptr);
-    // Only a regular file has a length worth trusting: a folder or a device reports
-    // anything from an error to an enormous size.
-    struct stat status;
-    if (!stream || fstat(fileno(stream->getFile()), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0)
-        TESSERA_ERROR("Failed to load file: %s", filePath ? filePath : "");
-
-    size_t size = static_cast<size_t>(status.st_size);
-    char* buffer = new (std::nothrow) char[size + 1];
-    if (!buffer)
-        TESSERA_ERROR("Failed to load file: %s", filePath);
-
-    size_t read = stream->read(buffer, 1, size);
-    if (read != size)
+    switch (kind)
     {
-        delete[] buffer;
-        TESSERA_ERROR("Failed to read complete contents of file '%s' (amount read vs. file size: %zu < %zu).", filePath,
-                      read, size);
+    case NONE:
+        break;
+    case CANNOT_OPEN:
+        return "it cannot be opened";
+    case NOT_A_FILE:
+        return "it is a folder, a device or a pipe, not a file";
+    case TOO_LARGE:
+        return "it holds " + std::to_string(size) + " bytes, more than this kind of file may have";
+    case SHORT_READ:
+        return std::to_string(read) + " of its " + std::to_string(size) + " bytes could be read";
     }
+    return std::string();
+}
+
+namespace
+{
+
+/** Closes the descriptor on every way out. */
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd) : _fd(fd) {}
+    ~Descriptor()
+    {
+        if (_fd >= 0)
+            ::close(_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return _fd; }
+
+private:
+    int _fd;
+};
+
+bool fail(FileReadError* error, FileReadError::Kind kind, unsigned long long size = 0, size_t read = 0)
+{
+    if (error)
+    {
+        error->kind = kind;
+        error->size = size;
+        error->read = read;
+    }
+    return false;
+}
+
+} // namespace
+
+bool readWholeFile(const std::string& fullPath, size_t maxSize, std::string& bytes, FileReadError* error)
+{
+    bytes.clear();
+    if (error)
+        *error = FileReadError();
+    // Non-blocking, so that a pipe named as a file cannot hang the open; it is refused below.
+    Descriptor file(::open(fullPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat status;
+    if (file.get() < 0 || ::fstat(file.get(), &status) != 0)
+        return fail(error, FileReadError::CANNOT_OPEN);
+    // Only a regular file has a length worth trusting: a folder or a device reports anything
+    // from an error to nothing at all, and /dev/zero never ends.
+    if (!S_ISREG(status.st_mode) || status.st_size < 0)
+        return fail(error, FileReadError::NOT_A_FILE);
+    const auto size = static_cast<unsigned long long>(status.st_size);
+    if (size > maxSize)
+        return fail(error, FileReadError::TOO_LARGE, size);
+
+    // One byte more than the length is asked for, so that a file that grew is caught too.
+    bytes.resize(static_cast<size_t>(size) + 1);
+    size_t done = 0;
+    while (done < bytes.size())
+    {
+        const ssize_t n = ::read(file.get(), &bytes[done], bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    if (done != size)
+    {
+        bytes.clear();
+        return fail(error, FileReadError::SHORT_READ, size, done);
+    }
+    bytes.resize(done);
+    return true;
+}
+
+bool FileSystem::readFile(const char* path, size_t maxSize, std::string& bytes, FileReadError* error)
+{
+    if (!path)
+    {
+        bytes.clear();
+        return fail(error, FileReadError::CANNOT_OPEN);
+    }
+    return readWholeFile(getFullPath(path), maxSize, bytes, error);
+}
+
+char* FileSystem::readAll(const char* filePath, size_t* fileSize, size_t maxSize)
+{
+    std::string bytes;
+    FileReadError error;
+    if (!readFile(filePath, maxSize, bytes, &error))
+    {
+        const char* path = filePath ? filePath : "";
+        if (error.kind == FileReadError::CANNOT_OPEN)
+            TESSERA_ERROR("Failed to load file: %s", path);
+        if (error.kind == FileReadError::SHORT_READ)
+            TESSERA_ERROR("Failed to read complete contents of file '%s' (amount read vs. file size: %zu < %llu).",
+                          path, error.read, error.size);
+        TESSERA_ERROR("Failed to load file: %s (%s).", path, error.reason().c_str());
+    }
+
+    const size_t size = bytes.size();
+    char* buffer = new char[size + 1];
+    std::memcpy(buffer, bytes.data(), size);
     buffer[size] = '\0';
     if (fileSize)
         *fileSize = size;

@@ -1,41 +1,28 @@
 #include "graphics/Image.h"
 
 #include "core/FileSystem.h"
-#include "core/Stream.h"
 #include "foundation/Logger.h"
 #include "graphics/PngReader.h"
 
-#include <cstring>
-#include <memory>
+#include <string>
 
 namespace tessera
 {
 
-namespace
-{
-
-/** The whole stream, or false when it cannot be read in full. */
-bool readWhole(Stream& stream, std::vector<unsigned char>& bytes)
-{
-    if (!stream.canRead())
-        return false;
-    bytes.resize(stream.length());
-    return stream.read(bytes.data(), 1, bytes.size()) == bytes.size();
-}
-
-} // namespace
-
 Image* Image::create(const char* path)
 {
-    std::unique_ptr<Stream> stream(FileSystem::open(path));
-    std::vector<unsigned char> bytes;
-    if (!stream || !readWhole(*stream, bytes))
-        TESSERA_ERROR("Failed to open image file '%s'.", path);
-    stream.reset();
+    std::string bytes;
+    FileReadError readError;
+    if (!FileSystem::readFile(path, FileSystem::MAX_IMAGE_FILE_SIZE, bytes, &readError))
+    {
+        if (readError.kind == FileReadError::CANNOT_OPEN)
+            TESSERA_ERROR("Failed to open image file '%s'.", path ? path : "");
+        TESSERA_ERROR("Failed to open image file '%s': %s.", path ? path : "", readError.reason().c_str());
+    }
 
     PngPicture picture;
     std::string error;
-    if (!readPng(bytes.data(), bytes.size(), path, picture, error))
+    if (!readPng(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), path, picture, error))
         TESSERA_ERROR("%s", error.c_str());
 
     Image* image = new Image();

@@ -51,7 +51,8 @@ enum class Outcome
     OK,
     LIBPNG_ERROR,
     UNSUPPORTED_COLOR,
-    TOO_LARGE
+    TOO_LARGE,
+    TOO_WIDE
 };
 
 struct Decode
@@ -82,6 +83,9 @@ Outcome decodeRows(Decode& d)
 
     png_set_sig_bytes(d.png, SIGNATURE_SIZE);
     png_read_info(d.png, d.info);
+    // What a texture can hold: a picture beyond it would take gigabytes only to be refused by GL.
+    if (png_get_image_width(d.png, d.info) > MAX_PNG_SIDE || png_get_image_height(d.png, d.info) > MAX_PNG_SIDE)
+        return Outcome::TOO_WIDE;
     if (!plausibleSize(d))
         return Outcome::TOO_LARGE;
 
@@ -141,6 +145,8 @@ bool readPng(const unsigned char* data, size_t size, const char* path, PngPictur
     std::vector<png_bytep> rows;
     Decode decode{png, info, size, &picture, &rows, 0};
     const Outcome outcome = decodeRows(decode);
+    const unsigned int width = png_get_image_width(png, info);
+    const unsigned int height = png_get_image_height(png, info);
     png_destroy_read_struct(&png, &info, nullptr);
 
     switch (outcome)
@@ -149,6 +155,10 @@ bool readPng(const unsigned char* data, size_t size, const char* path, PngPictur
         return true;
     case Outcome::UNSUPPORTED_COLOR:
         error = reportText("Unsupported PNG color type (%d) for image file '%s'.", decode.colorType, path);
+        break;
+    case Outcome::TOO_WIDE:
+        error = reportText("Image file '%s' is %u x %u pixels; at most %u pixels per side can be loaded.", path, width,
+                           height, MAX_PNG_SIDE);
         break;
     case Outcome::LIBPNG_ERROR:
     case Outcome::TOO_LARGE:

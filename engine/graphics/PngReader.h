@@ -17,7 +17,14 @@ struct PngPicture
 };
 
 /**
- * Decodes a whole PNG file held in memory. Kept apart from Image so that the decoder can be
+ * The widest and tallest picture decoded: GL cannot be asked for its own limit without a
+ * context, and no texture beyond this size is taken by the drivers the engine runs on.
+ */
+constexpr unsigned int MAX_PNG_SIDE = 16384;
+
+/**
+ * Decodes a whole PNG file held in memory. A picture wider or taller than MAX_PNG_SIDE is refused
+ * before its pixels are allocated. Kept apart from Image so that the decoder can be
  * exercised on arbitrary bytes without a file or a GL context. On failure returns false and
  * sets `error` to the report text, naming `path`.
  */

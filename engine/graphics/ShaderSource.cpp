@@ -5,6 +5,7 @@
 #include "core/Properties.h"
 #include "foundation/Logger.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -20,7 +21,28 @@ const char* const INCLUDE_REPORTER = "tessera::replaceIncludes";
 // or through others, and would otherwise recurse until the stack runs out.
 const int MAX_INCLUDE_DEPTH = 32;
 
-void expandIncludes(const std::string& filePath, const char* source, std::string& out, int depth)
+// Without include guards a file may be read again and again: a few files that each include the
+// next twice expand exponentially. The work and the text of one expansion are capped.
+const int MAX_INCLUDED_FILES = 4096;
+const size_t MAX_EXPANDED_SIZE = FileSystem::MAX_TEXT_FILE_SIZE;
+
+/** One expansion's output and what it has spent so far. */
+struct Expansion
+{
+    std::string& out;
+    int includedFiles;
+};
+
+void append(Expansion& expansion, const std::string& filePath, const std::string& text, size_t from, size_t count)
+{
+    count = std::min(count, text.size() - from);
+    if (count > MAX_EXPANDED_SIZE - std::min(MAX_EXPANDED_SIZE, expansion.out.size()))
+        Logger::fatal(INCLUDE_REPORTER, "Compile failed for shader '%s': includes expand to more than %zu bytes.",
+                      filePath.c_str(), MAX_EXPANDED_SIZE);
+    expansion.out.append(text, from, count);
+}
+
+void expandIncludes(const std::string& filePath, const char* source, Expansion& expansion, int depth)
 {
     if (!source || !*source)
         return;
@@ -38,7 +60,7 @@ void expandIncludes(const std::string& filePath, const char* source, std::string
         const size_t include = text.find("#include", pos == 0 ? 0 : pos + 1);
         if (include == std::string::npos)
             break;
-        out.append(text, pos, include - pos);
+        append(expansion, filePath, text, pos, include - pos);
         const size_t open = text.find('"', include);
         if (open == std::string::npos)
             Logger::fatal(INCLUDE_REPORTER, "Compile failed for shader '%s' missing leading \".", filePath.c_str());
@@ -46,13 +68,16 @@ void expandIncludes(const std::string& filePath, const char* source, std::string
         if (close == std::string::npos)
             Logger::fatal(INCLUDE_REPORTER, "Compile failed for shader '%s' missing trailing \".", filePath.c_str());
 
+        if (++expansion.includedFiles > MAX_INCLUDED_FILES)
+            Logger::fatal(INCLUDE_REPORTER, "Compile failed for shader '%s': more than %d files included.",
+                          filePath.c_str(), MAX_INCLUDED_FILES);
         const std::string includePath = folder + text.substr(open + 1, close - open - 1);
         std::unique_ptr<char[]> included(FileSystem::readAll(includePath.c_str()));
-        expandIncludes(includePath, included.get(), out, depth + 1);
+        expandIncludes(includePath, included.get(), expansion, depth + 1);
         pos = close + 1;
     }
     if (pos < text.size())
-        out.append(text, pos, std::string::npos);
+        append(expansion, filePath, text, pos, std::string::npos);
 }
 
 } // namespace
@@ -92,7 +117,8 @@ const char* configuredShaderDefines()
 
 void replaceIncludes(const char* filePath, const char* source, std::string& out)
 {
-    expandIncludes(filePath ? filePath : "", source, out, 0);
+    Expansion expansion{out, 0};
+    expandIncludes(filePath ? filePath : "", source, expansion, 0);
 }
 
 } // namespace tessera

@@ -17,7 +17,7 @@ const char* configuredShaderDefines();
 /**
  * Appends `source` to `out` with every `#include "file"` replaced by that file's own expanded
  * text; included paths are relative to the including file's folder. Malformed includes, missing
- * files and include cycles are fatal.
+ * files, include cycles and expansions beyond 4096 included files or 16 MiB of text are fatal.
  */
 void replaceIncludes(const char* filePath, const char* source, std::string& out);
 

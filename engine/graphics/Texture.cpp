@@ -1,9 +1,9 @@
 #include "graphics/Texture.h"
 
 #include "core/FileSystem.h"
-#include "core/Stream.h"
 #include "foundation/Logger.h"
 #include "graphics/Image.h"
+#include "graphics/ReportText.h"
 #include "graphics/TextureFile.h"
 
 #include <GL/glew.h>
@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 namespace tessera
@@ -47,25 +46,25 @@ std::string extensionOf(const char* path)
     return extension;
 }
 
-/** The whole file through the engine's file system; false when it cannot be opened. */
-bool readFile(const char* path, std::vector<unsigned char>& bytes)
-{
-    std::unique_ptr<Stream> stream(FileSystem::open(path));
-    if (!stream || !stream->canRead())
-        return false;
-    bytes.resize(stream->length());
-    bytes.resize(stream->read(bytes.data(), 1, bytes.size()));
-    return true;
-}
-
 using FileReader = bool (*)(const unsigned char*, size_t, const char*, TextureFile&, TextureFileError&);
 
-/** The checked levels of a texture file; a malformed file is fatal under its loader's name. */
-TextureFile parseTextureFile(const std::vector<unsigned char>& bytes, const char* path, FileReader read)
+/**
+ * The checked levels of a texture file. A file that cannot be read whole (`failure` names the
+ * path) or a malformed one is fatal under its loader's name.
+ */
+TextureFile readTextureFile(const char* path, const char* reporter, const char* failure, FileReader read)
 {
+    std::string bytes;
+    FileReadError readError;
+    if (!FileSystem::readFile(path, FileSystem::MAX_IMAGE_FILE_SIZE, bytes, &readError))
+    {
+        const std::string reason =
+            readError.kind == FileReadError::CANNOT_OPEN ? std::string() : " (" + readError.reason() + ")";
+        Logger::fatal(reporter, "%s%s", reportText(failure, path).c_str(), reason.c_str());
+    }
     TextureFile file;
     TextureFileError error;
-    if (!read(bytes.data(), bytes.size(), path, file, error))
+    if (!read(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), path, file, error))
         Logger::fatal(error.reporter, "%s", error.message.c_str());
     return file;
 }
@@ -161,18 +160,14 @@ Texture* Texture::create(unsigned int handle, int width, int height, Format form
 
 Texture* Texture::createCompressedPVRTC(const char* path)
 {
-    std::vector<unsigned char> bytes;
-    if (!readFile(path, bytes))
-        TESSERA_ERROR("Failed to load file '%s'.", path);
-    return createFromFile(parseTextureFile(bytes, path, readPvr));
+    return createFromFile(
+        readTextureFile(path, "tessera::Texture::createCompressedPVRTC", "Failed to load file '%s'.", readPvr));
 }
 
 Texture* Texture::createCompressedDDS(const char* path)
 {
-    std::vector<unsigned char> bytes;
-    if (!readFile(path, bytes))
-        TESSERA_ERROR("Failed to open file '%s'.", path);
-    return createFromFile(parseTextureFile(bytes, path, readDds));
+    return createFromFile(
+        readTextureFile(path, "tessera::Texture::createCompressedDDS", "Failed to open file '%s'.", readDds));
 }
 
 Texture* Texture::createFromFile(const TextureFile& file)

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <utility>
 
 namespace tessera
@@ -110,13 +109,20 @@ struct Curve::Segment
     bool hasPrev;
     bool hasNext;
 
-    /** SMOOTH: a Hermite curve whose tangents come from the neighbouring points. */
+    /**
+     * SMOOTH: a Hermite curve whose tangents come from the neighbouring points. Times set out of
+     * order can leave a neighbour's span empty or reversed; that side then has no neighbour.
+     */
     float smooth(const Basis& h, float prevValue, float fromValue, float toValue, float nextValue) const
     {
-        const float outTangent =
-            hasPrev ? (from->time - prev->time) / (to->time - prev->time) * (toValue - prevValue) : toValue - fromValue;
-        const float inTangent = hasNext ? (to->time - from->time) / (next->time - from->time) * (nextValue - fromValue)
-                                        : toValue - fromValue;
+        const float prevSpan = to->time - prev->time;
+        const float nextSpan = next->time - from->time;
+        const float outTangent = hasPrev && prevSpan > 0.0f
+                                     ? (from->time - prev->time) / prevSpan * (toValue - prevValue)
+                                     : toValue - fromValue;
+        const float inTangent = hasNext && nextSpan > 0.0f
+                                    ? (to->time - from->time) / nextSpan * (nextValue - fromValue)
+                                    : toValue - fromValue;
         return h.apply(fromValue, toValue, outTangent, inTangent);
     }
 };
@@ -128,11 +134,11 @@ Curve* Curve::create(unsigned int pointCount, unsigned int componentCount)
         TESSERA_WARN("A curve needs at least one point.");
         return nullptr;
     }
-    // Three arrays (value, in and out) of componentCount floats per point must fit in memory's address range.
-    const size_t limit = std::numeric_limits<size_t>::max() / sizeof(float) / 3;
-    if (componentCount > 0 && pointCount > limit / componentCount)
+    // Counts come from scripts and files: they may ask for any size, so the curve is capped.
+    if (pointCount > MAX_POINT_COUNT || componentCount > MAX_VALUE_COUNT / pointCount)
     {
-        TESSERA_WARN("A curve of %u points with %u components is too large.", pointCount, componentCount);
+        TESSERA_WARN("A curve of %u points with %u components is too large (at most %u points and %u values).",
+                     pointCount, componentCount, MAX_POINT_COUNT, MAX_VALUE_COUNT);
         return nullptr;
     }
     return new Curve(pointCount, componentCount);
@@ -212,13 +218,8 @@ bool Curve::setPoint(unsigned int index, float time, const float* value, Interpo
     {
         return false;
     }
-    // Times must not decrease from point to point: the segment search relies on their order.
-    if (index > 0 && !(time >= _points[index - 1].time))
-    {
-        TESSERA_WARN("Point %u's time %f lies before the previous point's time %f.", index, time,
-                     _points[index - 1].time);
-        return false;
-    }
+    // The time is taken as given: a curve is re-timed point by point, later points first or not,
+    // and evaluation stays inside the points whatever their order.
     Point& point = _points[index];
     point.time = time;
     point.type = type;

@@ -67,9 +67,14 @@ public:
         BOUNCE_OUT_IN
     };
 
+    /** The most points a curve may have. */
+    static constexpr unsigned int MAX_POINT_COUNT = 1u << 20;
+    /** The most values (points times components) a curve may hold in each of its three arrays. */
+    static constexpr unsigned int MAX_VALUE_COUNT = 1u << 22;
+
     /**
      * A curve of pointCount points (times 0, except 1 for the last), all values zero and LINEAR.
-     * Null with a warning when pointCount is 0.
+     * Null with a warning when pointCount is 0 or the counts exceed the caps above.
      */
     static Curve* create(unsigned int pointCount, unsigned int componentCount);
 
@@ -86,8 +91,8 @@ public:
 
     /**
      * Sets a point's time and type and copies each given array of component count floats;
-     * arrays not given stay as they were. Refused with a warning (false) when the index is out of
-     * range or the time lies before the previous point's.
+     * arrays not given stay as they were. The time is taken as given, in or out of order with the
+     * other points. Refused with a warning (false) when the index is out of range.
      */
     bool setPoint(unsigned int index, float time, const float* value, InterpolationType type,
                   const float* inValue = nullptr, const float* outValue = nullptr);

@@ -583,7 +583,15 @@ bool Matrix::invert(Matrix* dst) const
 
 bool Matrix::isIdentity() const
 {
-    return std::memcmp(m, IDENTITY, sizeof(IDENTITY)) == 0;
+    // Compared as numbers, not bits: a rotation by 0 leaves -0.0 where the identity holds 0.0.
+    for (int i = 0; i < 16; ++i)
+    {
+        if (m[i] != IDENTITY[i])
+        {
+            return false;
+        }
+    }
+    return true;
 }
 
 void Matrix::rotate(const Quaternion& q)

@@ -93,6 +93,7 @@ public:
     /** False (and nothing written) when the matrix is singular. */
     bool invert();
     bool invert(Matrix* dst) const;
+    /** Element-wise float comparison with the identity (-0.0 equals 0.0). */
     bool isIdentity() const;
 
     void rotate(const Quaternion& q);

@@ -1,68 +1,24 @@
 #include "tmx/TmxFile.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-namespace
-{
-
-/** Closes the descriptor on every way out. */
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
-// Stops early when the file turns out shorter than its size said; one byte more is asked
-// for than expected so that a file that grew is caught too.
-bool readExactly(int fd, std::string& text, size_t size)
-{
-    text.assign(size + 1, '\0');
-    size_t done = 0;
-    while (done < size + 1)
-    {
-        ssize_t n = ::read(fd, &text[done], size + 1 - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
-    text.resize(done);
-    return done == size;
-}
-
-} // namespace
+#include "core/FileSystem.h"
 
 TmxMap::Error TmxFile::read(const std::string& fileName, size_t maxSize, std::string& text)
 {
-    text.clear();
-    // Non-blocking, so that a FIFO named as a map cannot hang the open; it is refused below.
-    FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    struct stat status;
-    if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
-        return TmxMap::ERROR_COULD_NOT_OPEN;
-    if (status.st_size <= 0 || static_cast<unsigned long long>(status.st_size) > maxSize)
-        return TmxMap::ERROR_INVALID_FILE_SIZE;
-    if (!readExactly(file.get(), text, static_cast<size_t>(status.st_size)))
+    // The engine's checked reader: a folder, a device or a pipe is refused without being read
+    // or waited on, and nothing beyond maxSize is read.
+    tessera::FileReadError error;
+    if (tessera::readWholeFile(fileName, maxSize, text, &error))
+        return text.empty() ? TmxMap::ERROR_INVALID_FILE_SIZE : TmxMap::ERROR_NONE;
+    switch (error.kind)
     {
-        text.clear();
-        return TmxMap::ERROR_COULD_NOT_READ;
+    case tessera::FileReadError::TOO_LARGE:
+        return TmxMap::ERROR_INVALID_FILE_SIZE;
+    case tessera::FileReadError::SHORT_READ:
+        // A file that claims no length is refused for its size, whatever it then holds.
+        return error.size == 0 ? TmxMap::ERROR_INVALID_FILE_SIZE : TmxMap::ERROR_COULD_NOT_READ;
+    default:
+        return TmxMap::ERROR_COULD_NOT_OPEN;
     }
-    return TmxMap::ERROR_NONE;
 }
 
 std::string TmxFile::folderOf(const std::string& fileName)

@@ -1,5 +1,6 @@
 #include "AnimationFixture.h"
 
+#include <climits>
 #include <cmath>
 
 using namespace tessera;
@@ -55,6 +56,13 @@ TEST_F(AnimationClipTest, ActiveDurationArithmetic)
         {200, 2.5f, 2900},
         {200, 1, 1000},
         {0, 0, 0} /* indefinite reads as 0 */,
+        // Hostile counts never convert to an unsigned out of range.
+        {0, -1, 0},
+        {200, -3.5f, 0},
+        {0, NAN, 0},
+        {0, INFINITY, ULONG_MAX},
+        {200, INFINITY, ULONG_MAX},
+        {200, 1e30f, ULONG_MAX},
     };
     for (const Case& c : cases)
     {

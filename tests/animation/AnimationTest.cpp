@@ -2,6 +2,7 @@
 
 #include "core/FileSystem.h"
 #include "math/Curve.h"
+#include "support/LogCapture.h"
 
 #include <cstdio>
 #include <fstream>
@@ -31,6 +32,7 @@ float evaluateEnd(Animation* animation, unsigned int component)
 class AnimationTest : public AnimationFixture
 {
 protected:
+    test::LogCapture warnings;
     std::string oldResourcePath = FileSystem::getResourcePath();
     AnimationTest() { FileSystem::setResourcePath(::testing::TempDir().c_str()); }
     ~AnimationTest() override { FileSystem::setResourcePath(oldResourcePath.c_str()); }
@@ -101,19 +103,74 @@ TEST_F(AnimationTest, FromByComputesTheEndValue)
     }
 }
 
-TEST_F(AnimationTest, BadKeysAreRefused)
+TEST_F(AnimationTest, KeysAreTakenAsTheyComeUnlessTheyDivideByZero)
 {
     const float values[] = {0, 1, 2};
-    const unsigned int falling[] = {0, 500, 400};
-    const unsigned int repeated[] = {0, 500, 500};
+    struct Case
+    {
+        const char* id;
+        unsigned int keyCount;
+        unsigned int times[3];
+        bool accepted;
+        unsigned long duration;
+    };
+    const Case cases[] = {
+        {"rising", 3, {0, 500, 1000}, true, 1000},
+        {"step", 3, {0, 500, 500}, true, 500},
+        {"falling", 3, {0, 500, 400}, true, 400},
+        {"one", 1, {700}, true, 0},
+        {"instant", 2, {300, 300}, true, 0},
+        // Inner keys of an animation that spans no time cannot be placed.
+        {"flat", 3, {200, 900, 200}, false, 0},
+        {"none", 0, {0}, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        Animation* animation =
+            node->createAnimation(c.id, Transform::ANIMATE_TRANSLATE_X, c.keyCount, c.times, values, Curve::LINEAR);
+        EXPECT_EQ(animation != nullptr, c.accepted) << c.id;
+        if (animation)
+        {
+            EXPECT_EQ(animation->getDuration(), c.duration) << c.id;
+        }
+    }
+    EXPECT_NE(warnings.text().find("span no time, so its 1 inner keys cannot be placed"), std::string::npos);
     const unsigned int fine[] = {0, 500, 1000};
-    EXPECT_EQ(node->createAnimation("f", Transform::ANIMATE_TRANSLATE_X, 3, falling, values, Curve::LINEAR), nullptr);
-    EXPECT_EQ(node->createAnimation("r", Transform::ANIMATE_TRANSLATE_X, 3, repeated, values, Curve::LINEAR), nullptr);
-    EXPECT_EQ(node->createAnimation("0", Transform::ANIMATE_TRANSLATE_X, 0, fine, values, Curve::LINEAR), nullptr);
     EXPECT_EQ(node->createAnimation("p", 5, 3, fine, values, Curve::LINEAR), nullptr) << "no property 5";
-    const float from = 0, to = 1;
-    EXPECT_EQ(node->createAnimationFromTo("z", Transform::ANIMATE_TRANSLATE_X, &from, &to, Curve::LINEAR, 0), nullptr);
-    EXPECT_EQ(node->getAnimation(), nullptr);
+    EXPECT_EQ(node->getAnimation("flat"), nullptr);
+}
+
+TEST_F(AnimationTest, EqualKeyTimesMakeAStep)
+{
+    const unsigned int times[] = {0, 500, 500, 1000};
+    const float values[] = {0, 1, 2, 3};
+    Animation* animation =
+        node->createAnimation("step", Transform::ANIMATE_TRANSLATE_X, 4, times, values, Curve::LINEAR);
+    ASSERT_NE(animation, nullptr);
+    Curve* curve = animation->getChannels().front()->getCurve();
+    const struct
+    {
+        float time;
+        float value;
+    } samples[] = {{0.25f, 0.5f}, {0.5f, 2.0f}, {0.75f, 2.5f}};
+    for (const auto& sample : samples)
+    {
+        float value = -1;
+        curve->evaluate(sample.time, &value);
+        EXPECT_FLOAT_EQ(value, sample.value) << "at " << sample.time;
+    }
+}
+
+TEST_F(AnimationTest, FromToOfNoDurationSetsTheEndValueAtOnce)
+{
+    Animation* animation = slide(node, "now", 2, 7, 0);
+    ASSERT_NE(animation, nullptr);
+    EXPECT_EQ(animation->getDuration(), 0u);
+    AnimationClip* clip = animation->getClip();
+    clip->play();
+    frame(16);
+    EXPECT_EQ(node->getTranslationX(), 7.0f) << "a duration of 0 gives position 1";
+    EXPECT_FALSE(clip->isPlaying()) << "with repeat count 1 it ends in its first update";
 }
 
 TEST_F(AnimationTest, PropertyNamesFromFiles)
@@ -187,29 +244,34 @@ TEST_F(AnimationTest, AnimationFileWithClips)
     EXPECT_EQ(animation->getClip("unread"), nullptr);
 }
 
-TEST_F(AnimationTest, FileWithMoreKeysThanTimesIsRefused)
+TEST_F(AnimationTest, KeyListsStartAgainWhenTheyRunOut)
 {
-    const std::string path = writeFile("short.animation", R"(animation
-{
-    property = ANIMATE_TRANSLATE_X
-    keyCount = 3
-    keyTimes = 0 1000
-    keyValues = 0 1
-    curve = LINEAR
-}
-)");
-    EXPECT_EQ(node->createAnimation("short", path.c_str()), nullptr);
+    const auto file = [](const std::string& name, const std::string& keyCount)
+    {
+        return writeFile(name, "animation\n{\n    property = ANIMATE_TRANSLATE_X\n    keyCount = " + keyCount +
+                                   "\n    keyTimes = 0 1000\n    keyValues = 0 10\n    curve = LINEAR\n}\n");
+    };
+    // 0, 1000, 0, 1000 and 0, 10, 0, 10: the times end at 1000 and the values at 10.
+    Animation* four = node->createAnimation("four", file("four.animation", "4").c_str());
+    ASSERT_NE(four, nullptr);
+    EXPECT_EQ(four->getDuration(), 1000u);
+    EXPECT_EQ(four->getChannels().front()->getCurve()->getPointCount(), 4u);
+    EXPECT_EQ(evaluateEnd(four, 0), 10.0f);
 
-    const std::string huge = writeFile("huge.animation", R"(animation
-{
-    property = ANIMATE_TRANSLATE_X
-    keyCount = 2000000000
-    keyTimes = 0 1000
-    keyValues = 0 1
-    curve = LINEAR
-}
-)");
-    EXPECT_EQ(node->createAnimation("huge", huge.c_str()), nullptr) << "no allocation sized by the key count alone";
+    Animation* many = node->createAnimation("many", file("many.animation", "1000").c_str());
+    ASSERT_NE(many, nullptr) << "a small file may ask for many keys";
+    EXPECT_EQ(many->getChannels().front()->getCurve()->getPointCount(), 1000u);
+
+    // 0, 1000, 0: no time spanned with a key in between.
+    EXPECT_EQ(node->createAnimation("three", file("three.animation", "3").c_str()), nullptr);
+    EXPECT_NE(warnings.text().find("span no time"), std::string::npos);
+
+    for (const char* count : {"2000000000", "-3", "1048577"})
+    {
+        EXPECT_EQ(node->createAnimation("huge", file("huge.animation", count).c_str()), nullptr)
+            << count << " keys: no allocation sized by the key count alone";
+    }
+    EXPECT_NE(warnings.text().find("has a key count of 2000000000"), std::string::npos);
 }
 
 TEST_F(AnimationTest, ClipFile)

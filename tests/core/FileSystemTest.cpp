@@ -3,6 +3,7 @@
 #include "core/FileSystem.h"
 #include "core/Properties.h"
 #include "core/Stream.h"
+#include "support/HostileFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +146,67 @@ TEST_F(FileSystemTest, ReadAllOfAnythingButAReadableFileIsFatal)
     EXPECT_EXIT(FileSystem::readAll("folder"), ::testing::ExitedWithCode(255),
                 "tessera::FileSystem::readAll -- Failed to load file: folder");
     EXPECT_EXIT(FileSystem::readAll("/dev/zero"), ::testing::ExitedWithCode(255), "Failed to load file");
+
+    tessera::test::writeHostileFiles(folder(), ".txt", FileSystem::MAX_TEXT_FILE_SIZE);
+    const char* const notAFile = "it is a folder, a device or a pipe, not a file\\)\\.";
+    EXPECT_EXIT(FileSystem::readAll("zero.txt"), ::testing::ExitedWithCode(255),
+                std::string("Failed to load file: zero.txt \\(") + notAFile);
+    EXPECT_EXIT(FileSystem::readAll("pipe.txt"), ::testing::ExitedWithCode(255),
+                std::string("Failed to load file: pipe.txt \\(") + notAFile);
+    EXPECT_EXIT(FileSystem::readAll("large.txt"), ::testing::ExitedWithCode(255),
+                "Failed to load file: large.txt \\(it holds 16777217 bytes, more than this kind of file may have\\)");
+}
+
+TEST_F(FileSystemTest, StreamsForReadingOpenOnlyRegularFiles)
+{
+    tessera::test::writeHostileFiles(folder(), ".properties", 1000);
+    for (const char* path : {"folder.properties", "zero.properties", "pipe.properties"})
+    {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(std::unique_ptr<Stream>(FileSystem::open(path)), nullptr);
+        clearWarnings();
+        EXPECT_EQ(std::unique_ptr<Properties>(Properties::create(path)), nullptr);
+        EXPECT_NE(warnings().find(std::string("Failed to open file '") + path + "'."), std::string::npos);
+    }
+    std::unique_ptr<Stream> writing(FileSystem::open("zero.properties", FileSystem::WRITE));
+    EXPECT_NE(writing, nullptr) << "a device still opens for writing";
+}
+
+TEST_F(FileSystemTest, CheckedReadsRefuseWhatIsNotABoundedRegularFile)
+{
+    tessera::test::writeHostileFiles(folder(), ".bin", 1000);
+    write("fits.bin", std::string(1000, 'x'));
+    write("empty.bin", "");
+    struct Case
+    {
+        const char* path;
+        tessera::FileReadError::Kind kind;
+        size_t size;
+    } cases[] = {
+        {"fits.bin", tessera::FileReadError::NONE, 1000},       {"empty.bin", tessera::FileReadError::NONE, 0},
+        {"absent.bin", tessera::FileReadError::CANNOT_OPEN, 0}, {nullptr, tessera::FileReadError::CANNOT_OPEN, 0},
+        {"folder.bin", tessera::FileReadError::NOT_A_FILE, 0},  {"zero.bin", tessera::FileReadError::NOT_A_FILE, 0},
+        {"pipe.bin", tessera::FileReadError::NOT_A_FILE, 0},    {"large.bin", tessera::FileReadError::TOO_LARGE, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path ? c.path : "null");
+        std::string bytes = "stale";
+        tessera::FileReadError error;
+        EXPECT_EQ(FileSystem::readFile(c.path, 1000, bytes, &error), c.kind == tessera::FileReadError::NONE);
+        EXPECT_EQ(error.kind, c.kind);
+        EXPECT_EQ(bytes.size(), c.size);
+    }
+    tessera::FileReadError error;
+    std::string bytes;
+    EXPECT_FALSE(FileSystem::readFile("large.bin", 1000, bytes, &error));
+    EXPECT_EQ(error.size, 1001u);
+    EXPECT_EQ(error.reason(), "it holds 1001 bytes, more than this kind of file may have");
+
+    // Kernel attribute files claim a page-sized length but hold a few bytes: a real short read.
+    EXPECT_FALSE(tessera::readWholeFile("/sys/devices/system/cpu/online", 1 << 20, bytes, &error));
+    EXPECT_EQ(error.kind, tessera::FileReadError::SHORT_READ);
+    EXPECT_TRUE(bytes.empty());
 }
 
 TEST_F(FileSystemTest, FileExistsFollowsTheResourcePath)

@@ -1,12 +1,15 @@
 #include "graphics/Image.h"
 
+#include "core/FileSystem.h"
 #include "graphics/ImageFiles.h"
+#include "support/HostileFiles.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 using tessera::Image;
 using tessera::test::TempFolder;
+using tessera::test::writeHostileFiles;
 using namespace imagefiles;
 
 TEST(Image, LoadsAPngWithTheTopLeftPixelAtTheStartOfTheLastRow)
@@ -56,6 +59,10 @@ TEST(ImageDeathTest, UnreadableFilesAreFatalWithTheirReason)
     grey.colorType = PNG_COLOR_TYPE_GRAY;
     folder.writeBytes("grey.png", png(grey));
     folder.write("short.png", "\x89PNG");
+    PngSpec small;
+    small.pixels = pattern(2 * 2 * 3);
+    folder.writeBytes("huge.png", withPngSize(png(small), 30000, 30000));
+    writeHostileFiles(folder, ".png", tessera::FileSystem::MAX_IMAGE_FILE_SIZE);
     struct Case
     {
         const char* path;
@@ -64,6 +71,11 @@ TEST(ImageDeathTest, UnreadableFilesAreFatalWithTheirReason)
         {"absent.png", "tessera::Image::create -- Failed to open image file 'absent.png'\\."},
         {"short.png", "Failed to load file 'short.png'; not a valid PNG\\."},
         {"grey.png", "Unsupported PNG color type \\(0\\) for image file 'grey.png'\\."},
+        {"huge.png", "tessera::Image::create -- Image file 'huge.png' is 30000 x 30000 pixels; at most 16384"},
+        {"folder.png", "Failed to open image file 'folder.png': it is a folder, a device or a pipe, not a file\\."},
+        {"zero.png", "Failed to open image file 'zero.png': it is a folder, a device or a pipe, not a file\\."},
+        {"pipe.png", "Failed to open image file 'pipe.png': it is a folder, a device or a pipe, not a file\\."},
+        {"large.png", "Failed to open image file 'large.png': it holds 67108865 bytes, more than this kind"},
     };
     for (const Case& c : cases)
     {

@@ -120,9 +120,16 @@ TEST(PngReader, RefusesUnsupportedAndMalformedFiles)
         {"grey with alpha", png(greyAlpha), "Unsupported PNG color type (4) for image file 'res/a.png'."},
         {"truncated", truncated, libpngFailure},
         {"zero width", withPngSize(valid, 0, 64), libpngFailure},
-        // Sizes within libpng's own limits that the file's few bytes could never hold.
-        {"lying size", withPngSize(valid, 1000000, 1000000), libpngFailure},
-        {"lying height", withPngSize(valid, 64, 900000), libpngFailure},
+        // Sizes a texture can hold that the file's few bytes could never hold.
+        {"lying size", withPngSize(valid, 16384, 16384), libpngFailure},
+        {"lying height", withPngSize(valid, 64, 16384), libpngFailure},
+        // Beyond what a texture can hold, refused before anything is allocated.
+        {"wider than a texture", withPngSize(valid, 30000, 30000),
+         "Image file 'res/a.png' is 30000 x 30000 pixels; at most 16384 pixels per side can be loaded."},
+        {"taller than a texture", withPngSize(valid, 64, 16385),
+         "Image file 'res/a.png' is 64 x 16385 pixels; at most 16384 pixels per side can be loaded."},
+        {"within libpng's own limits", withPngSize(valid, 1000000, 1000000),
+         "Image file 'res/a.png' is 1000000 x 1000000 pixels; at most 16384 pixels per side can be loaded."},
     };
     for (const Case& c : cases)
     {

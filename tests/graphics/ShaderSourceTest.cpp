@@ -1,5 +1,7 @@
 #include "graphics/ShaderSource.h"
 
+#include "core/FileSystem.h"
+#include "support/HostileFiles.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +82,15 @@ TEST_F(ShaderIncludesDeathTest, MalformedMissingAndCyclicIncludesAreFatal)
     folder.write("self.glsl", "#include \"self.glsl\"\n");
     folder.write("ping.glsl", "#include \"pong.glsl\"\n");
     folder.write("pong.glsl", "#include \"ping.glsl\"\n");
+    const std::string filler(100000, ' ');
+    for (int i = 0; i < 30; ++i)
+    {
+        const std::string next = "#include \"fan" + std::to_string(i + 1) + ".glsl\"\n";
+        folder.write("fan" + std::to_string(i) + ".glsl", i < 29 ? "x\n" + next + next : "leaf\n");
+        const std::string bigNext = "#include \"big" + std::to_string(i + 1) + ".glsl\"\n";
+        folder.write("big" + std::to_string(i) + ".glsl", i < 29 ? filler + bigNext + bigNext : filler);
+    }
+    tessera::test::writeHostileFiles(folder, ".glsl", tessera::FileSystem::MAX_TEXT_FILE_SIZE);
     struct Case
     {
         const char* source;
@@ -91,6 +102,13 @@ TEST_F(ShaderIncludesDeathTest, MalformedMissingAndCyclicIncludesAreFatal)
         {"#include \"self.glsl\"",
          "tessera::replaceIncludes -- Compile failed for shader 'self.glsl': includes nested"},
         {"#include \"ping.glsl\"", "includes nested more than 32 deep"},
+        // Each file includes the next twice: 2^30 copies of a few bytes, or of a large text.
+        {"#include \"fan0.glsl\"", "tessera::replaceIncludes -- Compile failed for shader 'fan[0-9]+.glsl': more "
+                                   "than 4096 files included\\."},
+        {"#include \"big0.glsl\"",
+         "Compile failed for shader 'big[0-9]+.glsl': includes expand to more than 16777216 bytes\\."},
+        {"#include \"folder.glsl\"", "Failed to load file: folder.glsl \\(it is a folder"},
+        {"#include \"zero.glsl\"", "Failed to load file: zero.glsl \\(it is a folder, a device or a pipe"},
     };
     for (const Case& c : cases)
     {

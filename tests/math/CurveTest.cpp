@@ -66,16 +66,75 @@ TEST(CurveTest, RefusesWhatWouldReachOutsideThePoints)
     EXPECT_FALSE(curve->setTangent(7, Curve::LINEAR, &value, &value));
     EXPECT_NE(warnings.text().find("Point index 3 is out of range"), std::string::npos);
 
-    // Times may not run backwards; the refused point keeps what it had.
-    EXPECT_TRUE(curve->setPoint(0, 0.0f, &value, Curve::LINEAR));
-    EXPECT_TRUE(curve->setPoint(1, 0.6f, &value, Curve::LINEAR));
-    const float other = 9.0f;
-    EXPECT_FALSE(curve->setPoint(2, 0.4f, &other, Curve::LINEAR));
-    EXPECT_NE(warnings.text().find("lies before the previous point"), std::string::npos);
-    EXPECT_EQ(curve->getEndTime(), 1.0f);
-    EXPECT_EQ(evaluateAt(curve, 1.0f), 0.0f);
-
     EXPECT_FALSE(curve->setQuaternionOffset(0));
+}
+
+TEST(CurveTest, CountsAreCappedBeforeAnythingIsAllocated)
+{
+    test::LogCapture warnings;
+    struct Case
+    {
+        unsigned int points;
+        unsigned int components;
+    };
+    const Case refused[] = {
+        {Curve::MAX_POINT_COUNT + 1, 1},
+        {4000000000u, 4000000000u},
+        {2, Curve::MAX_VALUE_COUNT},
+        {1u << 16, 1u << 16},
+    };
+    for (const Case& c : refused)
+    {
+        EXPECT_EQ(Curve::create(c.points, c.components), nullptr) << c.points << " x " << c.components;
+    }
+    EXPECT_NE(warnings.text().find("is too large"), std::string::npos);
+}
+
+TEST(CurveTest, PointsAreReTimedInAnyOrder)
+{
+    // Re-timing 0, 0.5, 1 to 0, 0.1, 0.2 from the end: the last point briefly lies before the middle one.
+    CurvePtr curve(Curve::create(3, 1));
+    const float values[] = {0.0f, 10.0f, 20.0f};
+    const float before[] = {0.0f, 0.5f, 1.0f};
+    const float after[] = {0.0f, 0.1f, 0.2f};
+    for (unsigned int i = 0; i < 3; ++i)
+    {
+        ASSERT_TRUE(curve->setPoint(i, before[i], &values[i], Curve::LINEAR));
+    }
+    for (unsigned int i = 3; i-- > 0;)
+    {
+        EXPECT_TRUE(curve->setPoint(i, after[i], &values[i], Curve::LINEAR)) << "point " << i;
+    }
+    EXPECT_FLOAT_EQ(curve->getEndTime(), 0.2f);
+    EXPECT_FLOAT_EQ(evaluateAt(curve, 0.15f), 15.0f);
+    EXPECT_EQ(evaluateAt(curve, 1.0f), 20.0f) << "clamped to the new end";
+}
+
+TEST(CurveTest, TimesOutOfOrderEvaluateInsideThePoints)
+{
+    // Falling, repeated and unordered times: every type, plain, over sub-ranges and looping.
+    const float times[] = {0.0f, 0.8f, 0.2f, 0.2f, 1.0f, 0.5f};
+    const float values[] = {0.0f, 8.0f, 2.0f, 3.0f, 10.0f, 5.0f};
+    for (int type = Curve::BEZIER; type <= Curve::BOUNCE_OUT_IN; ++type)
+    {
+        CurvePtr curve(Curve::create(6, 1));
+        for (unsigned int i = 0; i < 6; ++i)
+        {
+            curve->setPoint(i, times[i], &values[i], static_cast<Curve::InterpolationType>(type));
+        }
+        for (float time = -0.5f; time <= 1.5f; time += 0.125f)
+        {
+            float value = NAN;
+            curve->evaluate(time, &value);
+            if (type <= Curve::STEP)
+            {
+                EXPECT_TRUE(std::isfinite(value)) << "type " << type << " at " << time;
+            }
+            curve->evaluate(time, 0.3f, 0.9f, 0.0f, &value);
+            curve->evaluate(time, 0.1f, 0.7f, 0.25f, &value);
+            curve->evaluate(time, 0.0f, 1.0f, 0.25f, &value);
+        }
+    }
 }
 
 TEST(CurveTest, InterpolationTypeNames)

@@ -71,6 +71,21 @@ TEST(MatrixTest, ElementWise)
     EXPECT_TRUE(m.isIdentity());
 }
 
+TEST(MatrixTest, IdentityComparesAsNumbers)
+{
+    Matrix rotation;
+    Matrix::createRotationZ(0.0f, &rotation);
+    EXPECT_TRUE(std::signbit(rotation.m[4])) << "a rotation by 0 holds -0.0";
+    EXPECT_TRUE(rotation.isIdentity());
+
+    Matrix almost;
+    almost.m[14] = 1e-30f;
+    EXPECT_FALSE(almost.isIdentity());
+    Matrix notANumber;
+    notANumber.m[5] = NAN;
+    EXPECT_FALSE(notANumber.isIdentity());
+}
+
 TEST(MatrixTest, ProductAppliesTheRightOperandFirst)
 {
     Matrix translate;

@@ -87,6 +87,20 @@ TEST_F(GameScriptTest, ScriptsScheduleFunctionsByUrl)
     EXPECT_EQ(gameGlobal("table.concat(fired, ',')"), "50");
 }
 
+TEST_F(GameScriptTest, ScriptsReachTheAnimationControllerAndTheSensors)
+{
+    ASSERT_EQ(game.run(), 0);
+    game.frame();
+    L = game.getScriptController()->getLuaState();
+    EXPECT_EQ(run("game = Game.getInstance() animations = game:getAnimationController()"), "");
+    EXPECT_EQ(gameGlobal("animations:getRunningClipCount()"), "0");
+    // The outputs arrive as copies of the tables (or as the script's C pointers); empty ones as null.
+    EXPECT_EQ(run("game:getAccelerometerValues({1}, {2}) game:getAccelerometerValues({}, {})"), "");
+    EXPECT_EQ(run("game:getSensorValues({1}, {2}, {3}, {4}, {5}, {6}) game:getSensorValues({}, {}, {}, {}, {}, {})"),
+              "");
+    EXPECT_NE(run("game:getSensorValues({1})"), "");
+}
+
 TEST_F(GameScriptTest, ShutdownRunsTheScriptFinalizers)
 {
     writeFile("game.config", "scripts\n{\n    finalize = end.lua#onFinalize\n}\n");
