@@ -221,8 +221,6 @@ void bindVolumes(lua_State* L)
 void bindCurve(lua_State* L)
 {
     ClassBinding<Curve>(L, "Curve")
-        .base<Ref>()
-        .members(refMembers<Curve>)
         .method("getPointCount", &Curve::getPointCount)
         .method("getComponentCount", &Curve::getComponentCount)
         .method("getStartTime", &Curve::getStartTime)
