@@ -43,8 +43,6 @@ void bindAnimationTarget(lua_State* L)
 void bindAnimation(lua_State* L)
 {
     ClassBinding<Animation>(L, "Animation")
-        .base<Ref>()
-        .members(refMembers<Animation>)
         .method("getId", &Animation::getId)
         .method("getDuration", &Animation::getDuration)
         .method("createClips", [](Animation* self, const char* url) { self->createClips(url); })
@@ -72,8 +70,6 @@ void bindAnimationClip(lua_State* L)
 
     using Listener = AnimationClip::Listener;
     ClassBinding<AnimationClip>(L, "AnimationClip")
-        .base<Ref>()
-        .members(refMembers<AnimationClip>)
         .method("getId", &AnimationClip::getId)
         .method("getAnimation", &AnimationClip::getAnimation)
         .method("getStartTime", &AnimationClip::getStartTime)

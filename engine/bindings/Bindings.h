@@ -6,8 +6,9 @@ namespace tessera
 {
 
 /**
- * Registers every bound engine class with an interpreter state. Each subsystem binds its
- * classes in its own function (see ScriptBinding.h) and adds one call to registerEngineBindings.
+ * Registers every bound engine class with an interpreter state; the game hands it to the script
+ * controller. Each subsystem binds its classes in its own function and adds one call to
+ * registerEngineBindings, after the subsystems its classes derive from (how-to: README.md here).
  */
 void registerEngineBindings(lua_State* state);
 

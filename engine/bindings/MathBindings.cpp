@@ -231,8 +231,6 @@ bool holdsComponents(const Curve* curve, const LuaArray<float>& values)
 void bindCurve(lua_State* L)
 {
     ClassBinding<Curve>(L, "Curve")
-        .base<Ref>()
-        .members(refMembers<Curve>)
         .method("getPointCount", &Curve::getPointCount)
         .method("getComponentCount", &Curve::getComponentCount)
         .method("getStartTime", &Curve::getStartTime)

@@ -133,8 +133,7 @@ void bindTransform(lua_State* L)
     ClassBinding<Transform::Listener>(L, "Transform::Listener");
 
     ClassBinding<Transform>(L, "Transform")
-        .base<AnimationTarget>()
-        .base<ScriptTarget>()
+        .base<AnimationTarget, ScriptTarget>()
         .constructor<>()
         .constructor<const Vector3&, const Quaternion&, const Vector3&>()
         .constructor<const Vector3&, const Matrix&, const Vector3&>()
@@ -188,11 +187,7 @@ void nodeMatrices(ClassBinding<Node>& c)
 void bindNode(lua_State* L)
 {
     ClassBinding<Node> c(L, "Node");
-    c.base<Transform>()
-        .base<AnimationTarget>()
-        .base<ScriptTarget>()
-        .base<Ref>()
-        .members(refMembers<Node>)
+    c.base<Transform, AnimationTarget, ScriptTarget>()
         .members(transformMembers<Node>)
         .members(nodeTree)
         .members(nodeMatrices)
@@ -218,8 +213,6 @@ void bindNode(lua_State* L)
 void bindScene(lua_State* L)
 {
     ClassBinding<Scene>(L, "Scene")
-        .base<Ref>()
-        .members(refMembers<Scene>)
         .staticMethod(
             "create", []() { return owned(Scene::create()); }, [](const char* id) { return owned(Scene::create(id)); })
         .staticMethod("load", [](const char* url) { return owned(Scene::load(url)); })
@@ -256,9 +249,7 @@ void bindCamera(lua_State* L)
     ClassBinding<Camera::Listener>(L, "Camera::Listener");
 
     ClassBinding<Camera>(L, "Camera")
-        .base<Ref>()
         .base<Transform::Listener>()
-        .members(refMembers<Camera>)
         .staticMethod("createPerspective", [](float fieldOfView, float aspectRatio, float nearPlane, float farPlane)
                       { return owned(Camera::createPerspective(fieldOfView, aspectRatio, nearPlane, farPlane)); })
         .staticMethod("createOrthographic",

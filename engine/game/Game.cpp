@@ -390,7 +390,7 @@ Gamepad* Game::getGamepad(unsigned int index, bool preferPhysical) const
 void Game::startClock()
 {
     // Integer division first: a counter frequency that is not a multiple of 1000 makes the
-    // millisecond slightly long, as it always has.
+    // millisecond slightly long; every game time is counted in that same millisecond.
     int64_t frequency = Platform::getPerformanceFrequency() / 1000;
     clock.ticksPerMillisecond = frequency > 0 ? static_cast<double>(frequency) : 1.0;
     clock.timeStart = static_cast<double>(Platform::getPerformanceCounter()) / clock.ticksPerMillisecond;

@@ -57,7 +57,7 @@ public:
     };
 
     Game();
-    // Slot 0: does not shut down.
+    // Destroying the game does not shut it down; shutdown() does.
     virtual ~Game();
 
     Game(const Game&) = delete;
@@ -188,7 +188,6 @@ public:
     virtual void gestureTapEvent(int x, int y);
     virtual void gestureDragEvent(int x, int y);
     virtual void gestureDropEvent(int x, int y);
-    // Slot 11.
     virtual void gamepadEvent(Gamepad::GamepadEvent evt, Gamepad* gamepad);
 
 protected:

@@ -121,7 +121,7 @@ Platform* Platform::create(Game* game)
 
     if (!initializeGL(&parameters))
     {
-        // Window creation already reported what failed; ending quietly keeps the old contract.
+        // Window creation already reported what failed; the process ends with status 0, no second report.
         std::exit(0);
     }
     native::showWindow(platformState().window);

@@ -1,34 +1,31 @@
 #pragma once
 
 /*
- * Binding engine classes to Lua.
+ * Binding engine classes to Lua. The how-to, with one complete example of binding a new class,
+ * is engine/bindings/README.md; follow it.
  *
- * A class is bound once, in a function called from registerEngineBindings (Bindings.cpp), with
- * a ClassBinding. Members, statics and constructors are given as member-function pointers,
- * function pointers or capture-less lambdas; the parameter and result types decide every
- * conversion, so one line binds one C++ overload:
+ * A class is bound once, in a function that the game's binding registration calls (engine/
+ * bindings/Bindings.cpp), with a ClassBinding. Members, statics and constructors are given as
+ * member-function pointers, function pointers or capture-less lambdas; the parameter and result
+ * types decide every conversion, so one line binds one C++ overload:
  *
- *     void bindCurve(lua_State* L)
- *     {
- *         ClassBinding<Curve>(L, "Curve")
- *             .base<Ref>()                                   // a Curve may stand for a Ref
- *             .members(refMembers<Curve>)                    // inherited members, bound again
- *             .method("getPointCount", &Curve::getPointCount)
- *             .method("evaluate", [](Curve* self, float time, LuaArray<float> out) {
- *                 self->evaluate(time, out.get());
- *             })
- *             .staticMethod("create", [](unsigned count, unsigned components) {
- *                 return owned(Curve::create(count, components));   // the script owns it
- *             })
- *             .enumeration<Curve::InterpolationType>();       // Curve.LINEAR == "LINEAR"
- *     }
+ *     ClassBinding<Curve>(L, "Curve")                 // a Ref: its base and members come along
+ *         .method("getPointCount", &Curve::getPointCount)
+ *         .method("evaluate", [](Curve* self, float time, LuaArray<float> out) {
+ *             self->evaluate(time, out.get());
+ *         })
+ *         .staticMethod("create", [](unsigned count, unsigned components) {
+ *             return owned(Curve::create(count, components));   // the script owns it
+ *         })
+ *         .enumeration<Curve::InterpolationType>();       // Curve.LINEAR == "LINEAR"
  *
  * - A member's first parameter is the object (a pointer or reference to the class); give the
  *   same name again to add an overload; overloads are tried in the order given.
  * - `.constructor<A...>()` adds `new` overloads that construct with `new T(A...)`.
  * - Nested classes use their qualified name ("Control::Listener"): the metatable is the joined
  *   name, the table lives in the outer class's table.
- * - `.base<B>()` for every base class, direct or not, that scripts may pass it as.
+ * - `.base<B...>()` for every base class, direct or not, that scripts may pass it as; each must
+ *   be bound already (a fatal report otherwise). Ref is added without being named.
  * - Results: a pointer or reference to a bound class is handed over borrowed; `owned(p)` hands
  *   it over owned (released or deleted by `__gc`); a class returned by value is copied into a
  *   new owned object. Enumerations travel as their enumerator names (see EnumTable.h).
@@ -53,7 +50,9 @@
 #include <string>
 #include <tuple>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
+#include <vector>
 
 namespace tessera
 {
@@ -585,6 +584,12 @@ int collect(lua_State* L)
 namespace tessera
 {
 
+template <class T>
+class ClassBinding;
+
+template <class T>
+void refMembers(ClassBinding<T>& c);
+
 /** Builds the script view of one engine class; see the top of this file. */
 template <class T>
 class ClassBinding
@@ -600,6 +605,9 @@ public:
         if constexpr (std::is_base_of_v<Ref, T> || std::is_destructible_v<T>)
             finalizer = &binding::collect<T>;
         ScriptUtil::registerClass(L, qualifiedName, finalizer);
+        // Every reference-counted class stands for a Ref and has Ref's members.
+        if constexpr (std::is_base_of_v<Ref, T> && !std::is_same_v<T, Ref>)
+            base<Ref>().members(refMembers<T>);
     }
 
     /** Members: the first parameter of each function is the object. */
@@ -628,19 +636,25 @@ public:
         return *this;
     }
 
-    /** Objects of T may be passed where B is expected. */
-    template <class B>
+    /**
+     * Objects of T may be passed where any of B... is expected. Each base must be bound first;
+     * Ref needs no mention. Naming a base again changes nothing.
+     */
+    template <class... B>
     ClassBinding& base()
     {
-        static_assert(std::is_base_of_v<B, T>, "not a base class");
-        ScriptUtil::registerDerived(_state, binding::ClassInfo<B>::metatable(), _joined.c_str(),
-                                    [](void* p) -> void* { return static_cast<B*>(static_cast<T*>(p)); });
+        static_assert(sizeof...(B) > 0, "base<>() names at least one base class");
+        (addBase<B>(), ...);
         return *this;
     }
 
-    /** Applies a reusable set of members (those a class inherits, for example). */
+    /** Applies a reusable set of members (those a class inherits, for example) once. */
     ClassBinding& members(void (*add)(ClassBinding&))
     {
+        for (void (*applied)(ClassBinding&) : _memberSets)
+            if (applied == add)
+                return *this;
+        _memberSets.push_back(add);
         add(*this);
         return *this;
     }
@@ -654,6 +668,17 @@ public:
     }
 
 private:
+    template <class B>
+    void addBase()
+    {
+        static_assert(std::is_base_of_v<B, T> && !std::is_same_v<B, T>, "not a base class");
+        const std::string* baseName = binding::ClassInfo<B>::name();
+        if (!baseName || !ScriptUtil::isClassRegistered(_state, baseName->c_str()))
+            ScriptUtil::reportUnboundBase(_qualifiedName, typeid(B).name());
+        ScriptUtil::registerDerived(_state, baseName->c_str(), _joined.c_str(),
+                                    [](void* p) -> void* { return static_cast<B*>(static_cast<T*>(p)); });
+    }
+
     // Members live in the metatable, statics and `new` in the class table.
     ScriptUtil::Binding* bindingOf(const char* key, const std::string& name, bool member)
     {
@@ -675,6 +700,7 @@ private:
     const char* _qualifiedName;
     std::string _joined;
     std::map<std::string, std::pair<ScriptUtil::Binding*, bool>> _bindings;
+    std::vector<void (*)(ClassBinding&)> _memberSets;
 };
 
 /** The members every bound Ref class inherits from Ref. */

@@ -4,6 +4,7 @@
 #include "foundation/Logger.h"
 #include "foundation/Print.h"
 #include "platform/Platform.h"
+#include "script/CallSignature.h"
 #include "script/ScriptBinding.h"
 
 #include <cstring>
@@ -327,79 +328,8 @@ bool ScriptController::pushFunction(const char* function)
     lua_pushstring(_lua, function);
     if (lua_pcall(_lua, 1, 1, 0) != LUA_OK)
     {
-        Logger::report(Logger::LEVEL_WARN, "tessera::ScriptController::executeFunctionHelper",
-                       "Failed to call function '%s'", function);
+        Logger::report(Logger::LEVEL_WARN, callSignature::reporter, "Failed to call function '%s'", function);
         return false;
-    }
-    return true;
-}
-
-bool ScriptController::pushArguments(const char* signature, va_list* args)
-{
-    for (const char* sig = signature; sig && *sig; ++sig)
-    {
-        if (!lua_checkstack(_lua, 1))
-        {
-            Logger::report(Logger::LEVEL_WARN, "tessera::ScriptController::executeFunctionHelper",
-                           "Too many arguments.");
-            return false;
-        }
-        switch (*sig)
-        {
-        case 'b':
-            lua_pushboolean(_lua, va_arg(*args, int));
-            break;
-        case 'c':
-        case 'h':
-        case 'i':
-            lua_pushinteger(_lua, va_arg(*args, int));
-            break;
-        case 'l':
-            lua_pushinteger(_lua, static_cast<lua_Integer>(va_arg(*args, long)));
-            break;
-        case 'd':
-        case 'f':
-            lua_pushnumber(_lua, va_arg(*args, double));
-            break;
-        case 'p':
-            lua_pushlightuserdata(_lua, va_arg(*args, void*));
-            break;
-        case 's':
-        {
-            const char* text = va_arg(*args, const char*);
-            text ? (void)lua_pushstring(_lua, text) : lua_pushnil(_lua);
-            break;
-        }
-        case 'u':
-            if (sig[1] == 'l')
-                // lua_Unsigned holds 32 bits: wider values travel as numbers.
-                lua_pushnumber(_lua, static_cast<lua_Number>(va_arg(*args, unsigned long)));
-            else
-                lua_pushunsigned(_lua, va_arg(*args, unsigned int));
-            if (sig[1])
-                ++sig;
-            break;
-        case '[':
-        case '<':
-        {
-            const char close = *sig == '[' ? ']' : '>';
-            const char* end = std::strchr(sig, close);
-            if (!end)
-                Logger::fatal("tessera::ScriptController::executeFunctionHelper", "Invalid argument type '%d'.", *sig);
-            const std::string type(sig + 1, end);
-            if (close == ']')
-            {
-                const std::string name = enumToString(type, va_arg(*args, int));
-                lua_pushlstring(_lua, name.data(), name.size());
-            }
-            else
-                ScriptUtil::pushObject(_lua, va_arg(*args, void*), ScriptUtil::joinedName(type.c_str()).c_str(), false);
-            sig = end;
-            break;
-        }
-        default:
-            Logger::fatal("tessera::ScriptController::executeFunctionHelper", "Invalid argument type '%d'.", *sig);
-        }
     }
     return true;
 }
@@ -410,21 +340,21 @@ bool ScriptController::call(const char* function, const char* signature, va_list
     if (!_lua)
         return false;
     if (!function)
-        Logger::fatal("tessera::ScriptController::executeFunctionHelper", "Lua function name must be non-null.");
+        Logger::fatal(callSignature::reporter, "Lua function name must be non-null.");
     const int top = lua_gettop(_lua);
     if (!pushFunction(function))
         return false;
     // Every call reads the arguments afresh: a list shared by several callbacks is never used up.
     va_list copy;
     va_copy(copy, *args);
-    const bool pushed = pushArguments(signature, &copy);
+    const bool pushed = callSignature::pushArguments(_lua, signature, &copy, *this);
     va_end(copy);
     if (!pushed)
         return false;
     if (lua_pcall(_lua, lua_gettop(_lua) - top - 1, results, 0) != LUA_OK)
     {
-        Logger::report(Logger::LEVEL_WARN, "tessera::ScriptController::executeFunctionHelper",
-                       "Failed to call function '%s' with error '%s'.", function, lua_tostring(_lua, -1));
+        Logger::report(Logger::LEVEL_WARN, callSignature::reporter, "Failed to call function '%s' with error '%s'.",
+                       function, lua_tostring(_lua, -1));
         return false;
     }
     return true;
@@ -450,8 +380,8 @@ bool ScriptController::executeBoolFunctionV(const char* function, const char* si
         if (lua_isboolean(_lua, -1))
             result = lua_toboolean(_lua, -1) != 0;
         else
-            Logger::report(Logger::LEVEL_WARN, "tessera::ScriptController::executeFunctionHelper",
-                           "%s expected, got %s", lua_typename(_lua, LUA_TBOOLEAN), luaL_typename(_lua, -1));
+            Logger::report(Logger::LEVEL_WARN, callSignature::reporter, "%s expected, got %s",
+                           lua_typename(_lua, LUA_TBOOLEAN), luaL_typename(_lua, -1));
     }
     if (_lua)
         lua_settop(_lua, top);

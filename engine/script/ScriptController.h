@@ -17,13 +17,7 @@ namespace tessera
  * Owns the game's one Lua interpreter state: creates it with the standard libraries and the
  * bindings it is handed, loads script files, keeps the per-event lists of script callbacks that the
  * frame loop and the input paths fire, and calls script functions by name with typed argument
- * lists.
- *
- * Argument signatures, one letter or bracket group per argument, read from the variadic
- * arguments in order: b bool (as int); c h i char, short, int (as int); l long; d f double,
- * float (as double); p pointer (light userdata); s const char* (nil for null); u and a size
- * letter an unsigned value (ul unsigned long, otherwise unsigned int); [Type] an enumeration
- * value (int) passed as its enumerator name; <Class> an object pointer passed borrowed.
+ * lists (the signature language of CallSignature.h).
  */
 class ScriptController
 {
@@ -141,7 +135,6 @@ public:
 
 private:
     bool pushFunction(const char* function);
-    bool pushArguments(const char* signature, va_list* args);
     bool callWith(const char* function, const char* signature, ...);
     bool call(const char* function, const char* signature, va_list* args, int results);
     void runCallbacks(ScriptCallback kind, const char* signature, ...);

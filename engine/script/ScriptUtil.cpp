@@ -3,8 +3,11 @@
 #include "foundation/Logger.h"
 #include "script/ScriptController.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -14,6 +17,9 @@ namespace
 {
 
 const char* const bindingMetatable = "tessera.Binding";
+
+// A fixed log format: the reporter part of the unbound-base report.
+const char* const unboundBaseReporter = "tessera::ClassBinding::base";
 
 // Marks the metatables of bound classes, so that a script-side cast never turns a foreign
 // userdata (an io file, say) into an engine object.
@@ -191,6 +197,30 @@ void ScriptUtil::registerDerived(lua_State* L, const char* base, const char* der
 {
     if (ScriptController* controller = ScriptController::fromState(L))
         controller->addDerivedClass(base, {derived, upcast});
+}
+
+bool ScriptUtil::isClassRegistered(lua_State* L, const char* joined)
+{
+    luaL_getmetatable(L, joined);
+    bool registered = false;
+    if (lua_istable(L, -1))
+    {
+        lua_getfield(L, -1, classMarker);
+        registered = lua_toboolean(L, -1) != 0;
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    return registered;
+}
+
+void ScriptUtil::reportUnboundBase(const char* qualifiedName, const char* base)
+{
+    int status = 0;
+    char* readable = abi::__cxa_demangle(base, nullptr, nullptr, &status);
+    std::string name = status == 0 && readable ? readable : base;
+    std::free(readable);
+    Logger::fatal(unboundBaseReporter, "Class '%s' is bound before its base class '%s'; bind the base class first.",
+                  qualifiedName, name.c_str());
 }
 
 void ScriptUtil::registerEnum(lua_State* L, const EnumTable& table)

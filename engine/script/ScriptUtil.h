@@ -80,6 +80,16 @@ public:
     /** Records that objects of `derived` may stand where `base` is expected. */
     static void registerDerived(lua_State* state, const char* base, const char* derived, Upcast upcast);
 
+    /** Whether a class of this joined name is registered in the state. */
+    static bool isClassRegistered(lua_State* state, const char* joined);
+
+    /**
+     * The fatal report of a class bound before one of its base classes (which would leave the
+     * class unknown to every parameter of the base's type). `base` is the base's type name as
+     * the compiler spells it (std::type_info::name).
+     */
+    [[noreturn]] static void reportUnboundBase(const char* qualifiedName, const char* base);
+
     /** Registers an enumeration: its names become string constants of its enclosing class. */
     static void registerEnum(lua_State* state, const EnumTable& table);
 

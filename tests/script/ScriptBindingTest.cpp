@@ -43,6 +43,32 @@ struct Circle : Decoration, Shape
     Circle() { name = "circle"; }
 };
 
+// Reference-counted, bound without a word about Ref.
+struct Token : Ref
+{
+};
+
+// The second of two bases named in one call: standing for a Tag moves the pointer past Shape.
+struct Tag
+{
+    virtual ~Tag() = default;
+    int mark = 7;
+};
+
+struct Sticker : Shape, Tag
+{
+};
+
+// Never bound: a class deriving from it cannot be bound.
+struct Unbound
+{
+    virtual ~Unbound() = default;
+};
+
+struct Orphan : Unbound
+{
+};
+
 // A plain (not reference-counted) class: an owned one is deleted.
 struct Label
 {
@@ -122,7 +148,14 @@ void bindTestClasses(lua_State* L)
         .staticMethod("firstFloat", [](LuaArray<float> values) { return values.get() ? values.get()[0] : -1.0f; })
         .enumeration<Shape::Kind>();
 
+    // Naming Ref and its members, as older bindings do, still works and adds nothing twice.
     ClassBinding<Circle>(L, "Circle").base<Shape>().base<Ref>().members(refMembers<Circle>).constructor<>();
+
+    ClassBinding<Tag>(L, "Tag").staticMethod("markOf", [](const Tag& tag) { return tag.mark; });
+    ClassBinding<Token>(L, "Token")
+        .constructor<>()
+        .staticMethod("refCountOf", [](const Ref& ref) { return ref.getRefCount(); });
+    ClassBinding<Sticker>(L, "Sticker").base<Shape, Tag>().constructor<>();
 
     ClassBinding<Label>(L, "Label").staticMethod("make", []() { return Label(); });
 }
@@ -178,6 +211,31 @@ TEST_F(ScriptBindingTest, DerivedObjectsStandForTheirBaseClasses)
     EXPECT_EQ(global("Shape.nameOf(Circle.new())"), "circle");
     EXPECT_EQ(global("Shape.nameOf(Shape.new())"), "shape");
     EXPECT_EQ(run("Shape.nameOf(Point.new())"), "Failed to convert parameter 1 to type 'Shape'.");
+}
+
+TEST_F(ScriptBindingTest, RefBaseAndMembersComeWithoutBeingNamed)
+{
+    EXPECT_EQ(run("t = Token.new() t:addRef()"), "");
+    EXPECT_EQ(global("t:getRefCount()"), "2");
+    EXPECT_EQ(global("Token.refCountOf(t)"), "2");
+    EXPECT_EQ(run("t:release()"), "");
+    EXPECT_EQ(global("Token.refCountOf(Circle.new())"), "1");
+    EXPECT_EQ(run("Circle.new():getRefCount(1)"), "Invalid number of parameters (expected 1).");
+}
+
+TEST_F(ScriptBindingTest, SeveralBasesInOneCall)
+{
+    EXPECT_EQ(run("s = Sticker.new()"), "");
+    EXPECT_EQ(global("Tag.markOf(s)"), "7");
+    EXPECT_EQ(global("Shape.nameOf(s)"), "shape");
+    EXPECT_EQ(global("Token.refCountOf(s)"), "1");
+}
+
+TEST_F(ScriptBindingTest, BindingAClassBeforeItsBaseIsFatal)
+{
+    EXPECT_EXIT(ClassBinding<Orphan>(L, "Orphan").base<Unbound>(), ::testing::ExitedWithCode(255),
+                "tessera::ClassBinding::base -- Class 'Orphan' is bound before its base class "
+                "'tessera::test::Unbound'; bind the base class first\\.");
 }
 
 TEST_F(ScriptBindingTest, NilForARequiredObjectWarnsAndFails)

@@ -1,0 +1,197 @@
+// Inheritance between the namespaces of Properties ("name id : parent").
+
+#include "core/Properties.h"
+#include "core/PropertiesText.h"
+#include "foundation/Logger.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <string_view>
+
+namespace tessera
+{
+
+using propertiesText::MAX_NESTING;
+
+namespace
+{
+
+// Inheritance copies namespaces and resolves each parent again wherever it is named; nested
+// "b : a" pairs can double a tree, and the work, at every level. So one file may cause only
+// so much copying (memory) and so many namespace visits (time).
+const size_t MAX_INHERITED_ENTRIES = size_t(1) << 20;
+const size_t MAX_INHERITANCE_VISITS = size_t(1) << 24;
+
+const char* const INHERITANCE = "tessera::Properties::applyInheritance";
+
+} // namespace
+
+/**
+ * Resolves "name id : parent" inheritance. It remembers the namespaces whose resolution is
+ * under way, so that a cycle ends with a warning, and it never deletes a namespace that an
+ * unfinished resolution still holds.
+ */
+class Properties::InheritanceResolver
+{
+public:
+    void resolveBelow(Properties& base, const char* id)
+    {
+        if (id)
+        {
+            if (Properties* derived = find(base, id))
+                resolve(base, *derived);
+            return;
+        }
+        for (size_t i = 0; i < base._namespaces.size(); ++i)
+            resolve(base, *base._namespaces[i]);
+    }
+
+private:
+    void resolve(Properties& base, Properties& derived)
+    {
+        if (isUnderWay(derived))
+        {
+            warnCycle(derived);
+            return;
+        }
+        if (_underWay.size() >= static_cast<size_t>(MAX_NESTING))
+        {
+            Logger::report(Logger::LEVEL_WARN, INHERITANCE,
+                           "Inheritance chain too long at namespace '%s'; its parent '%s' is ignored.",
+                           derived._namespace.c_str(), derived._parentId.c_str());
+            return;
+        }
+        if (!spend(&_visits, 1))
+            return;
+        _underWay.push_back(&derived);
+        if (!derived._parentId.empty())
+        {
+            if (Properties* parent = find(base, derived._parentId.c_str()))
+            {
+                resolveBelow(base, parent->_id.c_str());
+                inherit(derived, *parent);
+            }
+        }
+        resolveBelow(derived, nullptr);
+        _underWay.pop_back();
+    }
+
+    Properties* find(const Properties& base, const char* id)
+    {
+        size_t visits = 0;
+        Properties* found = base.search(id, false, true, &visits);
+        return spend(&_visits, visits) ? found : nullptr;
+    }
+
+    void inherit(Properties& derived, const Properties& parent)
+    {
+        if (&derived == &parent || holdsUnfinished(derived))
+        {
+            warnCycle(derived);
+            return;
+        }
+        if (!spend(&_copies, countEntries(parent) + countEntries(derived)))
+            return;
+
+        std::unique_ptr<Properties> overrides(new Properties(derived));
+        // The parent may lie inside the derived namespace: copy it before that subtree goes.
+        std::vector<Property> properties = parent._properties;
+        std::vector<std::unique_ptr<Properties>> children;
+        for (const auto& child : parent._namespaces)
+            children.emplace_back(child->copyUnder(&derived));
+
+        derived._properties = std::move(properties);
+        derived._namespaces = std::move(children);
+        derived.rewind();
+        derived.mergeFrom(overrides.get());
+    }
+
+    bool isUnderWay(const Properties& space) const
+    {
+        for (const Properties* pending : _underWay)
+            if (pending == &space)
+                return true;
+        return false;
+    }
+
+    /** Whether a namespace whose resolution is under way lies below `space`. */
+    bool holdsUnfinished(const Properties& space) const
+    {
+        for (const Properties* pending : _underWay)
+            for (const Properties* up = pending->_parent; up; up = up->_parent)
+                if (up == &space)
+                    return true;
+        return false;
+    }
+
+    /** Takes `amount` from a budget; once any budget is spent, inheritance stops for good. */
+    bool spend(size_t* budget, size_t amount)
+    {
+        if (!_exhausted && amount <= *budget)
+        {
+            *budget -= amount;
+            return true;
+        }
+        if (!_exhausted)
+            Logger::report(Logger::LEVEL_WARN, INHERITANCE,
+                           "Inheritance copies or visits too many namespaces; further inheritance is ignored.");
+        _exhausted = true;
+        return false;
+    }
+
+    static size_t countEntries(const Properties& space)
+    {
+        size_t count = 1 + space._properties.size();
+        for (const auto& child : space._namespaces)
+            count += countEntries(*child);
+        return count;
+    }
+
+    static void warnCycle(const Properties& space)
+    {
+        Logger::report(Logger::LEVEL_WARN, INHERITANCE,
+                       "Namespace '%s' (id '%s') inherits from '%s' in a cycle; that inheritance is ignored.",
+                       space._namespace.c_str(), space._id.c_str(), space._parentId.c_str());
+    }
+
+    std::vector<const Properties*> _underWay;
+    size_t _copies = MAX_INHERITED_ENTRIES;
+    size_t _visits = MAX_INHERITANCE_VISITS;
+    bool _exhausted = false;
+};
+
+void Properties::applyInheritance(const char* id)
+{
+    InheritanceResolver().resolveBelow(*this, id);
+}
+
+void Properties::mergeFrom(const Properties* overrides)
+{
+    if (!overrides)
+        return;
+    for (const Property& property : overrides->_properties)
+        setString(property.name.c_str(), property.value.c_str());
+
+    for (const auto& overrideChild : overrides->_namespaces)
+    {
+        bool merged = false;
+        for (size_t i = 0; i < _namespaces.size(); ++i)
+        {
+            Properties& mine = *_namespaces[i];
+            if (mine._namespace == overrideChild->_namespace && mine._id == overrideChild->_id)
+            {
+                mine.mergeFrom(overrideChild.get());
+                merged = true;
+            }
+        }
+        if (!merged)
+            _namespaces.emplace_back(overrideChild->copyUnder(this));
+    }
+}
+
+} // namespace tessera

@@ -1,0 +1,87 @@
+#include "script/CallSignature.h"
+
+#include "foundation/Logger.h"
+#include "script/ScriptController.h"
+#include "script/ScriptUtil.h"
+
+#include <cstring>
+#include <string>
+
+namespace tessera
+{
+namespace callSignature
+{
+
+const char* const reporter = "tessera::ScriptController::executeFunctionHelper";
+
+bool pushArguments(lua_State* L, const char* signature, va_list* args, const ScriptController& controller)
+{
+    for (const char* sig = signature; sig && *sig; ++sig)
+    {
+        if (!lua_checkstack(L, 1))
+        {
+            Logger::report(Logger::LEVEL_WARN, reporter, "Too many arguments.");
+            return false;
+        }
+        switch (*sig)
+        {
+        case 'b':
+            lua_pushboolean(L, va_arg(*args, int));
+            break;
+        case 'c':
+        case 'h':
+        case 'i':
+            lua_pushinteger(L, va_arg(*args, int));
+            break;
+        case 'l':
+            lua_pushinteger(L, static_cast<lua_Integer>(va_arg(*args, long)));
+            break;
+        case 'd':
+        case 'f':
+            lua_pushnumber(L, va_arg(*args, double));
+            break;
+        case 'p':
+            lua_pushlightuserdata(L, va_arg(*args, void*));
+            break;
+        case 's':
+        {
+            const char* text = va_arg(*args, const char*);
+            text ? (void)lua_pushstring(L, text) : lua_pushnil(L);
+            break;
+        }
+        case 'u':
+            if (sig[1] == 'l')
+                // lua_Unsigned holds 32 bits: wider values travel as numbers.
+                lua_pushnumber(L, static_cast<lua_Number>(va_arg(*args, unsigned long)));
+            else
+                lua_pushunsigned(L, va_arg(*args, unsigned int));
+            if (sig[1])
+                ++sig;
+            break;
+        case '[':
+        case '<':
+        {
+            const char close = *sig == '[' ? ']' : '>';
+            const char* end = std::strchr(sig, close);
+            if (!end)
+                Logger::fatal(reporter, "Invalid argument type '%d'.", *sig);
+            const std::string type(sig + 1, end);
+            if (close == ']')
+            {
+                const std::string name = controller.enumToString(type, va_arg(*args, int));
+                lua_pushlstring(L, name.data(), name.size());
+            }
+            else
+                ScriptUtil::pushObject(L, va_arg(*args, void*), ScriptUtil::joinedName(type.c_str()).c_str(), false);
+            sig = end;
+            break;
+        }
+        default:
+            Logger::fatal(reporter, "Invalid argument type '%d'.", *sig);
+        }
+    }
+    return true;
+}
+
+} // namespace callSignature
+} // namespace tessera
