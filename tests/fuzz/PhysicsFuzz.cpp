@@ -3,10 +3,10 @@
 // report is a clean refusal here: the log sink turns it into an exception, so one run sees
 // many inputs (the reader builds nothing it would leave behind before it refuses).
 #include "core/FileSystem.h"
-#include "game/Game.h"
 #include "core/Properties.h"
 #include "core/Stream.h"
 #include "foundation/Logger.h"
+#include "game/Game.h"
 #include "physics/PhysicsController.h"
 #include "scene/Node.h"
 
