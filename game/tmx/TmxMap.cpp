@@ -25,13 +25,13 @@ std::string withEndPadding(const char* text)
 
 } // namespace
 
-TmxGidLookup::TmxGidLookup(const std::vector<TmxTileset>& tilesets) : m_smallestFirstGidFrom(tilesets.size())
+TmxGidLookup::TmxGidLookup(const std::vector<TmxTileset>& tilesets) : _smallestFirstGidFrom(tilesets.size())
 {
     long long smallest = LLONG_MAX;
     for (size_t i = tilesets.size(); i-- > 0;)
     {
         smallest = std::min<long long>(smallest, tilesets[i].firstGid);
-        m_smallestFirstGidFrom[i] = smallest;
+        _smallestFirstGidFrom[i] = smallest;
     }
 }
 
@@ -48,11 +48,11 @@ TmxMapTile TmxGidLookup::cellFor(uint32_t gid) const
     cell.id = static_cast<uint32_t>(n);
     // The last tile set whose first gid is at most n is the last i whose suffix minimum is:
     // there the minimum is that tile set's own first gid.
-    auto past = std::upper_bound(m_smallestFirstGidFrom.begin(), m_smallestFirstGidFrom.end(), n);
-    if (past == m_smallestFirstGidFrom.begin())
+    auto past = std::upper_bound(_smallestFirstGidFrom.begin(), _smallestFirstGidFrom.end(), n);
+    if (past == _smallestFirstGidFrom.begin())
         return cell;
     auto found = past - 1;
-    cell.tilesetIndex = static_cast<int>(found - m_smallestFirstGidFrom.begin());
+    cell.tilesetIndex = static_cast<int>(found - _smallestFirstGidFrom.begin());
     cell.id = static_cast<uint32_t>(n - *found);
     return cell;
 }
@@ -73,8 +73,8 @@ const TmxMapTile* TmxLayer::getCell(int x, int y) const
 void TmxMap::parseFile(const std::string& fileName)
 {
     clearContent();
-    m_filename = fileName;
-    m_filepath = TmxFile::folderOf(fileName);
+    _filename = fileName;
+    _filepath = TmxFile::folderOf(fileName);
     std::string text;
     Error error = TmxFile::read(fileName, MAX_FILE_SIZE, text);
     if (error != ERROR_NONE)
@@ -142,16 +142,16 @@ const char* TmxMap::errorText(Error code)
 
 void TmxMap::clearContent()
 {
-    m_version = 0.0;
-    m_orientation = ORIENTATION_ORTHOGONAL;
-    m_width = m_height = m_tileWidth = m_tileHeight = 0;
-    m_layers.clear();
-    m_imageLayers.clear();
-    m_objectGroups.clear();
-    m_tilesets.clear();
-    m_properties.clear();
-    m_errorCode = ERROR_NONE;
-    m_errorText.clear();
+    _version = 0.0;
+    _orientation = ORIENTATION_ORTHOGONAL;
+    _width = _height = _tileWidth = _tileHeight = 0;
+    _layers.clear();
+    _imageLayers.clear();
+    _objectGroups.clear();
+    _tilesets.clear();
+    _properties.clear();
+    _errorCode = ERROR_NONE;
+    _errorText.clear();
 }
 
 void TmxMap::setError(Error code)
@@ -161,6 +161,6 @@ void TmxMap::setError(Error code)
 
 void TmxMap::setError(Error code, const std::string& text)
 {
-    m_errorCode = code;
-    m_errorText = text;
+    _errorCode = code;
+    _errorText = text;
 }

@@ -75,7 +75,7 @@ public:
 
 private:
     /** Entry i: the smallest first gid of tile sets i to the last; never decreases with i. */
-    std::vector<long long> m_smallestFirstGidFrom;
+    std::vector<long long> _smallestFirstGidFrom;
 };
 
 /** What tile layers and image layers have alike. */
@@ -213,24 +213,24 @@ public:
     /** Reads a map from NUL-terminated text (null reads as empty text). */
     void parseText(const char* text);
 
-    const std::string& getFilename() const { return m_filename; }
+    const std::string& getFilename() const { return _filename; }
     /** The file name up to and including its last "/". */
-    const std::string& getFilepath() const { return m_filepath; }
-    double getVersion() const { return m_version; }
-    Orientation getOrientation() const { return m_orientation; }
-    int getWidth() const { return m_width; }
-    int getHeight() const { return m_height; }
-    int getTileWidth() const { return m_tileWidth; }
-    int getTileHeight() const { return m_tileHeight; }
-    const std::vector<TmxLayer>& getLayers() const { return m_layers; }
-    const std::vector<TmxImageLayer>& getImageLayers() const { return m_imageLayers; }
-    const std::vector<TmxObjectGroup>& getObjectGroups() const { return m_objectGroups; }
-    const std::vector<TmxTileset>& getTilesets() const { return m_tilesets; }
-    const TmxPropertySet& getProperties() const { return m_properties; }
+    const std::string& getFilepath() const { return _filepath; }
+    double getVersion() const { return _version; }
+    Orientation getOrientation() const { return _orientation; }
+    int getWidth() const { return _width; }
+    int getHeight() const { return _height; }
+    int getTileWidth() const { return _tileWidth; }
+    int getTileHeight() const { return _tileHeight; }
+    const std::vector<TmxLayer>& getLayers() const { return _layers; }
+    const std::vector<TmxImageLayer>& getImageLayers() const { return _imageLayers; }
+    const std::vector<TmxObjectGroup>& getObjectGroups() const { return _objectGroups; }
+    const std::vector<TmxTileset>& getTilesets() const { return _tilesets; }
+    const TmxPropertySet& getProperties() const { return _properties; }
 
-    uint16_t getErrorCode() const { return m_errorCode; }
-    const std::string& getErrorText() const { return m_errorText; }
-    bool hasError() const { return m_errorCode != ERROR_NONE; }
+    uint16_t getErrorCode() const { return _errorCode; }
+    const std::string& getErrorText() const { return _errorText; }
+    bool hasError() const { return _errorCode != ERROR_NONE; }
 
     /** The text that goes with one of the reader's own error codes. */
     static const char* errorText(Error code);
@@ -242,19 +242,19 @@ private:
     void setError(Error code);
     void setError(Error code, const std::string& text);
 
-    std::string m_filename;
-    std::string m_filepath;
-    double m_version = 0.0;
-    Orientation m_orientation = ORIENTATION_ORTHOGONAL;
-    int m_width = 0;
-    int m_height = 0;
-    int m_tileWidth = 0;
-    int m_tileHeight = 0;
-    std::vector<TmxLayer> m_layers;
-    std::vector<TmxImageLayer> m_imageLayers;
-    std::vector<TmxObjectGroup> m_objectGroups;
-    std::vector<TmxTileset> m_tilesets;
-    TmxPropertySet m_properties;
-    uint16_t m_errorCode = ERROR_NONE;
-    std::string m_errorText;
+    std::string _filename;
+    std::string _filepath;
+    double _version = 0.0;
+    Orientation _orientation = ORIENTATION_ORTHOGONAL;
+    int _width = 0;
+    int _height = 0;
+    int _tileWidth = 0;
+    int _tileHeight = 0;
+    std::vector<TmxLayer> _layers;
+    std::vector<TmxImageLayer> _imageLayers;
+    std::vector<TmxObjectGroup> _objectGroups;
+    std::vector<TmxTileset> _tilesets;
+    TmxPropertySet _properties;
+    uint16_t _errorCode = ERROR_NONE;
+    std::string _errorText;
 };

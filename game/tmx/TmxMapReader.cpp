@@ -60,7 +60,7 @@ void TmxMapReader::read(const TiXmlElement* mapElement)
          child = child->NextSiblingElement())
     {
         if (named(child, "properties"))
-            readPropertySet(child, m_map.m_properties);
+            readPropertySet(child, _map._properties);
         else if (named(child, "tileset"))
             readTileset(child);
         else if (named(child, "layer"))
@@ -74,20 +74,20 @@ void TmxMapReader::read(const TiXmlElement* mapElement)
 
 void TmxMapReader::readMapAttributes(const TiXmlElement* element)
 {
-    readNumber(TmxNumber::scanDouble(element->Attribute("version"), m_map.m_version));
-    readInt(element, "width", m_map.m_width);
-    readInt(element, "height", m_map.m_height);
-    readInt(element, "tilewidth", m_map.m_tileWidth);
-    readInt(element, "tileheight", m_map.m_tileHeight);
+    readNumber(TmxNumber::scanDouble(element->Attribute("version"), _map._version));
+    readInt(element, "width", _map._width);
+    readInt(element, "height", _map._height);
+    readInt(element, "tilewidth", _map._tileWidth);
+    readInt(element, "tileheight", _map._tileHeight);
     const char* orientation = element->Attribute("orientation");
     if (!orientation)
         return;
     if (std::strcmp(orientation, "orthogonal") == 0)
-        m_map.m_orientation = TmxMap::ORIENTATION_ORTHOGONAL;
+        _map._orientation = TmxMap::ORIENTATION_ORTHOGONAL;
     else if (std::strcmp(orientation, "isometric") == 0)
-        m_map.m_orientation = TmxMap::ORIENTATION_ISOMETRIC;
+        _map._orientation = TmxMap::ORIENTATION_ISOMETRIC;
     else if (std::strcmp(orientation, "staggered") == 0)
-        m_map.m_orientation = TmxMap::ORIENTATION_STAGGERED;
+        _map._orientation = TmxMap::ORIENTATION_STAGGERED;
 }
 
 void TmxMapReader::readTileset(const TiXmlElement* element)
@@ -115,7 +115,7 @@ void TmxMapReader::readTileset(const TiXmlElement* element)
     }
     readProperties(element, tileset.properties);
     if (!failed())
-        m_map.m_tilesets.push_back(std::move(tileset));
+        _map._tilesets.push_back(std::move(tileset));
 }
 
 // A tile set without an image, or with a tile size of 0 (an external tile set, which is not
@@ -129,12 +129,12 @@ void TmxMapReader::addTilesCutFromImage(TmxTileset& tileset)
     if (rows <= 0 || columns <= 0)
         return;
     size_t count = static_cast<size_t>(rows * columns);
-    if (count > TmxMap::MAX_MAP_TILES - m_tilesInMap)
+    if (count > TmxMap::MAX_MAP_TILES - _tilesInMap)
     {
-        m_map.setError(TmxMap::ERROR_INVALID_TILE_COUNT);
+        _map.setError(TmxMap::ERROR_INVALID_TILE_COUNT);
         return;
     }
-    m_tilesInMap += count;
+    _tilesInMap += count;
     tileset.tiles.resize(count);
     for (size_t id = 0; id < count; ++id)
         tileset.tiles[id].id = static_cast<int>(id);
@@ -149,12 +149,12 @@ void TmxMapReader::readLayer(const TiXmlElement* element, int parseOrder)
     if (const TiXmlElement* data = element->FirstChildElement("data"))
         readCells(data, layer);
     if (!failed())
-        m_map.m_layers.push_back(std::move(layer));
+        _map._layers.push_back(std::move(layer));
 }
 
 void TmxMapReader::readLayerBase(const TiXmlElement* element, int parseOrder, TmxLayerBase& layer)
 {
-    layer.map = &m_map;
+    layer.map = &_map;
     layer.parseOrder = parseOrder;
     readString(element, "name", layer.name);
     readInt(element, "width", layer.width);
@@ -168,17 +168,17 @@ bool TmxMapReader::allocateCells(TmxLayer& layer)
 {
     if (layer.width < 0 || layer.height < 0)
     {
-        m_map.setError(TmxMap::ERROR_INVALID_LAYER_SIZE);
+        _map.setError(TmxMap::ERROR_INVALID_LAYER_SIZE);
         return false;
     }
     // Both factors fit in 31 bits, so the product cannot overflow.
     size_t count = static_cast<size_t>(layer.width) * static_cast<size_t>(layer.height);
-    if (count > TmxMap::MAX_LAYER_CELLS || count > TmxMap::MAX_MAP_CELLS - m_cellsInMap)
+    if (count > TmxMap::MAX_LAYER_CELLS || count > TmxMap::MAX_MAP_CELLS - _cellsInMap)
     {
-        m_map.setError(TmxMap::ERROR_INVALID_LAYER_SIZE);
+        _map.setError(TmxMap::ERROR_INVALID_LAYER_SIZE);
         return false;
     }
-    m_cellsInMap += count;
+    _cellsInMap += count;
     layer.cells.assign(count, TmxMapTile());
     return true;
 }
@@ -188,7 +188,7 @@ void TmxMapReader::readCells(const TiXmlElement* data, TmxLayer& layer)
 {
     layer.encoding = encodingOf(data->Attribute("encoding"));
     layer.compression = compressionOf(data->Attribute("compression"));
-    TmxGidLookup lookup(m_map.m_tilesets);
+    TmxGidLookup lookup(_map._tilesets);
     switch (layer.encoding)
     {
     case TmxLayer::ENCODING_XML:
@@ -253,7 +253,7 @@ void TmxMapReader::readImageLayer(const TiXmlElement* element, int parseOrder)
     if (const TiXmlElement* image = element->FirstChildElement("image"))
         layer.image = readImage(image);
     if (!failed())
-        m_map.m_imageLayers.push_back(std::move(layer));
+        _map._imageLayers.push_back(std::move(layer));
 }
 
 void TmxMapReader::readObjectGroup(const TiXmlElement* element, int parseOrder)
@@ -269,7 +269,7 @@ void TmxMapReader::readObjectGroup(const TiXmlElement* element, int parseOrder)
          object = object->NextSiblingElement("object"))
         readObject(object, group);
     if (!failed())
-        m_map.m_objectGroups.push_back(std::move(group));
+        _map._objectGroups.push_back(std::move(group));
 }
 
 void TmxMapReader::readObject(const TiXmlElement* element, TmxObjectGroup& group)
@@ -344,7 +344,7 @@ void TmxMapReader::readPropertySet(const TiXmlElement* set, TmxPropertySet& prop
 bool TmxMapReader::readNumber(TmxNumber::Result result)
 {
     if (result == TmxNumber::OUT_OF_RANGE && !failed())
-        m_map.setError(TmxMap::ERROR_NUMBER_OUT_OF_RANGE);
+        _map.setError(TmxMap::ERROR_NUMBER_OUT_OF_RANGE);
     return result == TmxNumber::OK;
 }
 

@@ -12,12 +12,12 @@ class TiXmlElement;
 class TmxMapReader
 {
 public:
-    explicit TmxMapReader(TmxMap& map) : m_map(map) {}
+    explicit TmxMapReader(TmxMap& map) : _map(map) {}
 
     void read(const TiXmlElement* mapElement);
 
 private:
-    bool failed() const { return m_map.hasError(); }
+    bool failed() const { return _map.hasError(); }
 
     void readMapAttributes(const TiXmlElement* element);
     void readTileset(const TiXmlElement* element);
@@ -46,7 +46,7 @@ private:
     void readVisible(const TiXmlElement* element, bool& target);
     static void readString(const TiXmlElement* element, const char* name, std::string& target);
 
-    TmxMap& m_map;
-    size_t m_cellsInMap = 0;
-    size_t m_tilesInMap = 0;
+    TmxMap& _map;
+    size_t _cellsInMap = 0;
+    size_t _tilesInMap = 0;
 };

@@ -23,7 +23,7 @@ bool startsElementName(char c)
 class Scanner
 {
 public:
-    Scanner(int maxDepth, int maxAttributes) : m_maxDepth(maxDepth), m_maxAttributes(maxAttributes) {}
+    Scanner(int maxDepth, int maxAttributes) : _maxDepth(maxDepth), _maxAttributes(maxAttributes) {}
 
     bool scan(const char* p)
     {
@@ -33,7 +33,7 @@ public:
                 ++p;
             else
                 p = markup(p);
-            if (m_refused)
+            if (_refused)
                 return false;
         }
         return true;
@@ -51,8 +51,8 @@ private:
             return declaration(p);
         if (p[1] == '/')
         {
-            if (m_depth > 0)
-                --m_depth;
+            if (_depth > 0)
+                --_depth;
             return skipPast(p, ">");
         }
         if (startsElementName(p[1]))
@@ -76,7 +76,7 @@ private:
             singles += *q == '\'';
         }
         if (doubles % 2 != 0 || singles % 2 != 0)
-            m_refused = true;
+            _refused = true;
         return end + 1;
     }
 
@@ -88,22 +88,22 @@ private:
             if (*p == '>')
             {
                 bool selfClosing = p[-1] == '/';
-                if (!selfClosing && ++m_depth > m_maxDepth)
-                    m_refused = true;
+                if (!selfClosing && ++_depth > _maxDepth)
+                    _refused = true;
                 return p + 1;
             }
             if (*p == '=')
             {
-                if (++attributes > m_maxAttributes)
-                    m_refused = true;
+                if (++attributes > _maxAttributes)
+                    _refused = true;
                 p = value(p + 1);
                 if (!p)
                     return nullptr;
             }
         }
         // An unclosed start tag is still an open element to the parser until it fails.
-        if (++m_depth > m_maxDepth)
-            m_refused = true;
+        if (++_depth > _maxDepth)
+            _refused = true;
         return nullptr;
     }
 
@@ -118,10 +118,10 @@ private:
         return close;
     }
 
-    int m_maxDepth;
-    int m_maxAttributes;
-    int m_depth = 0;
-    bool m_refused = false;
+    int _maxDepth;
+    int _maxAttributes;
+    int _depth = 0;
+    bool _refused = false;
 };
 
 } // namespace
