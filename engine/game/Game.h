@@ -12,6 +12,7 @@
 #include "math/Vector4.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -231,7 +232,7 @@ private:
     // A binary min-heap on time: the earliest event at the front.
     std::vector<TimeEvent> _timeEvents;
     ScriptController* _scriptController = nullptr;
-    std::vector<ScriptListener*>* _scriptListeners = nullptr;
+    std::unique_ptr<std::vector<ScriptListener*>> _scriptListeners;
     std::vector<Gamepad*> _gamepads;
     // Game time of the previous RUNNING frame; set by the first frame.
     double _lastFrameTime = 0.0;

@@ -4,6 +4,7 @@
 #include "foundation/Logger.h"
 #include "script/ScriptController.h"
 
+#include <memory>
 #include <string>
 
 namespace tessera
@@ -26,7 +27,7 @@ void Game::ScriptListener::timeEvent(long timeDiff, void*)
 void Game::schedule(float timeOffset, const char* function)
 {
     if (!_scriptListeners)
-        _scriptListeners = new std::vector<ScriptListener*>();
+        _scriptListeners = std::make_unique<std::vector<ScriptListener*>>();
     ScriptListener* listener = new ScriptListener(function);
     _scriptListeners->push_back(listener);
     schedule(timeOffset, listener, nullptr);
@@ -38,8 +39,7 @@ void Game::deleteScriptListeners()
         return;
     for (ScriptListener* listener : *_scriptListeners)
         delete listener;
-    delete _scriptListeners;
-    _scriptListeners = nullptr;
+    _scriptListeners.reset();
 }
 
 // The `scripts` namespace of the configuration: callback name = file#function.

@@ -10,6 +10,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace tessera
 {
@@ -168,7 +169,6 @@ PhysicsCollisionObject::~PhysicsCollisionObject()
     {
         for (ScriptListener* listener : *_scriptListeners)
             delete listener;
-        delete _scriptListeners;
     }
     // The shape leaves the cache itself when its last user releases it.
     safeRelease(_collisionShape);
@@ -255,7 +255,7 @@ void PhysicsCollisionObject::addCollisionListener(const char* function, PhysicsC
     if (!function)
         return;
     if (!_scriptListeners)
-        _scriptListeners = new std::vector<ScriptListener*>();
+        _scriptListeners = std::make_unique<std::vector<ScriptListener*>>();
     ScriptListener* listener = new ScriptListener(function);
     _scriptListeners->push_back(listener);
     addCollisionListener(listener, object);

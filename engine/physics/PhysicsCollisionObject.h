@@ -7,6 +7,7 @@
 #include <LinearMath/btMotionState.h>
 #include <LinearMath/btTransform.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -143,7 +144,7 @@ protected:
     Node* _node;
     PhysicsCollisionShape* _collisionShape = nullptr;
     bool _enabled = true;
-    std::vector<ScriptListener*>* _scriptListeners = nullptr;
+    std::unique_ptr<std::vector<ScriptListener*>> _scriptListeners;
     PhysicsMotionState* _motionState = nullptr;
     int _group;
     int _mask;

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstring>
+#include <memory>
 
 namespace tessera
 {
@@ -102,7 +103,6 @@ PhysicsController::~PhysicsController()
 {
     finalize();
     delete _collisionCallback;
-    delete _statusListeners;
 }
 
 void PhysicsController::initialize()
@@ -140,7 +140,7 @@ void PhysicsController::finalize()
 void PhysicsController::addStatusListener(Listener* listener)
 {
     if (!_statusListeners)
-        _statusListeners = new std::vector<Listener*>();
+        _statusListeners = std::make_unique<std::vector<Listener*>>();
     _statusListeners->push_back(listener);
 }
 

@@ -8,6 +8,7 @@
 #include "script/ScriptTarget.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -163,7 +164,7 @@ private:
     btGhostPairCallback* _ghostPairCallback = nullptr;
     std::vector<PhysicsCollisionShape*> _shapes;
     Listener::EventType _status = Listener::DEACTIVATED;
-    std::vector<Listener*>* _statusListeners = nullptr;
+    std::unique_ptr<std::vector<Listener*>> _statusListeners;
     Vector3 _gravity{0.0f, -9.8f, 0.0f};
     PairMap _pairRecords;
     CollisionCallback* _collisionCallback = nullptr;

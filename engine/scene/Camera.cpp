@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace tessera
 {
@@ -59,7 +60,6 @@ Camera::Camera(float zoomX, float zoomY, float aspectRatio, float nearPlane, flo
 
 Camera::~Camera()
 {
-    delete _listeners;
 }
 
 Camera* Camera::createPerspective(float fieldOfView, float aspectRatio, float nearPlane, float farPlane)
@@ -291,7 +291,7 @@ void Camera::pickRay(const Rectangle& viewport, float x, float y, Ray* dst) cons
 void Camera::addListener(Listener* listener)
 {
     if (!_listeners)
-        _listeners = new std::vector<Listener*>();
+        _listeners = std::make_unique<std::vector<Listener*>>();
     _listeners->push_back(listener);
 }
 

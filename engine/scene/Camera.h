@@ -6,6 +6,7 @@
 #include "math/Matrix.h"
 #include "scene/Transform.h"
 
+#include <memory>
 #include <vector>
 
 namespace tessera
@@ -122,7 +123,7 @@ private:
     mutable Frustum _bounds;
     mutable int _bits = DIRTY_ALL;
     Node* _node = nullptr;
-    std::vector<Listener*>* _listeners = nullptr;
+    std::unique_ptr<std::vector<Listener*>> _listeners;
 };
 
 /** Script names of the camera types. */

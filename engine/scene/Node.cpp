@@ -50,7 +50,6 @@ Node::~Node()
     setAudioSource(nullptr);
     delete _collisionObject;
     _collisionObject = nullptr;
-    delete _tags;
 }
 
 Node* Node::create(const char* id)
@@ -353,7 +352,7 @@ void Node::setTag(const char* name, const char* value)
     if (value)
     {
         if (!_tags)
-            _tags = new std::map<std::string, std::string>();
+            _tags = std::make_unique<std::map<std::string, std::string>>();
         (*_tags)[name] = value;
         return;
     }
@@ -362,8 +361,7 @@ void Node::setTag(const char* name, const char* value)
     _tags->erase(name);
     if (_tags->empty())
     {
-        delete _tags;
-        _tags = nullptr;
+        _tags.reset();
     }
 }
 

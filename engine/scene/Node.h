@@ -9,6 +9,7 @@
 #include "scene/Transform.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -187,7 +188,7 @@ private:
     Node* _parent = nullptr;
     unsigned int _childCount = 0;
     bool _active = true;
-    std::map<std::string, std::string>* _tags = nullptr;
+    std::unique_ptr<std::map<std::string, std::string>> _tags;
     Camera* _camera = nullptr;
     Light* _light = nullptr;
     Model* _model = nullptr;

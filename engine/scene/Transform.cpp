@@ -4,6 +4,7 @@
 #include "script/ScriptController.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace tessera
 {
@@ -57,7 +58,6 @@ Transform::~Transform()
         std::vector<Transform*>& pending = pendingTransforms();
         std::replace(pending.begin(), pending.end(), this, static_cast<Transform*>(nullptr));
     }
-    delete _listeners;
 }
 
 void Transform::suspendTransformChanged()
@@ -489,7 +489,7 @@ void Transform::setIdentity()
 void Transform::addListener(Listener* listener, intptr_t cookie)
 {
     if (!_listeners)
-        _listeners = new std::vector<TransformListener>();
+        _listeners = std::make_unique<std::vector<TransformListener>>();
     _listeners->push_back({listener, cookie});
 }
 

@@ -7,6 +7,7 @@
 #include "script/ScriptTarget.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace tessera
@@ -173,7 +174,7 @@ protected:
     Vector3 _translation;
     mutable Matrix _matrix;
     mutable unsigned char _matrixDirtyBits = 0;
-    std::vector<TransformListener>* _listeners = nullptr;
+    std::unique_ptr<std::vector<TransformListener>> _listeners;
 
 private:
     Transform& operator=(const Transform&) = delete;
