@@ -532,158 +532,182 @@ void Transform::transformChanged()
 
 // --- animation ---------------------------------------------------------------------------------
 
+namespace
+{
+// The parts an animation value may carry, each with its width in floats.
+enum class AnimatedPart : unsigned char
+{
+    NONE,
+    SCALE_UNIT,
+    SCALE,
+    SCALE_X,
+    SCALE_Y,
+    SCALE_Z,
+    ROTATE,
+    TRANSLATE,
+    TRANSLATE_X,
+    TRANSLATE_Y,
+    TRANSLATE_Z
+};
+
+unsigned int partWidth(AnimatedPart part)
+{
+    switch (part)
+    {
+    case AnimatedPart::NONE:
+        return 0;
+    case AnimatedPart::SCALE:
+    case AnimatedPart::TRANSLATE:
+        return 3;
+    case AnimatedPart::ROTATE:
+        return 4;
+    default:
+        return 1;
+    }
+}
+
+// The one place that says which parts a property holds and in which order they lie in its value;
+// the component count, the read and the write all follow it.
+struct AnimatedProperty
+{
+    int id;
+    AnimatedPart parts[3];
+};
+
+const AnimatedProperty animatedProperties[] = {
+    {Transform::ANIMATE_SCALE_UNIT, {AnimatedPart::SCALE_UNIT}},
+    {Transform::ANIMATE_SCALE, {AnimatedPart::SCALE}},
+    {Transform::ANIMATE_SCALE_X, {AnimatedPart::SCALE_X}},
+    {Transform::ANIMATE_SCALE_Y, {AnimatedPart::SCALE_Y}},
+    {Transform::ANIMATE_SCALE_Z, {AnimatedPart::SCALE_Z}},
+    {Transform::ANIMATE_ROTATE, {AnimatedPart::ROTATE}},
+    {Transform::ANIMATE_TRANSLATE, {AnimatedPart::TRANSLATE}},
+    {Transform::ANIMATE_TRANSLATE_X, {AnimatedPart::TRANSLATE_X}},
+    {Transform::ANIMATE_TRANSLATE_Y, {AnimatedPart::TRANSLATE_Y}},
+    {Transform::ANIMATE_TRANSLATE_Z, {AnimatedPart::TRANSLATE_Z}},
+    {Transform::ANIMATE_ROTATE_TRANSLATE, {AnimatedPart::ROTATE, AnimatedPart::TRANSLATE}},
+    {Transform::ANIMATE_SCALE_ROTATE_TRANSLATE, {AnimatedPart::SCALE, AnimatedPart::ROTATE, AnimatedPart::TRANSLATE}},
+    {Transform::ANIMATE_SCALE_TRANSLATE, {AnimatedPart::SCALE, AnimatedPart::TRANSLATE}},
+    {Transform::ANIMATE_SCALE_ROTATE, {AnimatedPart::SCALE, AnimatedPart::ROTATE}},
+};
+
+const AnimatedProperty* findAnimatedProperty(int propertyId)
+{
+    for (const AnimatedProperty& property : animatedProperties)
+        if (property.id == propertyId)
+            return &property;
+    return nullptr;
+}
+} // namespace
+
 int Transform::getAnimationPropertyComponentCount(int propertyId) const
 {
-    switch (propertyId)
-    {
-    case ANIMATE_SCALE_UNIT:
-    case ANIMATE_SCALE_X:
-    case ANIMATE_SCALE_Y:
-    case ANIMATE_SCALE_Z:
-    case ANIMATE_TRANSLATE_X:
-    case ANIMATE_TRANSLATE_Y:
-    case ANIMATE_TRANSLATE_Z:
-        return 1;
-    case ANIMATE_SCALE:
-    case ANIMATE_TRANSLATE:
-        return 3;
-    case ANIMATE_ROTATE:
-        return 4;
-    case ANIMATE_SCALE_TRANSLATE:
-        return 6;
-    case ANIMATE_ROTATE_TRANSLATE:
-    case ANIMATE_SCALE_ROTATE:
-        return 7;
-    case ANIMATE_SCALE_ROTATE_TRANSLATE:
-        return 10;
-    default:
+    const AnimatedProperty* property = findAnimatedProperty(propertyId);
+    if (!property)
         return -1;
-    }
+    unsigned int count = 0;
+    for (AnimatedPart part : property->parts)
+        count += partWidth(part);
+    return static_cast<int>(count);
 }
 
 void Transform::getAnimationPropertyValue(int propertyId, AnimationValue* value)
 {
+    const AnimatedProperty* property = findAnimatedProperty(propertyId);
+    if (!property)
+        return;
     const float rotation[4] = {_rotation.x, _rotation.y, _rotation.z, _rotation.w};
     const float scale[3] = {_scale.x, _scale.y, _scale.z};
     const float translation[3] = {_translation.x, _translation.y, _translation.z};
-    switch (propertyId)
+    unsigned int at = 0;
+    for (AnimatedPart part : property->parts)
     {
-    case ANIMATE_SCALE_UNIT:
-    case ANIMATE_SCALE_X:
-        value->setFloat(0, _scale.x);
-        break;
-    case ANIMATE_SCALE_Y:
-        value->setFloat(0, _scale.y);
-        break;
-    case ANIMATE_SCALE_Z:
-        value->setFloat(0, _scale.z);
-        break;
-    case ANIMATE_SCALE:
-        value->setFloats(0, scale, 3);
-        break;
-    case ANIMATE_ROTATE:
-        value->setFloats(0, rotation, 4);
-        break;
-    case ANIMATE_TRANSLATE:
-        value->setFloats(0, translation, 3);
-        break;
-    case ANIMATE_TRANSLATE_X:
-        value->setFloat(0, _translation.x);
-        break;
-    case ANIMATE_TRANSLATE_Y:
-        value->setFloat(0, _translation.y);
-        break;
-    case ANIMATE_TRANSLATE_Z:
-        value->setFloat(0, _translation.z);
-        break;
-    case ANIMATE_ROTATE_TRANSLATE:
-        value->setFloats(0, rotation, 4);
-        value->setFloats(4, translation, 3);
-        break;
-    case ANIMATE_SCALE_ROTATE_TRANSLATE:
-        value->setFloats(0, scale, 3);
-        value->setFloats(3, rotation, 4);
-        value->setFloats(7, translation, 3);
-        break;
-    case ANIMATE_SCALE_TRANSLATE:
-        value->setFloats(0, scale, 3);
-        value->setFloats(3, translation, 3);
-        break;
-    case ANIMATE_SCALE_ROTATE:
-        value->setFloats(0, scale, 3);
-        value->setFloats(3, rotation, 4);
-        break;
-    default:
-        break;
+        switch (part)
+        {
+        case AnimatedPart::NONE:
+            break;
+        case AnimatedPart::SCALE_UNIT:
+        case AnimatedPart::SCALE_X:
+            value->setFloat(at, _scale.x);
+            break;
+        case AnimatedPart::SCALE_Y:
+            value->setFloat(at, _scale.y);
+            break;
+        case AnimatedPart::SCALE_Z:
+            value->setFloat(at, _scale.z);
+            break;
+        case AnimatedPart::SCALE:
+            value->setFloats(at, scale, 3);
+            break;
+        case AnimatedPart::ROTATE:
+            value->setFloats(at, rotation, 4);
+            break;
+        case AnimatedPart::TRANSLATE:
+            value->setFloats(at, translation, 3);
+            break;
+        case AnimatedPart::TRANSLATE_X:
+            value->setFloat(at, _translation.x);
+            break;
+        case AnimatedPart::TRANSLATE_Y:
+            value->setFloat(at, _translation.y);
+            break;
+        case AnimatedPart::TRANSLATE_Z:
+            value->setFloat(at, _translation.z);
+            break;
+        }
+        at += partWidth(part);
     }
 }
 
 void Transform::setAnimationPropertyValue(int propertyId, AnimationValue* value, float blendWeight)
 {
+    const AnimatedProperty* property = findAnimatedProperty(propertyId);
+    if (!property)
+        return;
     // Each part goes through its public setter, so the static rule and notifications apply.
-    auto applyScale = [&](unsigned int at)
+    unsigned int at = 0;
+    for (AnimatedPart part : property->parts)
     {
-        setScale(blend(_scale.x, value->getFloat(at), blendWeight),
-                 blend(_scale.y, value->getFloat(at + 1), blendWeight),
-                 blend(_scale.z, value->getFloat(at + 2), blendWeight));
-    };
-    auto applyTranslation = [&](unsigned int at)
-    {
-        setTranslation(blend(_translation.x, value->getFloat(at), blendWeight),
-                       blend(_translation.y, value->getFloat(at + 1), blendWeight),
-                       blend(_translation.z, value->getFloat(at + 2), blendWeight));
-    };
-    switch (propertyId)
-    {
-    case ANIMATE_SCALE_UNIT:
-        setScale(blend(_scale.x, value->getFloat(0), blendWeight));
-        break;
-    case ANIMATE_SCALE:
-        applyScale(0);
-        break;
-    case ANIMATE_SCALE_X:
-        setScaleX(blend(_scale.x, value->getFloat(0), blendWeight));
-        break;
-    case ANIMATE_SCALE_Y:
-        setScaleY(blend(_scale.y, value->getFloat(0), blendWeight));
-        break;
-    case ANIMATE_SCALE_Z:
-        setScaleZ(blend(_scale.z, value->getFloat(0), blendWeight));
-        break;
-    case ANIMATE_ROTATE:
-        applyAnimationValueRotation(value, 0, blendWeight);
-        break;
-    case ANIMATE_TRANSLATE:
-        applyTranslation(0);
-        break;
-    case ANIMATE_TRANSLATE_X:
-        setTranslationX(blend(_translation.x, value->getFloat(0), blendWeight));
-        break;
-    case ANIMATE_TRANSLATE_Y:
-        setTranslationY(blend(_translation.y, value->getFloat(0), blendWeight));
-        break;
-    case ANIMATE_TRANSLATE_Z:
-        setTranslationZ(blend(_translation.z, value->getFloat(0), blendWeight));
-        break;
-    case ANIMATE_ROTATE_TRANSLATE:
-        applyAnimationValueRotation(value, 0, blendWeight);
-        applyTranslation(4);
-        break;
-    case ANIMATE_SCALE_ROTATE_TRANSLATE:
-        applyScale(0);
-        applyAnimationValueRotation(value, 3, blendWeight);
-        applyTranslation(7);
-        break;
-    case ANIMATE_SCALE_TRANSLATE:
-        applyScale(0);
-        applyTranslation(3);
-        break;
-    case ANIMATE_SCALE_ROTATE:
-        applyScale(0);
-        applyAnimationValueRotation(value, 3, blendWeight);
-        break;
-    default:
-        break;
+        switch (part)
+        {
+        case AnimatedPart::NONE:
+            break;
+        case AnimatedPart::SCALE_UNIT:
+            setScale(blend(_scale.x, value->getFloat(at), blendWeight));
+            break;
+        case AnimatedPart::SCALE:
+            setScale(blend(_scale.x, value->getFloat(at), blendWeight),
+                     blend(_scale.y, value->getFloat(at + 1), blendWeight),
+                     blend(_scale.z, value->getFloat(at + 2), blendWeight));
+            break;
+        case AnimatedPart::SCALE_X:
+            setScaleX(blend(_scale.x, value->getFloat(at), blendWeight));
+            break;
+        case AnimatedPart::SCALE_Y:
+            setScaleY(blend(_scale.y, value->getFloat(at), blendWeight));
+            break;
+        case AnimatedPart::SCALE_Z:
+            setScaleZ(blend(_scale.z, value->getFloat(at), blendWeight));
+            break;
+        case AnimatedPart::ROTATE:
+            applyAnimationValueRotation(value, at, blendWeight);
+            break;
+        case AnimatedPart::TRANSLATE:
+            setTranslation(blend(_translation.x, value->getFloat(at), blendWeight),
+                           blend(_translation.y, value->getFloat(at + 1), blendWeight),
+                           blend(_translation.z, value->getFloat(at + 2), blendWeight));
+            break;
+        case AnimatedPart::TRANSLATE_X:
+            setTranslationX(blend(_translation.x, value->getFloat(at), blendWeight));
+            break;
+        case AnimatedPart::TRANSLATE_Y:
+            setTranslationY(blend(_translation.y, value->getFloat(at), blendWeight));
+            break;
+        case AnimatedPart::TRANSLATE_Z:
+            setTranslationZ(blend(_translation.z, value->getFloat(at), blendWeight));
+            break;
+        }
+        at += partWidth(part);
     }
 }
 
