@@ -57,10 +57,29 @@ TEST_F(ScriptControllerTest, FilesLoadedFromScriptsAreFoundUnderTheResourcePath)
     EXPECT_EQ(global("fromRequire"), "7");
 }
 
-TEST_F(ScriptControllerTest, PrintJoinsItsArgumentsWithTabsOnOneLine)
+TEST_F(ScriptControllerTest, PrintJoinsItsArgumentsAsTableConcatDoes)
 {
-    EXPECT_EQ(run("print('a', 1, nil, true)"), "");
-    EXPECT_EQ(printed(), "a\t1\tnil\ttrue\n");
+    // Strings and numbers are joined with tabs; anything else is table.concat's own error.
+    const struct
+    {
+        const char* chunk;
+        const char* printed;
+        const char* error;
+    } cases[] = {
+        {"print('a', 1, 2.5)", "a\t1\t2.5\n", ""},
+        {"print()", "\n", ""},
+        {"print('a', nil, 'b')", "", "at index 2 in table for 'concat'"},
+        {"print('a', true)", "", "at index 2 in table for 'concat'"},
+        {"print('a', nil)", "", "at index 2 in table for 'concat'"},
+    };
+    for (const auto& c : cases)
+    {
+        printed().clear();
+        const std::string error = run(c.chunk);
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.chunk << ": " << error;
+        EXPECT_EQ(error.empty(), *c.error == 0) << c.chunk;
+        EXPECT_EQ(printed(), c.printed) << c.chunk;
+    }
 }
 
 TEST_F(ScriptControllerTest, CommandLineArgumentsArriveAsDataAndNeverRun)
