@@ -21,7 +21,8 @@ Game::ScriptListener::ScriptListener(const char* url)
 void Game::ScriptListener::timeEvent(long timeDiff, void*)
 {
     if (ScriptController* controller = Game::getInstance() ? Game::getInstance()->getScriptController() : nullptr)
-        controller->executeFunction<void>(function.c_str(), "l", timeDiff);
+        // The "l" letter travels as an int; a lateness in milliseconds fits one.
+        controller->executeFunction<void>(function.c_str(), "l", static_cast<int>(timeDiff));
 }
 
 void Game::schedule(float timeOffset, const char* function)

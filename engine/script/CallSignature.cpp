@@ -31,10 +31,9 @@ bool pushArguments(lua_State* L, const char* signature, va_list* args, const Scr
         case 'c':
         case 'h':
         case 'i':
-            lua_pushinteger(L, va_arg(*args, int));
-            break;
         case 'l':
-            lua_pushinteger(L, static_cast<lua_Integer>(va_arg(*args, long)));
+            // Every integer letter is read as an int: what a caller passes through varargs.
+            lua_pushinteger(L, va_arg(*args, int));
             break;
         case 'd':
         case 'f':
@@ -50,11 +49,8 @@ bool pushArguments(lua_State* L, const char* signature, va_list* args, const Scr
             break;
         }
         case 'u':
-            if (sig[1] == 'l')
-                // lua_Unsigned holds 32 bits: wider values travel as numbers.
-                lua_pushnumber(L, static_cast<lua_Number>(va_arg(*args, unsigned long)));
-            else
-                lua_pushunsigned(L, va_arg(*args, unsigned int));
+            // The size letter after 'u' is skipped: every unsigned form is read as an unsigned int.
+            lua_pushunsigned(L, va_arg(*args, unsigned int));
             if (sig[1])
                 ++sig;
             break;

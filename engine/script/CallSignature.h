@@ -3,9 +3,9 @@
 /*
  * The call-signature language: how the variadic arguments of a script call are described and
  * pushed. One letter or bracket group per argument, read from the variadic arguments in order:
- * b bool (as int); c h i char, short, int (as int); l long; d f double, float (as double);
- * p pointer (light userdata); s const char* (nil for null); u and a size letter an unsigned value
- * (ul unsigned long, otherwise unsigned int); [Type] an enumeration value (int) passed as its
+ * b bool (as int); c h i l char, short, int, long (all passed as int); d f double, float (as
+ * double); p pointer (light userdata); s const char* (nil for null); u and a size letter an unsigned
+ * value (passed as unsigned int, the size letter skipped); [Type] an enumeration value (int) passed as its
  * enumerator name; <Class> an object pointer passed borrowed.
  */
 

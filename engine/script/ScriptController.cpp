@@ -26,9 +26,10 @@ ScriptController* activeController = nullptr;
 
 // Scripts see print() and file loading through the engine: print goes to the platform's
 // print, and relative file names are taken from the resource path.
-const char* const printChunk = "do local join = table.concat print = function(...) local parts = {} "
-                               "for i = 1, select('#', ...) do parts[i] = tostring((select(i, ...))) end "
-                               "ScriptController.print(join(parts, '\\t'), '\\n') end end";
+// print joins exactly as table.concat does: strings and numbers only, a nil or any other value is
+// the script error table.concat raises. Every argument counts, so a nil never cuts the line short.
+const char* const printChunk = "do local join, count = table.concat, select print = function(...) "
+                               "ScriptController.print(join({...}, '\\t', 1, count('#', ...)), '\\n') end end";
 
 const char* const loadfileChunk =
     "do local previous = loadfile loadfile = function(name, ...) "

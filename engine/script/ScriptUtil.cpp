@@ -21,9 +21,10 @@ const char* const bindingMetatable = "tessera.Binding";
 // A fixed log format: the reporter part of the unbound-base report.
 const char* const unboundBaseReporter = "tessera::ClassBinding::base";
 
-// Marks the metatables of bound classes, so that a script-side cast never turns a foreign
-// userdata (an io file, say) into an engine object.
-const char* const classMarker = "__tesseraClass";
+// The registry key (its address) of the set of bound-class metatables. It tells the binding
+// layer's own objects from foreign userdata (an io file, say), so that a script-side cast never
+// turns one into an engine object; kept in the registry, scripts never see it in a metatable.
+const char boundClassesKey = 0;
 
 // Every enumeration a script has been told about, for "[Type]" in signatures. Never freed:
 // statics must stay trivially destructible.
@@ -87,6 +88,40 @@ void pushTablePath(lua_State* L, const std::vector<std::string>& parts, size_t c
         }
         lua_remove(L, -2);
     }
+}
+
+void markBoundClass(lua_State* L, int metatable)
+{
+    metatable = lua_absindex(L, metatable);
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &boundClassesKey);
+    if (!lua_istable(L, -1))
+    {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_rawsetp(L, LUA_REGISTRYINDEX, &boundClassesKey);
+    }
+    lua_pushvalue(L, metatable);
+    lua_pushboolean(L, 1);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+
+// Raw lookups only: a foreign metatable's own handlers never run.
+bool isBoundClass(lua_State* L, int metatable)
+{
+    metatable = lua_absindex(L, metatable);
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &boundClassesKey);
+    bool bound = false;
+    if (lua_istable(L, -1))
+    {
+        lua_pushvalue(L, metatable);
+        lua_rawget(L, -2);
+        bound = lua_toboolean(L, -1) != 0;
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    return bound;
 }
 
 bool hasMetatable(lua_State* L, int index, const char* metatable)
@@ -180,8 +215,7 @@ void ScriptUtil::registerClass(lua_State* L, const char* qualifiedName, lua_CFun
     luaL_newmetatable(L, joined.c_str());
     lua_pushvalue(L, -1);
     lua_setfield(L, -2, "__index");
-    lua_pushboolean(L, 1);
-    lua_setfield(L, -2, classMarker);
+    markBoundClass(L, -1);
     if (finalizer)
     {
         lua_pushcfunction(L, finalizer);
@@ -202,13 +236,7 @@ void ScriptUtil::registerDerived(lua_State* L, const char* base, const char* der
 bool ScriptUtil::isClassRegistered(lua_State* L, const char* joined)
 {
     luaL_getmetatable(L, joined);
-    bool registered = false;
-    if (lua_istable(L, -1))
-    {
-        lua_getfield(L, -1, classMarker);
-        registered = lua_toboolean(L, -1) != 0;
-        lua_pop(L, 1);
-    }
+    const bool registered = lua_istable(L, -1) && isBoundClass(L, -1);
     lua_pop(L, 1);
     return registered;
 }
@@ -360,10 +388,9 @@ bool ScriptUtil::isBoundObject(lua_State* L, int index)
         return false;
     if (!lua_getmetatable(L, index))
         return true;
-    lua_getfield(L, -1, classMarker);
-    const bool marked = lua_toboolean(L, -1) != 0;
-    lua_pop(L, 2);
-    return marked;
+    const bool bound = isBoundClass(L, -1);
+    lua_pop(L, 1);
+    return bound;
 }
 
 } // namespace tessera

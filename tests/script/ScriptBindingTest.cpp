@@ -319,6 +319,12 @@ TEST_F(ScriptBindingTest, ClassTablesHoldStaticsAndTheirMetatable)
     EXPECT_EQ(global("type(Logger.log)"), "function");
     EXPECT_EQ(global("Logger.LEVEL_ERROR"), "LEVEL_ERROR");
     EXPECT_EQ(global("Keyboard.KEY_CAPITAL_A"), "KEY_CAPITAL_A");
+    // A class's metatable holds its members, __index and __gc, and nothing of the binding layer.
+    EXPECT_EQ(run("for _, name in ipairs({'Shape', 'Circle', 'Token', 'Label', 'Node', 'Logger'}) do "
+                  "for key, value in pairs(assert(_G[name], name).__metatable) do "
+                  "if type(value) ~= 'function' and key ~= '__index' then error('extra key ' .. tostring(key)) end "
+                  "end end"),
+              "");
 }
 
 } // namespace

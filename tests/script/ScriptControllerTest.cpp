@@ -57,10 +57,29 @@ TEST_F(ScriptControllerTest, FilesLoadedFromScriptsAreFoundUnderTheResourcePath)
     EXPECT_EQ(global("fromRequire"), "7");
 }
 
-TEST_F(ScriptControllerTest, PrintJoinsItsArgumentsWithTabsOnOneLine)
+TEST_F(ScriptControllerTest, PrintJoinsItsArgumentsAsTableConcatDoes)
 {
-    EXPECT_EQ(run("print('a', 1, nil, true)"), "");
-    EXPECT_EQ(printed(), "a\t1\tnil\ttrue\n");
+    // Strings and numbers are joined with tabs; anything else is table.concat's own error.
+    const struct
+    {
+        const char* chunk;
+        const char* printed;
+        const char* error;
+    } cases[] = {
+        {"print('a', 1, 2.5)", "a\t1\t2.5\n", ""},
+        {"print()", "\n", ""},
+        {"print('a', nil, 'b')", "", "at index 2 in table for 'concat'"},
+        {"print('a', true)", "", "at index 2 in table for 'concat'"},
+        {"print('a', nil)", "", "at index 2 in table for 'concat'"},
+    };
+    for (const auto& c : cases)
+    {
+        printed().clear();
+        const std::string error = run(c.chunk);
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.chunk << ": " << error;
+        EXPECT_EQ(error.empty(), *c.error == 0) << c.chunk;
+        EXPECT_EQ(printed(), c.printed) << c.chunk;
+    }
 }
 
 TEST_F(ScriptControllerTest, CommandLineArgumentsArriveAsDataAndNeverRun)
@@ -174,13 +193,14 @@ TEST_F(ScriptControllerTest, EverySignatureLetterRoundTrips)
 {
     run("function capture(...) got = {...} n = select('#', ...) end");
     int marker = 0;
-    controller.executeFunction<void>("capture", "bchildfpsuiuls[Logger::Level]", 1, 'A', 300, -7, 1L << 40, 2.5, 0.25,
-                                     &marker, "text", 4000000000u, 5000000000ul, nullptr,
+    // Every integer letter, 'l' and the 'u' forms included, takes an int from the arguments.
+    controller.executeFunction<void>("capture", "bchildfpsuiuluhs[Logger::Level]", 1, 'A', 300, -7, -2000000000, 2.5,
+                                     0.25, &marker, "text", 4000000000u, 4000000001u, 65535u, nullptr,
                                      static_cast<int>(Logger::LEVEL_WARN));
-    EXPECT_EQ(global("n"), "13");
-    const char* expected[] = {"true",  "65",   "300",        "-7",         "1099511627776", "2.5",       "0.25",
-                              nullptr, "text", "4000000000", "5000000000", "nil",           "LEVEL_WARN"};
-    for (int i = 0; i < 13; ++i)
+    EXPECT_EQ(global("n"), "14");
+    const char* expected[] = {"true",  "65",   "300",        "-7",         "-2000000000", "2.5", "0.25",
+                              nullptr, "text", "4000000000", "4000000001", "65535",       "nil", "LEVEL_WARN"};
+    for (int i = 0; i < 14; ++i)
     {
         if (expected[i])
         {
