@@ -2,6 +2,7 @@
 
 #include "bindings/TargetMembers.h"
 #include "graphics/Effect.h"
+#include "graphics/HeightField.h"
 #include "graphics/Material.h"
 #include "graphics/MaterialParameter.h"
 #include "graphics/Mesh.h"
@@ -194,10 +195,31 @@ void bindVertexAttributeBinding(lua_State* L)
         .method("unbind", &VertexAttributeBinding::unbind);
 }
 
+void bindHeightField(lua_State* L)
+{
+    ClassBinding<HeightField>(L, "HeightField")
+        .staticMethod("create",
+                      [](unsigned int columns, unsigned int rows) { return owned(HeightField::create(columns, rows)); })
+        .staticMethod(
+            "createFromImage", [](const char* path) { return owned(HeightField::createFromImage(path)); },
+            [](const char* path, float heightMin, float heightMax)
+            { return owned(HeightField::createFromImage(path, heightMin, heightMax)); })
+        .staticMethod(
+            "createFromRAW",
+            [](const char* path, unsigned int width, unsigned int height)
+            { return owned(HeightField::createFromRAW(path, width, height)); },
+            [](const char* path, unsigned int width, unsigned int height, float heightMin, float heightMax)
+            { return owned(HeightField::createFromRAW(path, width, height, heightMin, heightMax)); })
+        .method("getColumnCount", &HeightField::getColumnCount)
+        .method("getRowCount", &HeightField::getRowCount)
+        .method("getHeight", &HeightField::getHeight);
+}
+
 } // namespace
 
 void bindGraphicsClasses(lua_State* L)
 {
+    bindHeightField(L);
     bindRenderState(L);
     bindMaterialParameter(L);
     bindMaterial(L);

@@ -72,6 +72,20 @@ TEST_F(GraphicsBindingGLTest, StateBlocksAndEnumerationsAreScriptable)
     EXPECT_EQ(global("b:getRefCount()"), "2");
 }
 
+TEST_F(GraphicsBindingGLTest, HeightFieldsAreMadeAndReadFromScripts)
+{
+    // Two rows of 8-bit samples: 0 and 255 in the first row, 255 and 0 in the second.
+    writeFile("ramp.raw", std::string("\x00\xff\xff\x00", 4));
+    EXPECT_EQ(run("h = HeightField.createFromRAW('ramp.raw', 2, 2, 0, 10)"), "");
+    EXPECT_EQ(global("h:getColumnCount()"), "2");
+    EXPECT_EQ(global("h:getRowCount()"), "2");
+    EXPECT_EQ(global("h:getHeight(1, 0) == 10"), "true");
+    EXPECT_EQ(global("h:getHeight(0.5, 0.5) == 5"), "true");
+    EXPECT_EQ(global("HeightField.create(0, 4)"), "nil");
+    EXPECT_EQ(global("HeightField.create(3, 4):getColumnCount()"), "3");
+    EXPECT_EQ(run("h = nil collectgarbage()"), "");
+}
+
 } // namespace
 } // namespace test
 } // namespace tessera
