@@ -2,6 +2,7 @@
 // world: nothing may crash, read or write out of bounds or allocate without bound. A fatal
 // report is a clean refusal here: the log sink turns it into an exception, so one run sees
 // many inputs (the reader builds nothing it would leave behind before it refuses).
+#include "BytesStream.h"
 #include "core/FileSystem.h"
 #include "core/Properties.h"
 #include "core/Stream.h"
@@ -22,36 +23,6 @@ using namespace tessera;
 
 namespace
 {
-
-class BytesStream : public Stream
-{
-public:
-    BytesStream(const uint8_t* data, size_t size) : _data(data), _size(size) {}
-
-    bool canRead() override { return true; }
-    bool canWrite() override { return false; }
-    bool canSeek() override { return false; }
-    void close() override {}
-    size_t read(void* ptr, size_t size, size_t count) override
-    {
-        size_t items = size ? std::min(count, (_size - _pos) / size) : 0;
-        memcpy(ptr, _data + _pos, items * size);
-        _pos += items * size;
-        return items;
-    }
-    char* readLine(char*, int) override { return nullptr; }
-    size_t write(const void*, size_t, size_t) override { return 0; }
-    bool eof() override { return _pos >= _size; }
-    size_t length() override { return _size; }
-    long int position() override { return static_cast<long int>(_pos); }
-    bool seek(long int, int) override { return false; }
-    bool rewind() override { return false; }
-
-private:
-    const uint8_t* _data;
-    size_t _size;
-    size_t _pos = 0;
-};
 
 struct Refused
 {
