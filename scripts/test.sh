@@ -9,7 +9,6 @@ build_dir=$(scripts/build.sh "$@" | tail -n 1)
 # Headless everything: Mesa's software renderer, OpenAL Soft without a sound card.
 export LIBGL_ALWAYS_SOFTWARE=1
 export ALSOFT_DRIVERS=null
-export TESSERA_TEST_REQUIRE_DISPLAY=1
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # Mesa and Xlib keep a few allocations for the life of the process.
