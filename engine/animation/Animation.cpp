@@ -17,6 +17,11 @@ namespace tessera
 namespace
 {
 
+// Reporter names are part of the log format that tests and log readers match, so they are fixed
+// text rather than the name of whichever function happens to send the report.
+const char* const ANIMATION_CREATE_CLIP_REPORTER = "tessera::Animation::createClip";
+const char* const ANIMATION_CREATE_CLIPS_REPORTER = "tessera::Animation::createClips";
+
 const char* const DEFAULT_CLIP_ID = "default_clip";
 
 } // namespace
@@ -119,7 +124,7 @@ AnimationClip* Animation::createClip(const char* id, unsigned long begin, unsign
 {
     if (end < begin)
     {
-        Logger::report(Logger::LEVEL_WARN, "tessera::Animation::createClip",
+        Logger::report(Logger::LEVEL_WARN, ANIMATION_CREATE_CLIP_REPORTER,
                        "Clip '%s' of animation '%s' ends (%lu ms) before it begins (%lu ms).", id ? id : "",
                        _id.c_str(), end, begin);
         return nullptr;
@@ -141,7 +146,7 @@ void Animation::createClips(const char* url)
     {
         const int frameCount = clips->getInt("frameCount");
         if (frameCount <= 0)
-            Logger::fatal("tessera::Animation::createClips", "The animation's frame count must be greater than 0.");
+            Logger::fatal(ANIMATION_CREATE_CLIPS_REPORTER, "The animation's frame count must be greater than 0.");
         createClips(clips, static_cast<unsigned int>(frameCount));
     }
     delete properties;
@@ -159,7 +164,7 @@ void Animation::createClips(Properties* properties, unsigned int frameCount)
         // Negative frames would wrap to enormous times; a reversed range has no length.
         if (begin < 0 || end < begin)
         {
-            Logger::report(Logger::LEVEL_WARN, "tessera::Animation::createClips",
+            Logger::report(Logger::LEVEL_WARN, ANIMATION_CREATE_CLIPS_REPORTER,
                            "Clip '%s' has an invalid frame range %d to %d; it is skipped.", clipProperties->getId(),
                            begin, end);
             continue;

@@ -8,12 +8,19 @@
 namespace tessera
 {
 
+namespace
+{
+// Reporter names are part of the log format that tests and log readers match, so they are fixed
+// text rather than the name of whichever function happens to send the report.
+const char* const ANIMATION_VALUE_REPORTER = "tessera::AnimationValue::AnimationValue";
+} // namespace
+
 AnimationValue::AnimationValue(unsigned int componentCount)
 {
     // Scripts construct values with any count; no property has more components than a curve.
     if (componentCount > Curve::MAX_VALUE_COUNT)
     {
-        Logger::report(Logger::LEVEL_WARN, "tessera::AnimationValue::AnimationValue",
+        Logger::report(Logger::LEVEL_WARN, ANIMATION_VALUE_REPORTER,
                        "An animation value of %u components is too large (at most %u); it is left empty.",
                        componentCount, Curve::MAX_VALUE_COUNT);
         return;

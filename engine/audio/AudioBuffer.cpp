@@ -15,6 +15,11 @@ namespace tessera
 namespace
 {
 
+// Reporter names are part of the log format that tests and log readers match, so they are fixed
+// text rather than the name of whichever function happens to send the report.
+const char* const AUDIO_BUFFER_LOAD_OGG_REPORTER = "tessera::AudioBuffer::loadOgg";
+const char* const AUDIO_BUFFER_LOAD_WAV_REPORTER = "tessera::AudioBuffer::loadWav";
+
 // In creation order; not owning. Never freed, so that no static destructor runs at exit.
 std::vector<AudioBuffer*>& cache()
 {
@@ -68,10 +73,10 @@ AudioBuffer* AudioBuffer::create(const char* path)
     {
         alBufferData(alBuffer, data.format, samples, size, data.frequency);
         if (data.vorbis)
-            audio::endALCall("tessera::AudioBuffer::loadOgg",
+            audio::endALCall(AUDIO_BUFFER_LOAD_OGG_REPORTER,
                              "alBufferData(buffer, format, data, data_size, info->rate): %d");
         else
-            audio::endALCall("tessera::AudioBuffer::loadWav",
+            audio::endALCall(AUDIO_BUFFER_LOAD_WAV_REPORTER,
                              "alBufferData(buffer, format, data, dataSize, frequency): %d");
     }
 

@@ -22,6 +22,10 @@ namespace tessera
 namespace
 {
 
+// Reporter names are part of the log format that tests and log readers match, so they are fixed
+// text rather than the name of whichever function happens to send the report.
+const char* const MATERIAL_PARAMETER_SET_VALUE_REPORTER = "tessera::MaterialParameter::setValue";
+
 /** The members every level of render state shares, bound again for each derived class. */
 template <class T>
 void renderStateMembers(ClassBinding<T>& c)
@@ -45,7 +49,7 @@ bool holds(const LuaArray<E>& array, unsigned int count)
 {
     if (array.holds(count))
         return true;
-    Logger::report(Logger::LEVEL_WARN, "tessera::MaterialParameter::setValue",
+    Logger::report(Logger::LEVEL_WARN, MATERIAL_PARAMETER_SET_VALUE_REPORTER,
                    "The array holds %u values where %u are needed.", static_cast<unsigned int>(array.size()), count);
     return false;
 }

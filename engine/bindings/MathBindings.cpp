@@ -20,6 +20,10 @@ namespace tessera
 namespace
 {
 
+// Reporter names are part of the log format that tests and log readers match, so they are fixed
+// text rather than the name of whichever function happens to send the report.
+const char* const CURVE_REPORTER = "tessera::Curve";
+
 // A public float field as a member: obj:x() reads it, obj:x(value) writes it.
 template <class T, float T::*Field>
 void field(ClassBinding<T>& c, const char* name)
@@ -223,7 +227,7 @@ bool holdsComponents(const Curve* curve, const LuaArray<float>& values)
 {
     if (!values.get() || values.holds(curve->getComponentCount()))
         return true;
-    Logger::report(Logger::LEVEL_WARN, "tessera::Curve", "An array of %u floats where the curve has %u components.",
+    Logger::report(Logger::LEVEL_WARN, CURVE_REPORTER, "An array of %u floats where the curve has %u components.",
                    static_cast<unsigned int>(values.size()), curve->getComponentCount());
     return false;
 }

@@ -16,15 +16,17 @@ namespace tessera
 namespace binding
 {
 
+// A reporter name is part of the log format that tests and log readers match: fixed text.
+constexpr const char* CREATE_ANIMATION_REPORTER = "tessera::AnimationTarget::createAnimation";
+
 // A table's copy shorter than the count the engine will read would send it past the end.
 template <class T>
 bool holdsOrWarns(const LuaArray<T>& array, size_t count, int parameter)
 {
     if (array.holds(count))
         return true;
-    Logger::report(Logger::LEVEL_WARN, "tessera::AnimationTarget::createAnimation",
-                   "Parameter %d holds %u values where %u are needed.", parameter,
-                   static_cast<unsigned int>(array.size()), static_cast<unsigned int>(count));
+    Logger::report(Logger::LEVEL_WARN, CREATE_ANIMATION_REPORTER, "Parameter %d holds %u values where %u are needed.",
+                   parameter, static_cast<unsigned int>(array.size()), static_cast<unsigned int>(count));
     return false;
 }
 

@@ -10,6 +10,13 @@
 namespace tessera
 {
 
+namespace
+{
+// Reporter names are part of the log format that tests and log readers match, so they are fixed
+// text rather than the name of whichever function happens to send the report.
+const char* const GAME_STARTUP_REPORTER = "tessera::Game::startup";
+} // namespace
+
 Game::ScriptListener::ScriptListener(const char* url)
 {
     if (ScriptController* controller = Game::getInstance() ? Game::getInstance()->getScriptController() : nullptr)
@@ -57,7 +64,7 @@ void Game::registerConfiguredScripts()
         std::string function;
         splitScriptUrl(url, &file, &function);
         if (file.empty() || function.empty())
-            Logger::fatal("tessera::Game::startup", "Invalid %s script callback function '%s'.", callback, url.c_str());
+            Logger::fatal(GAME_STARTUP_REPORTER, "Invalid %s script callback function '%s'.", callback, url.c_str());
         _scriptController->loadScript(file.c_str());
         _scriptController->registerCallback(callback, function.c_str());
     }

@@ -14,6 +14,12 @@ namespace tessera
 namespace
 {
 
+// Reporter names are part of the log format that tests and log readers match, so they are fixed
+// text rather than the name of whichever function happens to send the report.
+const char* const MATERIAL_LOAD_PASS_REPORTER = "tessera::Material::loadPass";
+const char* const MATERIAL_LOAD_TECHNIQUE_REPORTER = "tessera::Material::loadTechnique";
+const char* const MATERIAL_CREATE_REPORTER = "tessera::Material::create";
+
 const char* const LOAD_REPORTER = "tessera::Material::loadRenderState";
 
 bool fail(MaterialFile::Error* error, const char* reporter, std::string message)
@@ -180,7 +186,7 @@ bool readPass(Properties* space, MaterialFile::Technique& technique, MaterialFil
     const char* fragmentShader = space->getString("fragmentShader");
     const char* defines = space->getString("defines");
     if (!vertexShader || !fragmentShader)
-        return fail(error, "tessera::Material::loadPass",
+        return fail(error, MATERIAL_LOAD_PASS_REPORTER,
                     quoted("Pass '%s' is missing its vertexShader or fragmentShader.", pass.id) +
                         quoted(" (technique '%s')", technique.id));
     pass.vertexShader = vertexShader;
@@ -204,7 +210,7 @@ bool readTechnique(Properties* space, MaterialFile& file, MaterialFile::Error* e
             return false;
     space->rewind();
     if (technique.passes.empty())
-        Logger::report(Logger::LEVEL_WARN, "tessera::Material::loadTechnique",
+        Logger::report(Logger::LEVEL_WARN, MATERIAL_LOAD_TECHNIQUE_REPORTER,
                        "Technique '%s' has no passes; it draws nothing.", technique.id.c_str());
     file.techniques.push_back(std::move(technique));
     return true;
@@ -255,7 +261,7 @@ bool parseTextureFilterMode(const char* text, Texture::Filter* mode, MaterialFil
 bool MaterialFile::read(Properties* material, MaterialFile* file, Error* error)
 {
     if (!material || std::strcmp(material->getNamespace(), "material") != 0)
-        return fail(error, "tessera::Material::create",
+        return fail(error, MATERIAL_CREATE_REPORTER,
                     "Properties object must be non-null and have namespace equal to 'material'.");
     if (!readLevel(material, file->level, error))
         return false;
@@ -265,7 +271,7 @@ bool MaterialFile::read(Properties* material, MaterialFile* file, Error* error)
             return false;
     material->rewind();
     if (file->techniques.empty())
-        Logger::report(Logger::LEVEL_WARN, "tessera::Material::create", "Material '%s' has no techniques.",
+        Logger::report(Logger::LEVEL_WARN, MATERIAL_CREATE_REPORTER, "Material '%s' has no techniques.",
                        material->getId());
     return true;
 }

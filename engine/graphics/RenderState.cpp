@@ -24,6 +24,19 @@ namespace tessera
 namespace
 {
 
+// Reporter names are part of the log format that tests and log readers match, so they are fixed
+// text rather than the name of whichever function happens to send the report.
+const char* const PARSE_BLEND_REPORTER = "tessera::parseBlend";
+const char* const PARSE_DEPTH_FUNC_REPORTER = "tessera::parseDepthFunc";
+const char* const PARSE_CULL_FACE_SIDE_REPORTER = "tessera::parseCullFaceSide";
+const char* const PARSE_FRONT_FACE_REPORTER = "tessera::parseFrontFace";
+const char* const PARSE_STENCIL_FUNC_REPORTER = "tessera::parseStencilFunc";
+const char* const PARSE_STENCIL_OP_REPORTER = "tessera::parseStencilOp";
+const char* const PARSE_INT_REPORTER = "tessera::parseInt";
+const char* const PARSE_UINT_REPORTER = "tessera::parseUInt";
+const char* const RENDER_STATE_APPLY_AUTO_BINDING_REPORTER = "tessera::RenderState::applyAutoBinding";
+const char* const STATE_BLOCK_SET_STATE_REPORTER = "tessera::RenderState::StateBlock::setState";
+
 RenderState::StateBlock* defaultState = nullptr;
 
 std::vector<RenderState::AutoBindingResolver*>& resolvers()
@@ -214,7 +227,7 @@ bool parseNamed(const NamedValue (&table)[N], const char* value, int* out, const
 
 bool parseBlend(const char* value, int* out, const ParseError& error)
 {
-    return parseNamed(blendValues, value, out, "tessera::parseBlend",
+    return parseNamed(blendValues, value, out, PARSE_BLEND_REPORTER,
                       "Unsupported blend value (%s). (Will default to BLEND_ONE if errors are treated as warnings)",
                       error);
 }
@@ -222,27 +235,27 @@ bool parseBlend(const char* value, int* out, const ParseError& error)
 bool parseDepthFunc(const char* value, int* out, const ParseError& error)
 {
     return parseNamed(
-        functionValues, value, out, "tessera::parseDepthFunc",
+        functionValues, value, out, PARSE_DEPTH_FUNC_REPORTER,
         "Unsupported depth function value (%s). Will default to DEPTH_LESS if errors are treated as warnings)", error);
 }
 
 bool parseCullFaceSide(const char* value, int* out, const ParseError& error)
 {
-    return parseNamed(cullFaceSideValues, value, out, "tessera::parseCullFaceSide",
+    return parseNamed(cullFaceSideValues, value, out, PARSE_CULL_FACE_SIDE_REPORTER,
                       "Unsupported cull face side value (%s). Will default to BACK if errors are treated as warnings.",
                       error);
 }
 
 bool parseFrontFace(const char* value, int* out, const ParseError& error)
 {
-    return parseNamed(frontFaceValues, value, out, "tessera::parseFrontFace",
+    return parseNamed(frontFaceValues, value, out, PARSE_FRONT_FACE_REPORTER,
                       "Unsupported front face side value (%s). Will default to CCW if errors are treated as warnings.",
                       error);
 }
 
 bool parseStencilFunc(const char* value, int* out, const ParseError& error)
 {
-    return parseNamed(functionValues, value, out, "tessera::parseStencilFunc",
+    return parseNamed(functionValues, value, out, PARSE_STENCIL_FUNC_REPORTER,
                       "Unsupported stencil function value (%s). Will default to STENCIL_ALWAYS if errors are treated "
                       "as warnings)",
                       error);
@@ -250,7 +263,7 @@ bool parseStencilFunc(const char* value, int* out, const ParseError& error)
 
 bool parseStencilOp(const char* value, int* out, const ParseError& error)
 {
-    return parseNamed(stencilOpValues, value, out, "tessera::parseStencilOp",
+    return parseNamed(stencilOpValues, value, out, PARSE_STENCIL_OP_REPORTER,
                       "Unsupported stencil operation value (%s). Will default to STENCIL_OP_KEEP if errors are "
                       "treated as warnings)",
                       error);
@@ -260,7 +273,7 @@ bool parseInt(const char* value, int* out, const ParseError& error)
 {
     if (value && std::sscanf(value, "%d", out) == 1)
         return true;
-    return error.fail("tessera::parseInt",
+    return error.fail(PARSE_INT_REPORTER,
                       format("Error attempting to parse int '%s'. (Will default to 0 if errors are treated as "
                              "warnings)",
                              value ? value : ""));
@@ -270,7 +283,7 @@ bool parseUInt(const char* value, unsigned int* out, const ParseError& error)
 {
     if (value && std::sscanf(value, "%u", out) == 1)
         return true;
-    return error.fail("tessera::parseUInt",
+    return error.fail(PARSE_UINT_REPORTER,
                       format("Error attempting to parse unsigned int '%s'. (Will default to 0 if errors are treated "
                              "as warnings)",
                              value ? value : ""));
@@ -477,7 +490,7 @@ void RenderState::applyAutoBinding(const char* uniformName, const char* autoBind
         else if (name == "SCENE_AMBIENT_COLOR")
             param->bindValue(this, &RenderState::autoBindingGetAmbientColor);
         else
-            Logger::report(Logger::LEVEL_WARN, "tessera::RenderState::applyAutoBinding",
+            Logger::report(Logger::LEVEL_WARN, RENDER_STATE_APPLY_AUTO_BINDING_REPORTER,
                            "Unsupported auto binding type (%s).", autoBinding);
     }
 
@@ -1034,8 +1047,7 @@ bool RenderState::StateBlock::trySetState(const char* name, const char* value, s
         setStencilOperation(_stencilOpSfail, _stencilOpDpfail, static_cast<StencilOperation>(number));
     }
     else
-        return error.fail("tessera::RenderState::StateBlock::setState",
-                          format("Unsupported render state string '%s'.", key.c_str()));
+        return error.fail(STATE_BLOCK_SET_STATE_REPORTER, format("Unsupported render state string '%s'.", key.c_str()));
     return true;
 }
 

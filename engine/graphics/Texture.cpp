@@ -19,6 +19,11 @@ namespace tessera
 namespace
 {
 
+// Reporter names are part of the log format that tests and log readers match, so they are fixed
+// text rather than the name of whichever function happens to send the report.
+const char* const TEXTURE_CREATE_COMPRESSED_PVRTC_REPORTER = "tessera::Texture::createCompressedPVRTC";
+const char* const TEXTURE_CREATE_COMPRESSED_DDS_REPORTER = "tessera::Texture::createCompressedDDS";
+
 /** Cached file textures in creation order; a texture leaves it when it is destroyed. */
 std::vector<Texture*>& textureCache()
 {
@@ -161,13 +166,13 @@ Texture* Texture::create(unsigned int handle, int width, int height, Format form
 Texture* Texture::createCompressedPVRTC(const char* path)
 {
     return createFromFile(
-        readTextureFile(path, "tessera::Texture::createCompressedPVRTC", "Failed to load file '%s'.", readPvr));
+        readTextureFile(path, TEXTURE_CREATE_COMPRESSED_PVRTC_REPORTER, "Failed to load file '%s'.", readPvr));
 }
 
 Texture* Texture::createCompressedDDS(const char* path)
 {
     return createFromFile(
-        readTextureFile(path, "tessera::Texture::createCompressedDDS", "Failed to open file '%s'.", readDds));
+        readTextureFile(path, TEXTURE_CREATE_COMPRESSED_DDS_REPORTER, "Failed to open file '%s'.", readDds));
 }
 
 Texture* Texture::createFromFile(const TextureFile& file)

@@ -15,6 +15,10 @@ namespace tessera
 namespace
 {
 
+// Reporter names are part of the log format that tests and log readers match, so they are fixed
+// text rather than the name of whichever function happens to send the report.
+const char* const CURVE_CHECK_INDEX_REPORTER = "tessera::Curve::checkIndex";
+
 const char* const INTERPOLATION_NAMES[] = {"BEZIER",
                                            "BSPLINE",
                                            "FLAT",
@@ -206,7 +210,7 @@ bool Curve::checkIndex(unsigned int index) const
     {
         return true;
     }
-    Logger::report(Logger::LEVEL_WARN, "tessera::Curve::checkIndex",
+    Logger::report(Logger::LEVEL_WARN, CURVE_CHECK_INDEX_REPORTER,
                    "Point index %u is out of range; the curve has %u points.", index, _pointCount);
     return false;
 }

@@ -12,6 +12,10 @@ namespace tessera
 namespace
 {
 
+// Reporter names are part of the log format that tests and log readers match, so they are fixed
+// text rather than the name of whichever function happens to send the report.
+const char* const INITIALIZE_GL_REPORTER = "tessera::initializeGL";
+
 std::vector<std::string> arguments;
 
 const char* const windowClassName = "tessera";
@@ -273,7 +277,7 @@ void fail(native::GLContext context, native::Window* window, const char* message
     if (context)
         native::deleteContext(context);
     native::destroyWindow(window);
-    Logger::fatal("tessera::initializeGL", "%s", message);
+    Logger::fatal(INITIALIZE_GL_REPORTER, "%s", message);
 }
 
 } // namespace
@@ -308,7 +312,7 @@ int chooseMultisampleFormat(native::DeviceContext* dc, int& samples)
     if (samples < 1)
         return 0;
 
-    Logger::report(Logger::LEVEL_WARN, "tessera::initializeGL",
+    Logger::report(Logger::LEVEL_WARN, INITIALIZE_GL_REPORTER,
                    "Failed to choose pixel format with WGL_SAMPLES_ARB == %d. Attempting to fallback to "
                    "lower samples setting.",
                    samples);
@@ -319,8 +323,8 @@ int chooseMultisampleFormat(native::DeviceContext* dc, int& samples)
         attributes[3] = samples >= 1 ? 1 : 0;
         if (choosePixelFormatAttribs(dc, attributes, format, count) && count > 0)
         {
-            Logger::report(Logger::LEVEL_WARN, "tessera::initializeGL",
-                           "Found pixel format with WGL_SAMPLES_ARB == %d.", samples);
+            Logger::report(Logger::LEVEL_WARN, INITIALIZE_GL_REPORTER, "Found pixel format with WGL_SAMPLES_ARB == %d.",
+                           samples);
             platformState().multiSampling = samples > 0;
             return format;
         }

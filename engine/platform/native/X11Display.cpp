@@ -10,6 +10,13 @@
 
 namespace tessera
 {
+
+namespace
+{
+// Reporter names are part of the log format that tests and log readers match, so they are fixed
+// text rather than the name of whichever function happens to send the report.
+const char* const NATIVE_CONNECT_REPORTER = "tessera::native::connect";
+} // namespace
 namespace native
 {
 namespace
@@ -55,7 +62,7 @@ Display* display()
     if (!openDisplay())
     {
         const char* name = std::getenv("DISPLAY");
-        Logger::fatal("tessera::native::connect", "Failed to open the X display '%s'.", name ? name : "");
+        Logger::fatal(NATIVE_CONNECT_REPORTER, "Failed to open the X display '%s'.", name ? name : "");
     }
     return connection;
 }
