@@ -4,20 +4,18 @@
 
 #include <gtest/gtest.h>
 
-namespace tessera
-{
-namespace test
-{
+using namespace tessera;
+
 namespace
 {
 
-class GraphicsBindingGLTest : public ScriptFixture
+class GraphicsBindingGLTest : public test::ScriptFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(GLContext::require());
-        ScriptFixture::SetUp();
+        ASSERT_TRUE(test::GLContext::require());
+        test::ScriptFixture::SetUp();
         writeFile("shaders/flat.vert", "attribute vec4 a_position;\nuniform mat4 u_matrix;\n"
                                        "void main()\n{\n    gl_Position = u_matrix * a_position;\n}\n");
         writeFile("shaders/flat.frag", "uniform vec4 u_color;\nvoid main()\n{\n    gl_FragColor = u_color;\n}\n");
@@ -31,7 +29,7 @@ protected:
 
     void TearDown() override
     {
-        ScriptFixture::TearDown();
+        test::ScriptFixture::TearDown();
         RenderState::finalize();
     }
 };
@@ -87,5 +85,3 @@ TEST_F(GraphicsBindingGLTest, HeightFieldsAreMadeAndReadFromScripts)
 }
 
 } // namespace
-} // namespace test
-} // namespace tessera

@@ -5,10 +5,9 @@
 
 #include <algorithm>
 
-namespace tessera
-{
-namespace test
-{
+using namespace tessera;
+using test::PhysicsTest;
+
 namespace
 {
 
@@ -20,7 +19,7 @@ public:
 };
 
 /** The pair's names in alphabetical order, so the event does not depend on Bullet's order. */
-class SortedListener : public RecordingListener
+class SortedListener : public test::RecordingListener
 {
 public:
     void collisionEvent(EventType type, const PhysicsCollisionObject::CollisionPair& pair, const Vector3& a,
@@ -30,16 +29,16 @@ public:
         auto name = [](PhysicsCollisionObject* o) { return o ? std::string(o->getNode()->getId()) : std::string(); };
         if (pair.objectB && name(pair.objectB) < name(pair.objectA))
             std::swap(sorted.objectA, sorted.objectB);
-        RecordingListener::collisionEvent(type, sorted, a, b);
+        test::RecordingListener::collisionEvent(type, sorted, a, b);
     }
 };
 
-class PhysicsListenerTest : public PhysicsTest
+class PhysicsListenerTest : public test::PhysicsTest
 {
 protected:
     void SetUp() override
     {
-        PhysicsTest::SetUp();
+        test::PhysicsTest::SetUp();
         ground = box(Vector3(0, 0, 0), Vector3(20, 1, 20), 0.0f);
         ground->setId("ground");
         falling = box(Vector3(0, 1.5f, 0), Vector3(1, 1, 1), 1.0f);
@@ -111,7 +110,7 @@ TEST_F(PhysicsListenerTest, ListenersTable)
 
 TEST_F(PhysicsListenerTest, RemovingAPairListenerWhileTouchingEndsWithANullObjectB)
 {
-    RecordingListener listener;
+    test::RecordingListener listener;
     falling->getCollisionObject()->addCollisionListener(&listener, ground->getCollisionObject());
     step(60);
     ASSERT_EQ(listener.events.size(), 1u);
@@ -125,7 +124,7 @@ TEST_F(PhysicsListenerTest, RemovingAPairListenerWhileTouchingEndsWithANullObjec
 
 TEST_F(PhysicsListenerTest, ADestroyedListenerIsNeverCalled)
 {
-    auto* listener = new RecordingListener();
+    auto* listener = new test::RecordingListener();
     falling->getCollisionObject()->addCollisionListener(listener);
     step(60);
     ASSERT_EQ(listener->events.size(), 1u);
@@ -139,8 +138,8 @@ TEST_F(PhysicsListenerTest, ADestroyedObjectLeavesEveryRecord)
 {
     // The ground's listener hears of the box through a record {box, ground} that names it; the
     // box's record {box, null} names it too.
-    RecordingListener listener;
-    RecordingListener boxListener;
+    test::RecordingListener listener;
+    test::RecordingListener boxListener;
     ground->getCollisionObject()->addCollisionListener(&listener);
     falling->getCollisionObject()->addCollisionListener(&boxListener);
     step(60);
@@ -173,7 +172,7 @@ TEST_F(PhysicsListenerTest, AnObjectDestroyedByItsListenerDuringAStepIsSafe)
     // The ground's listener hears the box and takes the box's body away at once.
     destroyer.target = falling;
     ground->getCollisionObject()->addCollisionListener(&destroyer);
-    RecordingListener other;
+    test::RecordingListener other;
     ground->getCollisionObject()->addCollisionListener(&other);
     step(60);
     EXPECT_EQ(falling->getCollisionObject(), nullptr);
@@ -269,6 +268,3 @@ TEST_F(PhysicsTest, TheGameFrameStepsTheWorld)
     }
     EXPECT_LT(falling->getTranslationY(), 10.0f);
 }
-
-} // namespace test
-} // namespace tessera

@@ -8,10 +8,8 @@
 #include <cstdlib>
 #include <ostream>
 
-namespace tessera
-{
-namespace test
-{
+using namespace tessera;
+
 namespace
 {
 
@@ -69,7 +67,7 @@ void PrintTo(const HostileCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class PhysicsHostileFile : public PhysicsTest, public ::testing::WithParamInterface<HostileCase>
+class PhysicsHostileFile : public test::PhysicsTest, public ::testing::WithParamInterface<HostileCase>
 {
 };
 
@@ -78,7 +76,7 @@ class PhysicsHostileFile : public PhysicsTest, public ::testing::WithParamInterf
 TEST_P(PhysicsHostileFile, LoadsOrEndsInACleanReport)
 {
     const HostileCase& c = GetParam();
-    TempFolder folder;
+    test::TempFolder folder;
     folder.writeBytes("h.raw", std::vector<unsigned char>(32, 200));
     folder.writeBytes("short.raw", std::vector<unsigned char>(3, 1));
     folder.writeBytes("tiny.raw", std::vector<unsigned char>{0, 64, 128, 255});
@@ -98,6 +96,3 @@ TEST_P(PhysicsHostileFile, LoadsOrEndsInACleanReport)
 
 INSTANTIATE_TEST_SUITE_P(Corpus, PhysicsHostileFile, ::testing::ValuesIn(HOSTILE_CASES),
                          [](const ::testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
-
-} // namespace test
-} // namespace tessera

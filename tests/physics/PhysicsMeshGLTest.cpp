@@ -10,10 +10,8 @@
 
 #include <cstring>
 
-namespace tessera
-{
-namespace test
-{
+using namespace tessera;
+
 namespace
 {
 
@@ -59,13 +57,13 @@ PhysicsController::MeshData square(bool indexed)
     return data;
 }
 
-class PhysicsMeshTest : public PhysicsTest
+class PhysicsMeshTest : public test::PhysicsTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(GLContext::require());
-        PhysicsTest::SetUp();
+        ASSERT_TRUE(test::GLContext::require());
+        test::PhysicsTest::SetUp();
         PhysicsController::setMeshDataReader(&readTestData);
         const VertexFormat::Element elements[] = {VertexFormat::Element(VertexFormat::POSITION, 3),
                                                   VertexFormat::Element(VertexFormat::NORMAL, 3)};
@@ -74,7 +72,7 @@ protected:
 
     void TearDown() override
     {
-        PhysicsTest::TearDown();
+        test::PhysicsTest::TearDown();
         PhysicsController::setMeshDataReader(nullptr);
         safeRelease(mesh);
     }
@@ -101,7 +99,7 @@ TEST_F(PhysicsMeshTest, StaticMeshOfTwoTrianglesAnswersContacts)
 
         Node* falling = box(Vector3(3, 2, -4), Vector3(1, 1, 1), 1.0f);
         falling->setId("box");
-        RecordingListener listener;
+        test::RecordingListener listener;
         ground->getCollisionObject()->addCollisionListener(&listener);
         step(120);
         ASSERT_EQ(listener.events.size(), 1u);
@@ -181,6 +179,3 @@ TEST_F(PhysicsMeshTest, MeshDataThatDoesNotHoldTogetherIsRefused)
     EXPECT_EXIT(node()->setCollisionObject(PhysicsCollisionObject::RIGID_BODY, Shape::mesh(mesh)),
                 ::testing::ExitedWithCode(255), "only supported on meshes with TRIANGLES");
 }
-
-} // namespace test
-} // namespace tessera

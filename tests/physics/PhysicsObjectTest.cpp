@@ -8,10 +8,9 @@
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <btBulletDynamicsCommon.h>
 
-namespace tessera
-{
-namespace test
-{
+using namespace tessera;
+using test::PhysicsTest;
+
 namespace
 {
 
@@ -153,7 +152,7 @@ TEST_F(PhysicsTest, GhostReportsOverlapsWithoutPushing)
     ghostNode->setCollisionObject(PhysicsCollisionObject::GHOST_OBJECT, Shape::box(Vector3(4, 4, 4)));
     Node* falling = box(Vector3(0, 0, 0), Vector3(1, 1, 1), 1.0f);
     falling->setId("box");
-    RecordingListener listener;
+    test::RecordingListener listener;
     ghostNode->getCollisionObject()->addCollisionListener(&listener);
     step(1);
     ASSERT_EQ(listener.events.size(), 1u);
@@ -165,7 +164,7 @@ TEST_F(PhysicsTest, GhostReportsOverlapsWithoutPushing)
 
 TEST_F(PhysicsTest, NodeReadsCollisionObjectsFromPhysicsFiles)
 {
-    TempFolder folder;
+    test::TempFolder folder;
     folder.write("objects.physics", "collisionObject crate\n{\n    type = RIGID_BODY\n    shape = BOX\n"
                                     "    extents = 2, 2, 2\n    mass = 3\n    friction = 0.75\n    kinematic = false\n"
                                     "    gravity = 0, -1, 0\n    linearFactor = 1, 0, 1\n}\n"
@@ -191,7 +190,7 @@ TEST_F(PhysicsTest, NodeReadsCollisionObjectsFromPhysicsFiles)
     ASSERT_NE(single->setCollisionObject("single.physics"), nullptr);
     EXPECT_EQ(single->getCollisionObject()->getShapeType(), Shape::SHAPE_SPHERE);
 
-    LogCapture warnings;
+    test::LogCapture warnings;
     std::unique_ptr<Properties> file(Properties::create("objects.physics#crate"));
     file->setString("type", "CHARACTER");
     EXPECT_EQ(crate->setCollisionObject(file.get()), nullptr);
@@ -216,7 +215,7 @@ TEST_F(PhysicsTest, BadCollisionObjectSectionsAreFatal)
         {"object\n{\n    type = RIGID_BODY\n}\n", "namespace equal to 'collisionObject'"},
         {"collisionObject\n{\n    type = RIGID_BODY\n    shape = BOX\n    mass = heavy\n}\n", "as a float"},
     };
-    TempFolder folder;
+    test::TempFolder folder;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text);
@@ -227,6 +226,3 @@ TEST_F(PhysicsTest, BadCollisionObjectSectionsAreFatal)
     EXPECT_EXIT(PhysicsRigidBody::create(node(), nullptr), ::testing::ExitedWithCode(255),
                 "Failed to load rigid body from properties object");
 }
-
-} // namespace test
-} // namespace tessera

@@ -6,14 +6,12 @@
 
 #include <lua.hpp>
 
-namespace tessera
-{
-namespace test
-{
+using namespace tessera;
+
 namespace
 {
 
-class PhysicsScriptTest : public PhysicsTest
+class PhysicsScriptTest : public test::PhysicsTest
 {
 protected:
     /** Runs a chunk; the error text, empty when it ran. */
@@ -44,7 +42,7 @@ protected:
 
 TEST_F(PhysicsScriptTest, ScriptsMakeBodiesAndHearTheirCollisions)
 {
-    LogCapture warnings;
+    test::LogCapture warnings;
     ASSERT_EQ(run(R"(
         events = {}
         function onCollision(type, pair, a, b)
@@ -84,6 +82,3 @@ TEST_F(PhysicsScriptTest, ScriptsMakeBodiesAndHearTheirCollisions)
     EXPECT_EQ(warnings.text(), "");
     ASSERT_EQ(run("crate = nil ground = nil body = nil collectgarbage()"), "");
 }
-
-} // namespace test
-} // namespace tessera

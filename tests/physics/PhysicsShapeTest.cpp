@@ -11,16 +11,15 @@
 #include <cmath>
 #include <memory>
 
-namespace tessera
-{
-namespace test
-{
+using namespace tessera;
+using test::PhysicsTest;
+
 namespace
 {
 
 using Shape = PhysicsCollisionShape;
 
-std::unique_ptr<Properties> section(TempFolder& folder, const std::string& keys)
+std::unique_ptr<Properties> section(test::TempFolder& folder, const std::string& keys)
 {
     const std::string path = folder.write("object.physics", "collisionObject box\n{\n" + keys + "\n}\n");
     std::unique_ptr<Properties> file(Properties::create(path.c_str()));
@@ -82,7 +81,7 @@ TEST_F(PhysicsTest, DefinitionKeysTable)
          {0},
          {0, 0, 0}},
     };
-    TempFolder folder;
+    test::TempFolder folder;
     folder.writeBytes("field.raw", std::vector<unsigned char>(16, 7));
     for (const Case& c : cases)
     {
@@ -116,7 +115,7 @@ TEST_F(PhysicsTest, DefinitionKeysTable)
 
 TEST_F(PhysicsTest, RawHeightFieldDefinitionHoldsItsField)
 {
-    TempFolder folder;
+    test::TempFolder folder;
     std::vector<unsigned char> bytes(32, 0);
     bytes[30] = 0xFF;
     bytes[31] = 0xFF; // the last sample, 16-bit little-endian
@@ -246,7 +245,7 @@ TEST_F(PhysicsTest, BadShapeDefinitionsAreFatal)
         {"shape = HEIGHTFIELD", "nodes that have a valid terrain"},
         {"shape = SPHERE\nradius = big", "as a float"},
     };
-    TempFolder folder;
+    test::TempFolder folder;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.keys);
@@ -292,7 +291,7 @@ TEST(HeightFieldTest, RawFilesTable)
         {"huge grid, tiny file", 16, 100000, 100000, 1, false},
         {"more samples than bytes", 8, 4, 4, 1, false},
     };
-    TempFolder folder;
+    test::TempFolder folder;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -308,6 +307,3 @@ TEST(HeightFieldTest, RawFilesTable)
     EXPECT_EQ(HeightField::createFromImage("h.bmp"), nullptr);
     EXPECT_EQ(HeightField::create(0, 4), nullptr);
 }
-
-} // namespace test
-} // namespace tessera
