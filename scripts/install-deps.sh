@@ -13,6 +13,8 @@ packages=(
   libfreetype-dev fonts-dejavu-core
   # tests and benchmarks
   xvfb xauth libgl1-mesa-dri x11-utils xdotool imagemagick libgtest-dev libgmock-dev libbenchmark-dev
+  # DOM JSON parsers, the peers of the Properties parse benchmark (header-only)
+  rapidjson-dev nlohmann-json3-dev
 )
 
 missing=()

@@ -19,17 +19,34 @@ namespace tessera
 
 using propertiesText::isVariableReference;
 
+Properties::Text Properties::Text::copyOf(std::string_view text)
+{
+    Text copy;
+    if (text.empty())
+        return copy;
+    copy._owned = std::make_shared<const std::string>(text);
+    copy._str = copy._owned->c_str();
+    return copy;
+}
+
+bool Properties::Text::operator==(const char* other) const
+{
+    return std::strcmp(_str, other) == 0;
+}
+
 Properties::Properties() = default;
 
-Properties::Properties(std::string_view name, std::string_view id, std::string_view parentId, Properties* parent)
-    : _namespace(name), _id(id), _parentId(parentId), _parent(parent)
+Properties::Properties(const Text& name, const Text& id, const Text& parentId, Properties* parent,
+                       const std::shared_ptr<const TextStore>& text)
+    : _namespace(name), _id(id), _parentId(parentId), _parent(parent), _text(text)
 {
 }
 
 Properties::Properties(const Properties& copy)
     : _namespace(copy._namespace), _id(copy._id), _parentId(copy._parentId), _properties(copy._properties),
-      _dirPath(copy._dirPath), _parent(copy._parent)
+      _dirPath(copy._dirPath), _parent(copy._parent), _text(copy._text)
 {
+    _namespaces.reserve(copy._namespaces.size());
     for (const auto& child : copy._namespaces)
         _namespaces.emplace_back(child->copyUnder(this));
 }
@@ -41,6 +58,15 @@ Properties* Properties::copyUnder(Properties* parent) const
     Properties* copy = new Properties(*this);
     copy->_parent = parent;
     return copy;
+}
+
+Properties::Text Properties::adopt(const Text& text, const Properties& from) const
+{
+    if (from._text == _text || text.owned())
+        return text;
+    if (text.empty())
+        return Text();
+    return Text::copyOf(text.c_str());
 }
 
 Properties* Properties::cloneNamespace() const
@@ -84,14 +110,16 @@ Properties* Properties::create(const char* url)
     std::vector<std::string> namespacePath;
     splitNamespacePath(url, &fileString, &namespacePath);
 
-    std::unique_ptr<Stream> stream(FileSystem::open(fileString.c_str()));
-    if (!stream)
+    std::string text;
+    FileReadError readError;
+    if (!FileSystem::readFile(fileString.c_str(), FileSystem::MAX_TEXT_FILE_SIZE, text, &readError))
     {
         TESSERA_WARN("Failed to open file '%s'.", fileString.c_str());
+        if (readError.kind != FileReadError::CANNOT_OPEN)
+            TESSERA_WARN("The file '%s' is not read: %s.", fileString.c_str(), readError.reason().c_str());
         return nullptr;
     }
-    std::unique_ptr<Properties> root(create(stream.get()));
-    stream->close();
+    std::unique_ptr<Properties> root(parse(text, nullptr));
 
     Properties* selected = getPropertiesFromNamespacePath(root.get(), namespacePath);
     if (!selected)
@@ -178,7 +206,7 @@ Properties* Properties::search(const char* id, bool searchNames, bool recurse, s
     for (const auto& child : _namespaces)
     {
         ++*visits;
-        const std::string& key = searchNames ? child->_namespace : child->_id;
+        const Text& key = searchNames ? child->_namespace : child->_id;
         if (key == id)
             return child.get();
         if (recurse)
@@ -226,7 +254,7 @@ const char* Properties::getString(const char* name, const char* defaultValue) co
 
 bool Properties::setString(const char* name, const char* value)
 {
-    const char* text = value ? value : "";
+    const Text text = Text::copyOf(value ? value : "");
     if (!name)
     {
         const Property* property = current();
@@ -243,8 +271,21 @@ bool Properties::setString(const char* name, const char* value)
             return true;
         }
     }
-    _properties.push_back({name, text});
+    _properties.push_back({Text::copyOf(name), text});
     return true;
+}
+
+void Properties::setProperty(const Text& name, const Text& value, const Properties& from)
+{
+    for (Property& property : _properties)
+    {
+        if (property.name == name)
+        {
+            property.value = adopt(value, from);
+            return;
+        }
+    }
+    _properties.push_back({adopt(name, from), adopt(value, from)});
 }
 
 bool Properties::getBool(const char* name, bool defaultValue) const
@@ -304,13 +345,13 @@ void Properties::setVariable(const char* name, const char* value)
 {
     if (!name)
         return;
-    const char* text = value ? value : "";
+    const Text text = Text::copyOf(value ? value : "");
     // The lookup is shared with the read side; every namespace it reaches belongs to this
     // mutable tree.
     if (const Property* variable = findVariable(name))
         const_cast<Property*>(variable)->value = text;
     else
-        _variables.push_back({name, text});
+        _variables.push_back({Text::copyOf(name), text});
 }
 
 } // namespace tessera

@@ -171,16 +171,50 @@ public:
     static bool parseColor(const char* str, Vector4* out);
 
 private:
+    /**
+     * A NUL-terminated name or value. Read from a file, it points into that file's text (which
+     * every namespace read from it, and every copy of one, keeps alive); set through the API or
+     * taken from a namespace of another text, it holds a string of its own.
+     */
+    class Text
+    {
+    public:
+        Text() = default;
+        /** A string in the text this namespace keeps (or a literal). */
+        explicit Text(const char* borrowed) : _str(borrowed) {}
+        static Text copyOf(std::string_view text);
+
+        const char* c_str() const { return _str; }
+        bool empty() const { return _str[0] == '\0'; }
+        bool operator==(const char* other) const;
+        bool operator==(const Text& other) const { return *this == other._str; }
+        bool owned() const { return _owned != nullptr; }
+
+    private:
+        const char* _str = "";
+        std::shared_ptr<const std::string> _owned;
+    };
+
     struct Property
     {
-        std::string name;
-        std::string value;
+        Text name;
+        Text value;
+    };
+
+    /** The text of one file, in blocks that the names and values read from it point into. */
+    struct TextStore
+    {
+        std::vector<std::unique_ptr<char[]>> blocks;
     };
 
     class Reader;
     class InheritanceResolver;
 
-    Properties(std::string_view name, std::string_view id, std::string_view parentId, Properties* parent);
+    Properties(const Text& name, const Text& id, const Text& parentId, Properties* parent,
+               const std::shared_ptr<const TextStore>& text);
+
+    /** The root of a file's text, with inheritance applied; as `create(Stream*, error)`. */
+    static Properties* parse(std::string_view text, std::string* error);
 
     /** getNamespace, counting the namespaces it looks at. */
     Properties* search(const char* id, bool searchNames, bool recurse, size_t* visits) const;
@@ -191,10 +225,14 @@ private:
     const char* displayName(const char* name) const;
     /** A copy (as the copy constructor makes it) whose parent link is `parent`. */
     Properties* copyUnder(Properties* parent) const;
+    /** `text` as this namespace may keep it: borrowed when it lies in this namespace's file text. */
+    Text adopt(const Text& text, const Properties& from) const;
+    /** setString for a name and value taken from the namespace `from`. */
+    void setProperty(const Text& name, const Text& value, const Properties& from);
 
-    std::string _namespace;
-    std::string _id;
-    std::string _parentId;
+    Text _namespace;
+    Text _id;
+    Text _parentId;
     std::vector<Property> _properties;
     std::ptrdiff_t _propertyCursor = -1;
     std::vector<std::unique_ptr<Properties>> _namespaces;
@@ -202,6 +240,7 @@ private:
     std::vector<Property> _variables;
     std::string _dirPath;
     Properties* _parent = nullptr;
+    std::shared_ptr<const TextStore> _text;
 };
 
 /** Script names of the enumerators; the script binding of Properties registers them. */

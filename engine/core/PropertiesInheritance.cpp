@@ -24,7 +24,7 @@ namespace
 // Inheritance copies namespaces and resolves each parent again wherever it is named; nested
 // "b : a" pairs can double a tree, and the work, at every level. So one file may cause only
 // so much copying (memory) and so many namespace visits (time).
-const size_t MAX_INHERITED_ENTRIES = size_t(1) << 20;
+const size_t MAX_INHERITED_ENTRIES = size_t(1) << 16;
 const size_t MAX_INHERITANCE_VISITS = size_t(1) << 24;
 
 const char* const INHERITANCE = "tessera::Properties::applyInheritance";
@@ -101,6 +101,11 @@ private:
         std::unique_ptr<Properties> overrides(new Properties(derived));
         // The parent may lie inside the derived namespace: copy it before that subtree goes.
         std::vector<Property> properties = parent._properties;
+        if (parent._text != derived._text)
+        {
+            for (Property& property : properties)
+                property = {derived.adopt(property.name, parent), derived.adopt(property.value, parent)};
+        }
         std::vector<std::unique_ptr<Properties>> children;
         for (const auto& child : parent._namespaces)
             children.emplace_back(child->copyUnder(&derived));
@@ -175,7 +180,7 @@ void Properties::mergeFrom(const Properties* overrides)
     if (!overrides)
         return;
     for (const Property& property : overrides->_properties)
-        setString(property.name.c_str(), property.value.c_str());
+        setProperty(property.name, property.value, *overrides);
 
     for (const auto& overrideChild : overrides->_namespaces)
     {

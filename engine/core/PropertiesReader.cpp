@@ -138,7 +138,15 @@ bool isVariableReference(const char* text, std::string* variable)
 class Properties::Reader
 {
 public:
-    Reader(std::string_view text, std::string* error) : _text(text), _error(error) {}
+    Reader(std::string_view text, std::string* error)
+        : _text(text), _error(error), _store(std::make_shared<TextStore>()),
+          // Names and values are at most the text itself plus their terminators: one block
+          // nearly always holds them all.
+          _nextBlock(text.size() + text.size() / 8 + 64)
+    {
+    }
+
+    const std::shared_ptr<TextStore>& store() const { return _store; }
 
     bool readNamespace(Properties& space, int depth)
     {
@@ -187,6 +195,28 @@ private:
     }
 
     bool atEnd() const { return _pos >= _text.size(); }
+
+    /** A NUL-terminated copy of a field in the file's text store. */
+    Text keep(std::string_view field)
+    {
+        if (field.empty())
+            return Text();
+        const size_t need = field.size() + 1;
+        if (need > _left)
+        {
+            const size_t size = std::max(need, _nextBlock);
+            _store->blocks.emplace_back(new char[size]);
+            _cursor = _store->blocks.back().get();
+            _left = size;
+            _nextBlock = size_t(64) << 10;
+        }
+        char* copy = _cursor;
+        std::memcpy(copy, field.data(), field.size());
+        copy[field.size()] = '\0';
+        _cursor += need;
+        _left -= need;
+        return Text(copy);
+    }
 
     void skipWhiteSpace()
     {
@@ -241,9 +271,9 @@ private:
 
         std::string_view variable;
         if (isVariableReference(name, &variable))
-            space.setVariable(std::string(variable).c_str(), std::string(value).c_str());
+            setVariable(space, keep(variable), keep(value));
         else
-            _properties.push_back({std::string(name), std::string(value)});
+            _properties.push_back({keep(name), keep(value)});
         return true;
     }
 
@@ -281,15 +311,24 @@ private:
             ++_pos;
             return readChild(space, name, id, parentId, depth);
         }
-        _properties.push_back({std::string(name), std::string(id)});
+        _properties.push_back({keep(name), keep(id)});
         return true;
+    }
+
+    /** Properties::setVariable, with the name and value kept in the file's text store. */
+    static void setVariable(Properties& space, const Text& name, const Text& value)
+    {
+        if (const Property* variable = space.findVariable(name.c_str()))
+            const_cast<Property*>(variable)->value = value;
+        else
+            space._variables.push_back({name, value});
     }
 
     bool readChild(Properties& space, std::string_view name, std::string_view id, std::string_view parentId, int depth)
     {
         if (depth >= MAX_NESTING)
             return fail("Error parsing properties file: namespaces nested too deeply at '%s'.", name);
-        std::unique_ptr<Properties> child(new Properties(name, id, parentId, &space));
+        std::unique_ptr<Properties> child(new Properties(keep(name), keep(id), keep(parentId), &space, _store));
         if (!readNamespace(*child, depth + 1))
             return false;
         _children.push_back(std::move(child));
@@ -298,6 +337,10 @@ private:
 
     std::string_view _text;
     std::string* _error;
+    std::shared_ptr<TextStore> _store;
+    char* _cursor = nullptr;
+    size_t _left = 0;
+    size_t _nextBlock;
     size_t _pos = 0;
     std::vector<Property> _properties;
     std::vector<std::unique_ptr<Properties>> _children;
@@ -313,9 +356,14 @@ Properties* Properties::create(Stream* stream, std::string* error)
     char chunk[64 * 1024];
     while (size_t count = stream->read(chunk, 1, sizeof(chunk)))
         text.append(chunk, count);
+    return parse(text, error);
+}
 
-    std::unique_ptr<Properties> root(new Properties());
+Properties* Properties::parse(std::string_view text, std::string* error)
+{
     Reader reader(text, error);
+    std::unique_ptr<Properties> root(new Properties());
+    root->_text = reader.store();
     if (!reader.readNamespace(*root, 0))
         return nullptr;
     root->applyInheritance();

@@ -16,21 +16,6 @@ namespace
 
 const float IDENTITY[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-/** dst = m1 × m2 for column-major arrays; dst may alias either input. */
-void multiplyArrays(const float* m1, const float* m2, float* dst)
-{
-    float product[16];
-    for (int column = 0; column < 4; ++column)
-    {
-        for (int row = 0; row < 4; ++row)
-        {
-            product[column * 4 + row] = m1[row] * m2[column * 4] + m1[4 + row] * m2[column * 4 + 1] +
-                                        m1[8 + row] * m2[column * 4 + 2] + m1[12 + row] * m2[column * 4 + 3];
-        }
-    }
-    std::memcpy(dst, product, sizeof(product));
-}
-
 /** The twelve 2×2 minors of the first two and the last two columns, shared by determinant and invert. */
 struct Minors
 {
@@ -76,31 +61,10 @@ void rotationFromColumns(const Vector3& x, const Vector3& y, const Vector3& z, Q
 
 } // namespace
 
-Matrix::Matrix()
-{
-    setIdentity();
-}
-
 Matrix::Matrix(float m11, float m12, float m13, float m14, float m21, float m22, float m23, float m24, float m31,
                float m32, float m33, float m34, float m41, float m42, float m43, float m44)
 {
     set(m11, m12, m13, m14, m21, m22, m23, m24, m31, m32, m33, m34, m41, m42, m43, m44);
-}
-
-Matrix::Matrix(const float* array)
-{
-    set(array);
-}
-
-Matrix::Matrix(const Matrix& copy)
-{
-    set(copy.m);
-}
-
-Matrix& Matrix::operator=(const Matrix& copy)
-{
-    set(copy.m);
-    return *this;
 }
 
 const Matrix& Matrix::identity()
@@ -372,32 +336,6 @@ void Matrix::add(float scalar, Matrix* dst) const
     }
 }
 
-void Matrix::add(const Matrix& matrix)
-{
-    add(*this, matrix, this);
-}
-
-void Matrix::add(const Matrix& m1, const Matrix& m2, Matrix* dst)
-{
-    for (int i = 0; i < 16; ++i)
-    {
-        dst->m[i] = m1.m[i] + m2.m[i];
-    }
-}
-
-void Matrix::subtract(const Matrix& matrix)
-{
-    subtract(*this, matrix, this);
-}
-
-void Matrix::subtract(const Matrix& m1, const Matrix& m2, Matrix* dst)
-{
-    for (int i = 0; i < 16; ++i)
-    {
-        dst->m[i] = m1.m[i] - m2.m[i];
-    }
-}
-
 void Matrix::negate()
 {
     negate(this);
@@ -424,16 +362,6 @@ void Matrix::multiply(const Matrix& matrix, float scalar, Matrix* dst)
     {
         dst->m[i] = matrix.m[i] * scalar;
     }
-}
-
-void Matrix::multiply(const Matrix& matrix)
-{
-    multiplyArrays(m, matrix.m, m);
-}
-
-void Matrix::multiply(const Matrix& m1, const Matrix& m2, Matrix* dst)
-{
-    multiplyArrays(m1.m, m2.m, dst->m);
 }
 
 void Matrix::transpose()
@@ -713,109 +641,6 @@ void Matrix::set(float m11, float m12, float m13, float m14, float m21, float m2
 {
     const float columns[16] = {m11, m21, m31, m41, m12, m22, m32, m42, m13, m23, m33, m43, m14, m24, m34, m44};
     set(columns);
-}
-
-void Matrix::set(const float* array)
-{
-    std::memmove(m, array, sizeof(m));
-}
-
-void Matrix::set(const Matrix& matrix)
-{
-    set(matrix.m);
-}
-
-void Matrix::setIdentity()
-{
-    set(IDENTITY);
-}
-
-void Matrix::setZero()
-{
-    std::memset(m, 0, sizeof(m));
-}
-
-void Matrix::transformPoint(Vector3* point) const
-{
-    transformVector(point->x, point->y, point->z, 1.0f, point);
-}
-
-void Matrix::transformPoint(const Vector3& point, Vector3* dst) const
-{
-    transformVector(point.x, point.y, point.z, 1.0f, dst);
-}
-
-void Matrix::transformVector(Vector3* vector) const
-{
-    transformVector(vector->x, vector->y, vector->z, 0.0f, vector);
-}
-
-void Matrix::transformVector(const Vector3& vector, Vector3* dst) const
-{
-    transformVector(vector.x, vector.y, vector.z, 0.0f, dst);
-}
-
-void Matrix::transformVector(float x, float y, float z, float w, Vector3* dst) const
-{
-    dst->set(x * m[0] + y * m[4] + z * m[8] + w * m[12], x * m[1] + y * m[5] + z * m[9] + w * m[13],
-             x * m[2] + y * m[6] + z * m[10] + w * m[14]);
-}
-
-void Matrix::transformVector(Vector4* vector) const
-{
-    transformVector(*vector, vector);
-}
-
-void Matrix::transformVector(const Vector4& v, Vector4* dst) const
-{
-    dst->set(v.x * m[0] + v.y * m[4] + v.z * m[8] + v.w * m[12], v.x * m[1] + v.y * m[5] + v.z * m[9] + v.w * m[13],
-             v.x * m[2] + v.y * m[6] + v.z * m[10] + v.w * m[14], v.x * m[3] + v.y * m[7] + v.z * m[11] + v.w * m[15]);
-}
-
-Matrix Matrix::operator+(const Matrix& matrix) const
-{
-    Matrix result;
-    add(*this, matrix, &result);
-    return result;
-}
-
-Matrix Matrix::operator-(const Matrix& matrix) const
-{
-    Matrix result;
-    subtract(*this, matrix, &result);
-    return result;
-}
-
-Matrix Matrix::operator-() const
-{
-    Matrix result;
-    negate(&result);
-    return result;
-}
-
-Matrix Matrix::operator*(const Matrix& matrix) const
-{
-    Matrix result;
-    multiply(*this, matrix, &result);
-    return result;
-}
-
-Matrix& Matrix::operator+=(const Matrix& matrix)
-{
-    add(matrix);
-    return *this;
-}
-
-Matrix& Matrix::operator-=(const Matrix& matrix)
-{
-    subtract(matrix);
-    return *this;
-}
-
-Matrix& Matrix::operator*=(const Matrix& matrix)
-{
-    multiply(matrix);
-    return *this;
 }
 
 } // namespace tessera

@@ -3,6 +3,8 @@
 #include "math/Vector3.h"
 #include "math/Vector4.h"
 
+#include <cstring>
+
 namespace tessera
 {
 
@@ -23,14 +25,14 @@ public:
     float m[16];
 
     /** The identity. */
-    Matrix();
+    Matrix() { setIdentity(); }
     /** Sixteen values in row-major reading order (m11, m12, m13, m14, m21, ...). */
     Matrix(float m11, float m12, float m13, float m14, float m21, float m22, float m23, float m24, float m31, float m32,
            float m33, float m34, float m41, float m42, float m43, float m44);
     /** Sixteen values already in column-major order. */
-    explicit Matrix(const float* array);
-    Matrix(const Matrix& copy);
-    Matrix& operator=(const Matrix& copy);
+    explicit Matrix(const float* array) { set(array); }
+    Matrix(const Matrix& copy) = default;
+    Matrix& operator=(const Matrix& copy) = default;
 
     static const Matrix& identity();
     static const Matrix& zero();
@@ -142,6 +144,155 @@ public:
     Matrix& operator-=(const Matrix& matrix);
     Matrix& operator*=(const Matrix& matrix);
 };
+
+// The small members are defined here so that callers in other files inline them.
+
+inline void Matrix::set(const float* array)
+{
+    // memmove: the array may be this matrix's own.
+    std::memmove(m, array, sizeof(m));
+}
+
+inline void Matrix::set(const Matrix& matrix)
+{
+    set(matrix.m);
+}
+
+inline void Matrix::setIdentity()
+{
+    static constexpr float IDENTITY[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::memcpy(m, IDENTITY, sizeof(m));
+}
+
+inline void Matrix::setZero()
+{
+    std::memset(m, 0, sizeof(m));
+}
+
+inline void Matrix::add(const Matrix& m1, const Matrix& m2, Matrix* dst)
+{
+    for (int i = 0; i < 16; ++i)
+        dst->m[i] = m1.m[i] + m2.m[i];
+}
+
+inline void Matrix::add(const Matrix& matrix)
+{
+    add(*this, matrix, this);
+}
+
+inline void Matrix::subtract(const Matrix& m1, const Matrix& m2, Matrix* dst)
+{
+    for (int i = 0; i < 16; ++i)
+        dst->m[i] = m1.m[i] - m2.m[i];
+}
+
+inline void Matrix::subtract(const Matrix& matrix)
+{
+    subtract(*this, matrix, this);
+}
+
+inline void Matrix::multiply(const Matrix& m1, const Matrix& m2, Matrix* dst)
+{
+    // Into a temporary first: dst may be either input.
+    float product[16];
+    for (int column = 0; column < 4; ++column)
+    {
+        for (int row = 0; row < 4; ++row)
+        {
+            product[column * 4 + row] = m1.m[row] * m2.m[column * 4] + m1.m[4 + row] * m2.m[column * 4 + 1] +
+                                        m1.m[8 + row] * m2.m[column * 4 + 2] + m1.m[12 + row] * m2.m[column * 4 + 3];
+        }
+    }
+    std::memcpy(dst->m, product, sizeof(product));
+}
+
+inline void Matrix::multiply(const Matrix& matrix)
+{
+    multiply(*this, matrix, this);
+}
+
+inline void Matrix::transformVector(float x, float y, float z, float w, Vector3* dst) const
+{
+    dst->set(x * m[0] + y * m[4] + z * m[8] + w * m[12], x * m[1] + y * m[5] + z * m[9] + w * m[13],
+             x * m[2] + y * m[6] + z * m[10] + w * m[14]);
+}
+
+inline void Matrix::transformPoint(Vector3* point) const
+{
+    transformVector(point->x, point->y, point->z, 1.0f, point);
+}
+
+inline void Matrix::transformPoint(const Vector3& point, Vector3* dst) const
+{
+    transformVector(point.x, point.y, point.z, 1.0f, dst);
+}
+
+inline void Matrix::transformVector(Vector3* vector) const
+{
+    transformVector(vector->x, vector->y, vector->z, 0.0f, vector);
+}
+
+inline void Matrix::transformVector(const Vector3& vector, Vector3* dst) const
+{
+    transformVector(vector.x, vector.y, vector.z, 0.0f, dst);
+}
+
+inline void Matrix::transformVector(const Vector4& v, Vector4* dst) const
+{
+    dst->set(v.x * m[0] + v.y * m[4] + v.z * m[8] + v.w * m[12], v.x * m[1] + v.y * m[5] + v.z * m[9] + v.w * m[13],
+             v.x * m[2] + v.y * m[6] + v.z * m[10] + v.w * m[14], v.x * m[3] + v.y * m[7] + v.z * m[11] + v.w * m[15]);
+}
+
+inline void Matrix::transformVector(Vector4* vector) const
+{
+    transformVector(*vector, vector);
+}
+
+inline Matrix Matrix::operator+(const Matrix& matrix) const
+{
+    Matrix result;
+    add(*this, matrix, &result);
+    return result;
+}
+
+inline Matrix Matrix::operator-(const Matrix& matrix) const
+{
+    Matrix result;
+    subtract(*this, matrix, &result);
+    return result;
+}
+
+inline Matrix Matrix::operator-() const
+{
+    Matrix result;
+    negate(&result);
+    return result;
+}
+
+inline Matrix Matrix::operator*(const Matrix& matrix) const
+{
+    Matrix result;
+    multiply(*this, matrix, &result);
+    return result;
+}
+
+inline Matrix& Matrix::operator+=(const Matrix& matrix)
+{
+    add(matrix);
+    return *this;
+}
+
+inline Matrix& Matrix::operator-=(const Matrix& matrix)
+{
+    subtract(matrix);
+    return *this;
+}
+
+inline Matrix& Matrix::operator*=(const Matrix& matrix)
+{
+    multiply(matrix);
+    return *this;
+}
 
 /** M·v with v's own w. */
 inline Vector4 operator*(const Matrix& m, const Vector4& v)

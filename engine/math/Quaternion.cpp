@@ -127,18 +127,6 @@ bool Quaternion::inverse(Quaternion* dst) const
     return true;
 }
 
-void Quaternion::multiply(const Quaternion& q)
-{
-    multiply(*this, q, this);
-}
-
-void Quaternion::multiply(const Quaternion& q1, const Quaternion& q2, Quaternion* dst)
-{
-    dst->set(
-        q1.w * q2.x + q1.x * q2.w + q1.y * q2.z - q1.z * q2.y, q1.w * q2.y - q1.x * q2.z + q1.y * q2.w + q1.z * q2.x,
-        q1.w * q2.z + q1.x * q2.y - q1.y * q2.x + q1.z * q2.w, q1.w * q2.w - q1.x * q2.x - q1.y * q2.y - q1.z * q2.z);
-}
-
 void Quaternion::normalize()
 {
     normalize(this);
@@ -160,14 +148,6 @@ void Quaternion::normalize(Quaternion* dst) const
     }
     const float inv = 1.0f / length;
     dst->set(x * inv, y * inv, z * inv, w * inv);
-}
-
-void Quaternion::set(float newX, float newY, float newZ, float newW)
-{
-    x = newX;
-    y = newY;
-    z = newZ;
-    w = newW;
 }
 
 void Quaternion::set(const float* array)

@@ -83,4 +83,26 @@ public:
     bool operator!=(const Quaternion& q) const { return !(*this == q); }
 };
 
+// The setter and the product are defined here so that callers in other files inline them.
+
+inline void Quaternion::set(float newX, float newY, float newZ, float newW)
+{
+    x = newX;
+    y = newY;
+    z = newZ;
+    w = newW;
+}
+
+inline void Quaternion::multiply(const Quaternion& q1, const Quaternion& q2, Quaternion* dst)
+{
+    dst->set(
+        q1.w * q2.x + q1.x * q2.w + q1.y * q2.z - q1.z * q2.y, q1.w * q2.y - q1.x * q2.z + q1.y * q2.w + q1.z * q2.x,
+        q1.w * q2.z + q1.x * q2.y - q1.y * q2.x + q1.z * q2.w, q1.w * q2.w - q1.x * q2.x - q1.y * q2.y - q1.z * q2.z);
+}
+
+inline void Quaternion::multiply(const Quaternion& q)
+{
+    multiply(*this, q, this);
+}
+
 } // namespace tessera

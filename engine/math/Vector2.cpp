@@ -38,30 +38,6 @@ float Vector2::angle(const Vector2& v1, const Vector2& v2)
     return std::atan2(cross + 1e-37f, dot(v1, v2));
 }
 
-void Vector2::set(float newX, float newY)
-{
-    x = newX;
-    y = newY;
-}
-
-void Vector2::set(const float* array)
-{
-    x = array[0];
-    y = array[1];
-}
-
-void Vector2::set(const Vector2& v)
-{
-    x = v.x;
-    y = v.y;
-}
-
-void Vector2::set(const Vector2& p1, const Vector2& p2)
-{
-    x = p2.x - p1.x;
-    y = p2.y - p1.y;
-}
-
 void Vector2::add(const Vector2& v)
 {
     x += v.x;

@@ -96,4 +96,30 @@ inline Vector2 operator*(float s, const Vector2& v)
     return v * s;
 }
 
+// The setters are defined here so that callers in other files inline them.
+
+inline void Vector2::set(float newX, float newY)
+{
+    x = newX;
+    y = newY;
+}
+
+inline void Vector2::set(const float* array)
+{
+    x = array[0];
+    y = array[1];
+}
+
+inline void Vector2::set(const Vector2& v)
+{
+    x = v.x;
+    y = v.y;
+}
+
+inline void Vector2::set(const Vector2& p1, const Vector2& p2)
+{
+    x = p2.x - p1.x;
+    y = p2.y - p1.y;
+}
+
 } // namespace tessera

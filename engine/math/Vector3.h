@@ -101,4 +101,103 @@ inline Vector3 operator*(float s, const Vector3& v)
     return v * s;
 }
 
+// The small members are defined here so that callers in other files inline them.
+
+inline void Vector3::set(float newX, float newY, float newZ)
+{
+    x = newX;
+    y = newY;
+    z = newZ;
+}
+
+inline void Vector3::set(const float* array)
+{
+    set(array[0], array[1], array[2]);
+}
+
+inline void Vector3::set(const Vector3& v)
+{
+    set(v.x, v.y, v.z);
+}
+
+inline void Vector3::set(const Vector3& p1, const Vector3& p2)
+{
+    set(p2.x - p1.x, p2.y - p1.y, p2.z - p1.z);
+}
+
+inline void Vector3::add(const Vector3& v1, const Vector3& v2, Vector3* dst)
+{
+    dst->set(v1.x + v2.x, v1.y + v2.y, v1.z + v2.z);
+}
+
+inline void Vector3::add(const Vector3& v)
+{
+    add(*this, v, this);
+}
+
+inline void Vector3::subtract(const Vector3& v1, const Vector3& v2, Vector3* dst)
+{
+    dst->set(v1.x - v2.x, v1.y - v2.y, v1.z - v2.z);
+}
+
+inline void Vector3::subtract(const Vector3& v)
+{
+    subtract(*this, v, this);
+}
+
+inline void Vector3::negate()
+{
+    set(-x, -y, -z);
+}
+
+inline void Vector3::scale(float scalar)
+{
+    set(x * scalar, y * scalar, z * scalar);
+}
+
+inline void Vector3::scale(const Vector3& s)
+{
+    set(x * s.x, y * s.y, z * s.z);
+}
+
+inline void Vector3::cross(const Vector3& v1, const Vector3& v2, Vector3* dst)
+{
+    dst->set(v1.y * v2.z - v1.z * v2.y, v1.z * v2.x - v1.x * v2.z, v1.x * v2.y - v1.y * v2.x);
+}
+
+inline void Vector3::cross(const Vector3& v)
+{
+    cross(*this, v, this);
+}
+
+inline float Vector3::dot(const Vector3& v) const
+{
+    return x * v.x + y * v.y + z * v.z;
+}
+
+inline float Vector3::dot(const Vector3& v1, const Vector3& v2)
+{
+    return v1.dot(v2);
+}
+
+inline float Vector3::lengthSquared() const
+{
+    return x * x + y * y + z * z;
+}
+
+inline float Vector3::distanceSquared(const Vector3& v) const
+{
+    return Vector3(*this, v).lengthSquared();
+}
+
+inline bool Vector3::isZero() const
+{
+    return x == 0.0f && y == 0.0f && z == 0.0f;
+}
+
+inline bool Vector3::isOne() const
+{
+    return x == 1.0f && y == 1.0f && z == 1.0f;
+}
+
 } // namespace tessera

@@ -61,29 +61,6 @@ float Vector4::angle(const Vector4& v1, const Vector4& v2)
     return std::atan2(std::sqrt(dx * dx + dy * dy + dz * dz) + 1e-37f, dot(v1, v2));
 }
 
-void Vector4::set(float newX, float newY, float newZ, float newW)
-{
-    x = newX;
-    y = newY;
-    z = newZ;
-    w = newW;
-}
-
-void Vector4::set(const float* array)
-{
-    set(array[0], array[1], array[2], array[3]);
-}
-
-void Vector4::set(const Vector4& v)
-{
-    set(v.x, v.y, v.z, v.w);
-}
-
-void Vector4::set(const Vector4& p1, const Vector4& p2)
-{
-    set(p2.x - p1.x, p2.y - p1.y, p2.z - p1.z, p2.w - p1.w);
-}
-
 void Vector4::add(const Vector4& v)
 {
     add(*this, v, this);

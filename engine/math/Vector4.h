@@ -97,4 +97,29 @@ inline Vector4 operator*(float s, const Vector4& v)
     return v * s;
 }
 
+// The setters are defined here so that callers in other files inline them.
+
+inline void Vector4::set(float newX, float newY, float newZ, float newW)
+{
+    x = newX;
+    y = newY;
+    z = newZ;
+    w = newW;
+}
+
+inline void Vector4::set(const float* array)
+{
+    set(array[0], array[1], array[2], array[3]);
+}
+
+inline void Vector4::set(const Vector4& v)
+{
+    set(v.x, v.y, v.z, v.w);
+}
+
+inline void Vector4::set(const Vector4& p1, const Vector4& p2)
+{
+    set(p2.x - p1.x, p2.y - p1.y, p2.z - p1.z, p2.w - p1.w);
+}
+
 } // namespace tessera

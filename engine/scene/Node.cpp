@@ -110,6 +110,9 @@ void Node::addChild(Node* child)
     }
     child->_parent = this;
     ++_childCount;
+    countObservers(child->_observers);
+    // The child may be clean: this subtree is no longer dirty throughout.
+    clearSubtreeDirty();
     setBoundsDirty();
     if (_notifyHierarchyChanged)
         transformChanged();
@@ -135,6 +138,7 @@ void Node::remove()
         if (parent->_firstChild == this)
             parent->_firstChild = _nextSibling;
         --parent->_childCount;
+        parent->countObservers(-_observers);
     }
     _nextSibling = nullptr;
     _prevSibling = nullptr;
@@ -373,13 +377,46 @@ void Node::setBoundsDirty()
         node->_dirtyBits |= NODE_DIRTY_BOUNDS;
 }
 
+void Node::clearSubtreeDirty() const
+{
+    for (const Node* node = this; node && node->_subtreeDirty; node = node->_parent)
+        node->_subtreeDirty = false;
+}
+
+void Node::countObservers(int delta)
+{
+    for (Node* node = this; node; node = node->_parent)
+        node->_observers += delta;
+}
+
+void Node::observersChanged(int delta)
+{
+    countObservers(delta);
+}
+
 void Node::transformChanged()
 {
-    _dirtyBits |= NODE_DIRTY_ALL;
     const bool suspended = isTransformChangedSuspended();
+    // Everything here is dirty already and nobody below listens: the walk would change nothing.
+    // In a suspended section (but not while its queue is told) it would queue children for
+    // the resume, and a listener added before then must hear: so it always walks there.
+    const bool passOver = !suspended || isResumingTransformChanged();
+    if (passOver && _observers == 0)
+    {
+        markSubtreeDirty();
+        return;
+    }
+    _dirtyBits |= NODE_DIRTY_ALL;
+    bool childrenDirty = true;
     // Each child is held while it is told, and the walk stops if a listener moved it away.
     for (Node* child = _firstChild; child;)
     {
+        if (passOver && child->_observers == 0)
+        {
+            child->markSubtreeDirty();
+            child = child->_nextSibling;
+            continue;
+        }
         child->addRef();
         if (!suspended)
         {
@@ -391,11 +428,25 @@ void Node::transformChanged()
             child->transformChanged();
             child->queueForResume();
         }
+        childrenDirty = childrenDirty && child->_subtreeDirty;
         Node* next = child->_parent == this ? child->_nextSibling : nullptr;
         child->release();
         child = next;
     }
     notifyListeners();
+    // Without observers below, no other code ran during the walk, so what it marked is still marked.
+    if (_observers == 0 && childrenDirty)
+        _subtreeDirty = true;
+}
+
+void Node::markSubtreeDirty()
+{
+    if (_subtreeDirty)
+        return;
+    _dirtyBits |= NODE_DIRTY_ALL;
+    for (Node* child = _firstChild; child; child = child->_nextSibling)
+        child->markSubtreeDirty();
+    _subtreeDirty = true;
 }
 
 const Matrix& Node::getWorldMatrix() const
@@ -403,13 +454,14 @@ const Matrix& Node::getWorldMatrix() const
     if (!(_dirtyBits & NODE_DIRTY_WORLD))
         return _world;
     _dirtyBits &= ~NODE_DIRTY_WORLD;
+    clearSubtreeDirty();
     if (isStatic())
         return _world;
     // A body Bullet moves has its pose in world space already.
     if (_parent && !(_collisionObject && !_collisionObject->isKinematic()))
-        Matrix::multiply(_parent->getWorldMatrix(), getMatrix(), &_world);
+        Matrix::multiply(_parent->getWorldMatrix(), localMatrix(false), &_world);
     else
-        _world = getMatrix();
+        _world = localMatrix(false);
     for (Node* child = _firstChild; child; child = child->_nextSibling)
         child->getWorldMatrix();
     return _world;
@@ -550,6 +602,7 @@ const BoundingSphere& Node::getBoundingSphere() const
     if (!(_dirtyBits & NODE_DIRTY_BOUNDS))
         return _bounds;
     _dirtyBits &= ~NODE_DIRTY_BOUNDS;
+    clearSubtreeDirty();
 
     // Terrains, models and point lights give a node content of its own once they exist; a
     // node without content is a point at its world position that its children replace.

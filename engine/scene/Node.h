@@ -158,7 +158,14 @@ protected:
     explicit Node(const char* id);
     ~Node() override;
 
+    /**
+     * Marks this node and its subtree dirty and tells the observers there. The walk passes over
+     * a subtree that is dirty throughout already and has no observers: telling it again would
+     * change nothing. A subclass that does more on a change than this must count itself as an
+     * observer (observersChanged(1) in its constructor), so that it is never passed over.
+     */
     void transformChanged() override;
+    void observersChanged(int delta) override;
 
     /** Marks the bounds of this node and every ancestor for a rebuild. */
     void setBoundsDirty();
@@ -179,6 +186,13 @@ private:
     static unsigned int findAllInSiblings(Node* first, const char* id, std::vector<Node*>& nodes, bool recursive,
                                           bool exactMatch);
     Camera* getActiveCamera() const;
+    /** A bit of this node's was cleared: neither it nor any ancestor is dirty throughout below. */
+    void clearSubtreeDirty() const;
+    /** Adds (or with a negative count takes away) observers to this node's and every ancestor's count. */
+    void countObservers(int delta);
+    bool canPassOver() const { return _subtreeDirty && _observers == 0; }
+    /** The walk of transformChanged below a node without observers: it only marks. */
+    void markSubtreeDirty();
 
     Scene* _scene = nullptr;
     std::string _id;
@@ -200,6 +214,12 @@ private:
     AIAgent* _agent = nullptr;
     mutable Matrix _world;
     mutable int _dirtyBits = NODE_DIRTY_ALL;
+    // Set when a walk left this node and every node below it with both dirty bits, and every
+    // node below with this flag too; cleared (here and upwards) when any of those bits is
+    // cleared or a child joins.
+    mutable bool _subtreeDirty = false;
+    // Listeners and script callbacks of this node and of every node below it.
+    int _observers = 0;
     bool _notifyHierarchyChanged = true;
     mutable BoundingSphere _bounds;
 };

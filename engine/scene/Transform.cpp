@@ -4,6 +4,7 @@
 #include "script/ScriptController.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace tessera
@@ -13,6 +14,7 @@ namespace
 {
 
 int suspendCount = 0;
+bool resuming = false;
 
 // Deliberately never destroyed: transforms held by static objects may outlive any static list.
 std::vector<Transform*>& pendingTransforms()
@@ -75,11 +77,13 @@ void Transform::resumeTransformChanged()
         // Walked by index: notifications may queue further transforms (which are not called
         // again in this pass) or release queued ones (whose entries are then null).
         const std::size_t count = pending.size();
+        resuming = true;
         for (std::size_t i = 0; i < count; ++i)
         {
             if (Transform* transform = pending[i])
                 transform->transformChanged();
         }
+        resuming = false;
         for (Transform* transform : pending)
         {
             if (transform)
@@ -93,6 +97,11 @@ void Transform::resumeTransformChanged()
 bool Transform::isTransformChangedSuspended()
 {
     return suspendCount > 0;
+}
+
+bool Transform::isResumingTransformChanged()
+{
+    return resuming;
 }
 
 bool Transform::queueForResume()
@@ -118,32 +127,50 @@ const Matrix& Transform::getMatrix() const
     const unsigned char changed = DIRTY_TRANSLATION | DIRTY_SCALE | DIRTY_ROTATION;
     if (!(_matrixDirtyBits & changed))
         return _matrix;
+    return localMatrix(isStatic());
+}
 
-    if (!isStatic())
+const Matrix& Transform::localMatrix(bool isStatic) const
+{
+    const unsigned char changed = DIRTY_TRANSLATION | DIRTY_SCALE | DIRTY_ROTATION;
+    if (!(_matrixDirtyBits & changed))
+        return _matrix;
+
+    // A changed part always rebuilds the whole translation x rotation x scale (an identity part
+    // contributes nothing), so the product is written out term by term: the rotation's columns
+    // scaled, the translation beside them.
+    if (!isStatic)
     {
-        // Identity parts that did not change are skipped, so a pure translation costs one
-        // translation matrix.
-        const bool hasTranslation = !_translation.isZero() || (_matrixDirtyBits & DIRTY_TRANSLATION);
-        const bool hasRotation = !_rotation.isIdentity() || (_matrixDirtyBits & DIRTY_ROTATION);
-        const bool hasScale = !_scale.isOne() || (_matrixDirtyBits & DIRTY_SCALE);
-        if (hasTranslation)
-        {
-            Matrix::createTranslation(_translation, &_matrix);
-            if (hasRotation)
-                _matrix.rotate(_rotation);
-            if (hasScale)
-                _matrix.scale(_scale);
-        }
-        else if (hasRotation)
-        {
-            Matrix::createRotation(_rotation, &_matrix);
-            if (hasScale)
-                _matrix.scale(_scale);
-        }
-        else if (hasScale)
-        {
-            Matrix::createScale(_scale, &_matrix);
-        }
+        const Quaternion& q = _rotation;
+        const float x2 = q.x + q.x;
+        const float y2 = q.y + q.y;
+        const float z2 = q.z + q.z;
+        const float xx2 = q.x * x2;
+        const float yy2 = q.y * y2;
+        const float zz2 = q.z * z2;
+        const float xy2 = q.x * y2;
+        const float xz2 = q.x * z2;
+        const float yz2 = q.y * z2;
+        const float wx2 = q.w * x2;
+        const float wy2 = q.w * y2;
+        const float wz2 = q.w * z2;
+        float* m = _matrix.m;
+        m[0] = (1.0f - yy2 - zz2) * _scale.x;
+        m[1] = (xy2 + wz2) * _scale.x;
+        m[2] = (xz2 - wy2) * _scale.x;
+        m[3] = 0.0f;
+        m[4] = (xy2 - wz2) * _scale.y;
+        m[5] = (1.0f - xx2 - zz2) * _scale.y;
+        m[6] = (yz2 + wx2) * _scale.y;
+        m[7] = 0.0f;
+        m[8] = (xz2 + wy2) * _scale.z;
+        m[9] = (yz2 - wx2) * _scale.z;
+        m[10] = (1.0f - xx2 - yy2) * _scale.z;
+        m[11] = 0.0f;
+        m[12] = _translation.x;
+        m[13] = _translation.y;
+        m[14] = _translation.z;
+        m[15] = 1.0f;
     }
     _matrixDirtyBits &= static_cast<unsigned char>(~changed);
     return _matrix;
@@ -491,6 +518,7 @@ void Transform::addListener(Listener* listener, intptr_t cookie)
     if (!_listeners)
         _listeners = std::make_unique<std::vector<TransformListener>>();
     _listeners->push_back({listener, cookie});
+    observersChanged(1);
 }
 
 void Transform::removeListener(Listener* listener)
@@ -500,7 +528,21 @@ void Transform::removeListener(Listener* listener)
     auto found = std::find_if(_listeners->begin(), _listeners->end(),
                               [listener](const TransformListener& entry) { return entry.listener == listener; });
     if (found != _listeners->end())
+    {
         _listeners->erase(found);
+        observersChanged(-1);
+    }
+}
+
+void Transform::addScriptCallback(const char* eventName, const char* function)
+{
+    ScriptTarget::addScriptCallback(eventName, function);
+    if (eventName && std::strcmp(eventName, "transformChanged") == 0)
+        observersChanged(1);
+}
+
+void Transform::observersChanged(int /*delta*/)
+{
 }
 
 bool Transform::isStatic() const

@@ -135,6 +135,9 @@ public:
     void addListener(Listener* listener, intptr_t cookie = 0);
     void removeListener(Listener* listener);
 
+    /** A callback of the "transformChanged" event also counts as an observer of changes. */
+    void addScriptCallback(const char* eventName, const char* function) override;
+
     /** True when physics owns this transform; mutators then do nothing. */
     virtual bool isStatic() const;
 
@@ -158,6 +161,9 @@ protected:
     };
 
     void dirty(unsigned char bits);
+
+    /** getMatrix for a caller that has asked isStatic() already. */
+    const Matrix& localMatrix(bool isStatic) const;
     bool isDirty(unsigned char bits) const { return (_matrixDirtyBits & bits) == bits; }
 
     /** Tells listeners (and, for nodes, children) that the transform changed. */
@@ -166,8 +172,21 @@ protected:
     /** Tells the listeners, then the script callbacks of "transformChanged". */
     void notifyListeners();
 
+    /**
+     * Called when observers of this transform's changes come (a positive count) or go: a
+     * listener, or a script callback of "transformChanged" (which counts for good, since its
+     * removal cannot be told apart from a removal of nothing). Nodes keep the count per subtree.
+     */
+    virtual void observersChanged(int delta);
+
     /** Queues this transform for the outermost resume; false when it already waits there. */
     bool queueForResume();
+
+    /**
+     * True while the outermost resume tells the queued transforms; what they queue then is
+     * not told again.
+     */
+    static bool isResumingTransformChanged();
 
     Vector3 _scale{1.0f, 1.0f, 1.0f};
     Quaternion _rotation;

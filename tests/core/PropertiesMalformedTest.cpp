@@ -2,8 +2,10 @@
 // binary noise. None of them may crash, touch memory out of bounds or allocate without bound.
 #include "FileSystemTestFiles.h"
 
+#include "core/FileSystem.h"
 #include "core/Properties.h"
 #include "core/Stream.h"
+#include "support/HostileFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include <string>
 
 using tessera::FileStream;
+using tessera::FileSystem;
 using tessera::Properties;
 
 namespace
@@ -26,6 +29,19 @@ protected:
         write("input.properties", text);
         std::unique_ptr<FileStream> stream(FileStream::create((folder() + "input.properties").c_str(), "rb"));
         return std::unique_ptr<Properties>(Properties::create(stream.get(), error));
+    }
+
+    /** Namespaces and properties in the tree. */
+    static size_t countEntries(Properties* space)
+    {
+        size_t count = 1;
+        space->rewind();
+        while (space->getNextProperty())
+            ++count;
+        while (Properties* child = space->getNextNamespace())
+            count += countEntries(child);
+        space->rewind();
+        return count;
     }
 
     static std::string nested(int depth)
@@ -114,6 +130,55 @@ TEST_F(PropertiesMalformedTest, DoublingInheritanceStopsAtItsBudget)
         warnings().find("tessera::Properties::applyInheritance -- Inheritance copies or visits too many namespaces; "
                         "further inheritance is ignored."),
         std::string::npos);
+}
+
+TEST_F(PropertiesMalformedTest, AFewHundredBytesCannotInheritTheirWayToHundredsOfThousandsOfEntries)
+{
+    // Each level holds the level below and two namespaces inheriting it: 3^11 copies of the
+    // innermost namespace, some 350,000 entries, if nothing stopped it.
+    std::string text = "n a{\nv=1\n}\n";
+    const std::string ids = "abcdefghijkl";
+    for (size_t level = 1; level < ids.size(); ++level)
+        text = std::string("n ") + ids[level] + "{\n" + text + "c :" + ids[level - 1] + "{}\nc :" + ids[level - 1] +
+               "{}\n}\n";
+    ASSERT_LT(text.size(), 260u);
+    std::string error;
+    std::unique_ptr<Properties> root = parseText(text, &error);
+    ASSERT_TRUE(root) << error;
+    EXPECT_LT(countEntries(root.get()), 100000u);
+    EXPECT_NE(
+        warnings().find("tessera::Properties::applyInheritance -- Inheritance copies or visits too many namespaces; "
+                        "further inheritance is ignored."),
+        std::string::npos);
+}
+
+TEST_F(PropertiesMalformedTest, WhatIsNotABoundedRegularFileIsRefusedUnread)
+{
+    tessera::test::writeHostileFiles(folder(), ".properties", FileSystem::MAX_TEXT_FILE_SIZE);
+    const struct
+    {
+        const char* path;
+        const char* reason;
+    } cases[] = {
+        {"missing.properties", nullptr},
+        {"folder.properties", "it is a folder, a device or a pipe, not a file"},
+        {"zero.properties", "it is a folder, a device or a pipe, not a file"},
+        {"pipe.properties", "it is a folder, a device or a pipe, not a file"},
+        {"large.properties", "it holds 16777217 bytes, more than this kind of file may have"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        clearWarnings();
+        EXPECT_EQ(std::unique_ptr<Properties>(Properties::create(c.path)), nullptr);
+        EXPECT_NE(warnings().find(std::string("tessera::Properties::create -- Failed to open file '") + c.path + "'."),
+                  std::string::npos)
+            << warnings();
+        if (c.reason)
+        {
+            EXPECT_NE(warnings().find(c.reason), std::string::npos) << warnings();
+        }
+    }
 }
 
 TEST_F(PropertiesMalformedTest, LongLinesAreReadInPieces)

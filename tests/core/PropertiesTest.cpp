@@ -249,6 +249,51 @@ TEST_F(PropertiesTest, CopiesOwnTheirChildrenAndCarryNoVariables)
     EXPECT_EQ(dump(clone.get()), "holder h{child c{value=<absent>;other=<absent>;}}");
 }
 
+// Names and values point into their file's text: every copy, clone and merge must keep what it
+// points into, whatever is deleted first.
+TEST_F(PropertiesTest, CopiesClonesAndMergesOutliveTheTreesTheyCameFrom)
+{
+    const std::string text = "${v} = variable value\nbase b\n{\n  colour = red\n  part p\n  {\n    size = 3\n  }\n}\n"
+                             "item i : b\n{\n  own = a value long enough to need its own storage\n  ref = ${v}\n}\n";
+    const std::string expected = "item i : b{colour=red;own=a value long enough to need its own storage;ref=<absent>;"
+                                 "part p{size=3;}}";
+    Properties* root = parse(text);
+    ASSERT_TRUE(root);
+    std::unique_ptr<Properties> clone(root->getNamespace("i")->cloneNamespace());
+    std::unique_ptr<Properties> copy(new Properties(*root->getNamespace("i")));
+    std::unique_ptr<Properties> fromUrl(Properties::create("test.properties#i"));
+    ASSERT_TRUE(fromUrl);
+
+    // A namespace of another file merged into one of this file, and inherited from there.
+    std::unique_ptr<Properties> other(Properties::create(
+        write("other.properties", "item i\n{\n  extra = from the other file\n  sub s\n  {\n    deep = 1\n  }\n}\n")
+            .c_str()));
+    ASSERT_TRUE(other);
+    std::unique_ptr<Properties> target(
+        Properties::create(write("target.properties", "holder h\n{\n}\nuser u : h\n{\n}\n").c_str()));
+    ASSERT_TRUE(target);
+    target->getNamespace("h")->mergeFrom(other->getNamespace("i"));
+    target->getNamespace("h")->setString("set", "through the API");
+    target->applyInheritance();
+    other.reset();
+
+    _parsed.reset();
+    EXPECT_EQ(dump(clone.get()), expected);
+    EXPECT_EQ(dump(fromUrl.get()), expected);
+    EXPECT_STREQ(copy->getString("own"), "a value long enough to need its own storage");
+    EXPECT_STREQ(copy->getNamespace("p")->getString("size"), "3");
+    EXPECT_EQ(dump(target->getNamespace("u")),
+              "user u : h{extra=from the other file;set=through the API;sub s{deep=1;}}");
+
+    // A change to a copy stays in the copy.
+    clone->setString("colour", "blue");
+    EXPECT_STREQ(clone->getString("colour"), "blue");
+    EXPECT_STREQ(fromUrl->getString("colour"), "red");
+    std::unique_ptr<Properties> cloneOfClone(clone->cloneNamespace());
+    clone.reset();
+    EXPECT_STREQ(cloneOfClone->getString("colour"), "blue");
+}
+
 TEST_F(PropertiesTest, CursorsWalkThenReportTheEndThenStartOver)
 {
     Properties* root = parse("a = 1\nb = 2\nn1 {\n}\nn2 {\n}\n");

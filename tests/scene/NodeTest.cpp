@@ -198,6 +198,54 @@ TEST(Node, HierarchyChangeWhileSuspendedTellsTheChildAtOnceAndAgainAtResume)
     EXPECT_EQ(childListener.calls, 2);
 }
 
+// A change need not walk again below a child that a walk left dirty throughout when nobody
+// there listens; these are the ways somebody comes to listen, or the subtree stops being dirty.
+TEST(Node, ChangesStillReachWhatJoinsBelowAnAlreadyDirtyChild)
+{
+    CountingListener deepListener, lateListener, suspendedListener;
+    NodePtr root("root"), middle("middle"), leaf("leaf"), late("late");
+    root->addChild(middle);
+    middle->addChild(leaf);
+    root->translateX(1); // the whole tree is dirty now, and nothing listens
+
+    leaf->addListener(&deepListener);
+    root->translateX(1);
+    EXPECT_EQ(deepListener.calls, 1) << "a listener added below an already dirty child";
+    middle->translateX(1);
+    EXPECT_EQ(deepListener.calls, 2);
+    leaf->removeListener(&deepListener);
+    root->translateX(1);
+    EXPECT_EQ(deepListener.calls, 2);
+
+    // A clean node joins a dirty subtree, then hears and follows the next change.
+    late->getWorldMatrix();
+    late->addListener(&lateListener);
+    leaf->addChild(late);
+    const int heardOnJoining = lateListener.calls;
+    root->translateX(1);
+    EXPECT_EQ(lateListener.calls, heardOnJoining + 1);
+    EXPECT_EQ(late->getTranslationWorld(), Vector3(5, 0, 0));
+    late->removeListener(&lateListener);
+
+    // Clean part of the tree, then move the top again: the refreshed matrices must follow.
+    leaf->getWorldMatrix();
+    root->translateX(1);
+    EXPECT_EQ(late->getTranslationWorld(), Vector3(6, 0, 0));
+    EXPECT_EQ(leaf->getBoundingSphere().center, Vector3(6, 0, 0));
+    root->translateX(1);
+    EXPECT_EQ(leaf->getBoundingSphere().center, Vector3(7, 0, 0));
+    EXPECT_EQ(late->getTranslationWorld(), Vector3(7, 0, 0));
+
+    // Inside a suspended section a listener that arrives after the change still hears it at the resume.
+    root->translateX(1);
+    Transform::suspendTransformChanged();
+    NodePtr newcomer("newcomer");
+    middle->addChild(newcomer);
+    leaf->addListener(&suspendedListener);
+    Transform::resumeTransformChanged();
+    EXPECT_EQ(suspendedListener.calls, 1);
+}
+
 TEST(Node, DestroyedNodeDetachesItsCamera)
 {
     Camera* camera = Camera::createPerspective(60, 1, 1, 10);

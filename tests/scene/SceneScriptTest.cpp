@@ -25,3 +25,24 @@ TEST_F(SceneScriptTest, VisitCallsAScriptFunctionPerNode)
     lua_pop(L, 1);
     scene->release();
 }
+
+TEST_F(SceneScriptTest, ScriptCallbackBelowAnAlreadyDirtyChildHearsChanges)
+{
+    writeFile("moved.lua", "count = 0\nfunction moved(transform) count = count + 1 end\n");
+    controller.loadScript("moved.lua");
+    Node* root = Node::create("root");
+    Node* middle = Node::create("middle");
+    Node* leaf = Node::create("leaf");
+    root->addChild(middle);
+    middle->addChild(leaf);
+    root->translateX(1); // dirty throughout, and nothing listens yet
+
+    leaf->addScriptCallback("transformChanged", "moved");
+    root->translateX(1);
+    lua_getglobal(L, "count");
+    EXPECT_EQ(lua_tointeger(L, -1), 1);
+    lua_pop(L, 1);
+    leaf->release();
+    middle->release();
+    root->release();
+}
