@@ -1,5 +1,6 @@
 #include "graphics/Model.h"
 
+#include "animation/Animation.h"
 #include "core/FileSystem.h"
 #include "graphics/GLDraw.h"
 #include "graphics/Joint.h"
@@ -90,6 +91,17 @@ bool litNear(float x, float y)
         }
     return false;
 }
+
+/** The ids of the nodes a scene visit reaches, in order. */
+struct VisitRecorder
+{
+    std::vector<std::string> ids;
+    bool visit(Node* node)
+    {
+        ids.push_back(node->getId());
+        return true;
+    }
+};
 
 Pass* firstPass(Material* material)
 {
@@ -514,6 +526,14 @@ void main()
     // And walks of the tree go through the skeleton.
     EXPECT_EQ(node->findNode("bone"), bone);
     EXPECT_EQ(scene->findNode("bone"), bone);
+    VisitRecorder recorder;
+    scene->visit(&recorder, &VisitRecorder::visit);
+    EXPECT_EQ(recorder.ids, (std::vector<std::string>{"skinned", "rig", "bone"}));
+    // Animations of the skeleton are found from the model's node.
+    const float from[] = {0.0f};
+    const float to[] = {1.0f};
+    Animation* wave = bone->createAnimationFromTo("wave", Transform::ANIMATE_TRANSLATE_Y, from, to, Curve::LINEAR, 100);
+    EXPECT_EQ(node->getAnimation("wave"), wave);
 
     scene->release();
     node->release();
