@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -32,6 +33,13 @@ namespace
 class BundleGLTest : public GLTest
 {
 protected:
+    void SetUp() override
+    {
+        GLTest::SetUp();
+        // Fonts find their shaders under "res/", as the game's own data does.
+        std::filesystem::create_directory_symlink(TESSERA_RESOURCE_DIR, _folder.path() + "/res");
+    }
+
     Bundle* open(const std::string& name, const std::vector<std::uint8_t>& bytes)
     {
         _folder.writeBytes(name, std::vector<unsigned char>(bytes.begin(), bytes.end()));
@@ -189,6 +197,32 @@ TEST_F(BundleGLTest, LoadNodeOfASkinnedModelReadsTheJointsFromTheBundle)
     bundle->release();
 }
 
+TEST_F(BundleGLTest, ASkippedRecordMakesNothingEvenWithASkin)
+{
+    // "a" names "b" twice; the second record is skipped (the first is already under "a") and its
+    // skinned model is parsed without being made: a skin made and dropped there would be freed
+    // while its joints wait to be resolved.
+    RawBundle raw;
+    raw.ref("a", b::OBJECT_NODE).u32(1).identity().str("").u32(2);
+    raw.ref("b", b::OBJECT_NODE).u32(1).identity().str("a").u32(0).u8(0).u8(0).str("");
+    raw.ref("b", b::OBJECT_NODE).u32(1).identity().str("a").u32(0).u8(0).u8(0);
+    raw.str("#m").u8(1).identity().u32(1).str("#j").u32(0).u32(0);
+    raw.u8(0).u8(0).str("");
+    raw.ref("m", b::OBJECT_MESH).u32(1).u32(b::POSITION).u32(3).u32(12).f32(0).f32(0).f32(0);
+    for (int i = 0; i < 10; ++i)
+        raw.f32(0);
+    raw.u32(0);
+    raw.ref("j", b::OBJECT_NODE).u32(2).identity().str("").u32(0).u8(0).u8(0).str("");
+    Bundle* bundle = open("skip.qmf", raw.bytes());
+    ASSERT_NE(bundle, nullptr);
+    Node* a = bundle->loadNode("a");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->getChildCount(), 1u);
+    EXPECT_EQ(a->getFirstChild()->getModel(), nullptr);
+    a->release();
+    bundle->release();
+}
+
 b::FontSize fontSize(std::uint32_t size, std::uint32_t format)
 {
     b::FontSize s;
@@ -259,11 +293,10 @@ TEST_F(BundleGLTest, FontWithoutSizesIsNull)
 
 TEST_F(BundleGLTest, TheGamesBundlesLoad)
 {
-    FileSystem::setResourcePath(TESSERA_RESOURCE_DIR "/");
     std::ifstream in(TESSERA_RESOURCE_DIR "/models/Cars.qmf", std::ios::binary);
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const bundle_test::Header header = bundle_test::readHeader(bytes);
-    Bundle* cars = Bundle::create("models/Cars.qmf");
+    Bundle* cars = Bundle::create("res/models/Cars.qmf");
     ASSERT_NE(cars, nullptr);
     ASSERT_EQ(cars->getObjectCount(), header.references.size());
     unsigned int nodes = 0;
@@ -282,12 +315,12 @@ TEST_F(BundleGLTest, TheGamesBundlesLoad)
     EXPECT_GT(nodes, 0u);
     cars->release();
 
-    Bundle* fonts = Bundle::create("Font.qmf");
+    Bundle* fonts = Bundle::create("res/Font.qmf");
     ASSERT_NE(fonts, nullptr);
     Font* font = fonts->loadFont(fonts->getObjectId(0));
     ASSERT_NE(font, nullptr);
     EXPECT_TRUE(font->isCharacterSupported('A'));
-    EXPECT_STREQ(font->getPath(), "Font.qmf");
+    EXPECT_STREQ(font->getPath(), "res/Font.qmf");
     font->release();
     fonts->release();
 }
