@@ -1,0 +1,126 @@
+#include "GameFixture.h"
+
+#include "core/FileSystem.h"
+#include "support/GLContext.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace tessera;
+
+namespace
+{
+
+/**
+ * The game in the test window (640 x 480), run from the source tree so that it loads the real
+ * font and songs, its first frame run (the menu shows).
+ */
+class ScreensGLTest : public test::GLTest
+{
+protected:
+    std::string previousPath;
+    test::ControllableClock clock;
+    MainGame game;
+
+    void SetUp() override
+    {
+        test::GLTest::SetUp();
+        const char* source = std::getenv("TESSERA_SOURCE_DIR");
+        ASSERT_NE(source, nullptr) << "the test runs with TESSERA_SOURCE_DIR set";
+        previousPath = FileSystem::getResourcePath();
+        FileSystem::setResourcePath((std::string(source) + "/").c_str());
+        ASSERT_EQ(game.run(), 0);
+        game.frame();
+    }
+
+    void TearDown() override
+    {
+        game.shutdown();
+        FileSystem::setResourcePath(previousPath.c_str());
+    }
+
+    /** Runs a frame; its render leaves the screen in the back buffer. */
+    void render()
+    {
+        clock.advance(16);
+        game.frame();
+        glFinish();
+    }
+
+    /** The pixels of the window, rows from the top as the screens count them. */
+    std::vector<unsigned int> readWindow() const
+    {
+        const int w = test::GLContext::WIDTH, h = test::GLContext::HEIGHT;
+        std::vector<unsigned char> rgba(static_cast<size_t>(w * h * 4));
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        std::vector<unsigned int> pixels(static_cast<size_t>(w * h));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const unsigned char* p = &rgba[static_cast<size_t>(((h - 1 - y) * w + x) * 4)];
+                pixels[static_cast<size_t>(y * w + x)] = (p[0] << 16) | (p[1] << 8) | p[2];
+            }
+        return pixels;
+    }
+
+    /** How many pixels of the box (x, y from the top left) have exactly the colour 0xRRGGBB. */
+    static int count(const std::vector<unsigned int>& pixels, int x0, int y0, int x1, int y1, unsigned int rgb)
+    {
+        int n = 0;
+        for (int y = std::max(y0, 0); y < std::min(y1, test::GLContext::HEIGHT); ++y)
+            for (int x = std::max(x0, 0); x < std::min(x1, test::GLContext::WIDTH); ++x)
+                n += pixels[static_cast<size_t>(y * test::GLContext::WIDTH + x)] == rgb ? 1 : 0;
+        return n;
+    }
+
+    /**
+     * Every line is drawn in its colour in the band it starts at (its size high, from its x to
+     * the window's right edge), and nothing is drawn above the first line or left of them all.
+     */
+    void expectLines(const std::vector<ScreenText>& lines, const char* screen)
+    {
+        const std::vector<unsigned int> pixels = readWindow();
+        int left = test::GLContext::WIDTH, top = test::GLContext::HEIGHT;
+        for (const ScreenText& line : lines)
+        {
+            const int bottom = line.y + static_cast<int>(line.size);
+            EXPECT_GT(count(pixels, line.x, line.y, test::GLContext::WIDTH, bottom, line.color >> 8), 0)
+                << screen << ": \"" << line.text << "\" is not drawn in its colour at its place";
+            EXPECT_EQ(count(pixels, 0, line.y, line.x, bottom, line.color >> 8), 0)
+                << screen << ": \"" << line.text << "\" reaches left of its x";
+            left = std::min(left, line.x);
+            top = std::min(top, line.y);
+        }
+        const int all = test::GLContext::WIDTH * test::GLContext::HEIGHT;
+        EXPECT_EQ(count(pixels, 0, 0, test::GLContext::WIDTH, top, 0x000000), test::GLContext::WIDTH * top)
+            << screen << ": something is drawn above the text";
+        EXPECT_EQ(count(pixels, 0, 0, left, test::GLContext::HEIGHT, 0x000000), left * test::GLContext::HEIGHT)
+            << screen << ": something is drawn left of the text";
+        EXPECT_LT(count(pixels, 0, 0, test::GLContext::WIDTH, test::GLContext::HEIGHT, 0x000000), all)
+            << screen << ": the screen is all black";
+    }
+};
+
+TEST_F(ScreensGLTest, ScreensClearToBlackWhateverTheLastClearColour)
+{
+    const int states[] = {MainGame::MENU, MainGame::RACE, MainGame::RACE_LOST, MainGame::RACE_WON, MainGame::GAME_WON};
+    for (int state : states)
+    {
+        game.switchToState(state);
+        game.clear(Game::CLEAR_COLOR_DEPTH, Vector4(1, 0.5f, 0, 1), 0.5f, 0);
+        render();
+        // The corner is left of and above every text.
+        const std::vector<unsigned int> pixels = readWindow();
+        EXPECT_EQ(pixels[0], 0x000000u) << "state " << state;
+        GLfloat depth = 0.0f;
+        glGetFloatv(GL_DEPTH_CLEAR_VALUE, &depth);
+        EXPECT_EQ(depth, 1.0f) << "state " << state;
+    }
+}
+
+} // namespace
