@@ -117,18 +117,20 @@ public:
 
 TEST_F(GameComponentTest, ScreenDeletesItsChildrenAndLetsGoOfItsScene)
 {
+    // Not deleted by its parent: a plain component leaves its children alone.
+    RecordingComponent grandchild(&game, "grandchild", log);
     Scene* scene = Scene::create("race");
     auto* screen = new SceneScreen(&game);
     screen->setScene(scene);
     EXPECT_EQ(scene->getRefCount(), 2u);
     game.setCurrentScene(scene);
     auto* child = new RecordingComponent(&game, "child", log);
-    child->addChild(new RecordingComponent(&game, "grandchild", log));
+    child->addChild(&grandchild);
     screen->addChild(child);
     screen->addChild(new RecordingComponent(&game, "second", log));
 
     delete screen;
-    // A screen deletes its own children; a plain component leaves its children to the screen.
+    // A screen deletes its own children, and only those.
     const std::vector<std::string> expected = {"child deleted", "second deleted"};
     EXPECT_EQ(log, expected);
     EXPECT_EQ(game.getCurrentScene(), nullptr);
