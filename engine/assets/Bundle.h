@@ -14,6 +14,7 @@
 namespace tessera
 {
 
+class Animation;
 class Camera;
 class Font;
 class Light;
@@ -96,42 +97,68 @@ private:
 
     struct MeshSkinData;
 
-    Bundle(const char* path, unsigned char major, unsigned char minor, std::vector<Reference> references,
-           Stream* stream);
+    Bundle(const char* path, Stream* stream, long fileSize);
     ~Bundle() override;
     Bundle(const Bundle&) = delete;
     Bundle& operator=(const Bundle&) = delete;
 
-    // Readers; their failures are fatal reports.
+    // Plain reads; each moves the tracked position by what it read and says whether it was whole.
+    bool readBytes(void* data, size_t size);
+    bool readUint8(unsigned char* value);
+    bool readUint32(unsigned int* value);
+    bool readFloat(float* value);
+    bool readFloats(float* values, size_t count);
+    bool readMatrix(float* m);
+    bool seekSet(long offset);
+    bool skipBytes(long count);
+    long bytesLeft() const;
+
+    // Value encodings and the reference table; failures are fatal reports.
+    std::string readString();
+    void readArray(std::vector<unsigned int>* values);
+    void readArray(std::vector<float>* values);
+    void skipArray(bool floats);
     const Reference* find(const char* id) const;
     const Reference* seekTo(const char* id, unsigned int type);
     const Reference* seekToFirstType(unsigned int type);
-    const char* idAtPosition(const char* what);
+    const std::string& idAtPosition();
     const std::string& getMaterialPath();
-    long position();
-    long bytesLeft();
 
-    Node* readNode(Scene* scene, Node* root, unsigned int depth);
-    void skipNode(unsigned int depth);
+    Node* readNode(Scene* scene, Node* root);
+    void skipNode();
+    bool attachChild(Node* parent, Node* child);
+    void setTransform(Node* node, const float* m);
     Camera* readCamera(bool create);
     Light* readLight(bool create);
-    Model* readModel(const char* nodeId, bool create);
-    MeshSkin* readMeshSkin(bool create);
+    Model* readModel(bool create);
+    void readMeshSkin(Model* model);
     void resolveJointReferences(Scene* scene, Node* root);
+    Node* fetchNode(const std::string& id, Scene* scene, Node* root);
     void readAnimations(Scene* scene);
     void readNodeAnimations(const Reference& reference);
+    void readAnimationChannelData(const std::string& animationId, std::vector<unsigned int>* keyTimes,
+                                  std::vector<float>* keyValues);
+    Animation* addAnimationChannel(Animation* animation, Node* target, const std::string& animationId, int propertyId,
+                                   const std::vector<unsigned int>& keyTimes, const std::vector<float>& keyValues);
     MeshData* readMeshData();
 
     std::string _path;
-    unsigned char _major;
-    unsigned char _minor;
+    unsigned char _major = 0;
+    unsigned char _minor = 0;
     std::string _materialPath;
     bool _materialPathComputed = false;
     std::vector<Reference> _references;
+    // First reference of each id and of each offset, for lookups while nodes are read.
+    std::map<std::string, size_t> _idIndex;
+    std::map<unsigned int, size_t> _offsetIndex;
     std::unique_ptr<Stream> _stream;
     long _fileSize = 0;
+    long _position = 0;
     std::vector<std::unique_ptr<MeshSkinData>> _meshSkins;
     std::unique_ptr<std::map<std::string, Node*>> _trackedNodes;
+    // Nodes whose records are being read, outermost first: none of them may become a child below.
+    std::vector<Node*> _readPath;
+    unsigned int _skipDepth = 0;
 };
 
 } // namespace tessera

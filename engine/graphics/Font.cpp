@@ -174,7 +174,17 @@ std::string rightToLeftOrder(const char* text)
 struct Line
 {
     int width = 0;
+    /** No word on the line. */
     bool blank = true;
+    /** Begun by a line break (not by a wrap) and ended by one. */
+    bool fromBreak = false;
+    bool toBreak = false;
+
+    /**
+     * A line the area form's pen passes over without taking a line start: within one
+     * whitespace run only the first line break moves the pen to the next start.
+     */
+    bool passedOver() const { return blank && fromBreak && toBreak; }
 };
 
 /**
@@ -192,7 +202,9 @@ std::vector<Line> breakLines(const char* text, float width, bool wrap, const Met
         const char c = *p;
         if (isBreak(c))
         {
+            lines.back().toBreak = true;
             lines.emplace_back();
+            lines.back().fromBreak = true;
             pending = 0;
             ++p;
         }
@@ -240,9 +252,9 @@ int verticalAlignment(Font::Justify justify)
 }
 
 /**
- * Where each line of the area form starts and where the first line's top is. Lines listed:
- * the first, and every later line holding a word (a whitespace run moves the pen to the next
- * listed line at its first line break). Left-aligned lines list nothing: they start at area.x.
+ * Where each line of the area form starts and where the first line's top is: one start for
+ * each line the pen takes a start for (see Line::passedOver). Left-aligned lines list nothing:
+ * they start at area.x.
  */
 void layoutLines(const char* text, const Rectangle& area, Font::Justify justify, bool wrap, const Metrics& m,
                  std::vector<int>& lineStarts, int& y)
@@ -259,7 +271,7 @@ void layoutLines(const char* text, const Rectangle& area, Font::Justify justify,
     {
         for (size_t i = 0; i < lines.size(); ++i)
         {
-            if (i > 0 && lines[i].blank)
+            if (i > 0 && lines[i].passedOver())
                 continue;
             const int d = static_cast<int>(area.width - static_cast<float>(lines[i].width));
             if (h == Font::ALIGN_HCENTER)
