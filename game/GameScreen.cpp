@@ -2,7 +2,9 @@
 
 #include "MainGame.h"
 
+#include "graphics/Model.h"
 #include "math/Vector4.h"
+#include "scene/Node.h"
 #include "scene/Scene.h"
 
 using namespace tessera;
@@ -26,10 +28,20 @@ void GameScreen::render(float elapsedTime)
     _game->clear(Game::CLEAR_COLOR_DEPTH, Vector4::zero(), 1.0f, 0);
     if (!_scene)
         return;
-    // The scene's models are drawn here, each active node's model in a depth-first visit that
-    // goes on below inactive nodes, once nodes carry models.
+    _scene->visit(this, &GameScreen::drawNode);
     for (size_t i = 0; i < _children.size(); ++i)
         _children[i]->update(elapsedTime);
+}
+
+bool GameScreen::drawNode(Node* node)
+{
+    if (node->isActive())
+    {
+        if (Model* model = node->getModel())
+            model->draw(false);
+    }
+    // The children of an inactive node are still drawn.
+    return true;
 }
 
 void GameScreen::onFinished()

@@ -4,8 +4,9 @@
 
 namespace tessera
 {
+class Node;
 class Scene;
-}
+} // namespace tessera
 
 /**
  * The top of a component tree: one whole screen of the game. It owns its children and, when it
@@ -38,6 +39,9 @@ protected:
     void setScene(tessera::Scene* scene);
 
 private:
+    // The scene visit's step: draws the node's model when the node is active.
+    bool drawNode(tessera::Node* node);
+
     bool _done = false;
     tessera::Scene* _scene = nullptr;
 };

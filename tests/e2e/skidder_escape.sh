@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Starts the game from a folder that holds res/, checks that its window shows the main menu
-# (cleared to black), presses Escape and expects the game to end with status 0.
+# (black, with the magenta title), presses Escape and expects the game to end with status 0.
 # The first windows of class "tessera" are never shown (they only find the GL pixel format),
 # so the search takes visible windows only.
 # Usage: skidder_escape.sh <skidder binary> <repository root>
@@ -40,6 +40,22 @@ for _ in $(seq 1 50); do
 done
 if [ "$colour" != "#000000" ]; then
   echo "FAIL: the window shows $colour, not the menu's black" >&2
+  exit 1
+fi
+
+# The title "SKIDDER" in magenta: a row through the middle of its line (top at a quarter of the
+# height, a sixth of the width high).
+ty=$((Y + HEIGHT / 4 + WIDTH / 12))
+title=""
+for _ in $(seq 1 50); do
+  if import -window root -crop "${WIDTH}x1+$X+$ty" -depth 8 txt:- 2>/dev/null | grep -qi '#FF00FF'; then
+    title=yes
+    break
+  fi
+  sleep 0.1
+done
+if [ -z "$title" ]; then
+  echo "FAIL: the menu shows no magenta title" >&2
   exit 1
 fi
 

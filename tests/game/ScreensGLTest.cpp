@@ -1,11 +1,18 @@
 #include "GameFixture.h"
 
 #include "core/FileSystem.h"
+#include "graphics/Material.h"
+#include "graphics/MaterialParameter.h"
+#include "graphics/Mesh.h"
+#include "graphics/Model.h"
+#include "scene/Node.h"
+#include "scene/Scene.h"
 #include "support/GLContext.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -68,13 +75,26 @@ protected:
         return pixels;
     }
 
-    /** How many pixels of the box (x, y from the top left) have exactly the colour 0xRRGGBB. */
-    static int count(const std::vector<unsigned int>& pixels, int x0, int y0, int x1, int y1, unsigned int rgb)
+    /** Whether the colours 0xRRGGBB differ by at most `tolerance` in every channel. */
+    static bool near(unsigned int a, unsigned int b, int tolerance)
+    {
+        for (int shift = 0; shift < 24; shift += 8)
+            if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > tolerance)
+                return false;
+        return true;
+    }
+
+    /**
+     * How many pixels of the box (x, y from the top left) have the colour 0xRRGGBB, give or take
+     * the tolerance (small glyphs are filtered, so their pixels rarely reach the full colour).
+     */
+    static int count(const std::vector<unsigned int>& pixels, int x0, int y0, int x1, int y1, unsigned int rgb,
+                     int tolerance = 0)
     {
         int n = 0;
         for (int y = std::max(y0, 0); y < std::min(y1, test::GLContext::HEIGHT); ++y)
             for (int x = std::max(x0, 0); x < std::min(x1, test::GLContext::WIDTH); ++x)
-                n += pixels[static_cast<size_t>(y * test::GLContext::WIDTH + x)] == rgb ? 1 : 0;
+                n += near(pixels[static_cast<size_t>(y * test::GLContext::WIDTH + x)], rgb, tolerance) ? 1 : 0;
         return n;
     }
 
@@ -89,9 +109,9 @@ protected:
         for (const ScreenText& line : lines)
         {
             const int bottom = line.y + static_cast<int>(line.size);
-            EXPECT_GT(count(pixels, line.x, line.y, test::GLContext::WIDTH, bottom, line.color >> 8), 0)
+            EXPECT_GT(count(pixels, line.x, line.y, test::GLContext::WIDTH, bottom, line.color >> 8, 40), 0)
                 << screen << ": \"" << line.text << "\" is not drawn in its colour at its place";
-            EXPECT_EQ(count(pixels, 0, line.y, line.x, bottom, line.color >> 8), 0)
+            EXPECT_EQ(count(pixels, 0, line.y, line.x, bottom, line.color >> 8, 40), 0)
                 << screen << ": \"" << line.text << "\" reaches left of its x";
             left = std::min(left, line.x);
             top = std::min(top, line.y);
@@ -105,6 +125,11 @@ protected:
             << screen << ": the screen is all black";
     }
 };
+
+TEST_F(ScreensGLTest, GameLoadsItsFont)
+{
+    EXPECT_NE(game.getFont(), nullptr);
+}
 
 TEST_F(ScreensGLTest, ScreensClearToBlackWhateverTheLastClearColour)
 {
@@ -121,6 +146,83 @@ TEST_F(ScreensGLTest, ScreensClearToBlackWhateverTheLastClearColour)
         glGetFloatv(GL_DEPTH_CLEAR_VALUE, &depth);
         EXPECT_EQ(depth, 1.0f) << "state " << state;
     }
+}
+
+TEST_F(ScreensGLTest, EveryScreenDrawsItsLinesInTheirColoursAtTheirPlaces)
+{
+    ASSERT_NE(game.getFont(), nullptr);
+    const float w = test::GLContext::WIDTH, h = test::GLContext::HEIGHT;
+    render();
+    expectLines(static_cast<MainMenu*>(game.getScreen())->texts(w, h), "MainMenu");
+    game.switchToState(MainGame::RACE_WON);
+    render();
+    expectLines(static_cast<WinScreen*>(game.getScreen())->texts(w, h), "race won");
+    game.switchToState(MainGame::GAME_WON);
+    render();
+    expectLines(static_cast<WinScreen*>(game.getScreen())->texts(w, h), "game won");
+    game.switchToState(MainGame::RACE_LOST);
+    render();
+    expectLines(static_cast<LostScreen*>(game.getScreen())->texts(w, h), "LostScreen");
+}
+
+class SceneScreen : public GameScreen
+{
+public:
+    using GameScreen::GameScreen;
+    using GameScreen::setScene;
+};
+
+class CountingComponent : public GameComponent
+{
+public:
+    using GameComponent::GameComponent;
+    void update(float) override { ++updates; }
+    int updates = 0;
+};
+
+/** A node with a flat quad in clip space (the scene has no camera), in one colour. */
+Node* quadNode(Scene* scene, const char* id, float x, float y, const Vector4& colour)
+{
+    Mesh* mesh = Mesh::createQuad(x, y, 1.0f, 1.0f);
+    Model* model = Model::create(mesh);
+    mesh->release();
+    Material* material = model->setMaterial("res/shaders/colored.vert", "res/shaders/colored.frag");
+    material->setParameterAutoBinding("u_worldViewProjectionMatrix", "WORLD_VIEW_PROJECTION_MATRIX");
+    material->getParameter("u_diffuseColor")->setValue(colour);
+    Node* node = scene->addNode(id);
+    node->setModel(model);
+    model->release();
+    return node;
+}
+
+TEST_F(ScreensGLTest, SceneIsDrawnBelowInactiveNodesAndThenTheChildrenAreUpdated)
+{
+    SceneScreen screen(&game);
+    auto* child = new CountingComponent(&game);
+    screen.addChild(child);
+    screen.render(16);
+    EXPECT_EQ(child->updates, 0) << "without a scene, render updates nothing";
+
+    Scene* scene = Scene::create("screen");
+    // Left half red; the bottom right quarter on an inactive node; the top right quarter on
+    // that node's child.
+    quadNode(scene, "left", -1.0f, -1.0f, Vector4(1, 0, 0, 1));
+    quadNode(scene, "left2", -1.0f, 0.0f, Vector4(1, 0, 0, 1));
+    Node* hidden = quadNode(scene, "hidden", 0.0f, -1.0f, Vector4(0, 1, 0, 1));
+    Node* shown = quadNode(scene, "shown", 0.0f, 0.0f, Vector4(0, 0, 1, 1));
+    hidden->addChild(shown);
+    hidden->setActive(false);
+    screen.setScene(scene);
+    scene->release();
+
+    screen.render(16);
+    glFinish();
+    EXPECT_EQ(child->updates, 1);
+    const std::vector<unsigned int> pixels = readWindow();
+    const int w = test::GLContext::WIDTH, h = test::GLContext::HEIGHT;
+    EXPECT_EQ(count(pixels, 0, 0, w / 2, h, 0xFF0000), w / 2 * h) << "the left half";
+    EXPECT_EQ(count(pixels, w / 2, 0, w, h / 2, 0x0000FF), w / 2 * h / 2) << "the inactive node's child";
+    EXPECT_EQ(count(pixels, w / 2, h / 2, w, h, 0x000000), w / 2 * h / 2) << "the inactive node";
 }
 
 } // namespace
