@@ -22,6 +22,7 @@ class Properties;
 class Animation : public Ref
 {
     friend class AnimationClip;
+    friend class Bundle;
     friend class AnimationTarget;
 
 public:
