@@ -95,6 +95,19 @@ struct Releaser
     void operator()(Ref* object) const { object->release(); }
 };
 
+// Restores a value when the reader leaves, by a return or by a fatal report that unwinds (as the
+// fuzz targets make it).
+template <class T>
+struct Restore
+{
+    T& value;
+    T saved;
+    explicit Restore(T& v) : value(v), saved(v) {}
+    ~Restore() { value = saved; }
+    Restore(const Restore&) = delete;
+    Restore& operator=(const Restore&) = delete;
+};
+
 // One reference held while a reader works, released when the reader leaves by any way.
 template <class T>
 using Held = std::unique_ptr<T, Releaser>;
@@ -209,18 +222,18 @@ Bundle* Bundle::create(const char* path)
     bundle->_major = version[0];
     bundle->_minor = version[1];
 
-    // A reference takes at least 12 bytes (length, type, offset), so a count the file cannot hold
-    // is refused before the table is sized by it.
     unsigned int count = 0;
-    if (!bundle->readUint32(&count) || count > bundle->bytesLeft() / 12)
+    if (!bundle->readUint32(&count))
     {
         Logger::report(Logger::LEVEL_WARN, CREATE, "Failed to read ref table for bundle '%s'.", path);
         return nullptr;
     }
-    bundle->_references.resize(count);
+    // The table grows as references are read (each takes at least 12 bytes): the stored count
+    // alone sizes nothing.
+    bundle->_references.reserve(std::min<size_t>(count, static_cast<size_t>(bundle->bytesLeft()) / 12));
     for (unsigned int i = 0; i < count; ++i)
     {
-        Reference& reference = bundle->_references[i];
+        Reference reference;
         reference.id = bundle->readString();
         if (reference.id.empty() || !bundle->readUint32(&reference.type) || !bundle->readUint32(&reference.offset))
         {
@@ -229,6 +242,7 @@ Bundle* Bundle::create(const char* path)
         }
         bundle->_idIndex.emplace(reference.id, i);
         bundle->_offsetIndex.emplace(reference.offset, i);
+        bundle->_references.push_back(std::move(reference));
     }
 
     openBundles().push_back(bundle.get());
@@ -370,8 +384,7 @@ void Bundle::skipArray(bool floats)
     if (!readUint32(&count))
     {
         if (floats)
-            Logger::fatal(READ_ARRAY,
-                          "Failed to read the length of an array of data (to be read into a std::vector).");
+            Logger::fatal(READ_ARRAY, "Failed to read the length of an array of data (to be read into a std::vector).");
         Logger::fatal(READ_ARRAY, "Failed to read the length of an array of data (to be read into a std::vector "
                                   "with a specified single element read size).");
     }
@@ -573,8 +586,8 @@ Node* Bundle::readNode(Scene* scene, Node* root)
 {
     const std::string& id = idAtPosition();
     if (_readPath.size() + _skipDepth >= MAX_NODE_DEPTH)
-        Logger::fatal(READ_NODE, "Node '%s' in bundle '%s' is nested deeper than %u levels.", id.c_str(),
-                      _path.c_str(), MAX_NODE_DEPTH);
+        Logger::fatal(READ_NODE, "Node '%s' in bundle '%s' is nested deeper than %u levels.", id.c_str(), _path.c_str(),
+                      MAX_NODE_DEPTH);
     if (_trackedNodes)
     {
         auto tracked = _trackedNodes->find(id);
@@ -610,28 +623,36 @@ Node* Bundle::readNode(Scene* scene, Node* root)
     unsigned int childCount = 0;
     if (!readUint32(&childCount))
         Logger::fatal(READ_NODE, "Failed to read children count for node '%s'.", id.c_str());
-    _readPath.push_back(node.get());
-    for (unsigned int i = 0; i < childCount; ++i)
     {
-        const std::string& childId = idAtPosition();
-        Node* existing = scene ? scene->findNode(childId.c_str()) : nullptr;
-        if (!existing && root && root != node.get())
-            existing = root->findNode(childId.c_str());
-        if (!existing && root && root->getId() == childId && root != node.get())
-            existing = root;
-        if (existing)
+        const size_t depth = _readPath.size();
+        struct Pop
         {
-            skipNode();
-            attachChild(node.get(), existing);
-        }
-        else
+            std::vector<Node*>& path;
+            size_t depth;
+            ~Pop() { path.resize(depth); }
+        } pop{_readPath, depth};
+        _readPath.push_back(node.get());
+        for (unsigned int i = 0; i < childCount; ++i)
         {
-            Held<Node> child(readNode(scene, root));
-            if (child)
-                attachChild(node.get(), child.get());
+            const std::string& childId = idAtPosition();
+            Node* existing = scene ? scene->findNode(childId.c_str()) : nullptr;
+            if (!existing && root && root != node.get())
+                existing = root->findNode(childId.c_str());
+            if (!existing && root && root->getId() == childId && root != node.get())
+                existing = root;
+            if (existing)
+            {
+                skipNode();
+                attachChild(node.get(), existing);
+            }
+            else
+            {
+                Held<Node> child(readNode(scene, root));
+                if (child)
+                    attachChild(node.get(), child.get());
+            }
         }
     }
-    _readPath.pop_back();
 
     if (Held<Camera> camera{readCamera(true)})
         node->setCamera(camera.get());
@@ -664,8 +685,8 @@ void Bundle::skipNode()
 {
     const std::string& id = idAtPosition();
     if (_readPath.size() + _skipDepth >= MAX_NODE_DEPTH)
-        Logger::fatal(SKIP_NODE, "Node '%s' in bundle '%s' is nested deeper than %u levels.", id.c_str(),
-                      _path.c_str(), MAX_NODE_DEPTH);
+        Logger::fatal(SKIP_NODE, "Node '%s' in bundle '%s' is nested deeper than %u levels.", id.c_str(), _path.c_str(),
+                      MAX_NODE_DEPTH);
     unsigned int type = 0;
     if (!readUint32(&type))
         Logger::fatal(SKIP_NODE, "Failed to skip node type for node '%s'.", id.c_str());
@@ -675,10 +696,12 @@ void Bundle::skipNode()
     unsigned int childCount = 0;
     if (!readUint32(&childCount))
         Logger::fatal(SKIP_NODE, "Failed to skip over node's children count for node '%s'.", id.c_str());
-    ++_skipDepth;
-    for (unsigned int i = 0; i < childCount; ++i)
-        skipNode();
-    --_skipDepth;
+    {
+        Restore<unsigned int> depth(_skipDepth);
+        ++_skipDepth;
+        for (unsigned int i = 0; i < childCount; ++i)
+            skipNode();
+    }
     // Parsed only: a skipped record makes no objects (a skin made here would be freed while its
     // joints still wait to be resolved).
     readCamera(false);
@@ -885,7 +908,7 @@ void Bundle::resolveJointReferences(Scene* scene, Node* root)
             skin->setJoint(joint, static_cast<unsigned int>(i));
         }
 
-        Joint* first = skin->getJointCount() > 0 ? skin->getJoint(0) : nullptr;
+        Joint* first = skin->getJointCount() > 0 ? skin->getJoint(0u) : nullptr;
         if (first)
         {
             Joint* rootJoint = first;
@@ -911,7 +934,8 @@ void Bundle::resolveJointReferences(Scene* scene, Node* root)
                     Logger::fatal(RESOLVE_JOINTS, "No object with name '%s' in bundle '%s'.", id.c_str(),
                                   _path.c_str());
                 if (!seekSet(reference->offset) || !skipBytes(68))
-                    Logger::fatal(RESOLVE_JOINTS, "Failed to skip over node type and transform for node '%s' in bundle '%s'.",
+                    Logger::fatal(RESOLVE_JOINTS,
+                                  "Failed to skip over node type and transform for node '%s' in bundle '%s'.",
                                   id.c_str(), _path.c_str());
                 std::string parent = readString();
                 if (parent.empty())
@@ -987,8 +1011,8 @@ Animation* Bundle::addAnimationChannel(Animation* animation, Node* target, const
                        animationId.c_str(), keyCount, target->getId());
         return animation;
     }
-    animation->createChannel(target, propertyId, static_cast<unsigned int>(keyCount), keyTimes.data(),
-                             keyValues.data(), nullptr, nullptr, Curve::LINEAR);
+    animation->createChannel(target, propertyId, static_cast<unsigned int>(keyCount), keyTimes.data(), keyValues.data(),
+                             nullptr, nullptr, Curve::LINEAR);
     return animation;
 }
 
@@ -1014,16 +1038,15 @@ void Bundle::readAnimations(Scene* scene)
                 Logger::fatal(READ_CHANNEL, "Failed to read target id for animation '%s'.", animationId.c_str());
             unsigned int propertyId = 0;
             if (!readUint32(&propertyId))
-                Logger::fatal(READ_CHANNEL, "Failed to read target attribute for animation '%s'.",
-                              animationId.c_str());
+                Logger::fatal(READ_CHANNEL, "Failed to read target attribute for animation '%s'.", animationId.c_str());
             Node* target = scene->findNode(targetId.c_str());
             if (!target)
                 Logger::fatal(READ_CHANNEL, "Failed to find the animation target (with id '%s') for animation '%s'.",
                               targetId.c_str(), animationId.c_str());
             readAnimationChannelData(animationId, &keyTimes, &keyValues);
             if (propertyId != 0)
-                animation = addAnimationChannel(animation, target, animationId, static_cast<int>(propertyId),
-                                                keyTimes, keyValues);
+                animation = addAnimationChannel(animation, target, animationId, static_cast<int>(propertyId), keyTimes,
+                                                keyValues);
         }
     }
 }
@@ -1061,8 +1084,8 @@ void Bundle::readNodeAnimations(const Reference& reference)
                 Logger::fatal(LOAD_NODE, "Failed to read target attribute for animation '%s'.", animationId.c_str());
             readAnimationChannelData(animationId, &keyTimes, &keyValues);
             if (propertyId != 0)
-                animation = addAnimationChannel(animation, tracked->second, animationId,
-                                                static_cast<int>(propertyId), keyTimes, keyValues);
+                animation = addAnimationChannel(animation, tracked->second, animationId, static_cast<int>(propertyId),
+                                                keyTimes, keyValues);
         }
     }
 }
@@ -1075,7 +1098,8 @@ Bundle::MeshData* Bundle::readMeshData()
     if (!readUint32(&elementCount))
         Logger::fatal(READ_MESH_DATA, "Failed to load vertex element count.");
     if (elementCount == 0)
-        Logger::fatal(READ_MESH_DATA, "Failed to load mesh data; invalid vertex element count (must be greater than 0).");
+        Logger::fatal(READ_MESH_DATA,
+                      "Failed to load mesh data; invalid vertex element count (must be greater than 0).");
     // Elements are gathered as they are read: the count alone sizes nothing.
     std::vector<VertexFormat::Element> elements;
     uint64_t vertexSize = 0;
@@ -1091,8 +1115,9 @@ Bundle::MeshData* Bundle::readMeshData()
         // huge one a vertex size past 32 bits.
         vertexSize += static_cast<uint64_t>(size) * sizeof(float);
         if (size == 0 || vertexSize > std::numeric_limits<unsigned int>::max())
-            Logger::fatal(READ_MESH_DATA, "Failed to load mesh data; invalid size %u of vertex element %u in bundle '%s'.",
-                          size, i, _path.c_str());
+            Logger::fatal(READ_MESH_DATA,
+                          "Failed to load mesh data; invalid size %u of vertex element %u in bundle '%s'.", size, i,
+                          _path.c_str());
         elements.emplace_back(static_cast<VertexFormat::Usage>(usage), size);
     }
     std::unique_ptr<MeshData> data(new MeshData(VertexFormat(elements.data(), elementCount)));
@@ -1145,9 +1170,10 @@ Bundle::MeshData* Bundle::readMeshData()
         {
             const unsigned int index = indexAt(part.indexData.data(), size, k);
             if (index >= data->vertexCount)
-                Logger::fatal(READ_MESH_DATA,
-                              "Index %u of mesh part with index %d is beyond the %u vertices of its mesh in bundle '%s'.",
-                              index, i, data->vertexCount, _path.c_str());
+                Logger::fatal(
+                    READ_MESH_DATA,
+                    "Index %u of mesh part with index %d is beyond the %u vertices of its mesh in bundle '%s'.", index,
+                    i, data->vertexCount, _path.c_str());
         }
         data->parts.push_back(std::move(part));
     }
@@ -1173,8 +1199,9 @@ Mesh* Bundle::loadMesh(const char* id)
     for (size_t i = 0; i < data->parts.size(); ++i)
     {
         const MeshPartData& partData = data->parts[i];
-        MeshPart* part = mesh->addPart(static_cast<Mesh::PrimitiveType>(partData.primitiveType),
-                                       static_cast<Mesh::IndexFormat>(partData.indexFormat), partData.indexCount, false);
+        MeshPart* part =
+            mesh->addPart(static_cast<Mesh::PrimitiveType>(partData.primitiveType),
+                          static_cast<Mesh::IndexFormat>(partData.indexFormat), partData.indexCount, false);
         if (!part)
             Logger::fatal(LOAD_MESH, "Failed to create mesh part (with index %d) for mesh '%s'.", static_cast<int>(i),
                           id);

@@ -138,9 +138,8 @@ private:
     void readNodeAnimations(const Reference& reference);
     void readAnimationChannelData(const std::string& animationId, std::vector<unsigned int>* keyTimes,
                                   std::vector<float>* keyValues);
-    Animation* addAnimationChannel(Animation* animation, Node* target, const std::string& animationId,
-                                   int propertyId, const std::vector<unsigned int>& keyTimes,
-                                   const std::vector<float>& keyValues);
+    Animation* addAnimationChannel(Animation* animation, Node* target, const std::string& animationId, int propertyId,
+                                   const std::vector<unsigned int>& keyTimes, const std::vector<float>& keyValues);
     MeshData* readMeshData();
 
     std::string _path;

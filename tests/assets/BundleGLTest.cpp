@@ -237,7 +237,9 @@ TEST_F(BundleGLTest, FontsByVersion)
         ASSERT_EQ(loaded->getSizeCount(), c.sizes.size());
         EXPECT_EQ(loaded->getSize(0), 16u);
         if (c.sizes.size() == 2)
+        {
             EXPECT_EQ(loaded->getSize(1), 32u);
+        }
         loaded->release();
         bundle->release();
     }

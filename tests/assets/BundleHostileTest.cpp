@@ -56,6 +56,17 @@ std::vector<std::uint8_t> hugeStringLength()
     return bytes;
 }
 
+// A count of references the file cannot hold: the table must not be sized by it.
+std::vector<std::uint8_t> referenceCountBeyondFile()
+{
+    RawBundle raw;
+    raw.ref("n", b::OBJECT_NODE);
+    std::vector<std::uint8_t> bytes = raw.bytes();
+    bytes[11] = bytes[12] = bytes[13] = 0xff;
+    bytes[14] = 0x7f;
+    return bytes;
+}
+
 std::vector<std::uint8_t> sceneNodeCountBeyondFile()
 {
     RawBundle raw;
@@ -158,6 +169,8 @@ std::vector<std::uint8_t> font(const std::string& family, std::uint32_t glyphCou
 
 const HostileCase HOSTILE_CASES[] = {
     {"string_length_beyond_file", hugeStringLength, Load::OPEN, nullptr, "Failed to read string from bundle."},
+    {"reference_count_beyond_file", referenceCountBeyondFile, Load::OPEN, nullptr,
+     "Failed to read the length of a string from a bundle."},
     {"node_count_beyond_file", sceneNodeCountBeyondFile, Load::SCENE, nullptr, "refers to the node record at offset"},
     {"node_without_reference", nodeWithoutReference, Load::SCENE, nullptr, "refers to the node record at offset"},
     {"unsupported_camera_type", [] { return nodeWithCamera(7, 0); }, Load::NODE, "n",
@@ -166,7 +179,11 @@ const HostileCase HOSTILE_CASES[] = {
      "Unsupported light type \\(9\\) in bundle 'h.qmf'."},
     {"nodes_nested_without_end", [] { return nestedNodes(300); }, Load::NODE, "n0",
      "Node 'n256' in bundle 'h.qmf' is nested deeper than 256 levels."},
-    {"key_time_count_beyond_file", [] { return animation(0x40000000u, {0, 1}); }, Load::NODE, "n",
+    {"key_time_count_beyond_file",
+     [] {
+         return animation(0x40000000u, {0, 1});
+     },
+     Load::NODE, "n",
      "Failed to read an array of data from bundle \\(into a std::vector with a specified single element read "
      "size\\)."},
     {"fewer_key_values_than_keys", [] { return animation(2, {5}); }, Load::NODE, "n",
@@ -175,19 +192,36 @@ const HostileCase HOSTILE_CASES[] = {
      "invalid vertex element count \\(must be greater than 0\\)"},
     {"vertex_element_of_size_zero", [] { return mesh(1, 0, 48, b::INDEX8, {}, 0); }, Load::MESH_DATA, "h.qmf#m",
      "invalid size 0 of vertex element 0 in bundle 'h.qmf'"},
-    {"vertex_size_past_32_bits", [] { return mesh(2, 0x7fffffffu, 48, b::INDEX8, {}, 0); }, Load::MESH_DATA,
-     "h.qmf#m", "invalid size 2147483647 of vertex element 0 in bundle 'h.qmf'"},
-    {"vertex_bytes_beyond_file", [] { return mesh(1, 3, 0x7fffffffu, b::INDEX8, {}, 0); }, Load::MESH_DATA,
-     "h.qmf#m", "Failed to load vertex data."},
-    {"index_format_5122", [] { return mesh(1, 3, 48, 5122, {0, 1, 2}, 3); }, Load::MESH_DATA, "h.qmf#m",
-     "Unsupported index format for mesh part with index 0."},
-    {"index_bytes_beyond_file", [] { return mesh(1, 3, 48, b::INDEX16, {0, 0}, 0x7ffffff0u); }, Load::MESH_DATA,
-     "h.qmf#m", "Failed to read index data for mesh part with index 0."},
-    {"index_beyond_vertices", [] { return goodMesh({0, 1, 4}); }, Load::MESH_DATA, "h.qmf#m",
+    {"vertex_size_past_32_bits", [] { return mesh(2, 0x7fffffffu, 48, b::INDEX8, {}, 0); }, Load::MESH_DATA, "h.qmf#m",
+     "invalid size 2147483647 of vertex element 0 in bundle 'h.qmf'"},
+    {"vertex_bytes_beyond_file", [] { return mesh(1, 3, 0x7fffffffu, b::INDEX8, {}, 0); }, Load::MESH_DATA, "h.qmf#m",
+     "Failed to load vertex data."},
+    {"index_format_5122",
+     [] {
+         return mesh(1, 3, 48, 5122, {0, 1, 2}, 3);
+     },
+     Load::MESH_DATA, "h.qmf#m", "Unsupported index format for mesh part with index 0."},
+    {"index_bytes_beyond_file",
+     [] {
+         return mesh(1, 3, 48, b::INDEX16, {0, 0}, 0x7ffffff0u);
+     },
+     Load::MESH_DATA, "h.qmf#m", "Failed to read index data for mesh part with index 0."},
+    {"index_beyond_vertices",
+     [] {
+         return goodMesh({0, 1, 4});
+     },
+     Load::MESH_DATA, "h.qmf#m",
      "Index 4 of mesh part with index 0 is beyond the 4 vertices of its mesh in bundle 'h.qmf'."},
-    {"mesh_url_without_hash", [] { return goodMesh({0, 1, 2}); }, Load::MESH_DATA, "h.qmf",
-     "Invalid mesh data URL 'h.qmf' \\(must be of the form 'bundle#id'\\)."},
-    {"mesh_url_empty", [] { return goodMesh({0, 1, 2}); }, Load::MESH_DATA, "", "Mesh data URL must be non-empty."},
+    {"mesh_url_without_hash",
+     [] {
+         return goodMesh({0, 1, 2});
+     },
+     Load::MESH_DATA, "h.qmf", "Invalid mesh data URL 'h.qmf' \\(must be of the form 'bundle#id'\\)."},
+    {"mesh_url_empty",
+     [] {
+         return goodMesh({0, 1, 2});
+     },
+     Load::MESH_DATA, "", "Mesh data URL must be non-empty."},
     {"mesh_of_another_type", [] { return nestedNodes(1); }, Load::MESH_DATA, "h.qmf#n0",
      "Object 'n0' in bundle 'h.qmf' has type 2 \\(expected type 34\\)."},
     {"font_without_family", [] { return font("", 1, 2, 2, 4, 4); }, Load::FONT, "f",
