@@ -1,15 +1,18 @@
 #include "assets/SceneLoader.h"
 
 #include "animation/AnimationTarget.h"
+#include "assets/Bundle.h"
 #include "audio/AudioSource.h"
 #include "core/GameServices.h"
 #include "core/Properties.h"
 #include "foundation/Logger.h"
 #include "graphics/Material.h"
+#include "graphics/Model.h"
 #include "math/Quaternion.h"
 #include "math/Vector3.h"
 #include "physics/PhysicsController.h"
 #include "scene/Camera.h"
+#include "scene/Light.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
 
@@ -420,8 +423,13 @@ void SceneLoader::loadReferencedFiles()
 
 Scene* SceneLoader::loadMainSceneData()
 {
-    TESSERA_WARN("Failed to load scene QMF file '%s'.", _bundlePath.c_str());
-    return nullptr;
+    Held<Bundle> bundle(Bundle::create(_bundlePath.c_str()));
+    if (!bundle)
+    {
+        TESSERA_WARN("Failed to load scene QMF file '%s'.", _bundlePath.c_str());
+        return nullptr;
+    }
+    return bundle->loadScene(nullptr);
 }
 
 void SceneLoader::applyNodeUrls(SceneNode& record, Node* parent)
@@ -464,7 +472,42 @@ void SceneLoader::applyNodeUrls(SceneNode& record, Node* parent)
         splitURL(urlProperty->value, &file, &objectId);
         if (!file.empty())
         {
-            TESSERA_ERROR("Failed to load QMF file '%s' for node stitching.", file.c_str());
+            Held<Bundle> bundle(Bundle::create(file.c_str()));
+            if (!bundle)
+                TESSERA_ERROR("Failed to load QMF file '%s' for node stitching.", file.c_str());
+            if (record.exactMatch)
+            {
+                Held<Node> node(bundle->loadNode(objectId.c_str(), _scene));
+                if (!node)
+                    TESSERA_ERROR("Could not load node '%s' from QMF file '%s'.", objectId.c_str(), file.c_str());
+                node->setId(record.id.c_str());
+                place(node.get());
+                record.nodes.push_back(hold(node.get()));
+            }
+            else
+            {
+                // Ids are copied first: loading may not keep the bundle's own texts where they were.
+                std::vector<std::string> matches;
+                const unsigned int count = bundle->getObjectCount();
+                for (unsigned int i = 0; i < count; ++i)
+                {
+                    const char* entryId = bundle->getObjectId(i);
+                    if (entryId && startsWith(entryId, objectId.c_str()))
+                        matches.emplace_back(entryId);
+                }
+                for (const std::string& entryId : matches)
+                {
+                    Held<Node> node(bundle->loadNode(entryId.c_str(), nullptr));
+                    if (!node)
+                        continue;
+                    node->setId((record.id + entryId.substr(objectId.size())).c_str());
+                    place(node.get());
+                    record.nodes.push_back(hold(node.get()));
+                }
+                if (record.nodes.empty())
+                    TESSERA_ERROR("Could not find any nodes matching '%s' in QMF file '%s'.", objectId.c_str(),
+                                  file.c_str());
+            }
         }
         else if (record.exactMatch)
         {
@@ -559,7 +602,10 @@ void SceneLoader::applyNodeProperty(SceneNode& record, Node* node, const SceneNo
             Model* model = node->getModel();
             if (!model)
                 TESSERA_ERROR("Attempting to set a material on node '%s', which has no model.", record.id.c_str());
-            TESSERA_ERROR("Models are not supported yet.");
+            Held<Material> material(Material::create(space));
+            if (material)
+                model->setMaterial(material.get(), property.index);
+            break;
         }
         case PARTICLE:
             TESSERA_ERROR("Particle emitters are not supported yet; node '%s' names one at url '%s'.",
@@ -569,7 +615,9 @@ void SceneLoader::applyNodeProperty(SceneNode& record, Node* node, const SceneNo
                           property.value.c_str());
         case LIGHT:
         {
-            TESSERA_ERROR("Lights are not supported yet.");
+            Held<Light> light(Light::create(space));
+            node->setLight(light.get());
+            break;
         }
         case CAMERA:
         {
@@ -634,7 +682,17 @@ void SceneLoader::applyCollisionObject(SceneNode& record, Node* node, Properties
         TESSERA_ERROR("Node '%s' does not have a model; attempting to use its model for collision object creation.",
                       lenderId);
 
-    TESSERA_ERROR("Models are not supported yet.");
+    // The lent model is this node's only while the shape is made from it; both models then go
+    // back to their own nodes (taking a model away leaves it without a node).
+    Model* own = node->getModel();
+    if (own)
+        own->addRef();
+    Held<Model> ownHeld(own);
+    node->setModel(lent);
+    node->setCollisionObject(space);
+    node->setModel(own);
+    if (lent->getNode() != lender && lender->getModel() == lent)
+        lent->setNode(lender);
 }
 
 void SceneLoader::applyTags(SceneNode& record)

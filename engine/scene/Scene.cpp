@@ -1,5 +1,6 @@
 #include "scene/Scene.h"
 
+#include "assets/Bundle.h"
 #include "assets/SceneLoader.h"
 #include "audio/AudioListener.h"
 #include "foundation/Logger.h"
@@ -67,8 +68,12 @@ Scene* Scene::load(const char* url)
         SceneLoader loader;
         return loader.loadInternal(url);
     }
-    TESSERA_WARN("Scene bundles cannot be read yet: %s", url);
-    return nullptr;
+    Bundle* bundle = Bundle::create(url);
+    if (!bundle)
+        return nullptr;
+    Scene* scene = bundle->loadScene(nullptr);
+    bundle->release();
+    return scene;
 }
 
 Scene* Scene::getScene(const char* id)

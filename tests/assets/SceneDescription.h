@@ -4,10 +4,7 @@
 #include "math/Vector3.h"
 #include "physics/PhysicsCollisionObject.h"
 #include "scene/Camera.h"
-#if __has_include("scene/Light.h")
 #include "scene/Light.h"
-#define TESSERA_HAS_LIGHT 1
-#endif
 #include "scene/Node.h"
 #include "scene/Scene.h"
 
@@ -58,14 +55,12 @@ inline std::string describe(const Node* node)
         text += "{S " + numbers({s.x, s.y, s.z}) + "}";
     if (const Camera* camera = node->getCamera())
         text += std::string("{camera ") + (camera->getCameraType() == Camera::PERSPECTIVE ? "P" : "O") + "}";
-#ifdef TESSERA_HAS_LIGHT
     if (const Light* light = node->getLight())
     {
         const char* types[] = {"?", "D", "P", "S"};
         const int type = static_cast<int>(light->getLightType());
         text += std::string("{light ") + types[type >= 1 && type <= 3 ? type : 0] + "}";
     }
-#endif
     if (const PhysicsCollisionObject* object = node->getCollisionObject())
         text += std::string("{collision ") + enumTable<PhysicsCollisionObject::Type>().nameOf(object->getType()) + "}";
     if (node->hasTag("kind") || node->hasTag("a") || node->hasTag("b"))

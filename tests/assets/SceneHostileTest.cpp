@@ -1,6 +1,7 @@
 // Hostile scene files: each is loaded in a child process, which must end either loaded
 // (status 0) or with a clean fatal report (status 255 and the engine's message); never with a
 // crash or a sanitizer report.
+#include "bundle/BundleWriter.h"
 #include "core/FileSystem.h"
 #include "scene/Scene.h"
 #include "support/HostileFiles.h"
@@ -89,6 +90,16 @@ const HostileCase HOSTILE_CASES[] = {
     {"animation_key_count_beyond_reason",
      "scene\n{\nnode a\n{\n}\nanimations\n{\nanimation m\n{\nurl = big.animation\ntarget = a\n}\n}\n}", 0, ""},
     {"unbalanced_braces", "scene\n{\nnode a\n{\n{\n{\n", 255, "failed to determine a valid token"},
+    {"bundle_node_put_under_itself", "scene\n{\npath = main.qmf\nnode car\n{\nnode w\n{\nurl = main.qmf#car\n}\n}\n}",
+     0, ""},
+    {"bundle_node_put_under_its_child",
+     "scene\n{\npath = main.qmf\nnode wheel\n{\nnode w\n{\nurl = main.qmf#car\n}\n}\n}", 0, ""},
+    {"text_file_as_bundle", "scene\n{\nnode a\n{\nurl = cams.camera#c\n}\n}", 255,
+     "Failed to load QMF file 'cams.camera' for node stitching."},
+    {"bundle_is_a_folder", "scene\n{\nnode a\n{\nurl = folder.qmf#c\n}\n}", 255,
+     "Failed to load QMF file 'folder.qmf' for node stitching."},
+    {"main_bundle_is_a_pipe", "scene\n{\npath = pipe.qmf\n}", 0, ""},
+    {"main_bundle_is_endless", "scene\n{\npath = zero.qmf\n}", 0, ""},
     {"binary_garbage", std::string(GARBAGE, sizeof(GARBAGE) - 1), 255, ""},
 };
 
@@ -108,6 +119,18 @@ TEST_P(SceneHostileFile, LoadsOrEndsInACleanReport)
     const HostileCase& c = GetParam();
     TempFolder folder;
     writeHostileFiles(folder, ".camera", 1024);
+    writeHostileFiles(folder, ".qmf", 1024);
+    namespace b = tessera::bundle;
+    b::Scene main;
+    b::Node car;
+    car.id = "car";
+    b::Node wheel;
+    wheel.id = "wheel";
+    car.children.push_back(wheel);
+    main.nodes.push_back(car);
+    b::BundleWriter writer;
+    writer.addScene("main", main);
+    ASSERT_TRUE(writer.writeFile(folder.path() + "/main.qmf"));
     folder.write("cams.camera", "camera c\n{\ntype = PERSPECTIVE\n}\n");
     folder.write("big.animation", "animation\n{\nproperty = ANIMATE_TRANSLATE_X\nkeyCount = 2000000000\nkeyTimes = "
                                   "0 1\nkeyValues = 0 1\ncurve = LINEAR\n}\n");

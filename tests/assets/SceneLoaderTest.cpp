@@ -108,6 +108,10 @@ const Fixture FIXTURES[] = {
      "p{camera P} o{camera O}"},
     {"cameras_by_url", "scene\n{\nnode a\n{\ncamera = cams.camera#flat\n}\nnode b\n{\ncamera = one.camera\n}\n}",
      "a{camera O} b{camera O}"},
+    {"lights_inline_and_by_url",
+     "scene\n{\nnode a\n{\nlight\n{\ntype = POINT\ncolor = 1,0,0\nrange = 5\n}\n}\nnode b\n{\nlight = "
+     "lights.light#sun\n}\n}",
+     "a{light P} b{light D}"},
     {"collision_object_after_transforms_whatever_the_key_order",
      "scene\n{\nnode a\n{\ncollisionObject = box.physics#box\ntranslate = 0,5,0\n}\n}",
      "a{T 0,5,0}{collision RIGID_BODY}"},

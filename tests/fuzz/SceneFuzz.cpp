@@ -3,6 +3,7 @@
 // an exception, so one run sees many inputs. The bytes are written to a file in a folder of the
 // run's own, which is both the working folder and the resource path, and inputs that could
 // climb out of it ("..") are passed over, so no input makes the loader read files elsewhere.
+#include "bundle/BundleWriter.h"
 #include "core/FileSystem.h"
 #include "foundation/Logger.h"
 #include "game/Game.h"
@@ -60,6 +61,50 @@ void write(const char* name, const std::string& text)
     out << text;
 }
 
+namespace b = tessera::bundle;
+
+b::Node plainNode(const std::string& id, float x = 0.0f)
+{
+    b::Node node;
+    node.id = id;
+    node.transform = b::translationMatrix(x, 0, 0);
+    return node;
+}
+
+// Bundles of nodes without models (models need GL): a main scene, and loose nodes with a light,
+// a camera, and a mesh among them whose id shares the nodes' prefix.
+void writeBundles()
+{
+    b::Scene main;
+    main.nodes.push_back(plainNode("car1", 1));
+    b::Node car2 = plainNode("car2", 2);
+    car2.children.push_back(plainNode("carWheel", 3));
+    main.nodes.push_back(car2);
+    b::Node eye = plainNode("eye");
+    eye.camera.type = b::CAMERA_PERSPECTIVE;
+    main.nodes.push_back(eye);
+    main.activeCamera = "eye";
+    b::BundleWriter mainWriter;
+    mainWriter.addScene("main", main);
+    mainWriter.writeFile((folder() / "main.qmf").string());
+
+    b::BundleWriter parts;
+    parts.addNode(plainNode("car", 1));
+    parts.addNode(plainNode("carWheel", 2));
+    b::Node lamp = plainNode("lamp");
+    lamp.light.type = b::LIGHT_SPOT;
+    lamp.light.range = 4;
+    lamp.light.innerAngle = 0.5f;
+    lamp.light.outerAngle = 1.0f;
+    parts.addNode(lamp);
+    b::Mesh mesh;
+    mesh.format = {{b::POSITION, 3}};
+    mesh.vertices = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    mesh.computeBounds();
+    parts.addMesh("carMesh", mesh);
+    parts.writeFile((folder() / "parts.qmf").string());
+}
+
 // What the corpus's scenes name: definitions of every attachment the loader reads without a
 // GL context (cameras, collision objects, animations), and files that are not what they claim.
 void writeCompanions()
@@ -70,6 +115,7 @@ void writeCompanions()
     write("spin.animation", "animation\n{\nproperty = ANIMATE_TRANSLATE_X\nkeyCount = 2\nkeyTimes = 0 1000\n"
                             "keyValues = 0 10\ncurve = LINEAR\n}\n");
     write("empty.camera", "");
+    writeBundles();
     write("garbage.qmf", "not a bundle");
     std::filesystem::create_directories(folder() / "folder.camera");
 }
