@@ -104,6 +104,8 @@ scene view
         url = shapes.qmf#pair
         material[1] = colors.material#green
         material[0] = colors.material#red
+        material[7] = colors.material#blue
+        material[99999999999] = colors.material#blue
         translate = -2, 0, 0
     }
     node block
@@ -210,6 +212,7 @@ TEST_F(SceneRenderGLTest, CameraLightAndModelsDrawAsTheFileSays)
     ASSERT_NE(pair, nullptr);
     EXPECT_TRUE(pair->hasMaterial(0));
     EXPECT_TRUE(pair->hasMaterial(1));
+    EXPECT_EQ(pair->getMaterial(), nullptr) << "part indices past the mesh's parts set nothing";
     EXPECT_NE(pair->getMaterial(0), pair->getMaterial(1));
     Model* block = scene->findNode("block")->getModel();
     ASSERT_NE(block, nullptr);
