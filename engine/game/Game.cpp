@@ -91,6 +91,7 @@ gameServices::Provider gameAnswers()
     { return instance ? instance->getPhysicsController() : nullptr; };
     answers.audioController = []() -> AudioController* { return instance ? instance->getAudioController() : nullptr; };
     answers.audioListener = []() -> AudioListener* { return instance ? instance->getAudioListener() : nullptr; };
+    answers.viewport = []() { return instance ? instance->getViewport() : Rectangle(); };
     return answers;
 }
 

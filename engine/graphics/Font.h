@@ -195,6 +195,13 @@ private:
     Font& operator=(const Font&) = delete;
     ~Font() override;
 
+    /** A distance-field font's edge threshold, set before its glyphs are drawn. */
+    void setCutoff();
+
+    /** The walk behind both hit tests: destIndex -1 asks for the index at inLocation. */
+    int getIndexOrLocation(const char* text, const Rectangle& area, unsigned int size, const Vector2& inLocation,
+                           Vector2* outLocation, int destIndex, Justify justify, bool wrap, bool rightToLeft);
+
     Format _format = BITMAP;
     std::string _path;
     std::string _id;

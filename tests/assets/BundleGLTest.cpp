@@ -189,6 +189,32 @@ TEST_F(BundleGLTest, LoadNodeOfASkinnedModelReadsTheJointsFromTheBundle)
     bundle->release();
 }
 
+TEST_F(BundleGLTest, ASkippedRecordMakesNothingEvenWithASkin)
+{
+    // "a" names "b" twice; the second record is skipped (the first is already under "a") and its
+    // skinned model is parsed without being made: a skin made and dropped there would be freed
+    // while its joints wait to be resolved.
+    RawBundle raw;
+    raw.ref("a", b::OBJECT_NODE).u32(1).identity().str("").u32(2);
+    raw.ref("b", b::OBJECT_NODE).u32(1).identity().str("a").u32(0).u8(0).u8(0).str("");
+    raw.ref("b", b::OBJECT_NODE).u32(1).identity().str("a").u32(0).u8(0).u8(0);
+    raw.str("#m").u8(1).identity().u32(1).str("#j").u32(0).u32(0);
+    raw.u8(0).u8(0).str("");
+    raw.ref("m", b::OBJECT_MESH).u32(1).u32(b::POSITION).u32(3).u32(12).f32(0).f32(0).f32(0);
+    for (int i = 0; i < 10; ++i)
+        raw.f32(0);
+    raw.u32(0);
+    raw.ref("j", b::OBJECT_NODE).u32(2).identity().str("").u32(0).u8(0).u8(0).str("");
+    Bundle* bundle = open("skip.qmf", raw.bytes());
+    ASSERT_NE(bundle, nullptr);
+    Node* a = bundle->loadNode("a");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->getChildCount(), 1u);
+    EXPECT_EQ(a->getFirstChild()->getModel(), nullptr);
+    a->release();
+    bundle->release();
+}
+
 b::FontSize fontSize(std::uint32_t size, std::uint32_t format)
 {
     b::FontSize s;
