@@ -316,8 +316,8 @@ void ScriptController::close()
         lua_close(_lua);
         _lua = nullptr;
     }
-    for (std::vector<ScriptFunction>& list : _callbacks)
-        list.clear();
+    // Registered callbacks stay (their names are interned again in the next state); the names
+    // called by text are only a cache.
     _named.clear();
     _uncached = ScriptFunction();
     _hierarchy.clear();
@@ -367,10 +367,26 @@ void ScriptController::loadScript(const char* path, bool forceReload)
         added = true;
     }
 
+    // A script is a file like any other: read whole through the capped, checked path (a folder,
+    // a pipe or an endless device is refused unread), then compiled under its own name.
     const std::string file =
         FileSystem::isAbsolutePath(path) ? std::string(path) : std::string(FileSystem::getResourcePath()) + path;
     const int top = lua_gettop(_lua);
-    if (luaL_loadfile(_lua, file.c_str()) != LUA_OK || lua_pcall(_lua, 0, LUA_MULTRET, 0) != LUA_OK)
+    std::string source;
+    FileReadError readError;
+    bool ran = false;
+    if (!readWholeFile(file, FileSystem::MAX_TEXT_FILE_SIZE, source, &readError))
+    {
+        const std::string reason = readError.reason();
+        lua_pushfstring(_lua, "cannot read %s: %s", path, reason.c_str());
+    }
+    else
+    {
+        const std::string chunkName = std::string("@") + path;
+        ran = luaL_loadbuffer(_lua, source.data(), source.size(), chunkName.c_str()) == LUA_OK &&
+              lua_pcall(_lua, 0, LUA_MULTRET, 0) == LUA_OK;
+    }
+    if (!ran)
     {
         TESSERA_WARN("Failed to run Lua script with error: '%s'.", lua_tostring(_lua, -1));
         if (added)

@@ -3,6 +3,7 @@
 #include "animation/AnimationController.h"
 #include "script/ScriptUtil.h"
 #include "support/ControllableClock.h"
+#include "support/HostileFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -232,6 +233,30 @@ TEST_F(ScriptHostileTest, FailingFinalisersAreReportedAtShutdown)
         << warnings();
     controller.close();
     EXPECT_EQ(controller.getLuaState(), nullptr);
+}
+
+// Script files go through the checked whole-file read: nothing is read that is not a file of a
+// sane size, and errors name the script as it was given.
+TEST_F(ScriptHostileTest, ScriptFilesAreReadThroughTheCheckedPath)
+{
+    writeHostileFiles(_files, ".lua", FileSystem::MAX_TEXT_FILE_SIZE);
+    for (const char* name : {"folder.lua", "zero.lua", "pipe.lua", "large.lua", "missing.lua"})
+    {
+        SCOPED_TRACE(name);
+        clearWarnings();
+        controller.loadScript(name);
+        EXPECT_NE(warnings().find(std::string("Failed to run Lua script with error: 'cannot read ") + name + ": "),
+                  std::string::npos)
+            << warnings();
+        EXPECT_FALSE(controller.isScriptLoaded(name));
+    }
+    writeFile("broken.lua", "x = = 1");
+    clearWarnings();
+    controller.loadScript("broken.lua");
+    EXPECT_NE(warnings().find("with error: 'broken.lua:1:"), std::string::npos) << warnings();
+    writeFile("fine.lua", "fine = 1");
+    controller.loadScript("fine.lua");
+    EXPECT_EQ(global("fine"), "1");
 }
 
 } // namespace
