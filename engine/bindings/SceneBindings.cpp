@@ -256,7 +256,7 @@ void bindCamera(lua_State* L)
         .staticMethod("createOrthographic",
                       [](float zoomX, float zoomY, float aspectRatio, float nearPlane, float farPlane)
                       { return owned(Camera::createOrthographic(zoomX, zoomY, aspectRatio, nearPlane, farPlane)); })
-        .staticMethod("create", [](Properties* properties) { return owned(Camera::create(properties)); })
+        .staticMethod("create", [](Properties& properties) { return owned(Camera::create(&properties)); })
         .method("getCameraType", &Camera::getCameraType)
         .method("getFieldOfView", &Camera::getFieldOfView)
         .method("setFieldOfView", &Camera::setFieldOfView)

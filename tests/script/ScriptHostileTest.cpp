@@ -118,6 +118,7 @@ TEST_F(ScriptHostileTest, NilForARequiredObjectIsAScriptError)
         {"n:addListener(nil, 3)", "Failed to convert parameter 1 to type 'TransformListener'."},
         {"c:addListener(nil)", "Failed to convert parameter 1 to type 'CameraListener'."},
         {"s:addNode(nil)", "Failed to convert parameter 1 to type 'Node'."},
+        {"Camera.create(nil)", "Failed to convert parameter 1 to type 'Properties'."},
         {"Vector3.add(Vector3.new(), Vector3.new(), nil)", "Failed to convert parameter 3 to type 'Vector3'."},
         {"Vector3.new():normalize(nil)", "Failed to convert parameter 1 to type 'Vector3'."},
         {"Matrix.createScale(1, 2, 3, nil)", "Failed to convert parameter 4 to type 'Matrix'."},
@@ -133,6 +134,25 @@ TEST_F(ScriptHostileTest, NilForARequiredObjectIsAScriptError)
     EXPECT_EQ(run("s:addNode('named') n:addChild(nil) s:setActiveCamera(nil) n:setCamera(nil)"), "");
     EXPECT_EQ(global("s:getNodeCount()"), "1");
     run("n = nil s = nil c = nil collectgarbage()");
+}
+
+// Where the engine takes null, nil stays allowed and harms nothing.
+TEST_F(ScriptHostileTest, NilWhereTheEngineTakesNullIsHarmless)
+{
+    ASSERT_EQ(run("n = Node.create('n') s = Scene.create('s') c = Camera.createPerspective(45, 1, 1, 10) "
+                  "clip = n:createAnimationFromTo('a', 10, {0}, {1}, 'LINEAR', 1000):getClip()"),
+              "");
+    for (const char* snippet :
+         {"n:addChild(nil)", "n:removeChild(nil)", "n:removeListener(nil)", "c:removeListener(nil)",
+          "s:removeNode(nil)", "s:setActiveCamera(nil)", "n:setCamera(nil)", "clip:crossFade(nil, 10)",
+          "clip:addBeginListener(nil)", "clip:addEndListener(nil)", "clip:addListener(nil, 1)",
+          "PhysicsCollisionShape.mesh(nil)", "PhysicsCollisionShape.heightfield(nil)"})
+    {
+        SCOPED_TRACE(snippet);
+        run(snippet);
+        EXPECT_EQ(global("n:getId()"), "n");
+    }
+    run("n = nil s = nil c = nil clip = nil collectgarbage()");
 }
 
 TEST_F(ScriptHostileTest, ConvertRecastsOnlyEngineObjectsToBoundClasses)
