@@ -32,8 +32,11 @@
  * - Parameters: numbers, booleans, `const char*` (nil gives null), `std::string`,
  *   enumerations, bound classes by pointer (nil allowed), reference or value (nil refused),
  *   and `LuaArray<T>` for C arrays (a Lua table copied into an owned array, or a light
- *   userdata used as it is). A table passed for a pointer to a value class (vectors,
- *   matrices ...) arrives as an owned array of copies.
+ *   userdata used as it is; for value classes, a table of objects or one object). A table
+ *   passed for a pointer to a value class (vectors, matrices ...) arrives as an owned array of
+ *   copies. Such a pointer refuses nil and empty tables, as the engine reads or writes through
+ *   it (an output vector); `Nullable<T>` takes nil where null means something. An object the
+ *   engine needs (a listener to add, a node to add) is taken by reference, which refuses nil.
  * - Every message is the engine's: "Invalid number of parameters (expected 1 or 2).",
  *   "lua_Curve_evaluate - Failed to match the given parameters to a valid function
  *   signature.", "Failed to convert parameter 1 to type 'Node'." and so on.

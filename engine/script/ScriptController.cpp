@@ -47,82 +47,138 @@ const char* const dofileChunk = "do local previous = dofile dofile = function(na
 // own errors, which are messages.
 const char lookupFailed = 0;
 
-// The closure an interned name becomes. Upvalue 1 is the name of a global, or the table of the
-// parts of a dotted name, or false for a name with an empty part; upvalue 2 is the whole name.
-// It runs inside the caller's protected call: it walks the name from the globals (every step
-// but the last must yield a table) and calls what it found with its own arguments, so a name
-// that finds nil fails in the call, as calling nil does.
-int callInterned(lua_State* L)
+// An interned name: the string itself for the name of a global; for a dotted name, a table of
+// its parts (1..n) with the whole name at 0, and no parts when one of them is empty.
+void pushInterned(lua_State* L, const std::string& name)
 {
-    const int arguments = lua_gettop(L);
-    const int name = lua_upvalueindex(1);
-    switch (lua_type(L, name))
+    if (!name.empty() && name.find('.') == std::string::npos)
     {
-    case LUA_TSTRING:
-        lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+        lua_pushlstring(L, name.data(), name.size());
+        return;
+    }
+    lua_newtable(L);
+    lua_pushlstring(L, name.data(), name.size());
+    lua_rawseti(L, -2, 0);
+    int part = 0;
+    for (size_t start = 0;;)
+    {
+        const size_t dot = name.find('.', start);
+        const size_t end = dot == std::string::npos ? name.size() : dot;
+        if (end == start)
+        {
+            for (; part > 0; --part)
+            {
+                lua_pushnil(L);
+                lua_rawseti(L, -2, part);
+            }
+            return;
+        }
+        lua_pushlstring(L, name.data() + start, end - start);
+        lua_rawseti(L, -2, ++part);
+        if (dot == std::string::npos)
+            return;
+        start = dot + 1;
+    }
+}
+
+/** The whole text of the interned name at `index`. */
+const char* internedText(lua_State* L, int index)
+{
+    if (lua_type(L, index) == LUA_TSTRING)
+        return lua_tostring(L, index);
+    lua_rawgeti(L, index, 0);
+    const char* text = lua_tostring(L, -1);
+    lua_pop(L, 1);
+    return text;
+}
+
+enum class Lookup
+{
+    FOUND,
+    FAILED,
+    GUARDED
+};
+
+// Walks the interned name at `name` from the globals with raw reads, pushing what it finds. A
+// table with a metatable (whose __index may be script code that fails) is left to the guarded
+// walk of callGuarded: the answer is then GUARDED and nothing is pushed. Every step but the
+// last must yield a table.
+Lookup lookUp(lua_State* L, int name)
+{
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    if (lua_type(L, name) == LUA_TSTRING)
+    {
+        if (lua_getmetatable(L, -1))
+        {
+            lua_pop(L, 2);
+            return Lookup::GUARDED;
+        }
+        lua_pushvalue(L, name);
+        lua_rawget(L, -2);
+        lua_remove(L, -2);
+        return Lookup::FOUND;
+    }
+    const int parts = static_cast<int>(lua_rawlen(L, name));
+    for (int i = 1; i <= parts; ++i)
+    {
+        if (!lua_istable(L, -1))
+            break;
+        if (lua_getmetatable(L, -1))
+        {
+            lua_pop(L, 2);
+            return Lookup::GUARDED;
+        }
+        lua_rawgeti(L, name, i);
+        lua_rawget(L, -2);
+        lua_remove(L, -2);
+        if (i == parts)
+            return Lookup::FOUND;
+    }
+    lua_pop(L, 1);
+    return Lookup::FAILED;
+}
+
+// The walk of lookUp where metatables take part (argument 1 is the interned name). A step that
+// yields no table is an error, and so is a failing __index.
+int walkGuarded(lua_State* L)
+{
+    const int name = 1;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    if (lua_type(L, name) == LUA_TSTRING)
+    {
         lua_pushvalue(L, name);
         lua_gettable(L, -2);
-        lua_remove(L, -2);
-        break;
-    case LUA_TTABLE:
-    {
-        const int parts = static_cast<int>(lua_rawlen(L, name));
-        lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
-        for (int i = 1; i <= parts; ++i)
-        {
-            if (!lua_istable(L, -1))
-            {
-                lua_pushlightuserdata(L, const_cast<char*>(&lookupFailed));
-                return lua_error(L);
-            }
-            lua_rawgeti(L, name, i);
-            lua_gettable(L, -2);
-            lua_remove(L, -2);
-        }
-        break;
+        return 1;
     }
-    default:
+    const int parts = static_cast<int>(lua_rawlen(L, name));
+    int walked = 0;
+    while (walked < parts && lua_istable(L, -1))
+    {
+        lua_rawgeti(L, name, ++walked);
+        lua_gettable(L, -2);
+        lua_remove(L, -2);
+    }
+    if (parts == 0 || walked < parts)
+        return luaL_error(L, "no such function");
+    return 1;
+}
+
+// Runs inside the caller's protected call: argument 1 is the interned name, the rest are the
+// function's arguments. The walk runs protected of its own, so that its failure (lookupFailed)
+// is told from the function's; what it finds is called (nil fails in the call, as calling nil
+// does).
+int callGuarded(lua_State* L)
+{
+    lua_pushcfunction(L, &walkGuarded);
+    lua_pushvalue(L, 1);
+    if (lua_pcall(L, 1, 1, 0) != LUA_OK)
+    {
         lua_pushlightuserdata(L, const_cast<char*>(&lookupFailed));
         return lua_error(L);
     }
-    lua_insert(L, 1);
-    lua_call(L, arguments, LUA_MULTRET);
+    lua_replace(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
     return lua_gettop(L);
-}
-
-// Pushes the closure of a name (see callInterned).
-void pushInterned(lua_State* L, const std::string& name)
-{
-    if (name.find('.') == std::string::npos)
-    {
-        if (name.empty())
-            lua_pushboolean(L, 0);
-        else
-            lua_pushlstring(L, name.data(), name.size());
-    }
-    else
-    {
-        lua_newtable(L);
-        int part = 0;
-        for (size_t start = 0;;)
-        {
-            const size_t dot = name.find('.', start);
-            const size_t end = dot == std::string::npos ? name.size() : dot;
-            if (end == start)
-            {
-                lua_pop(L, 1);
-                lua_pushboolean(L, 0);
-                break;
-            }
-            lua_pushlstring(L, name.data() + start, end - start);
-            lua_rawseti(L, -2, ++part);
-            if (dot == std::string::npos)
-                break;
-            start = dot + 1;
-        }
-    }
-    lua_pushlstring(L, name.data(), name.size());
-    lua_pushcclosure(L, &callInterned, 2);
 }
 
 // Text interned for calls by name is kept up to this many names; later ones are interned per call.
@@ -510,16 +566,27 @@ const ScriptFunction& ScriptController::named(const char* function)
 }
 
 // Leaves the result (when asked for) above the remembered height; the caller restores it. The
-// function object is read before the script runs and never after.
+// function object is read before the script runs and never after: the interned name stays on
+// the stack below the call, for a warning.
 bool ScriptController::call(const ScriptFunction& function, const char* signature, va_list* args, int results)
 {
     if (!_lua)
         return false;
-    const int top = lua_gettop(_lua);
+    const int name = lua_gettop(_lua) + 1;
     intern(function);
     lua_rawgeti(_lua, LUA_REGISTRYINDEX, function._ref);
-    // A second copy names the function in a warning, whatever the call did to its entry.
-    lua_pushvalue(_lua, -1);
+    const Lookup lookup = lookUp(_lua, name);
+    if (lookup == Lookup::FAILED)
+    {
+        Logger::report(Logger::LEVEL_WARN, callSignature::reporter, "Failed to call function '%s'",
+                       internedText(_lua, name));
+        return false;
+    }
+    if (lookup == Lookup::GUARDED)
+    {
+        lua_pushcfunction(_lua, &callGuarded);
+        lua_pushvalue(_lua, name);
+    }
     // Every call reads the arguments afresh: a list shared by several callbacks is never used up.
     va_list copy;
     va_copy(copy, *args);
@@ -527,15 +594,19 @@ bool ScriptController::call(const ScriptFunction& function, const char* signatur
     va_end(copy);
     if (!pushed)
         return false;
-    if (lua_pcall(_lua, lua_gettop(_lua) - top - 2, results, 0) == LUA_OK)
+    if (lua_pcall(_lua, lua_gettop(_lua) - name - 1, results, 0) == LUA_OK)
         return true;
-    lua_getupvalue(_lua, top + 1, 2);
-    const char* name = lua_tostring(_lua, -1);
-    if (lua_touserdata(_lua, -2) == &lookupFailed)
-        Logger::report(Logger::LEVEL_WARN, callSignature::reporter, "Failed to call function '%s'", name);
+    if (lua_touserdata(_lua, -1) == &lookupFailed)
+        Logger::report(Logger::LEVEL_WARN, callSignature::reporter, "Failed to call function '%s'",
+                       internedText(_lua, name));
     else
+    {
+        const char* text = lua_tostring(_lua, -1);
+        if (!text)
+            text = lua_pushfstring(_lua, "(error object is a %s value)", luaL_typename(_lua, -1));
         Logger::report(Logger::LEVEL_WARN, callSignature::reporter, "Failed to call function '%s' with error '%s'.",
-                       name, lua_tostring(_lua, -2));
+                       internedText(_lua, name), text);
+    }
     return false;
 }
 

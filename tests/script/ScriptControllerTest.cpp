@@ -298,6 +298,24 @@ TEST_F(ScriptControllerTest, ACallbackMayRemoveItselfAndAFailureStillNamesIt)
     EXPECT_TRUE(controller.getCallbacks(ScriptController::RENDER).empty());
 }
 
+// Tables with metatables are walked through their __index, whose failure is a failed lookup.
+TEST_F(ScriptControllerTest, NamesAreFoundThroughMetatables)
+{
+    run("setmetatable(_G, {__index = function(_, key) if key == 'lazy' then return function(x) got = x end end "
+        "error('undefined ' .. key, 0) end}) "
+        "box = setmetatable({}, {__index = {inner = {f = function() inside = true end}}})");
+    controller.executeFunction<void>("lazy", "i", 4);
+    controller.executeFunction<void>("box.inner.f");
+    EXPECT_EQ(global("got"), "4");
+    EXPECT_EQ(global("inside"), "true");
+    EXPECT_EQ(warnings(), "");
+    controller.executeFunction<void>("undefinedName");
+    controller.executeFunction<void>("undefinedTable.f");
+    EXPECT_EQ(warnings(), "tessera::ScriptController::executeFunctionHelper -- Failed to call function "
+                          "'undefinedName'\ntessera::ScriptController::executeFunctionHelper -- Failed to call "
+                          "function 'undefinedTable.f'\n");
+}
+
 TEST_F(ScriptControllerTest, FailingCallsWarnAndKeepTheStackHeight)
 {
     run("function fails() error('deliberate', 0) end function yes() return true end");
