@@ -1,10 +1,11 @@
 #include "bindings/Bindings.h"
 #include "scene/Node.h"
 #include "script/ScriptController.h"
+#include "script/ScriptUtil.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
 
 namespace
 {
@@ -12,7 +13,14 @@ namespace
 const char* const callbackScript = "count = 0 function onUpdate(elapsed) count = count + elapsed end "
                                    "events = { onChanged = function(transform) count = count + 1 end }";
 
-using Clock = std::chrono::steady_clock;
+// The time this thread ran, in nanoseconds: unlike wall time, untouched by other processes on a
+// busy machine.
+double threadNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
 
 // Runs `dispatch` and `bare` in alternating batches (each batch first in turn, so that neither
 // always runs on a warmer cache) and reports both costs per call and their ratio.
@@ -20,24 +28,24 @@ template <class Dispatch, class Bare>
 void interleave(benchmark::State& state, Dispatch dispatch, Bare bare)
 {
     constexpr int batch = 256;
-    Clock::duration dispatchTime{};
-    Clock::duration bareTime{};
+    double dispatchTime = 0;
+    double bareTime = 0;
     bool dispatchFirst = true;
     for (auto _ : state)
     {
         for (int pass = 0; pass < 2; ++pass)
         {
             const bool runDispatch = (pass == 0) == dispatchFirst;
-            const Clock::time_point start = Clock::now();
+            const double start = threadNanoseconds();
             for (int i = 0; i < batch; ++i)
                 runDispatch ? dispatch() : bare();
-            (runDispatch ? dispatchTime : bareTime) += Clock::now() - start;
+            (runDispatch ? dispatchTime : bareTime) += threadNanoseconds() - start;
         }
         dispatchFirst = !dispatchFirst;
     }
     const double calls = static_cast<double>(state.iterations()) * batch;
-    const double dispatchNs = std::chrono::duration<double, std::nano>(dispatchTime).count() / calls;
-    const double bareNs = std::chrono::duration<double, std::nano>(bareTime).count() / calls;
+    const double dispatchNs = dispatchTime / calls;
+    const double bareNs = bareTime / calls;
     state.counters["dispatch_ns"] = dispatchNs;
     state.counters["bare_pcall_ns"] = bareNs;
     state.counters["ratio"] = bareNs > 0 ? dispatchNs / bareNs : 0;
@@ -86,7 +94,7 @@ void ExecuteFunctionVersusBarePcall(benchmark::State& state)
 BENCHMARK(ExecuteFunctionVersusBarePcall);
 
 // A script event of a node ("transformChanged", one callback), against a bare call of the
-// function with a pushed object.
+// function with the same object pushed the same way.
 void ScriptEventVersusBarePcall(benchmark::State& state)
 {
     tessera::ScriptController controller;
@@ -102,7 +110,7 @@ void ScriptEventVersusBarePcall(benchmark::State& state)
         {
             lua_getglobal(L, "events");
             lua_getfield(L, -1, "onChanged");
-            lua_pushlightuserdata(L, node);
+            tessera::ScriptUtil::pushObject(L, static_cast<tessera::Transform*>(node), "Transform", false);
             lua_pcall(L, 1, 0, 0);
             lua_pop(L, 1);
         });
