@@ -6,11 +6,22 @@
 #include "animation/AnimationTarget.h"
 #include "animation/AnimationValue.h"
 #include "bindings/TargetMembers.h"
+#include "foundation/Logger.h"
 
 namespace tessera
 {
 namespace
 {
+
+// A table copy shorter than the floats the value reads or writes is refused, not overrun.
+bool holdsFloats(const LuaArray<float>& values, unsigned int count)
+{
+    if (values.holds(count))
+        return true;
+    Logger::report(Logger::LEVEL_WARN, "tessera::AnimationValue", "An array of %u floats where %u are needed.",
+                   static_cast<unsigned int>(values.size()), count);
+    return false;
+}
 
 void bindAnimationValue(lua_State* L)
 {
@@ -24,13 +35,13 @@ void bindAnimationValue(lua_State* L)
         .method("getFloats",
                 [](const AnimationValue* self, unsigned int index, LuaArray<float> values, unsigned int count)
                 {
-                    if (values.holds(count))
+                    if (holdsFloats(values, count))
                         self->getFloats(index, values.get(), count);
                 })
         .method("setFloats",
                 [](AnimationValue* self, unsigned int index, LuaArray<float> values, unsigned int count)
                 {
-                    if (values.holds(count))
+                    if (holdsFloats(values, count))
                         self->setFloats(index, values.get(), count);
                 });
 }

@@ -131,14 +131,14 @@ void bindMaterialParameter(lua_State* L)
                     if (holds(values, count))
                         self->setIntArray(values.get(), count, true);
                 })
-        .method("setVector2Array", [](MaterialParameter* self, Vector2* values, unsigned int count)
-                { self->setVector2Array(values, values ? count : 0, true); })
-        .method("setVector3Array", [](MaterialParameter* self, Vector3* values, unsigned int count)
-                { self->setVector3Array(values, values ? count : 0, true); })
-        .method("setVector4Array", [](MaterialParameter* self, Vector4* values, unsigned int count)
-                { self->setVector4Array(values, values ? count : 0, true); })
-        .method("setMatrixArray", [](MaterialParameter* self, Matrix* values, unsigned int count)
-                { self->setMatrixArray(values, values ? count : 0, true); })
+        .method("setVector2Array", [](MaterialParameter* self, LuaArray<Vector2> values, unsigned int count)
+                { self->setVector2Array(values.get(), holds(values, count) ? count : 0, true); })
+        .method("setVector3Array", [](MaterialParameter* self, LuaArray<Vector3> values, unsigned int count)
+                { self->setVector3Array(values.get(), holds(values, count) ? count : 0, true); })
+        .method("setVector4Array", [](MaterialParameter* self, LuaArray<Vector4> values, unsigned int count)
+                { self->setVector4Array(values.get(), holds(values, count) ? count : 0, true); })
+        .method("setMatrixArray", [](MaterialParameter* self, LuaArray<Matrix> values, unsigned int count)
+                { self->setMatrixArray(values.get(), holds(values, count) ? count : 0, true); })
         .method(
             "setSampler",
             [](MaterialParameter* self, const char* path, bool mipmap) { return self->setSampler(path, mipmap); },

@@ -42,13 +42,15 @@ void collisionObjectMembers(ClassBinding<T>& c)
         .method("isStatic", [](T* self) { return self->isStatic(); })
         .method("isDynamic", [](T* self) { return self->isDynamic(); })
         .method("collidesWith", [](T* self, PhysicsCollisionObject* other) { return self->collidesWith(other); })
+        // The listener overloads come first, so that nil is refused as a missing listener
+        // rather than taken as a null function name.
         .method(
-            "addCollisionListener", [](T* self, const char* function) { self->addCollisionListener(function); },
+            "addCollisionListener", [](T* self, Listener& listener) { self->addCollisionListener(&listener); },
+            [](T* self, Listener& listener, PhysicsCollisionObject* other)
+            { self->addCollisionListener(&listener, other); },
+            [](T* self, const char* function) { self->addCollisionListener(function); },
             [](T* self, const char* function, PhysicsCollisionObject* other)
-            { self->addCollisionListener(function, other); },
-            [](T* self, Listener* listener) { self->addCollisionListener(listener); },
-            [](T* self, Listener* listener, PhysicsCollisionObject* other)
-            { self->addCollisionListener(listener, other); })
+            { self->addCollisionListener(function, other); })
         .method(
             "removeCollisionListener", [](T* self, const char* function) { self->removeCollisionListener(function); },
             [](T* self, const char* function, PhysicsCollisionObject* other)
@@ -71,7 +73,8 @@ void bindController(lua_State* L)
     ClassBinding<PhysicsController>(L, "PhysicsController")
         .base<ScriptTarget>()
         .members(scriptTargetMembers<PhysicsController>)
-        .method("addStatusListener", &PhysicsController::addStatusListener)
+        .method("addStatusListener", [](PhysicsController* self, PhysicsController::Listener& listener)
+                { self->addStatusListener(&listener); })
         .method("removeStatusListener", &PhysicsController::removeStatusListener)
         .method("getGravity", [](PhysicsController* self) -> Vector3 { return self->getGravity(); })
         .method("setGravity", [](PhysicsController* self, const Vector3& gravity) { self->setGravity(gravity); });
@@ -202,9 +205,10 @@ void bindObjects(lua_State* L)
             [](Node* self, PhysicsCollisionObject::Type type) { return self->setCollisionObject(type); },
             [](Node* self, PhysicsCollisionObject::Type type, const Definition& shape)
             { return self->setCollisionObject(type, shape); },
-            [](Node* self, PhysicsCollisionObject::Type type, const Definition& shape, Parameters* parameters)
+            // No parameters (nil) are the defaults.
+            [](Node* self, PhysicsCollisionObject::Type type, const Definition& shape, Nullable<Parameters> parameters)
             { return self->setCollisionObject(type, shape, parameters); },
-            [](Node* self, PhysicsCollisionObject::Type type, const Definition& shape, Parameters* parameters,
+            [](Node* self, PhysicsCollisionObject::Type type, const Definition& shape, Nullable<Parameters> parameters,
                int group, int mask) { return self->setCollisionObject(type, shape, parameters, group, mask); });
 }
 

@@ -124,8 +124,8 @@ void transformMembers(ClassBinding<T>& c)
          { self->set(s, axis, angle, t); })
         .method("setIdentity", [](T* self) { self->setIdentity(); })
         .method(
-            "addListener", [](T* self, Transform::Listener* listener) { self->addListener(listener); },
-            [](T* self, Transform::Listener* listener, long cookie) { self->addListener(listener, cookie); })
+            "addListener", [](T* self, Transform::Listener& listener) { self->addListener(&listener); },
+            [](T* self, Transform::Listener& listener, long cookie) { self->addListener(&listener, cookie); })
         .method("removeListener", [](T* self, Transform::Listener* listener) { self->removeListener(listener); })
         .staticMethod("suspendTransformChanged", &Transform::suspendTransformChanged)
         .staticMethod("resumeTransformChanged", &Transform::resumeTransformChanged)
@@ -308,9 +308,10 @@ void bindScene(lua_State* L)
             [](const Scene* self, const char* id, bool recursive, bool exact)
             { return self->findNode(id, recursive, exact); })
         .method(
+            // The node overload comes first: nil is a missing node, not a node without an id.
             "addNode", [](Scene* self) { return self->addNode(); },
-            [](Scene* self, const char* id) { return self->addNode(id); },
-            [](Scene* self, Node* node) { self->addNode(node); })
+            [](Scene* self, Node& node) { self->addNode(&node); },
+            [](Scene* self, const char* id) { return self->addNode(id); })
         .method("removeNode", &Scene::removeNode)
         .method("removeAllNodes", &Scene::removeAllNodes)
         .method("getFirstNode", &Scene::getFirstNode)
@@ -337,7 +338,7 @@ void bindCamera(lua_State* L)
         .staticMethod("createOrthographic",
                       [](float zoomX, float zoomY, float aspectRatio, float nearPlane, float farPlane)
                       { return owned(Camera::createOrthographic(zoomX, zoomY, aspectRatio, nearPlane, farPlane)); })
-        .staticMethod("create", [](Properties* properties) { return owned(Camera::create(properties)); })
+        .staticMethod("create", [](Properties& properties) { return owned(Camera::create(&properties)); })
         .method("getCameraType", &Camera::getCameraType)
         .method("getFieldOfView", &Camera::getFieldOfView)
         .method("setFieldOfView", &Camera::setFieldOfView)
@@ -370,7 +371,7 @@ void bindCamera(lua_State* L)
                                 Vector3& dst) { self->unproject(viewport, x, y, depth, &dst); })
         .method("pickRay", [](const Camera* self, const Rectangle& viewport, float x, float y, Ray& dst)
                 { self->pickRay(viewport, x, y, &dst); })
-        .method("addListener", &Camera::addListener)
+        .method("addListener", [](Camera* self, Camera::Listener& listener) { self->addListener(&listener); })
         .method("removeListener", &Camera::removeListener)
         .method("clone", [](const Camera* self, NodeCloneContext& context) { return owned(self->clone(context)); })
         .enumeration<Camera::Type>();

@@ -112,6 +112,7 @@ Game::Game()
 
 Game::~Game()
 {
+    deleteScriptListeners();
     // The script controller outlives shutdown (only its state is closed there).
     delete _scriptController;
     _scriptController = nullptr;
@@ -218,6 +219,7 @@ void Game::shutdown()
     RenderState::finalize();
     // No frame runs after shut-down: pending events would only fire into released listeners.
     _timeEvents.clear();
+    _scheduledWhileFiring.clear();
     delete _properties;
     _properties = nullptr;
     _state = UNINITIALIZED;
@@ -446,12 +448,20 @@ void Game::schedule(float timeOffset, TimeListener* timeListener, void* cookie)
     event.time = getGameTime() + timeOffset;
     event.listener = timeListener;
     event.cookie = cookie;
+    if (_firingTimeEvents)
+    {
+        _scheduledWhileFiring.push_back(event);
+        return;
+    }
     _timeEvents.push_back(event);
     std::push_heap(_timeEvents.begin(), _timeEvents.end(), later);
 }
 
 void Game::fireTimeEvents(double frameTime)
 {
+    if (_firingTimeEvents)
+        return;
+    _firingTimeEvents = true;
     while (!_timeEvents.empty() && _timeEvents.front().time <= frameTime)
     {
         // Out of the heap before the call: the listener may schedule new events.
@@ -460,7 +470,16 @@ void Game::fireTimeEvents(double frameTime)
         _timeEvents.pop_back();
         if (event.listener)
             event.listener->timeEvent(static_cast<long>(frameTime - event.time), event.cookie);
+        if (isScriptEvent(event))
+            delete static_cast<ScriptListener*>(event.listener);
     }
+    _firingTimeEvents = false;
+    for (const TimeEvent& event : _scheduledWhileFiring)
+    {
+        _timeEvents.push_back(event);
+        std::push_heap(_timeEvents.begin(), _timeEvents.end(), later);
+    }
+    _scheduledWhileFiring.clear();
 }
 
 // --- Platform services --------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "game/GamePump.h"
 #include "math/Rectangle.h"
 #include "math/Vector4.h"
+#include "script/ScriptController.h"
 
 #include <cstddef>
 #include <memory>
@@ -129,7 +130,7 @@ public:
     /**
      * Schedules a script function, named as "file#function" (the file is loaded first) or by
      * its bare name; it is called with how late it fires, in whole milliseconds. The game
-     * owns the listener until shutdown().
+     * owns the listener and frees it once it fired (or at shutdown()).
      */
     void schedule(float timeOffset, const char* function);
 
@@ -143,10 +144,14 @@ public:
         explicit ScriptListener(const char* url);
         void timeEvent(long timeDiff, void* cookie) override;
 
-        std::string function;
+        ScriptFunction function;
     };
 
-    /** Fires, in time order, every queued event due at frameTime. */
+    /**
+     * Fires, in time order, every queued event due at frameTime. Events scheduled by the
+     * listeners it calls are queued once it is done, so they fire on a later frame at the
+     * earliest (a listener that keeps scheduling itself cannot hold up the frame).
+     */
     void fireTimeEvents(double frameTime);
 
     // --- Platform services --------------------------------------------------------------------
@@ -209,6 +214,9 @@ private:
     // The script side of start-up and shut-down (defined with the script host).
     void registerConfiguredScripts();
     void deleteScriptListeners();
+    static bool isScriptEvent(const TimeEvent& event);
+    // The cookie of the events of the game's own script listeners.
+    static char scriptEventMark;
     void sampleFrameRate();
 
     bool _initialized = false;
@@ -232,7 +240,9 @@ private:
     // A binary min-heap on time: the earliest event at the front.
     std::vector<TimeEvent> _timeEvents;
     ScriptController* _scriptController = nullptr;
-    std::unique_ptr<std::vector<ScriptListener*>> _scriptListeners;
+    // Events scheduled while events fire, queued when the firing is done.
+    std::vector<TimeEvent> _scheduledWhileFiring;
+    bool _firingTimeEvents = false;
     std::vector<Gamepad*> _gamepads;
     // Game time of the previous RUNNING frame; set by the first frame.
     double _lastFrameTime = 0.0;

@@ -17,37 +17,48 @@ namespace
 const char* const GAME_STARTUP_REPORTER = "tessera::Game::startup";
 } // namespace
 
+char Game::scriptEventMark = 0;
+
 Game::ScriptListener::ScriptListener(const char* url)
 {
     if (ScriptController* controller = Game::getInstance() ? Game::getInstance()->getScriptController() : nullptr)
-        function = controller->loadUrl(url);
+        function = ScriptFunction(controller->loadUrl(url));
     else
-        function = url ? url : "";
+        function = ScriptFunction(url ? url : "");
 }
 
 void Game::ScriptListener::timeEvent(long timeDiff, void*)
 {
     if (ScriptController* controller = Game::getInstance() ? Game::getInstance()->getScriptController() : nullptr)
         // The "l" letter travels as an int; a lateness in milliseconds fits one.
-        controller->executeFunction<void>(function.c_str(), "l", static_cast<int>(timeDiff));
+        controller->executeFunction<void>(function, "l", static_cast<int>(timeDiff));
+}
+
+// The game's own script listeners are told from others' by their cookie: each lives exactly as
+// long as its one event.
+bool Game::isScriptEvent(const TimeEvent& event)
+{
+    return event.cookie == &scriptEventMark && event.listener;
 }
 
 void Game::schedule(float timeOffset, const char* function)
 {
-    if (!_scriptListeners)
-        _scriptListeners = std::make_unique<std::vector<ScriptListener*>>();
-    ScriptListener* listener = new ScriptListener(function);
-    _scriptListeners->push_back(listener);
-    schedule(timeOffset, listener, nullptr);
+    schedule(timeOffset, new ScriptListener(function), &scriptEventMark);
 }
 
 void Game::deleteScriptListeners()
 {
-    if (!_scriptListeners)
-        return;
-    for (ScriptListener* listener : *_scriptListeners)
-        delete listener;
-    _scriptListeners.reset();
+    for (std::vector<TimeEvent>* events : {&_timeEvents, &_scheduledWhileFiring})
+    {
+        for (TimeEvent& event : *events)
+        {
+            if (isScriptEvent(event))
+            {
+                delete static_cast<ScriptListener*>(event.listener);
+                event.listener = nullptr;
+            }
+        }
+    }
 }
 
 // The `scripts` namespace of the configuration: callback name = file#function.

@@ -100,6 +100,17 @@ bool zeroSized(uint32_t width, uint32_t height)
     return width == 0 || height == 0;
 }
 
+// GL holds no texture beyond this; refused before any level is laid out or copied.
+bool tooLarge(uint32_t width, uint32_t height, const char* reporter, const char* path, TextureFileError& error)
+{
+    if (width <= MAX_TEXTURE_FILE_SIDE && height <= MAX_TEXTURE_FILE_SIDE)
+        return false;
+    fail(error, reporter,
+         reportText("Texture file '%s' is %u x %u pixels; at most %u pixels per side can be loaded.", path, width,
+                    height, MAX_TEXTURE_FILE_SIDE));
+    return true;
+}
+
 bool readPvrLegacy(const unsigned char* bytes, size_t size, const char* path, TextureFile& file,
                    TextureFileError& error)
 {
@@ -117,6 +128,8 @@ bool readPvrLegacy(const unsigned char* bytes, size_t size, const char* path, Te
     if (zeroSized(width, height))
         return fail(error, PVR_LEGACY_REPORTER,
                     reportText("Invalid texture size (%u x %u) in PVR file '%s'.", width, height, path));
+    if (tooLarge(width, height, PVR_LEGACY_REPORTER, path, error))
+        return false;
 
     const bool alpha = readU32(header + 40) != 0;
     file.format =
@@ -154,6 +167,8 @@ bool readPvr3(const unsigned char* bytes, size_t size, const char* path, Texture
     if (zeroSized(width, height))
         return fail(error, PVR3_REPORTER,
                     reportText("Invalid texture size (%u x %u) in PVR file '%s'.", width, height, path));
+    if (tooLarge(width, height, PVR3_REPORTER, path, error))
+        return false;
 
     const uint32_t metadataSize = readU32(header + 48);
     if (metadataSize > size - PVR_HEADER_SIZE)
@@ -286,6 +301,8 @@ bool readDds(const unsigned char* bytes, size_t size, const char* path, TextureF
     if (zeroSized(width, height))
         return fail(error, DDS_REPORTER,
                     reportText("Invalid texture size (%u x %u) in DDS file '%s'.", width, height, path));
+    if (tooLarge(width, height, DDS_REPORTER, path, error))
+        return false;
 
     const uint64_t levelCount = (readU32(header + 4) & 0x20000) ? readU32(header + 24) : 1;
     const uint32_t pixelFlags = readU32(header + 76);

@@ -1,11 +1,16 @@
 #pragma once
 
+#include "graphics/PngReader.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
 
 namespace tessera
 {
+
+/** The widest and tallest PVR or DDS texture read: the same bound as for PNG pictures. */
+constexpr unsigned int MAX_TEXTURE_FILE_SIDE = MAX_PNG_SIDE;
 
 /** One mipmap level of a texture file: its size in pixels and where its bytes lie in `TextureFile::data`. */
 struct TextureLevel

@@ -204,10 +204,13 @@ void Scene::visit(const char* visitMethod)
 {
     if (!visitMethod || !ScriptController::getActive())
         return;
+    // Held until the function is restored: the script may drop the scene.
+    addRef();
     const char* previous = _visitFunction;
     _visitFunction = visitMethod;
     visit(this, &Scene::visitScript);
     _visitFunction = previous;
+    release();
 }
 
 bool Scene::visitScript(Node* node)

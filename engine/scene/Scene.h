@@ -82,6 +82,14 @@ private:
 
     template <class T>
     void visitNode(Node* node, T* instance, bool (T::*visitMethod)(Node*));
+    template <class T>
+    void visitSiblings(Node* first, Node* parent, T* instance, bool (T::*visitMethod)(Node*));
+
+    /** Whether a node is still a top-level node of this scene (no parent) or a child of parent. */
+    bool isInPlace(const Node* node, const Node* parent) const
+    {
+        return parent ? node->getParent() == parent : !node->getParent() && node->_scene == this;
+    }
 
     bool visitScript(Node* node);
 
@@ -100,11 +108,40 @@ private:
     const char* _visitFunction = nullptr;
 };
 
+// Each node is held while it is visited, and the scene while it is walked: a visitor may remove
+// nodes (the one it is given among them) or drop the scene. After a visit the walk goes on
+// from the node if it is still in place, else from the sibling that followed it (held too), if
+// that one still is.
 template <class T>
 void Scene::visit(T* instance, bool (T::*visitMethod)(Node*))
 {
-    for (Node* node = _firstNode; node; node = node->getNextSibling())
+    addRef();
+    visitSiblings(_firstNode, nullptr, instance, visitMethod);
+    release();
+}
+
+template <class T>
+void Scene::visitSiblings(Node* first, Node* parent, T* instance, bool (T::*visitMethod)(Node*))
+{
+    Node* node = first;
+    if (node)
+        node->addRef();
+    while (node)
+    {
+        Node* following = node->getNextSibling();
+        if (following)
+            following->addRef();
         visitNode(node, instance, visitMethod);
+        Node* next = isInPlace(node, parent) ? node->getNextSibling() : nullptr;
+        if (!next && following && isInPlace(following, parent) && !isInPlace(node, parent))
+            next = following;
+        if (next)
+            next->addRef();
+        if (following)
+            following->release();
+        node->release();
+        node = next;
+    }
 }
 
 template <class T>
@@ -112,11 +149,14 @@ void Scene::visitNode(Node* node, T* instance, bool (T::*visitMethod)(Node*))
 {
     if (!(instance->*visitMethod)(node))
         return;
-    // The skeleton of the node's model is visited before the children.
+    // The skeleton of the node's model is visited before the children, held like them.
     if (Node* rootNode = node->skinRootNode())
+    {
+        rootNode->addRef();
         visitNode(rootNode, instance, visitMethod);
-    for (Node* child = node->getFirstChild(); child; child = child->getNextSibling())
-        visitNode(child, instance, visitMethod);
+        rootNode->release();
+    }
+    visitSiblings(node->getFirstChild(), node, instance, visitMethod);
 }
 
 } // namespace tessera

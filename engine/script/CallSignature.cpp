@@ -61,14 +61,30 @@ bool pushArguments(lua_State* L, const char* signature, va_list* args, const Scr
             const char* end = std::strchr(sig, close);
             if (!end)
                 Logger::fatal(reporter, "Invalid argument type '%d'.", *sig);
-            const std::string type(sig + 1, end);
             if (close == ']')
             {
-                const std::string name = controller.enumToString(type, va_arg(*args, int));
+                const std::string name = controller.enumToString(std::string(sig + 1, end), va_arg(*args, int));
                 lua_pushlstring(L, name.data(), name.size());
             }
             else
-                ScriptUtil::pushObject(L, va_arg(*args, void*), ScriptUtil::joinedName(type.c_str()).c_str(), false);
+            {
+                // Script events pass objects on every change: the joined name is built on the
+                // stack when it fits (every class name does).
+                char joined[128];
+                size_t length = 0;
+                for (const char* c = sig + 1; c < end && length + 1 < sizeof(joined); ++c)
+                {
+                    if (*c != ':')
+                        joined[length++] = *c;
+                }
+                joined[length] = '\0';
+                void* object = va_arg(*args, void*);
+                if (static_cast<size_t>(end - sig - 1) < sizeof(joined))
+                    ScriptUtil::pushObject(L, object, joined, false);
+                else
+                    ScriptUtil::pushObject(L, object, ScriptUtil::joinedName(std::string(sig + 1, end).c_str()).c_str(),
+                                           false);
+            }
             sig = end;
             break;
         }

@@ -32,8 +32,11 @@
  * - Parameters: numbers, booleans, `const char*` (nil gives null), `std::string`,
  *   enumerations, bound classes by pointer (nil allowed), reference or value (nil refused),
  *   and `LuaArray<T>` for C arrays (a Lua table copied into an owned array, or a light
- *   userdata used as it is). A table passed for a pointer to a value class (vectors,
- *   matrices ...) arrives as an owned array of copies.
+ *   userdata used as it is; for value classes, a table of objects or one object). A table
+ *   passed for a pointer to a value class (vectors, matrices ...) arrives as an owned array of
+ *   copies. Such a pointer refuses nil and empty tables, as the engine reads or writes through
+ *   it (an output vector); `Nullable<T>` takes nil where null means something. An object the
+ *   engine needs (a listener to add, a node to add) is taken by reference, which refuses nil.
  * - Every message is the engine's: "Invalid number of parameters (expected 1 or 2).",
  *   "lua_Curve_evaluate - Failed to match the given parameters to a valid function
  *   signature.", "Failed to convert parameter 1 to type 'Node'." and so on.
@@ -80,26 +83,47 @@ class LuaArray
 public:
     LuaArray() = default;
     explicit LuaArray(T* borrowed) : _pointer(borrowed) {}
+    /** A borrowed array whose length is known (one object passed for an array of objects). */
+    LuaArray(T* borrowed, size_t count) : _pointer(borrowed), _known(count) {}
     explicit LuaArray(std::vector<T> values) : _storage(std::make_shared<std::vector<T>>(std::move(values)))
     {
         _pointer = _storage->empty() ? nullptr : _storage->data();
     }
 
     T* get() const { return _pointer; }
-    size_t size() const { return _storage ? _storage->size() : 0; }
+    size_t size() const { return _storage ? _storage->size() : _known; }
 
     /**
-     * Whether `count` elements may be read or written. A table's copy knows its length; a
-     * borrowed pointer is the script's C side's promise, taken as it stands unless null.
+     * Whether `count` elements may be read or written. A table's copy knows its length, and so
+     * does a single object; a light userdata is the script's C side's promise, taken as it stands
+     * unless null.
      */
     bool holds(size_t count) const
     {
-        return count == 0 || (_storage ? _storage->size() >= count : _pointer != nullptr);
+        if (count == 0)
+            return true;
+        if (_storage || _known)
+            return size() >= count;
+        return _pointer != nullptr;
     }
 
 private:
     T* _pointer = nullptr;
+    size_t _known = 0;
     std::shared_ptr<std::vector<T>> _storage;
+};
+
+/**
+ * A pointer parameter of a plain value class that may be nil. Without it, nil (or an empty
+ * table) for a pointer to a value class is refused: the engine reads or writes through such
+ * pointers (an output vector, say). Pointers to other classes may be nil unless the binding
+ * takes a reference.
+ */
+template <class T>
+struct Nullable
+{
+    T* pointer = nullptr;
+    operator T*() const { return pointer; }
 };
 
 namespace binding
@@ -129,6 +153,10 @@ struct IsLuaArray : std::false_type
 };
 template <class T>
 struct IsLuaArray<LuaArray<T>> : std::true_type
+{
+};
+template <class T>
+struct IsLuaArray<Nullable<T>> : std::true_type
 {
 };
 
@@ -314,7 +342,7 @@ struct Arg<P, std::string>
 };
 
 template <class P, class T>
-struct Arg<P, LuaArray<T>>
+struct Arg<P, LuaArray<T>, std::enable_if_t<std::is_arithmetic_v<T>>>
 {
     LuaArray<T> value;
     static bool accepts(lua_State* L, int index)
@@ -349,7 +377,40 @@ struct Arg<P, LuaArray<T>>
     const LuaArray<T>& get() const { return value; }
 };
 
-// A pointer to a bound class: nil is null.
+// An array of value objects: a table of them (copied), one object, or nil (null).
+template <class P, class T>
+struct Arg<P, LuaArray<T>, std::enable_if_t<std::is_class_v<T>>>
+{
+    static_assert(isValueClass<T>, "arrays are of plain value classes");
+    ObjectArg<T> object;
+    LuaArray<T> value;
+    static bool accepts(lua_State* L, int index) { return ObjectArg<T>::accepts(L, index); }
+    bool load(lua_State* L, int index, int parameter, ScriptUtil::CallError& error)
+    {
+        if (!object.load(L, index, parameter, false, error))
+            return false;
+        if (lua_istable(L, index))
+            value = LuaArray<T>(std::move(object.copies));
+        else if (object.pointer)
+            value = LuaArray<T>(object.pointer, 1);
+        return true;
+    }
+    const LuaArray<T>& get() const { return value; }
+};
+
+template <class P, class T>
+struct Arg<P, Nullable<T>>
+{
+    ObjectArg<T> object;
+    static bool accepts(lua_State* L, int index) { return ObjectArg<T>::accepts(L, index); }
+    bool load(lua_State* L, int index, int parameter, ScriptUtil::CallError& error)
+    {
+        return object.load(L, index, parameter, false, error);
+    }
+    Nullable<T> get() const { return Nullable<T>{object.pointer}; }
+};
+
+// A pointer to a bound class: nil is null, except for a plain value class (see Nullable).
 template <class P, class V>
 struct Arg<P, V, std::enable_if_t<std::is_pointer_v<V> && std::is_class_v<std::remove_pointer_t<V>>>>
 {
@@ -358,7 +419,7 @@ struct Arg<P, V, std::enable_if_t<std::is_pointer_v<V> && std::is_class_v<std::r
     static bool accepts(lua_State* L, int index) { return ObjectArg<T>::accepts(L, index); }
     bool load(lua_State* L, int index, int parameter, ScriptUtil::CallError& error)
     {
-        return object.load(L, index, parameter, false, error);
+        return object.load(L, index, parameter, isValueClass<T>, error);
     }
     V get() const { return object.pointer; }
 };
@@ -619,6 +680,13 @@ public:
         return *this;
     }
 
+    /** A member overload written against the Lua stack, for what the typed form cannot say. */
+    ClassBinding& overload(const char* name, ScriptUtil::Overload entry)
+    {
+        bindingOf(name, _joined + "_" + name, true)->overloads.push_back(std::move(entry));
+        return *this;
+    }
+
     template <class... F>
     ClassBinding& staticMethod(const char* name, F... functions)
     {
@@ -703,12 +771,68 @@ private:
     std::vector<void (*)(ClassBinding&)> _memberSets;
 };
 
+namespace binding
+{
+
+template <class T>
+ScriptUtil::LuaObject* refSelf(lua_State* L, ScriptUtil::CallError& error)
+{
+    ScriptUtil::LuaObject* object = ScriptUtil::getSelf(L, 1, ClassInfo<T>::metatable());
+    if (object && object->instance)
+        return object;
+    error.argument = 1;
+    ScriptUtil::fail(L, error, "'%s' expected.", ClassInfo<T>::metatable());
+    error.kind = ScriptUtil::CallError::ARGUMENT;
+    return nullptr;
+}
+
+template <class T>
+int addRefFromScript(lua_State* L, const void*, ScriptUtil::CallError& error)
+{
+    ScriptUtil::LuaObject* object = refSelf<T>(L, error);
+    if (!object)
+        return -1;
+    ++object->added;
+    static_cast<T*>(object->instance)->addRef();
+    return 0;
+}
+
+/**
+ * `release` called by a script gives back the references of its own value first: those it
+ * added, then an owned value's own one, whose collection must then not give it back again. A
+ * release that ends the object leaves the value empty, so that a later call on it is a script
+ * error instead of a use of freed memory.
+ */
+template <class T>
+int releaseFromScript(lua_State* L, const void*, ScriptUtil::CallError& error)
+{
+    ScriptUtil::LuaObject* object = refSelf<T>(L, error);
+    if (!object)
+        return -1;
+    T* instance = static_cast<T*>(object->instance);
+    if (object->added > 0)
+        --object->added;
+    else
+        object->owned = false;
+    if (instance->getRefCount() <= 1)
+        object->instance = nullptr;
+    instance->release();
+    return 0;
+}
+
+inline bool acceptsObject(lua_State* L)
+{
+    return lua_type(L, 1) == LUA_TUSERDATA;
+}
+
+} // namespace binding
+
 /** The members every bound Ref class inherits from Ref. */
 template <class T>
 void refMembers(ClassBinding<T>& c)
 {
-    c.method("addRef", [](T* self) { self->addRef(); })
-        .method("release", [](T* self) { self->release(); })
+    c.overload("addRef", ScriptUtil::Overload{1, &binding::acceptsObject, &binding::addRefFromScript<T>, nullptr})
+        .overload("release", ScriptUtil::Overload{1, &binding::acceptsObject, &binding::releaseFromScript<T>, nullptr})
         .method("getRefCount", [](T* self) { return self->getRefCount(); });
 }
 

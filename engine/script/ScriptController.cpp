@@ -8,6 +8,7 @@
 #include "script/ScriptBinding.h"
 
 #include <cstring>
+#include <string_view>
 #include <strings.h>
 
 namespace tessera
@@ -42,27 +43,149 @@ const char* const dofileChunk = "do local previous = dofile dofile = function(na
                                 "FileSystem.createFileFromAsset(name) name = FileSystem.getResourcePath() .. name end "
                                 "return previous(name, ...) end end";
 
-// Walks "a.b.c" from the globals. It runs protected, so that a table whose __index fails
-// cannot take the process down; a step that yields no table, or an empty component, is an
-// error. (No C++ objects live here: a Lua error must unwind nothing.)
-int lookupFunction(lua_State* L)
+// The error value of a name that leads to no function: told apart from the called function's
+// own errors, which are messages.
+const char lookupFailed = 0;
+
+// An interned name: the string itself for the name of a global; for a dotted name, a table of
+// its parts (1..n) with the whole name at 0, and no parts when one of them is empty.
+void pushInterned(lua_State* L, const std::string& name)
 {
-    const char* name = lua_tostring(L, 1);
-    lua_pushglobaltable(L);
-    for (const char* part = name;;)
+    if (!name.empty() && name.find('.') == std::string::npos)
     {
-        const char* dot = std::strchr(part, '.');
-        const size_t length = dot ? static_cast<size_t>(dot - part) : std::strlen(part);
-        if (length == 0 || !lua_istable(L, -1))
-            return luaL_error(L, "no such function");
-        lua_pushlstring(L, part, length);
-        lua_gettable(L, -2);
-        lua_remove(L, -2);
-        if (!dot)
-            return 1;
-        part = dot + 1;
+        lua_pushlstring(L, name.data(), name.size());
+        return;
+    }
+    lua_newtable(L);
+    lua_pushlstring(L, name.data(), name.size());
+    lua_rawseti(L, -2, 0);
+    int part = 0;
+    for (size_t start = 0;;)
+    {
+        const size_t dot = name.find('.', start);
+        const size_t end = dot == std::string::npos ? name.size() : dot;
+        if (end == start)
+        {
+            for (; part > 0; --part)
+            {
+                lua_pushnil(L);
+                lua_rawseti(L, -2, part);
+            }
+            return;
+        }
+        lua_pushlstring(L, name.data() + start, end - start);
+        lua_rawseti(L, -2, ++part);
+        if (dot == std::string::npos)
+            return;
+        start = dot + 1;
     }
 }
+
+/** The whole text of the interned name at `index`. */
+const char* internedText(lua_State* L, int index)
+{
+    if (lua_type(L, index) == LUA_TSTRING)
+        return lua_tostring(L, index);
+    lua_rawgeti(L, index, 0);
+    const char* text = lua_tostring(L, -1);
+    lua_pop(L, 1);
+    return text;
+}
+
+enum class Lookup
+{
+    FOUND,
+    FAILED,
+    GUARDED
+};
+
+// Walks the interned name at `name` from the globals with raw reads, pushing what it finds. A
+// table with a metatable (whose __index may be script code that fails) is left to the guarded
+// walk of callGuarded: the answer is then GUARDED and nothing is pushed. Every step but the
+// last must yield a table.
+Lookup lookUp(lua_State* L, int name)
+{
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    if (lua_type(L, name) == LUA_TSTRING)
+    {
+        if (lua_getmetatable(L, -1))
+        {
+            lua_pop(L, 2);
+            return Lookup::GUARDED;
+        }
+        lua_pushvalue(L, name);
+        lua_rawget(L, -2);
+        lua_remove(L, -2);
+        return Lookup::FOUND;
+    }
+    const int parts = static_cast<int>(lua_rawlen(L, name));
+    for (int i = 1; i <= parts; ++i)
+    {
+        if (!lua_istable(L, -1))
+            break;
+        if (lua_getmetatable(L, -1))
+        {
+            lua_pop(L, 2);
+            return Lookup::GUARDED;
+        }
+        lua_rawgeti(L, name, i);
+        lua_rawget(L, -2);
+        lua_remove(L, -2);
+        if (i == parts)
+            return Lookup::FOUND;
+    }
+    lua_pop(L, 1);
+    return Lookup::FAILED;
+}
+
+// The walk of lookUp where metatables take part (argument 1 is the interned name). A step that
+// yields no table is an error, and so is a failing __index.
+int walkGuarded(lua_State* L)
+{
+    const int name = 1;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    if (lua_type(L, name) == LUA_TSTRING)
+    {
+        lua_pushvalue(L, name);
+        lua_gettable(L, -2);
+        return 1;
+    }
+    const int parts = static_cast<int>(lua_rawlen(L, name));
+    int walked = 0;
+    while (walked < parts && lua_istable(L, -1))
+    {
+        lua_rawgeti(L, name, ++walked);
+        lua_gettable(L, -2);
+        lua_remove(L, -2);
+    }
+    if (parts == 0 || walked < parts)
+        return luaL_error(L, "no such function");
+    return 1;
+}
+
+// Runs inside the caller's protected call: argument 1 is the interned name, the rest are the
+// function's arguments. The walk runs protected of its own, so that its failure (lookupFailed)
+// is told from the function's; what it finds is called (nil fails in the call, as calling nil
+// does).
+int callGuarded(lua_State* L)
+{
+    lua_pushcfunction(L, &walkGuarded);
+    lua_pushvalue(L, 1);
+    if (lua_pcall(L, 1, 1, 0) != LUA_OK)
+    {
+        lua_pushlightuserdata(L, const_cast<char*>(&lookupFailed));
+        return lua_error(L);
+    }
+    lua_replace(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+// Text interned for calls by name is kept up to this many names; later ones are interned per call.
+const size_t namedLimit = 1024;
+
+// A fresh number per interpreter state, across controllers.
+unsigned int generations = 0;
 
 // The script view of the logger: a level's messages go to a named script function.
 bool deliverToScript(Logger::Level level, const char* function, const char* message)
@@ -73,14 +196,24 @@ bool deliverToScript(Logger::Level level, const char* function, const char* mess
     return controller->callLogFunction(function, level, message);
 }
 
-int convertObject(lua_State* L, const void*, ScriptUtil::CallError&)
+// A script-side cast: only objects the binding layer made may change class, and only to a class
+// it bound. Anything else (an io file, the binding layer's own records, a class name nothing
+// bound) would hand engine code memory of another kind, or strip an object of its finaliser.
+int convertObject(lua_State* L, const void*, ScriptUtil::CallError& error)
 {
-    // A script-side cast: only objects of the binding layer may change class.
-    if (ScriptUtil::isBoundObject(L, 1))
+    if (!ScriptUtil::isBoundObject(L, 1))
     {
-        luaL_getmetatable(L, lua_tostring(L, 2));
-        lua_setmetatable(L, 1);
+        ScriptUtil::fail(L, error, "lua_convert - Parameter 1 is not an object of a bound class.");
+        return -1;
     }
+    const char* name = lua_tostring(L, 2);
+    if (!ScriptUtil::isClassRegistered(L, name))
+    {
+        ScriptUtil::fail(L, error, "lua_convert - '%s' is not a bound class.", name);
+        return -1;
+    }
+    luaL_getmetatable(L, name);
+    lua_setmetatable(L, 1);
     return 0;
 }
 
@@ -102,6 +235,40 @@ void registerGlobals(lua_State* L)
 }
 
 } // namespace
+
+ScriptFunction::ScriptFunction(ScriptFunction&& other) noexcept
+    : _name(std::move(other._name)), _ref(other._ref), _generation(other._generation)
+{
+    other._ref = LUA_NOREF;
+}
+
+ScriptFunction& ScriptFunction::operator=(ScriptFunction&& other) noexcept
+{
+    if (this != &other)
+    {
+        forget();
+        _name = std::move(other._name);
+        _ref = other._ref;
+        _generation = other._generation;
+        other._ref = LUA_NOREF;
+    }
+    return *this;
+}
+
+ScriptFunction::~ScriptFunction()
+{
+    forget();
+}
+
+// Only the state that interned a name holds its reference; any other has long been closed.
+void ScriptFunction::forget()
+{
+    if (_ref == LUA_NOREF)
+        return;
+    if (ScriptController* controller = ScriptController::getActive())
+        controller->forget(*this);
+    _ref = LUA_NOREF;
+}
 
 ScriptController::ScriptController() = default;
 
@@ -130,6 +297,7 @@ void ScriptController::initialize()
     _lua = luaL_newstate();
     if (!_lua)
         TESSERA_ERROR("Failed to initialize Lua scripting engine.");
+    _generation = ++generations;
     luaL_openlibs(_lua);
     lua_pushlightuserdata(_lua, this);
     lua_setfield(_lua, LUA_REGISTRYINDEX, controllerKey);
@@ -182,13 +350,13 @@ void ScriptController::createArgTable()
 
 void ScriptController::finalize()
 {
-    const std::vector<std::string> finalizers = _callbacks[FINALIZE];
-    for (std::vector<std::string>& list : _callbacks)
+    std::vector<ScriptFunction> finalizers = std::move(_callbacks[FINALIZE]);
+    for (std::vector<ScriptFunction>& list : _callbacks)
         list.clear();
-    for (const std::string& function : finalizers)
-        executeFunction<void>(function.c_str());
-    if (_lua)
-        lua_gc(_lua, LUA_GCCOLLECT, 0);
+    for (const ScriptFunction& function : finalizers)
+        executeFunction<void>(function);
+    finalizers.clear();
+    collectGarbage();
 }
 
 void ScriptController::close()
@@ -200,12 +368,43 @@ void ScriptController::close()
     }
     if (_lua)
     {
+        collectGarbage();
         lua_close(_lua);
         _lua = nullptr;
     }
+    // Registered callbacks stay (their names are interned again in the next state); the names
+    // called by text are only a cache.
+    _named.clear();
+    _uncached = ScriptFunction();
     _hierarchy.clear();
     _enumConverters.clear();
     _loadedScripts.clear();
+}
+
+// Finalisers (__gc) are script code: one that fails is reported, and the collection goes on
+// with the others. Lua stops a collection at the first failing finaliser, so the collection is
+// run again until one completes; every run settles at least one finaliser, and the pass is
+// bounded all the same. What is still reachable when the state closes is finalised by
+// lua_close, which runs every finaliser protected.
+void ScriptController::collectGarbage()
+{
+    if (!_lua)
+        return;
+    const int top = lua_gettop(_lua);
+    for (int attempt = 0; attempt < 1000; ++attempt)
+    {
+        lua_pushcfunction(_lua,
+                          [](lua_State* L)
+                          {
+                              lua_gc(L, LUA_GCCOLLECT, 0);
+                              return 0;
+                          });
+        if (lua_pcall(_lua, 0, 0, 0) == LUA_OK)
+            break;
+        TESSERA_WARN("A script finaliser failed: '%s'.", lua_isstring(_lua, -1) ? lua_tostring(_lua, -1) : "");
+        lua_settop(_lua, top);
+    }
+    lua_settop(_lua, top);
 }
 
 void ScriptController::loadScript(const char* path, bool forceReload)
@@ -224,10 +423,26 @@ void ScriptController::loadScript(const char* path, bool forceReload)
         added = true;
     }
 
+    // A script is a file like any other: read whole through the capped, checked path (a folder,
+    // a pipe or an endless device is refused unread), then compiled under its own name.
     const std::string file =
         FileSystem::isAbsolutePath(path) ? std::string(path) : std::string(FileSystem::getResourcePath()) + path;
     const int top = lua_gettop(_lua);
-    if (luaL_loadfile(_lua, file.c_str()) != LUA_OK || lua_pcall(_lua, 0, LUA_MULTRET, 0) != LUA_OK)
+    std::string source;
+    FileReadError readError;
+    bool ran = false;
+    if (!readWholeFile(file, FileSystem::MAX_TEXT_FILE_SIZE, source, &readError))
+    {
+        const std::string reason = readError.reason();
+        lua_pushfstring(_lua, "cannot read %s: %s", path, reason.c_str());
+    }
+    else
+    {
+        const std::string chunkName = std::string("@") + path;
+        ran = luaL_loadbuffer(_lua, source.data(), source.size(), chunkName.c_str()) == LUA_OK &&
+              lua_pcall(_lua, 0, LUA_MULTRET, 0) == LUA_OK;
+    }
+    if (!ran)
     {
         TESSERA_WARN("Failed to run Lua script with error: '%s'.", lua_tostring(_lua, -1));
         if (added)
@@ -266,7 +481,7 @@ void ScriptController::registerCallback(const char* callback, const char* functi
         TESSERA_WARN("Invalid script callback function specified: %s", callback ? callback : "");
         return;
     }
-    _callbacks[kind].push_back(function ? function : "");
+    _callbacks[kind].emplace_back(function ? function : "");
 }
 
 void ScriptController::unregisterCallback(const char* callback, const char* function)
@@ -277,10 +492,10 @@ void ScriptController::unregisterCallback(const char* callback, const char* func
         TESSERA_WARN("Invalid script callback function specified: %s", callback ? callback : "");
         return;
     }
-    std::vector<std::string>& list = _callbacks[kind];
+    std::vector<ScriptFunction>& list = _callbacks[kind];
     for (auto it = list.begin(); it != list.end(); ++it)
     {
-        if (*it == (function ? function : ""))
+        if (it->getName() == (function ? function : ""))
         {
             list.erase(it);
             return;
@@ -323,28 +538,55 @@ std::string ScriptController::enumToString(const std::string& type, int value) c
 
 // --- Calling script functions -------------------------------------------------------------
 
-bool ScriptController::pushFunction(const char* function)
+void ScriptController::intern(const ScriptFunction& function)
 {
-    lua_pushcfunction(_lua, &lookupFunction);
-    lua_pushstring(_lua, function);
-    if (lua_pcall(_lua, 1, 1, 0) != LUA_OK)
-    {
-        Logger::report(Logger::LEVEL_WARN, callSignature::reporter, "Failed to call function '%s'", function);
-        return false;
-    }
-    return true;
+    if (function._generation == _generation && function._ref != LUA_NOREF)
+        return;
+    pushInterned(_lua, function._name);
+    function._ref = luaL_ref(_lua, LUA_REGISTRYINDEX);
+    function._generation = _generation;
 }
 
-// Leaves the result (when asked for) above the remembered height; the caller restores it.
-bool ScriptController::call(const char* function, const char* signature, va_list* args, int results)
+void ScriptController::forget(ScriptFunction& function)
+{
+    if (_lua && function._generation == _generation && function._ref != LUA_NOREF)
+        luaL_unref(_lua, LUA_REGISTRYINDEX, function._ref);
+    function._ref = LUA_NOREF;
+}
+
+const ScriptFunction& ScriptController::named(const char* function)
+{
+    auto found = _named.find(std::string_view(function));
+    if (found != _named.end())
+        return found->second;
+    if (_named.size() < namedLimit)
+        return _named.emplace(function, ScriptFunction(function)).first->second;
+    _uncached = ScriptFunction(function);
+    return _uncached;
+}
+
+// Leaves the result (when asked for) above the remembered height; the caller restores it. The
+// function object is read before the script runs and never after: the interned name stays on
+// the stack below the call, for a warning.
+bool ScriptController::call(const ScriptFunction& function, const char* signature, va_list* args, int results)
 {
     if (!_lua)
         return false;
-    if (!function)
-        Logger::fatal(callSignature::reporter, "Lua function name must be non-null.");
-    const int top = lua_gettop(_lua);
-    if (!pushFunction(function))
+    const int name = lua_gettop(_lua) + 1;
+    intern(function);
+    lua_rawgeti(_lua, LUA_REGISTRYINDEX, function._ref);
+    const Lookup lookup = lookUp(_lua, name);
+    if (lookup == Lookup::FAILED)
+    {
+        Logger::report(Logger::LEVEL_WARN, callSignature::reporter, "Failed to call function '%s'",
+                       internedText(_lua, name));
         return false;
+    }
+    if (lookup == Lookup::GUARDED)
+    {
+        lua_pushcfunction(_lua, &callGuarded);
+        lua_pushvalue(_lua, name);
+    }
     // Every call reads the arguments afresh: a list shared by several callbacks is never used up.
     va_list copy;
     va_copy(copy, *args);
@@ -352,16 +594,41 @@ bool ScriptController::call(const char* function, const char* signature, va_list
     va_end(copy);
     if (!pushed)
         return false;
-    if (lua_pcall(_lua, lua_gettop(_lua) - top - 1, results, 0) != LUA_OK)
+    if (lua_pcall(_lua, lua_gettop(_lua) - name - 1, results, 0) == LUA_OK)
+        return true;
+    if (lua_touserdata(_lua, -1) == &lookupFailed)
+        Logger::report(Logger::LEVEL_WARN, callSignature::reporter, "Failed to call function '%s'",
+                       internedText(_lua, name));
+    else
     {
+        const char* text = lua_tostring(_lua, -1);
+        if (!text)
+            text = lua_pushfstring(_lua, "(error object is a %s value)", luaL_typename(_lua, -1));
         Logger::report(Logger::LEVEL_WARN, callSignature::reporter, "Failed to call function '%s' with error '%s'.",
-                       function, lua_tostring(_lua, -1));
-        return false;
+                       internedText(_lua, name), text);
     }
-    return true;
+    return false;
 }
 
 bool ScriptController::executeFunctionV(const char* function, const char* signature, va_list* args)
+{
+    if (!_lua)
+        return false;
+    if (!function)
+        Logger::fatal(callSignature::reporter, "Lua function name must be non-null.");
+    return executeFunctionV(named(function), signature, args);
+}
+
+bool ScriptController::executeBoolFunctionV(const char* function, const char* signature, va_list* args)
+{
+    if (!_lua)
+        return false;
+    if (!function)
+        Logger::fatal(callSignature::reporter, "Lua function name must be non-null.");
+    return executeBoolFunctionV(named(function), signature, args);
+}
+
+bool ScriptController::executeFunctionV(const ScriptFunction& function, const char* signature, va_list* args)
 {
     const int top = _lua ? lua_gettop(_lua) : 0;
     const bool called = call(function, signature, args, 0);
@@ -372,7 +639,7 @@ bool ScriptController::executeFunctionV(const char* function, const char* signat
 
 // A callback that answers with anything but a boolean is a script fault, not an engine one:
 // it is reported and counts as false.
-bool ScriptController::executeBoolFunctionV(const char* function, const char* signature, va_list* args)
+bool ScriptController::executeBoolFunctionV(const ScriptFunction& function, const char* signature, va_list* args)
 {
     const int top = _lua ? lua_gettop(_lua) : 0;
     bool result = false;
@@ -408,6 +675,25 @@ bool ScriptController::executeFunction<bool>(const char* function, const char* s
     return result;
 }
 
+template <>
+void ScriptController::executeFunction<void>(const ScriptFunction& function, const char* signature, ...)
+{
+    va_list args;
+    va_start(args, signature);
+    executeFunctionV(function, signature, &args);
+    va_end(args);
+}
+
+template <>
+bool ScriptController::executeFunction<bool>(const ScriptFunction& function, const char* signature, ...)
+{
+    va_list args;
+    va_start(args, signature);
+    const bool result = executeBoolFunctionV(function, signature, &args);
+    va_end(args);
+    return result;
+}
+
 bool ScriptController::callLogFunction(const char* function, int level, const char* message)
 {
     return callWith(function, "[Logger::Level]s", level, message);
@@ -424,17 +710,14 @@ bool ScriptController::callWith(const char* function, const char* signature, ...
 
 // --- Dispatch ----------------------------------------------------------------------------------
 
-// By index, re-reading the length: a callback may register or remove callbacks. The name is
-// copied because such a change may move the list.
+// By index, re-reading the length: a callback may register or remove callbacks, and the call
+// itself never touches its entry once the script runs.
 void ScriptController::runCallbacks(ScriptCallback kind, const char* signature, ...)
 {
     va_list args;
     va_start(args, signature);
     for (size_t i = 0; i < _callbacks[kind].size(); ++i)
-    {
-        const std::string function = _callbacks[kind][i];
-        executeFunctionV(function.c_str(), signature, &args);
-    }
+        executeFunctionV(_callbacks[kind][i], signature, &args);
     va_end(args);
 }
 
@@ -472,8 +755,7 @@ bool ScriptController::mouseEvent(int evt, int x, int y, int wheelDelta)
 {
     for (size_t i = 0; i < _callbacks[MOUSE_EVENT].size(); ++i)
     {
-        const std::string function = _callbacks[MOUSE_EVENT][i];
-        if (executeFunction<bool>(function.c_str(), "[Mouse::MouseEvent]iii", evt, x, y, wheelDelta))
+        if (executeFunction<bool>(_callbacks[MOUSE_EVENT][i], "[Mouse::MouseEvent]iii", evt, x, y, wheelDelta))
             return true;
     }
     return false;

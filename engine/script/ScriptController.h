@@ -8,10 +8,40 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tessera
 {
+
+/**
+ * A script function named once: the controller interns the name in its interpreter (split at
+ * the dots, kept in the registry) on the first call, so that later calls neither parse nor hash
+ * it again. The lookup still happens at each call, so a function (or a table on a dotted path)
+ * defined after the name was given is found. Moves, never copies.
+ */
+class ScriptFunction
+{
+public:
+    ScriptFunction() = default;
+    explicit ScriptFunction(std::string name) : _name(std::move(name)) {}
+    ScriptFunction(ScriptFunction&& other) noexcept;
+    ScriptFunction& operator=(ScriptFunction&& other) noexcept;
+    ScriptFunction(const ScriptFunction&) = delete;
+    ScriptFunction& operator=(const ScriptFunction&) = delete;
+    ~ScriptFunction();
+
+    const std::string& getName() const { return _name; }
+
+private:
+    friend class ScriptController;
+    void forget();
+
+    std::string _name;
+    // The registry reference, valid only in the state of this generation (see ScriptController).
+    mutable int _ref = LUA_NOREF;
+    mutable unsigned int _generation = 0;
+};
 
 /**
  * Owns the game's one Lua interpreter state: creates it with the standard libraries and the
@@ -95,6 +125,15 @@ public:
     bool executeFunctionV(const char* function, const char* signature, va_list* args);
     bool executeBoolFunctionV(const char* function, const char* signature, va_list* args);
 
+    /**
+     * The same calls through an interned name. The function object is not touched once the
+     * script runs, so a callback may remove (and so destroy) its own entry.
+     */
+    bool executeFunctionV(const ScriptFunction& function, const char* signature, va_list* args);
+    bool executeBoolFunctionV(const ScriptFunction& function, const char* signature, va_list* args);
+    template <class T>
+    T executeFunction(const ScriptFunction& function, const char* signature = nullptr, ...);
+
     // The dispatchers the engine calls each frame or per event.
     void initializeGame();
     void update(float elapsedTime);
@@ -126,7 +165,7 @@ public:
     std::string enumToString(const std::string& type, int value) const;
 
     /** The registered function names of one kind, in registration order. */
-    const std::vector<std::string>& getCallbacks(ScriptCallback kind) const { return _callbacks[kind]; }
+    const std::vector<ScriptFunction>& getCallbacks(ScriptCallback kind) const { return _callbacks[kind]; }
 
     bool isScriptLoaded(const std::string& path) const { return _loadedScripts.count(path) != 0; }
 
@@ -134,17 +173,27 @@ public:
     bool callLogFunction(const char* function, int level, const char* message);
 
 private:
-    bool pushFunction(const char* function);
+    friend class ScriptFunction;
+
     bool callWith(const char* function, const char* signature, ...);
-    bool call(const char* function, const char* signature, va_list* args, int results);
+    const ScriptFunction& named(const char* function);
+    bool call(const ScriptFunction& function, const char* signature, va_list* args, int results);
+    void intern(const ScriptFunction& function);
+    void forget(ScriptFunction& function);
     void runCallbacks(ScriptCallback kind, const char* signature, ...);
     void runStartupChunks();
     void createArgTable();
+    void collectGarbage();
 
     lua_State* _lua = nullptr;
+    // Tells this state's interned names from those of an earlier one (unique across controllers).
+    unsigned int _generation = 0;
     BindingRegistration _registerBindings = nullptr;
     std::map<std::string, std::vector<DerivedClass>> _hierarchy;
-    std::vector<std::string> _callbacks[CALLBACK_COUNT];
+    std::vector<ScriptFunction> _callbacks[CALLBACK_COUNT];
+    // Names called by text (executeFunction), interned once; bounded, as scripts choose names.
+    std::map<std::string, ScriptFunction, std::less<>> _named;
+    ScriptFunction _uncached;
     std::set<std::string> _loadedScripts;
     std::vector<EnumConverter> _enumConverters;
 };
@@ -154,6 +203,12 @@ void ScriptController::executeFunction<void>(const char* function, const char* s
 
 template <>
 bool ScriptController::executeFunction<bool>(const char* function, const char* signature, ...);
+
+template <>
+void ScriptController::executeFunction<void>(const ScriptFunction& function, const char* signature, ...);
+
+template <>
+bool ScriptController::executeFunction<bool>(const ScriptFunction& function, const char* signature, ...);
 
 /** The case-insensitive string comparison scripts know as "strcmpnocase". */
 int strcmpnocase(const char* a, const char* b);

@@ -1,6 +1,7 @@
 #include "script/ScriptTarget.h"
 
 #include "foundation/Logger.h"
+#include "foundation/Ref.h"
 #include "script/ScriptController.h"
 
 #include <cstdarg>
@@ -10,8 +11,6 @@ namespace tessera
 {
 
 ScriptTarget::ScriptTarget() = default;
-
-ScriptTarget::~ScriptTarget() = default;
 
 void ScriptTarget::registerEvent(const char* eventName, const char* signature)
 {
@@ -37,7 +36,7 @@ void ScriptTarget::addScriptCallback(const char* eventName, const char* function
         if (functionName.empty())
             functionName = file;
     }
-    _callbacks[name].push_back(functionName);
+    _callbacks[name].emplace_back(std::move(functionName));
 }
 
 void ScriptTarget::removeScriptCallback(const char* eventName, const char* function)
@@ -53,10 +52,10 @@ void ScriptTarget::removeScriptCallback(const char* eventName, const char* funct
     auto found = _callbacks.find(name);
     if (found == _callbacks.end())
         return;
-    std::vector<std::string>& list = found->second;
+    std::vector<ScriptFunction>& list = found->second;
     for (auto it = list.begin(); it != list.end(); ++it)
     {
-        if (*it == functionName)
+        if (it->getName() == functionName)
         {
             list.erase(it);
             return;
@@ -64,7 +63,7 @@ void ScriptTarget::removeScriptCallback(const char* eventName, const char* funct
     }
 }
 
-const std::vector<std::string>* ScriptTarget::callbacksOf(const char* eventName) const
+const std::vector<ScriptFunction>* ScriptTarget::callbacksOf(const char* eventName) const
 {
     auto found = _callbacks.find(std::string_view(eventName ? eventName : ""));
     return found == _callbacks.end() || found->second.empty() ? nullptr : &found->second;
@@ -76,23 +75,68 @@ const std::string& ScriptTarget::signatureOf(const char* eventName) const
     return _signatures.find(std::string_view(eventName ? eventName : ""))->second;
 }
 
+// A reference-counted target is held while its callbacks run: a callback may drop the last
+// other reference (a node removed from its scene in its own "transformChanged", say), and the
+// walk, and every later callback handed the object, still needs it. A target being destroyed
+// (no references left) fires from its destructor, where it is not held again.
+// A target that is not counted, and goes all the same, ends the walk.
+class ScriptTarget::Hold
+{
+public:
+    explicit Hold(ScriptTarget* target) : _target(target), _outer(target->_firing), _ref(dynamic_cast<Ref*>(target))
+    {
+        target->_firing = this;
+        if (_ref && _ref->getRefCount() > 0)
+            _ref->addRef();
+        else
+            _ref = nullptr;
+    }
+    ~Hold()
+    {
+        if (_destroyed)
+            return;
+        _target->_firing = _outer;
+        if (_ref)
+            _ref->release();
+    }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+    bool isDestroyed() const { return _destroyed; }
+
+    static void destroyed(Hold* firing)
+    {
+        for (; firing; firing = firing->_outer)
+            firing->_destroyed = true;
+    }
+
+private:
+    ScriptTarget* _target;
+    Hold* _outer;
+    Ref* _ref;
+    bool _destroyed = false;
+};
+
+ScriptTarget::~ScriptTarget()
+{
+    Hold::destroyed(_firing);
+}
+
 // The walk is by index and re-reads the length, since a callback may add or remove callbacks
 // of this very event; each call reads the arguments from its own copy of the list.
 template <>
 void ScriptTarget::fireScriptEvent<void>(const char* eventName, ...)
 {
     ScriptController* controller = ScriptController::getActive();
-    const std::vector<std::string>* callbacks = callbacksOf(eventName);
+    const std::vector<ScriptFunction>* callbacks = callbacksOf(eventName);
     if (!controller || !callbacks)
         return;
-    const std::string signature = signatureOf(eventName);
+    Hold hold(this);
+    const char* signature = signatureOf(eventName).c_str();
     va_list args;
     va_start(args, eventName);
-    for (size_t i = 0; i < callbacks->size(); ++i)
-    {
-        const std::string function = (*callbacks)[i];
-        controller->executeFunctionV(function.c_str(), signature.c_str(), &args);
-    }
+    for (size_t i = 0; !hold.isDestroyed() && i < callbacks->size(); ++i)
+        controller->executeFunctionV((*callbacks)[i], signature, &args);
     va_end(args);
 }
 
@@ -100,18 +144,16 @@ template <>
 bool ScriptTarget::fireScriptEvent<bool>(const char* eventName, ...)
 {
     ScriptController* controller = ScriptController::getActive();
-    const std::vector<std::string>* callbacks = callbacksOf(eventName);
+    const std::vector<ScriptFunction>* callbacks = callbacksOf(eventName);
     if (!controller || !callbacks)
         return false;
-    const std::string signature = signatureOf(eventName);
+    Hold hold(this);
+    const char* signature = signatureOf(eventName).c_str();
     va_list args;
     va_start(args, eventName);
     bool consumed = false;
-    for (size_t i = 0; i < callbacks->size() && !consumed; ++i)
-    {
-        const std::string function = (*callbacks)[i];
-        consumed = controller->executeBoolFunctionV(function.c_str(), signature.c_str(), &args);
-    }
+    for (size_t i = 0; !hold.isDestroyed() && i < callbacks->size() && !consumed; ++i)
+        consumed = controller->executeBoolFunctionV((*callbacks)[i], signature, &args);
     va_end(args);
     return consumed;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "script/ScriptController.h"
+
 #include <functional>
 #include <map>
 #include <string>
@@ -42,11 +44,15 @@ private:
     // Transparent comparators: firing looks events up by their C names, and most fire with no
     // callback at all (every transform change does), so the lookup must not build a string.
     std::map<std::string, std::string, std::less<>> _signatures;
-    std::map<std::string, std::vector<std::string>, std::less<>> _callbacks;
+    std::map<std::string, std::vector<ScriptFunction>, std::less<>> _callbacks;
 
     /** The event's callbacks, or null when it has none. */
-    const std::vector<std::string>* callbacksOf(const char* eventName) const;
+    const std::vector<ScriptFunction>* callbacksOf(const char* eventName) const;
     const std::string& signatureOf(const char* eventName) const;
+
+    class Hold;
+    // The walks over this object's callbacks in progress, innermost first.
+    Hold* _firing = nullptr;
 };
 
 template <>

@@ -298,6 +298,7 @@ void ScriptUtil::pushObject(lua_State* L, void* instance, const char* metatable,
     auto* object = static_cast<LuaObject*>(lua_newuserdata(L, sizeof(LuaObject)));
     object->instance = instance;
     object->owned = owned;
+    object->added = 0;
     luaL_getmetatable(L, metatable);
     lua_setmetatable(L, -2);
 }
@@ -387,7 +388,7 @@ bool ScriptUtil::isBoundObject(lua_State* L, int index)
     if (lua_type(L, index) != LUA_TUSERDATA || lua_rawlen(L, index) != sizeof(LuaObject))
         return false;
     if (!lua_getmetatable(L, index))
-        return true;
+        return false;
     const bool bound = isBoundClass(L, -1);
     lua_pop(L, 1);
     return bound;

@@ -23,6 +23,8 @@ public:
     {
         void* instance;
         bool owned;
+        // References the script added through this value (addRef) and has not given back.
+        unsigned int added;
     };
 
     /** Why a bound call failed; the message is left on the Lua stack until it is raised. */

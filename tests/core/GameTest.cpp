@@ -238,7 +238,9 @@ TEST_F(TimeEventTest, FireWhilePaused)
     EXPECT_EQ(names(), std::vector<std::string>{"during pause"});
 }
 
-TEST_F(TimeEventTest, ListenerMaySchedulePastAndFutureEventsWhileFiring)
+// What a listener schedules waits for the next frame even when it is due already: a listener
+// that keeps scheduling itself into the past cannot hold up the frame.
+TEST_F(TimeEventTest, EventsScheduledWhileFiringWaitForTheNextFrame)
 {
     schedule(10, "first");
     bool rescheduled = false;
@@ -252,7 +254,7 @@ TEST_F(TimeEventTest, ListenerMaySchedulePastAndFutureEventsWhileFiring)
     };
     clock.advance(20);
     game.frame();
-    EXPECT_EQ(names(), (std::vector<std::string>{"first", "overdue"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"first"}));
     clock.advance(100);
     game.frame();
     EXPECT_EQ(names(), (std::vector<std::string>{"first", "overdue", "later"}));

@@ -114,6 +114,13 @@ TEST(PvrFile, RefusesLyingAndMalformedHeaders)
     zeroWidth.width = 0;
     Pvr3Spec hugeV3 = {2, 0, 0x80000000, 0x80000000, 1, 0, 32};
     Pvr3Spec manyV3 = {2, 0, 8, 8, 0xFFFFFFFF, 0, 64};
+    // Sides beyond what GL holds, with every byte of their one level present.
+    PvrLegacySpec tooWide;
+    tooWide.width = 16385;
+    tooWide.height = 4;
+    tooWide.dataSize = 65536;
+    tooWide.payload = 65536;
+    Pvr3Spec tooTallV3 = {2, 0, 4, 16385, 1, 0, 65536};
     Pvr3Spec lyingMetadata = {2, 0, 8, 8, 1, 0xFFFFFF00, 32};
     Pvr3Spec badLow = {7, 0, 8, 8, 1, 0, 32};
     Pvr3Spec badHigh = {2, 1, 8, 8, 1, 0, 32};
@@ -136,14 +143,20 @@ TEST(PvrFile, RefusesLyingAndMalformedHeaders)
              "Failed to load texture data for pvrtc file 't.bin'."},
             {"legacy huge mip count", pvrLegacy(tooManyLevels), legacy,
              "Failed to load texture data for pvrtc file 't.bin'."},
-            {"legacy huge size", pvrLegacy(hugeLevels), legacy, "Failed to load texture data for pvrtc file 't.bin'."},
+            {"legacy huge size", pvrLegacy(hugeLevels), legacy,
+             "Texture file 't.bin' is 4294967295 x 4294967295 pixels; at most 16384 pixels per side can be loaded."},
+            {"legacy one pixel too wide, with its data", pvrLegacy(tooWide), legacy,
+             "Texture file 't.bin' is 16385 x 4 pixels; at most 16384 pixels per side can be loaded."},
             {"v3 short header", v3Short, v3, "Failed to read PVR header data for file 't.bin'."},
             {"v3 bad format", pvr3(badLow), v3, "Unsupported pixel format value (7) in PVR file 't.bin'."},
             {"v3 channel format", pvr3(badHigh), v3, "Unsupported pixel format in PVR file 't.bin'. (MSB == 1 != 0)"},
             {"v3 zero height", pvr3(zeroHeight), v3, "Invalid texture size (8 x 0) in PVR file 't.bin'."},
             {"v3 metadata beyond the file", pvr3(lyingMetadata), v3,
              "Failed to seek past header meta data in PVR file 't.bin'."},
-            {"v3 huge size", pvr3(hugeV3), v3, "Failed to read texture data from PVR file 't.bin'."},
+            {"v3 huge size", pvr3(hugeV3), v3,
+             "Texture file 't.bin' is 2147483648 x 2147483648 pixels; at most 16384 pixels per side can be loaded."},
+            {"v3 one pixel too tall, with its data", pvr3(tooTallV3), v3,
+             "Texture file 't.bin' is 4 x 16385 pixels; at most 16384 pixels per side can be loaded."},
             {"v3 huge mip count", pvr3(manyV3), v3, "Failed to read texture data from PVR file 't.bin'."},
         });
 }
@@ -246,6 +259,9 @@ TEST(DdsFile, RefusesLyingAndMalformedHeaders)
     zeroSizedPixels.levelsValid = true;
     DdsSpec hugeRgb = ddsUncompressed(32, 0xFF, 0xFF00, 0xFF0000, 0);
     hugeRgb.width = hugeRgb.height = 0xFFFFFFFF;
+    DdsSpec tooWide;
+    tooWide.width = 16385;
+    tooWide.payload = 4097 * 8;
     DdsSpec shortRgb = ddsUncompressed(24, 0xFF, 0xFF00, 0xFF0000, 0);
     shortRgb.payload = 5;
     Bytes shortHeader = dds(DdsSpec());
@@ -271,8 +287,11 @@ TEST(DdsFile, RefusesLyingAndMalformedHeaders)
             {"huge mip count", dds(manyLevels), reporter,
              "Failed to load dds compressed texture bytes for texture: t.bin"},
             {"huge compressed size", dds(huge), reporter,
-             "Failed to load dds compressed texture bytes for texture: t.bin"},
-            {"huge pixel size", dds(hugeRgb), reporter, "Failed to load bytes for RGB dds texture: t.bin"},
+             "Texture file 't.bin' is 4294967295 x 4294967295 pixels; at most 16384 pixels per side can be loaded."},
+            {"one pixel too wide, with its data", dds(tooWide), reporter,
+             "Texture file 't.bin' is 16385 x 4 pixels; at most 16384 pixels per side can be loaded."},
+            {"huge pixel size", dds(hugeRgb), reporter,
+             "Texture file 't.bin' is 4294967295 x 4294967295 pixels; at most 16384 pixels per side can be loaded."},
             {"short pixels", dds(shortRgb), reporter, "Failed to load bytes for RGB dds texture: t.bin"},
             {"16 bits", dds(ddsUncompressed(16, 0xF800, 0x7E0, 0x1F, 0)), reporter, badColor},
             {"24 bits with alpha byte", dds(ddsUncompressed(24, 0xFF000000, 0xFF00, 0xFF, 0)), reporter, badColor},

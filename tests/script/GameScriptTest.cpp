@@ -87,6 +87,23 @@ TEST_F(GameScriptTest, ScriptsScheduleFunctionsByUrl)
     EXPECT_EQ(gameGlobal("table.concat(fired, ',')"), "50");
 }
 
+// A function that schedules itself into the past runs once a frame, and a fired one is freed.
+TEST_F(GameScriptTest, AFunctionReschedulingItselfIntoThePastRunsOnceAFrame)
+{
+    ASSERT_EQ(game.run(), 0);
+    game.frame();
+    L = game.getScriptController()->getLuaState();
+    EXPECT_EQ(run("runs = 0 function again(late) runs = runs + 1 Game.getInstance():schedule(-100, 'again') end "
+                  "Game.getInstance():schedule(0, 'again')"),
+              "");
+    for (int frame = 1; frame <= 3; ++frame)
+    {
+        clock.advance(1);
+        game.frame();
+        EXPECT_EQ(gameGlobal("runs"), std::to_string(frame));
+    }
+}
+
 TEST_F(GameScriptTest, ScriptsReachTheAnimationControllerAndTheSensors)
 {
     ASSERT_EQ(game.run(), 0);

@@ -251,6 +251,71 @@ TEST_F(ScriptControllerTest, DottedNamesAreWalkedThroughTables)
     }
 }
 
+// Callback names are taken once and looked up at each call: what they name may come later.
+TEST_F(ScriptControllerTest, RegisteredNamesFindWhatIsDefinedAfterThem)
+{
+    controller.registerCallback("update", "later.table.onUpdate");
+    controller.update(1.0f);
+    EXPECT_NE(warnings().find("Failed to call function 'later.table.onUpdate'\n"), std::string::npos) << warnings();
+    clearWarnings();
+
+    run("later = { table = { onUpdate = function(elapsed) total = (total or 0) + elapsed end } }");
+    controller.update(2.0f);
+    EXPECT_EQ(global("total"), "2");
+    run("later.table.onUpdate = function(elapsed) total = total + 10 * elapsed end");
+    controller.update(1.0f);
+    EXPECT_EQ(global("total"), "12");
+    EXPECT_EQ(warnings(), "");
+
+    // Removed and added again, it runs once per frame.
+    controller.unregisterCallback("update", "later.table.onUpdate");
+    controller.update(1.0f);
+    EXPECT_EQ(global("total"), "12");
+    controller.registerCallback("update", "later.table.onUpdate");
+    controller.update(1.0f);
+    EXPECT_EQ(global("total"), "22");
+
+    // A state made anew knows none of the old one's names, and finds them again.
+    controller.close();
+    controller.initialize();
+    L = controller.getLuaState();
+    run("function again() calls = (calls or 0) + 1 end");
+    controller.registerCallback("update", "again");
+    controller.update(1.0f);
+    controller.executeFunction<void>("again");
+    EXPECT_EQ(global("calls"), "2");
+}
+
+TEST_F(ScriptControllerTest, ACallbackMayRemoveItselfAndAFailureStillNamesIt)
+{
+    run("function setController(c) controller = c end "
+        "function leaves() controller:unregisterCallback('render', 'leaves') error('gone', 0) end");
+    controller.executeFunction<void>("setController", "<ScriptController>", &controller);
+    controller.registerCallback("render", "leaves");
+    controller.render(1.0f);
+    EXPECT_EQ(warnings(), "tessera::ScriptController::executeFunctionHelper -- Failed to call function 'leaves' "
+                          "with error 'gone'.\n");
+    EXPECT_TRUE(controller.getCallbacks(ScriptController::RENDER).empty());
+}
+
+// Tables with metatables are walked through their __index, whose failure is a failed lookup.
+TEST_F(ScriptControllerTest, NamesAreFoundThroughMetatables)
+{
+    run("setmetatable(_G, {__index = function(_, key) if key == 'lazy' then return function(x) got = x end end "
+        "error('undefined ' .. key, 0) end}) "
+        "box = setmetatable({}, {__index = {inner = {f = function() inside = true end}}})");
+    controller.executeFunction<void>("lazy", "i", 4);
+    controller.executeFunction<void>("box.inner.f");
+    EXPECT_EQ(global("got"), "4");
+    EXPECT_EQ(global("inside"), "true");
+    EXPECT_EQ(warnings(), "");
+    controller.executeFunction<void>("undefinedName");
+    controller.executeFunction<void>("undefinedTable.f");
+    EXPECT_EQ(warnings(), "tessera::ScriptController::executeFunctionHelper -- Failed to call function "
+                          "'undefinedName'\ntessera::ScriptController::executeFunctionHelper -- Failed to call "
+                          "function 'undefinedTable.f'\n");
+}
+
 TEST_F(ScriptControllerTest, FailingCallsWarnAndKeepTheStackHeight)
 {
     run("function fails() error('deliberate', 0) end function yes() return true end");
@@ -275,7 +340,7 @@ TEST_F(ScriptControllerTest, ConvertRecastsEngineObjectsOnly)
     controller.executeFunction<void>("keep", "<Ref>", static_cast<Ref*>(&tracked));
     EXPECT_EQ(run("convert(kept, 'FileSystem')"), "");
     EXPECT_EQ(global("getmetatable(kept) == FileSystem.__metatable"), "true");
-    EXPECT_EQ(run("convert(io.stdout, 'Ref')"), "");
+    EXPECT_EQ(run("convert(io.stdout, 'Ref')"), "lua_convert - Parameter 1 is not an object of a bound class.");
     EXPECT_EQ(global("io.type(io.stdout)"), "file");
     EXPECT_EQ(run("convert(kept)"), "Invalid number of parameters (expected 2).");
     EXPECT_EQ(run("convert(1, 2)"),

@@ -1,7 +1,9 @@
 #include "ScriptFixture.h"
 
 #include "animation/AnimationController.h"
+#include "script/ScriptUtil.h"
 #include "support/ControllableClock.h"
+#include "support/HostileFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +74,209 @@ TEST_F(ScriptHostileTest, CountsAndArraysFromScriptsStayInBounds)
         EXPECT_NE(warnings().find(c.warning), std::string::npos) << warnings();
     }
     run("n = nil c = nil clip = nil v = nil collectgarbage()");
+}
+
+TEST_F(ScriptHostileTest, ShortArraysAreRefusedNotOverrun)
+{
+    struct Case
+    {
+        const char* snippet;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"v = AnimationValue.new(4) v:setFloats(0, {1, 2}, 4)", "An array of 2 floats where 4 are needed."},
+        {"v:getFloats(0, {1}, 3)", "An array of 1 floats where 3 are needed."},
+        {"v:getFloats(0, {}, 2)", "An array of 0 floats where 2 are needed."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.snippet);
+        clearWarnings();
+        EXPECT_EQ(run(c.snippet), "");
+        EXPECT_NE(warnings().find(c.warning), std::string::npos) << warnings();
+    }
+    EXPECT_EQ(run("v:setFloats(0, {1, 2, 3, 4}, 4)"), "");
+    EXPECT_EQ(global("v:getFloat(3)"), "4");
+}
+
+// nil (or an empty table) where the engine needs an object is the script's error, named by the
+// parameter: it never reaches the engine as a null pointer.
+TEST_F(ScriptHostileTest, NilForARequiredObjectIsAScriptError)
+{
+    ASSERT_EQ(run("n = Node.create('n') s = Scene.create('s') c = Camera.createPerspective(45, 1, 1, 10)"), "");
+    struct Case
+    {
+        const char* snippet;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"n:getScale(nil)", "Failed to convert parameter 1 to type 'Vector3'."},
+        {"n:getScale({})", "Failed to convert parameter 1 to type 'Vector3'."},
+        {"n:getTranslation(nil)", "Failed to convert parameter 1 to type 'Vector3'."},
+        {"n:getRotation(nil)", "Failed to convert parameter 1 to type 'Quaternion'."},
+        {"n:addListener(nil)", "Failed to convert parameter 1 to type 'TransformListener'."},
+        {"n:addListener(nil, 3)", "Failed to convert parameter 1 to type 'TransformListener'."},
+        {"c:addListener(nil)", "Failed to convert parameter 1 to type 'CameraListener'."},
+        {"s:addNode(nil)", "Failed to convert parameter 1 to type 'Node'."},
+        {"Camera.create(nil)", "Failed to convert parameter 1 to type 'Properties'."},
+        {"Vector3.add(Vector3.new(), Vector3.new(), nil)", "Failed to convert parameter 3 to type 'Vector3'."},
+        {"Vector3.new():normalize(nil)", "Failed to convert parameter 1 to type 'Vector3'."},
+        {"Matrix.createScale(1, 2, 3, nil)", "Failed to convert parameter 4 to type 'Matrix'."},
+        {"Quaternion.multiply(Quaternion.new(), Quaternion.new(), {})",
+         "Failed to convert parameter 3 to type 'Quaternion'."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.snippet);
+        EXPECT_EQ(run(c.snippet), c.error);
+    }
+    // What may be nil still may.
+    EXPECT_EQ(run("s:addNode('named') n:addChild(nil) s:setActiveCamera(nil) n:setCamera(nil)"), "");
+    EXPECT_EQ(global("s:getNodeCount()"), "1");
+    run("n = nil s = nil c = nil collectgarbage()");
+}
+
+// Where the engine takes null, nil stays allowed and harms nothing.
+TEST_F(ScriptHostileTest, NilWhereTheEngineTakesNullIsHarmless)
+{
+    ASSERT_EQ(run("n = Node.create('n') s = Scene.create('s') c = Camera.createPerspective(45, 1, 1, 10) "
+                  "clip = n:createAnimationFromTo('a', 10, {0}, {1}, 'LINEAR', 1000):getClip()"),
+              "");
+    for (const char* snippet :
+         {"n:addChild(nil)", "n:removeChild(nil)", "n:removeListener(nil)", "c:removeListener(nil)",
+          "s:removeNode(nil)", "s:setActiveCamera(nil)", "n:setCamera(nil)", "clip:crossFade(nil, 10)",
+          "clip:addBeginListener(nil)", "clip:addEndListener(nil)", "clip:addListener(nil, 1)",
+          "PhysicsCollisionShape.mesh(nil)", "PhysicsCollisionShape.heightfield(nil)"})
+    {
+        SCOPED_TRACE(snippet);
+        run(snippet);
+        EXPECT_EQ(global("n:getId()"), "n");
+    }
+    run("n = nil s = nil c = nil clip = nil collectgarbage()");
+}
+
+TEST_F(ScriptHostileTest, ConvertRecastsOnlyEngineObjectsToBoundClasses)
+{
+    // Foreign userdata of an engine object's very size, without a metatable.
+    lua_newuserdata(L, sizeof(ScriptUtil::LuaObject));
+    lua_setglobal(L, "foreign");
+    ASSERT_EQ(run("n = Node.create('n')"), "");
+    struct Case
+    {
+        const char* snippet;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"convert(n, 'FILE*')", "lua_convert - 'FILE*' is not a bound class."},
+        {"convert(n, 'tessera.Binding')", "lua_convert - 'tessera.Binding' is not a bound class."},
+        {"convert(n, 'NoSuchClass')", "lua_convert - 'NoSuchClass' is not a bound class."},
+        {"convert(foreign, 'Node')", "lua_convert - Parameter 1 is not an object of a bound class."},
+        {"convert(io.stdout, 'Node')", "lua_convert - Parameter 1 is not an object of a bound class."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.snippet);
+        EXPECT_EQ(run(c.snippet), c.error);
+    }
+    EXPECT_EQ(global("n:getId()"), "n");
+    EXPECT_EQ(run("convert(n, 'Transform') convert(n, 'Node')"), "");
+    EXPECT_EQ(global("n:getId()"), "n");
+    run("n = nil collectgarbage()");
+}
+
+TEST_F(ScriptHostileTest, AReleasedObjectIsGoneForTheScript)
+{
+    // The release ends the node: a later call is an error, and the collector lets it be.
+    ASSERT_EQ(run("n = Node.create('n') n:release()"), "");
+    EXPECT_NE(run("n:getId()").find("'Node' expected."), std::string::npos);
+    EXPECT_NE(run("n:release()").find("'Node' expected."), std::string::npos);
+    EXPECT_EQ(run("n = nil collectgarbage()"), "");
+
+    // A reference the script added is given back first; the owned one goes with the collector.
+    ASSERT_EQ(run("m = Node.create('m') m:addRef() m:release()"), "");
+    EXPECT_EQ(global("m:getRefCount()"), "1");
+    EXPECT_EQ(global("m:getId()"), "m");
+
+    // Releasing its own reference while the scene holds another: the node lives on, once.
+    ASSERT_EQ(run("s = Scene.create('s') k = Node.create('k') s:addNode(k) k:release()"), "");
+    EXPECT_EQ(global("k:getRefCount()"), "1");
+    EXPECT_EQ(global("s:findNode('k'):getId()"), "k");
+    EXPECT_EQ(run("k = nil m = nil collectgarbage() collectgarbage()"), "");
+    EXPECT_EQ(global("s:getNodeCount()"), "1");
+    run("s = nil collectgarbage()");
+}
+
+TEST_F(ScriptHostileTest, ObjectsRemovedInTheirOwnCallbacksLiveUntilTheCallbacksAreDone)
+{
+    // The scene holds the only reference; the first callback removes the node from it.
+    ASSERT_EQ(run("s = Scene.create('s') s:addNode('n') seen = {} "
+                  "function removes(t) local n = s:findNode('n') if n then s:removeNode(n) collectgarbage() "
+                  "seen[#seen + 1] = t:getTranslationX() end end "
+                  "function after(t) seen[#seen + 1] = t:getTranslationY() end "
+                  "local n = s:findNode('n') n:addScriptCallback('transformChanged', 'removes') "
+                  "n:addScriptCallback('transformChanged', 'after') n:setTranslation(1, 2, 3)"),
+              "");
+    // Both callbacks ran on the live node; the removal is a change of its own, told once more.
+    EXPECT_EQ(global("table.concat(seen, ',')"), "1,2,2") << warnings();
+    EXPECT_EQ(warnings(), "");
+    EXPECT_EQ(global("s:getNodeCount()"), "0");
+
+    // A visit goes on past the nodes its function removes, and drops none it still walks.
+    ASSERT_EQ(run("for _, id in ipairs({'a', 'b', 'c', 'd'}) do s:addNode(id) end "
+                  "s:findNode('c'):addChild(Node.create('child')) visited = {} "
+                  "function visit(node) local id = node:getId() visited[#visited + 1] = id "
+                  "if id == 'a' then s:removeNode(node) end "
+                  "if id == 'b' then s:removeNode(s:findNode('d')) end "
+                  "if id == 'child' then node:getParent():removeChild(node) end "
+                  "collectgarbage() return true end s:visit('visit')"),
+              "");
+    EXPECT_EQ(global("table.concat(visited, ',')"), "a,b,c,child");
+    EXPECT_EQ(global("s:getNodeCount()"), "2");
+
+    // The visit function may drop the scene itself.
+    ASSERT_EQ(run("function dropScene(node) if s then s:release() s = nil collectgarbage() end return true end "
+                  "local scene = s scene:visit('dropScene')"),
+              "");
+    run("collectgarbage()");
+}
+
+TEST_F(ScriptHostileTest, FailingFinalisersAreReportedAtShutdown)
+{
+    ASSERT_EQ(run("setmetatable({}, {__gc = function() error('first', 0) end}) "
+                  "setmetatable({}, {__gc = function() error('second', 0) end}) "
+                  "kept = setmetatable({}, {__gc = function() error('at close', 0) end})"),
+              "");
+    controller.finalize();
+    EXPECT_NE(warnings().find("A script finaliser failed: 'error in __gc metamethod (first)'."), std::string::npos)
+        << warnings();
+    EXPECT_NE(warnings().find("A script finaliser failed: 'error in __gc metamethod (second)'."), std::string::npos)
+        << warnings();
+    controller.close();
+    EXPECT_EQ(controller.getLuaState(), nullptr);
+}
+
+// Script files go through the checked whole-file read: nothing is read that is not a file of a
+// sane size, and errors name the script as it was given.
+TEST_F(ScriptHostileTest, ScriptFilesAreReadThroughTheCheckedPath)
+{
+    writeHostileFiles(_files, ".lua", FileSystem::MAX_TEXT_FILE_SIZE);
+    for (const char* name : {"folder.lua", "zero.lua", "pipe.lua", "large.lua", "missing.lua"})
+    {
+        SCOPED_TRACE(name);
+        clearWarnings();
+        controller.loadScript(name);
+        EXPECT_NE(warnings().find(std::string("Failed to run Lua script with error: 'cannot read ") + name + ": "),
+                  std::string::npos)
+            << warnings();
+        EXPECT_FALSE(controller.isScriptLoaded(name));
+    }
+    writeFile("broken.lua", "x = = 1");
+    clearWarnings();
+    controller.loadScript("broken.lua");
+    EXPECT_NE(warnings().find("with error: 'broken.lua:1:"), std::string::npos) << warnings();
+    writeFile("fine.lua", "fine = 1");
+    controller.loadScript("fine.lua");
+    EXPECT_EQ(global("fine"), "1");
 }
 
 } // namespace
