@@ -484,10 +484,11 @@ void Node::transformChanged()
         child->release();
         child = next;
     }
-    notifyListeners();
     // Without observers below, no other code ran during the walk, so what it marked is still marked.
+    // Decided before the listeners hear: one of them may release this node for good.
     if (_observers == 0 && childrenDirty)
         _subtreeDirty = true;
+    notifyListeners();
 }
 
 void Node::markSubtreeDirty()
