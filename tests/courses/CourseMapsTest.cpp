@@ -225,24 +225,31 @@ TEST_P(CourseMapTest, LineBendsGentlyAndSceneryKeepsClear)
 
 TEST_P(CourseMapTest, BothComputerBotsDriveOnceRoundWithoutTouchingAnything)
 {
-    Race race(_course);
-    race.run(120);
-    const std::string picture = "course_L" + std::to_string(GetParam()) + ".png";
-    drawCourse(_course, race, picture);
     const std::vector<Vec>& line = _course.lines.front();
     float lap = 0;
     for (std::size_t i = 1; i < line.size(); ++i)
         lap += length(line[i] - line[i - 1]);
-    for (const Bot& bot : race.bots())
+    // The driving model steps with each frame's time, so the bots' paths shift with the frame rate.
+    for (int framesPerSecond : {30, 60, 144})
     {
-        SCOPED_TRACE(bot.kind == 1 ? "red" : "blue");
-        EXPECT_GE(bot.finishTime, 0.0f) << "never reached the finish (see " << picture << ")";
-        EXPECT_EQ(bot.hits, 0) << "touched scenery; closest: " << bot.closestTo;
-        // A real lap: no faster than the bots' top speed (35 tiles a second, two steps a frame).
-        EXPECT_GE(bot.finishTime, lap / 70.0f);
-        std::printf("L%d %s: %.1f s for %.0f tiles, %.1f tiles from the line at most, %.1f from %s at least\n",
-                    GetParam(), bot.kind == 1 ? "red" : "blue", bot.finishTime, lap, bot.farthestFromLine, bot.closest,
-                    bot.closestTo.c_str());
+        SCOPED_TRACE(std::to_string(framesPerSecond) + " frames a second");
+        Race race(_course);
+        race.run(120, framesPerSecond);
+        const std::string picture = "course_L" + std::to_string(GetParam()) + ".png";
+        if (framesPerSecond == 60)
+            drawCourse(_course, race, picture);
+        for (const Bot& bot : race.bots())
+        {
+            SCOPED_TRACE(bot.kind == 1 ? "red" : "blue");
+            EXPECT_GE(bot.finishTime, 0.0f) << "never reached the finish (see " << picture << ")";
+            EXPECT_EQ(bot.hits, 0) << "touched " << bot.firstHit;
+            // A real lap: no faster than the bots' top speed (35 tiles a second, two steps a frame).
+            EXPECT_GE(bot.finishTime, lap / 70.0f);
+            if (framesPerSecond == 60)
+                std::printf("L%d %s: %.1f s for %.0f tiles, %.1f tiles from the line at most, %.1f from %s at least\n",
+                            GetParam(), bot.kind == 1 ? "red" : "blue", bot.finishTime, lap, bot.farthestFromLine,
+                            bot.closest, bot.closestTo.c_str());
+        }
     }
 }
 

@@ -207,6 +207,7 @@ struct Bot
     // What the test reads.
     float finishTime = -1;
     int hits = 0;
+    std::string firstHit;
     float closest = 1e9f;
     std::string closestTo;
     float farthestFromLine = 0;
@@ -246,13 +247,13 @@ public:
         }
     }
 
-    /** Frames of 1/60 s until both bots finished or the time ran out. */
-    void run(float seconds)
+    /** Frames at this rate until both bots finished or the time ran out. */
+    void run(float seconds, int framesPerSecond)
     {
-        const float elapsed = 1000.0f / 60.0f;
-        for (int frame = 0; frame < seconds * 60; ++frame)
+        const float elapsed = 1000.0f / static_cast<float>(framesPerSecond);
+        for (int frame = 0; frame < seconds * static_cast<float>(framesPerSecond); ++frame)
         {
-            _time = frame / 60.0f;
+            _time = static_cast<float>(frame) / static_cast<float>(framesPerSecond);
             std::vector<int> ends;
             for (Bot& bot : _bots)
             {
@@ -414,7 +415,8 @@ private:
                 bot.racing = false;
                 return;
             }
-            ++bot.hits;
+            if (bot.racing && bot.hits++ == 0)
+                bot.firstHit = piece.name + " at " + std::to_string(piece.at.x) + ", " + std::to_string(piece.at.y);
             bot.velocity = bot.velocity * -0.1f;
             bot.acceleration = {};
             bot.speed = 0;
