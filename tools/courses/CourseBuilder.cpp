@@ -437,7 +437,7 @@ std::vector<Design> designs()
     // 2: a long loop with an S-bend in its lower half and rocks closer to the line.
     all.push_back({276,
                    226,
-                   {{-38, 32, 14}, {10, 32, 12}, {18, 12, 10}, {40, 8, 12}, {40, -30, 14}, {-38, -30, 14}},
+                   {{-38, 32, 14}, {4, 32, 12}, {14, 6, 10}, {40, 2, 12}, {40, -30, 14}, {-38, -30, 14}},
                    {-38, -14},
                    {{"Rock", 0.1, 4.5},
                     {"Boulder", 0.2, -5},
