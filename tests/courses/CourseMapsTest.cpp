@@ -6,7 +6,10 @@
 // where the player keeps full speed, the scenery, the grid, the gate and the bots' paths) is left
 // in the build folder for a look.
 #include "RaceDrive.h"
+#include "tools/BundleBytes.h"
 #include "tools/PngOut.h"
+
+#include "bundle/ModelBuilder.h"
 
 #include "core/FileSystem.h"
 #include "core/Properties.h"
@@ -15,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -52,6 +56,29 @@ std::set<std::string> templateNodes()
         if (std::string(node->getNamespace()) == "node" && node->getId())
             ids.insert(node->getId());
     return ids;
+}
+
+/** The x, y boxes of the scenery models, read from the generated bundles. */
+std::map<std::string, Footprint> sceneryFootprints()
+{
+    std::map<std::string, Footprint> footprints;
+    for (const tessera::bundle::GeneratedFile& file : tessera::bundle::gameModelBundles())
+    {
+        if (file.path != "models/Decorations.qmf")
+            continue;
+        const bundle_test::Header header = bundle_test::readHeader(file.bytes);
+        for (const bundle_test::Reference& r : header.references)
+        {
+            if (r.type != 34)
+                continue;
+            bundle_test::ByteReader in(file.bytes, r.offset);
+            const bundle_test::MeshRecord mesh = bundle_test::readMesh(in);
+            const std::string name = r.id.substr(0, r.id.size() - 4); // "<name>Mesh"
+            footprints[name] = {{(mesh.box[0] + mesh.box[3]) / 2, (mesh.box[1] + mesh.box[4]) / 2},
+                                {(mesh.box[3] - mesh.box[0]) / 2, (mesh.box[4] - mesh.box[1]) / 2}};
+        }
+    }
+    return footprints;
 }
 
 struct Picture
@@ -106,7 +133,8 @@ struct Picture
     }
 };
 
-void drawCourse(const Course& course, const Race& race, const std::string& path)
+void drawCourse(const Course& course, const Race& race, const std::map<std::string, Footprint>& footprints,
+                const std::string& path)
 {
     Picture picture(course);
     for (const std::vector<Vec>& line : course.lines)
@@ -126,12 +154,15 @@ void drawCourse(const Course& course, const Race& race, const std::string& path)
             picture.line(piece.at - along * 3.5f, piece.at + along * 3.5f, 0.5f, 0x111111);
         else if (piece.name == "Barrier")
             picture.line(piece.at - along, piece.at + along, 0.25f, 0xE53935);
-        else
-            picture.disc(piece.at, pieceRadius(piece.name),
+        else if (footprints.count(piece.name))
+        {
+            const Footprint& f = footprints.at(piece.name);
+            picture.disc(piece.at, std::min(f.half.x, f.half.y),
                          piece.name == "Rock"      ? 0x8E949C
                          : piece.name == "Boulder" ? 0xA0968A
                          : piece.name == "Pine"    ? 0x1F6E32
                                                    : 0x6CC24A);
+        }
     }
     if (course.hasStart)
     {
@@ -155,6 +186,7 @@ protected:
 
     TmxMap _map;
     Course _course;
+    std::map<std::string, Footprint> _footprints = sceneryFootprints();
 };
 
 TEST_P(CourseMapTest, HoldsWhatTheRaceNeeds)
@@ -233,11 +265,11 @@ TEST_P(CourseMapTest, BothComputerBotsDriveOnceRoundWithoutTouchingAnything)
     for (int framesPerSecond : {30, 60, 144})
     {
         SCOPED_TRACE(std::to_string(framesPerSecond) + " frames a second");
-        Race race(_course);
+        Race race(_course, _footprints);
         race.run(120, framesPerSecond);
         const std::string picture = "course_L" + std::to_string(GetParam()) + ".png";
         if (framesPerSecond == 60)
-            drawCourse(_course, race, picture);
+            drawCourse(_course, race, _footprints, picture);
         for (const Bot& bot : race.bots())
         {
             SCOPED_TRACE(bot.kind == 1 ? "red" : "blue");

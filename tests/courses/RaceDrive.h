@@ -3,12 +3,14 @@
 // The race as the game plays it on a map, without the engine: the map read into tiles, and the
 // two computer-driven bots steered and moved with the game's driving model, two driving steps a
 // frame, so that a test can tell whether both get round a course, and how close they come to
-// its scenery. Contacts are measured against simple shapes (circles, the barrier's and the
-// gate's boxes) that enclose the scenery's models.
+// its scenery. Contacts are measured between a circle round the bot's box and the boxes of the
+// scenery's models (the race's "Mesh" definition), turned as the map turns them.
 
 #include "tmx/TmxMap.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -160,36 +162,30 @@ inline float lineDistance(const std::vector<Vec>& points, Vec p, int* end)
     return best;
 }
 
-/** Half sizes of the shapes that stand for the scenery in contact tests (tiles). */
-inline float pieceRadius(const std::string& name)
+/** The box of a scenery model in its own frame (x, y only): centre and half sizes, in tiles. */
+struct Footprint
 {
-    if (name == "Rock")
-        return 1.0f;
-    if (name == "Boulder")
-        return 1.8f;
-    if (name == "Pine")
-        return 1.1f;
-    if (name == "Tree")
-        return 1.3f;
-    return 0.2f; // a barrier: a 2-tile segment this thick
-}
+    Vec centre;
+    Vec half;
+};
 
-/** How far a bot's centre is from touching a piece: negative when their shapes overlap. */
-inline float clearance(const Piece& piece, Vec p)
+/** The bot's contact box is 1.4 x 2.2; a circle of this radius holds it however it is turned. */
+const float BOT_RADIUS = 1.31f;
+
+/**
+ * How far a bot's centre is from touching a piece: negative when the circle round the bot meets
+ * the piece's box (the finish: its collision volume, 7 x 1 tiles).
+ */
+inline float clearance(const Piece& piece, const Footprint& footprint, Vec p)
 {
-    const float botRadius = 1.1f;
     const float a = piece.angle * 0.017453292f;
     const Vec along = {std::cos(a), std::sin(a)};
-    if (piece.name == "WIND")
-    {
-        const Vec d = p - piece.at;
-        const float x = std::fabs(dot(d, along));
-        const float y = std::fabs(dot(d, Vec{-along.y, along.x}));
-        return std::max(x - 3.5f - 0.7f, y - 0.5f - 1.1f);
-    }
-    if (piece.name == "Barrier")
-        return segmentDistance(piece.at - along, piece.at + along, p) - 0.2f - botRadius;
-    return length(p - piece.at) - pieceRadius(piece.name) - botRadius;
+    const Vec across = {-along.y, along.x};
+    const Vec d = p - piece.at;
+    const Vec local = {dot(d, along) - footprint.centre.x, dot(d, across) - footprint.centre.y};
+    const Vec outside = {std::max(0.0f, std::fabs(local.x) - footprint.half.x),
+                         std::max(0.0f, std::fabs(local.y) - footprint.half.y)};
+    return length(outside) - BOT_RADIUS;
 }
 
 struct Bot
@@ -217,8 +213,10 @@ struct Bot
 class Race
 {
 public:
-    explicit Race(const Course& course) : _course(course)
+    Race(const Course& course, const std::map<std::string, Footprint>& footprints)
+        : _course(course), _footprints(footprints)
     {
+        _footprints["WIND"] = {{0, 0}, {3.5f, 0.5f}};
         const float hw = static_cast<float>(course.width / 2);
         const float hh = static_cast<float>(course.height / 2);
         _left = -hw;
@@ -400,7 +398,10 @@ private:
         bot.path.push_back(next);
         for (const Piece& piece : _course.pieces)
         {
-            const float gap = clearance(piece, next);
+            const auto footprint = _footprints.find(piece.name);
+            if (footprint == _footprints.end())
+                continue;
+            const float gap = clearance(piece, footprint->second, next);
             if (piece.name != "WIND" && bot.racing && gap < bot.closest)
             {
                 bot.closest = gap;
@@ -426,6 +427,7 @@ private:
     }
 
     const Course& _course;
+    std::map<std::string, Footprint> _footprints;
     std::vector<Bot> _bots;
     std::vector<const std::vector<Vec>*> _lines;
     float _left = 0, _top = 0, _right = 0, _bottom = 0;
