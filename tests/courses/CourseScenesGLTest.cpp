@@ -134,7 +134,7 @@ TEST_F(CourseScenesGLTest, RaceScenesHaveAFloorASunAndAmbientLight)
     }
 }
 
-TEST_F(CourseScenesGLTest, EachRaceDrawsFromThePlayersSeat)
+TEST_F(CourseScenesGLTest, EachRaceDrawsFromTheDriversSeatOnTheGrid)
 {
     Scene* templates = Scene::load("res/StaticObjects.scene");
     ASSERT_NE(templates, nullptr);
