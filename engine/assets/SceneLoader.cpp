@@ -27,6 +27,10 @@ namespace tessera
 namespace
 {
 
+// Reporter names are part of the log format that tests and log readers match, so they are fixed
+// text rather than the name of whichever function happens to send the report.
+const char* const GET_PROPERTIES_FROM_NAMESPACE_PATH_REPORTER = "tessera::getPropertiesFromNamespacePath";
+
 /** One reference on a Ref-counted object, given up when the holder goes (also on a fatal unwind). */
 template <class T>
 class Held
@@ -133,7 +137,7 @@ Properties* namespaceAtPath(Properties* root, const std::vector<std::string>& pa
         level->rewind();
         if (!match)
         {
-            Logger::report(Logger::LEVEL_WARN, "tessera::getPropertiesFromNamespacePath",
+            Logger::report(Logger::LEVEL_WARN, GET_PROPERTIES_FROM_NAMESPACE_PATH_REPORTER,
                            "Failed to load properties object from url.");
             return nullptr;
         }

@@ -16,9 +16,9 @@ namespace tessera
 namespace
 {
 
-const char* const createReporter = "tessera::AudioBuffer::create";
-const char* const wavReporter = "tessera::AudioBuffer::loadWav";
-const char* const oggReporter = "tessera::AudioBuffer::loadOgg";
+const char* const CREATE_REPORTER = "tessera::AudioBuffer::create";
+const char* const WAV_REPORTER = "tessera::AudioBuffer::loadWav";
+const char* const OGG_REPORTER = "tessera::AudioBuffer::loadOgg";
 
 bool fail(AudioDecodeError& error, const char* reporter, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
@@ -89,27 +89,27 @@ bool readWavFormat(Stream& stream, uint32_t formatSize, AudioData& data, AudioDe
 {
     unsigned char bytes[6];
     if (!readBytes(stream, bytes, 2) || littleEndian16(bytes) != 1)
-        return fail(error, wavReporter, "Unsupported audio file format (must be a valid PCM format).");
+        return fail(error, WAV_REPORTER, "Unsupported audio file format (must be a valid PCM format).");
     if (!readBytes(stream, bytes, 2))
-        return fail(error, wavReporter, "Failed to read the wave file's channel count.");
+        return fail(error, WAV_REPORTER, "Failed to read the wave file's channel count.");
     const int channels = littleEndian16(bytes);
     if (!readBytes(stream, bytes, 4))
-        return fail(error, wavReporter, "Failed to read the wave file's sample frequency.");
+        return fail(error, WAV_REPORTER, "Failed to read the wave file's sample frequency.");
     const uint32_t frequency = littleEndian32(bytes);
     if (!readBytes(stream, bytes, 6))
-        return fail(error, wavReporter, "Failed to read past the wave file's block size and bytes-per-second.");
+        return fail(error, WAV_REPORTER, "Failed to read past the wave file's block size and bytes-per-second.");
     if (!readBytes(stream, bytes, 2))
-        return fail(error, wavReporter, "Failed to read the wave file's bit depth.");
+        return fail(error, WAV_REPORTER, "Failed to read the wave file's bit depth.");
     const int bits = littleEndian16(bytes);
     if (bits != 8 && bits != 16)
-        return fail(error, wavReporter, "Incompatible wave file format: (%d, %d)", channels, bits);
+        return fail(error, WAV_REPORTER, "Incompatible wave file format: (%d, %d)", channels, bits);
 
     // A longer fmt chunk (18 or 40 bytes) carries an extension that PCM does not need.
     if (formatSize >= 17)
     {
         const uint32_t extension = formatSize - 16;
         if (extension > bytesLeft(stream) || !stream.seek(static_cast<long>(extension), SEEK_CUR))
-            return fail(error, wavReporter, "Failed to read extension size from wave file.");
+            return fail(error, WAV_REPORTER, "Failed to read extension size from wave file.");
     }
     data.format = wavFormat(channels, bits);
     // OpenAL takes the frequency as a signed int; a larger one is refused there as invalid.
@@ -124,29 +124,29 @@ bool readWavSamples(Stream& stream, AudioData& data, AudioDecodeError& error)
     for (;;)
     {
         if (stream.eof())
-            return fail(error, wavReporter, "Failed to load wave file; file appears to have no data.");
+            return fail(error, WAV_REPORTER, "Failed to load wave file; file appears to have no data.");
         if (!readBytes(stream, bytes, 4))
-            return fail(error, wavReporter, "Failed to read next section type from wave file.");
+            return fail(error, WAV_REPORTER, "Failed to read next section type from wave file.");
         if (std::memcmp(bytes, "data", 4) == 0)
             break;
         const ChunkId id(bytes);
         if (!readBytes(stream, bytes, 4))
-            return fail(error, wavReporter, "Failed to read size of '%s' chunk from wave file.", id.text);
+            return fail(error, WAV_REPORTER, "Failed to read size of '%s' chunk from wave file.", id.text);
         // Unsigned and 64-bit: a size can only move the stream forward, so the walk ends.
         const uint32_t chunkSize = littleEndian32(bytes);
         if (!stream.seek(static_cast<long>(chunkSize), SEEK_CUR))
-            return fail(error, wavReporter, "Failed to seek past '%s' chunk in wave file.", id.text);
+            return fail(error, WAV_REPORTER, "Failed to seek past '%s' chunk in wave file.", id.text);
     }
     if (!readBytes(stream, bytes, 4))
-        return fail(error, wavReporter, "Failed to read size of data section from wave file.");
+        return fail(error, WAV_REPORTER, "Failed to read size of data section from wave file.");
     const uint32_t dataSize = littleEndian32(bytes);
     if (dataSize > bytesLeft(stream))
-        return fail(error, wavReporter, "Failed to load wave file; file is missing data.");
+        return fail(error, WAV_REPORTER, "Failed to load wave file; file is missing data.");
     data.samples.resize(dataSize);
     if (dataSize > 0 && !readBytes(stream, data.samples.data(), dataSize))
     {
         data.samples.clear();
-        return fail(error, wavReporter, "Failed to load wave file; file is missing data.");
+        return fail(error, WAV_REPORTER, "Failed to load wave file; file is missing data.");
     }
     return true;
 }
@@ -191,19 +191,19 @@ bool decodeOpenOgg(OggVorbis_File& file, size_t streamBytes, AudioData& data, Au
 {
     vorbis_info* info = ov_info(&file, -1);
     if (!info || info->channels < 1)
-        return fail(error, oggReporter, "Failed to open ogg file.");
+        return fail(error, OGG_REPORTER, "Failed to open ogg file.");
     data.vorbis = true;
     data.format = info->channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
     data.frequency = info->rate > INT_MAX ? -1 : static_cast<int>(info->rate);
 
     const long long total = ov_pcm_total(&file, -1);
     if (total < 1)
-        return fail(error, oggReporter, "Filed to read ogg file; unable to read any data.");
+        return fail(error, OGG_REPORTER, "Filed to read ogg file; unable to read any data.");
     // A hostile last page can claim any length: the claim is held to what the file could
     // carry and to what OpenAL can take in one buffer before anything is allocated.
     const long long frameBytes = static_cast<long long>(info->channels) * 2;
     if (total > maxOggSamples(info, streamBytes) || total > INT_MAX / frameBytes)
-        return fail(error, oggReporter, "Failed to read ogg file; it claims %lld samples, more than it can hold.",
+        return fail(error, OGG_REPORTER, "Failed to read ogg file; it claims %lld samples, more than it can hold.",
                     total);
     const size_t size = static_cast<size_t>(total * frameBytes);
 
@@ -220,7 +220,7 @@ bool decodeOpenOgg(OggVorbis_File& file, size_t streamBytes, AudioData& data, Au
         if (result < 0)
         {
             data.samples.clear();
-            return fail(error, oggReporter, "Failed to read ogg file; file is missing data.");
+            return fail(error, OGG_REPORTER, "Failed to read ogg file; file is missing data.");
         }
         if (result == 0)
             break;
@@ -229,7 +229,7 @@ bool decodeOpenOgg(OggVorbis_File& file, size_t streamBytes, AudioData& data, Au
     if (filled == 0)
     {
         data.samples.clear();
-        return fail(error, oggReporter, "Filed to read ogg file; unable to read any data.");
+        return fail(error, OGG_REPORTER, "Filed to read ogg file; unable to read any data.");
     }
     return true;
 }
@@ -240,7 +240,7 @@ bool decodeWav(Stream& stream, AudioData& data, AudioDecodeError& error)
 {
     unsigned char bytes[8];
     if (!readBytes(stream, bytes, 8) || std::memcmp(bytes, "fmt ", 4) != 0)
-        return fail(error, wavReporter, "Failed to verify the magic value for the wave file format.");
+        return fail(error, WAV_REPORTER, "Failed to verify the magic value for the wave file format.");
     return readWavFormat(stream, littleEndian32(bytes + 4), data, error) && readWavSamples(stream, data, error);
 }
 
@@ -251,7 +251,7 @@ bool decodeOgg(Stream& stream, AudioData& data, AudioDecodeError& error)
     const ov_callbacks callbacks = {readOgg, seekOgg, closeOgg, tellOgg};
     OggVorbis_File file;
     if (ov_open_callbacks(&stream, &file, nullptr, 0, callbacks) < 0)
-        return fail(error, oggReporter, "Failed to open ogg file.");
+        return fail(error, OGG_REPORTER, "Failed to open ogg file.");
     const bool decoded = decodeOpenOgg(file, streamBytes, data, error);
     ov_clear(&file);
     return decoded;
@@ -260,15 +260,15 @@ bool decodeOgg(Stream& stream, AudioData& data, AudioDecodeError& error)
 bool decodeAudio(Stream& stream, const char* path, AudioData& data, AudioDecodeError& error)
 {
     if (!stream.canRead())
-        return fail(error, createReporter, "Failed to load audio file %s.", path);
+        return fail(error, CREATE_REPORTER, "Failed to load audio file %s.", path);
     unsigned char header[12];
     if (!readBytes(stream, header, sizeof(header)))
-        return fail(error, createReporter, "Invalid header for audio file %s.", path);
+        return fail(error, CREATE_REPORTER, "Invalid header for audio file %s.", path);
     if (std::memcmp(header, "RIFF", 4) == 0)
         return decodeWav(stream, data, error);
     if (std::memcmp(header, "OggS", 4) == 0)
         return decodeOgg(stream, data, error);
-    return fail(error, createReporter, "Unsupported audio file: %s", path);
+    return fail(error, CREATE_REPORTER, "Unsupported audio file: %s", path);
 }
 
 } // namespace tessera

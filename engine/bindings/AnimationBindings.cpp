@@ -13,12 +13,16 @@ namespace tessera
 namespace
 {
 
+// Reporter names are part of the log format that tests and log readers match, so they are fixed
+// text rather than the name of whichever function happens to send the report.
+const char* const ANIMATION_VALUE_REPORTER = "tessera::AnimationValue";
+
 // A table copy shorter than the floats the value reads or writes is refused, not overrun.
 bool holdsFloats(const LuaArray<float>& values, unsigned int count)
 {
     if (values.holds(count))
         return true;
-    Logger::report(Logger::LEVEL_WARN, "tessera::AnimationValue", "An array of %u floats where %u are needed.",
+    Logger::report(Logger::LEVEL_WARN, ANIMATION_VALUE_REPORTER, "An array of %u floats where %u are needed.",
                    static_cast<unsigned int>(values.size()), count);
     return false;
 }

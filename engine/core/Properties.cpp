@@ -17,6 +17,13 @@
 namespace tessera
 {
 
+namespace
+{
+// Reporter names are part of the log format that tests and log readers match, so they are fixed
+// text rather than the name of whichever function happens to send the report.
+const char* const GET_PROPERTIES_FROM_NAMESPACE_PATH_REPORTER = "tessera::getPropertiesFromNamespacePath";
+} // namespace
+
 using propertiesText::isVariableReference;
 
 Properties::Text Properties::Text::copyOf(std::string_view text)
@@ -92,7 +99,7 @@ static Properties* getPropertiesFromNamespacePath(Properties* root, const std::v
         level->rewind();
         if (!match)
         {
-            Logger::report(Logger::LEVEL_WARN, "tessera::getPropertiesFromNamespacePath",
+            Logger::report(Logger::LEVEL_WARN, GET_PROPERTIES_FROM_NAMESPACE_PATH_REPORTER,
                            "Failed to load properties object from url.");
             return nullptr;
         }

@@ -22,6 +22,15 @@ namespace tessera
 namespace
 {
 
+// Reporter names are part of the log format that tests and log readers match, so they are fixed
+// text rather than the name of whichever function happens to send the report.
+const char* const PROPERTIES_GET_INT_REPORTER = "tessera::Properties::getInt";
+const char* const PROPERTIES_GET_FLOAT_REPORTER = "tessera::Properties::getFloat";
+const char* const PROPERTIES_GET_LONG_REPORTER = "tessera::Properties::getLong";
+const char* const PROPERTIES_GET_MATRIX_REPORTER = "tessera::Properties::getMatrix";
+const char* const PROPERTIES_PARSE_COLOR_REPORTER = "tessera::Properties::parseColor";
+const char* const PROPERTIES_PARSE_AXIS_ANGLE_REPORTER = "tessera::Properties::parseAxisAngle";
+
 /** strtol, but overflow and an empty number are failures. */
 bool readLong(const char* text, long* out)
 {
@@ -87,7 +96,7 @@ int Properties::getInt(const char* name) const
         return 0;
     long number = 0;
     if (!readLong(value, &number) || number < INT_MIN || number > INT_MAX)
-        Logger::fatal("tessera::Properties::getInt", "Error attempting to parse property '%s' as an integer.",
+        Logger::fatal(PROPERTIES_GET_INT_REPORTER, "Error attempting to parse property '%s' as an integer.",
                       displayName(name));
     return static_cast<int>(number);
 }
@@ -100,7 +109,7 @@ float Properties::getFloat(const char* name) const
     float number = 0.0f;
     const char* end = nullptr;
     if (!readFloat(value, &number, &end))
-        Logger::fatal("tessera::Properties::getFloat", "Error attempting to parse property '%s' as a float.",
+        Logger::fatal(PROPERTIES_GET_FLOAT_REPORTER, "Error attempting to parse property '%s' as a float.",
                       displayName(name));
     return number;
 }
@@ -112,7 +121,7 @@ long Properties::getLong(const char* name) const
         return 0;
     long number = 0;
     if (!readLong(value, &number))
-        Logger::fatal("tessera::Properties::getLong", "Error attempting to parse property '%s' as a long integer.",
+        Logger::fatal(PROPERTIES_GET_LONG_REPORTER, "Error attempting to parse property '%s' as a long integer.",
                       displayName(name));
     return number;
 }
@@ -128,7 +137,7 @@ bool Properties::getMatrix(const char* name, Matrix* out) const
     }
     float m[16];
     if (readFloats(value, m, 16) < 16)
-        Logger::fatal("tessera::Properties::getMatrix", "Error attempting to parse property '%s' as a matrix.",
+        Logger::fatal(PROPERTIES_GET_MATRIX_REPORTER, "Error attempting to parse property '%s' as a matrix.",
                       displayName(name));
     if (out)
         *out = Matrix(m);
@@ -216,14 +225,14 @@ bool parseColorNumber(const char* text, size_t length, unsigned int* color, cons
         return false;
     if (strlen(text) != length || text[0] != '#')
     {
-        Logger::report(Logger::LEVEL_WARN, "tessera::Properties::parseColor", shapeMessage, text);
+        Logger::report(Logger::LEVEL_WARN, PROPERTIES_PARSE_COLOR_REPORTER, shapeMessage, text);
         return false;
     }
     char* end = nullptr;
     unsigned long value = strtoul(text + 1, &end, 16);
     if (end == text + 1)
     {
-        Logger::report(Logger::LEVEL_WARN, "tessera::Properties::parseColor", digitMessage, text);
+        Logger::report(Logger::LEVEL_WARN, PROPERTIES_PARSE_COLOR_REPORTER, digitMessage, text);
         return false;
     }
     *color = static_cast<unsigned int>(value);
@@ -278,7 +287,7 @@ bool Properties::parseVector4(const char* str, Vector4* out)
 bool Properties::parseAxisAngle(const char* str, Quaternion* out)
 {
     float v[4];
-    if (!parseFloats(str, v, 4, "tessera::Properties::parseAxisAngle",
+    if (!parseFloats(str, v, 4, PROPERTIES_PARSE_AXIS_ANGLE_REPORTER,
                      "Error attempting to parse property as an axis-angle rotation: %s"))
     {
         if (out)

@@ -22,6 +22,12 @@ namespace tessera
 namespace
 {
 
+// Reporter names are part of the log format that tests and log readers match, so they are fixed
+// text rather than the name of whichever function happens to send the report.
+const char* const DRAW_WIREFRAME_REPORTER = "tessera::drawWireframe";
+const char* const MODEL_SET_MATERIAL_REPORTER = "tessera::Model::setMaterial";
+const char* const MODEL_CLONE_REPORTER = "tessera::Model::clone";
+
 template <class Visit>
 void forEachPass(Material* material, Visit visit)
 {
@@ -71,7 +77,7 @@ bool drawWireframe(MeshPart* part)
         indexSize = 4;
         break;
     default:
-        Logger::fatal("tessera::drawWireframe", "Unsupported index format (%d).",
+        Logger::fatal(DRAW_WIREFRAME_REPORTER, "Unsupported index format (%d).",
                       static_cast<int>(part->getIndexFormat()));
     }
     const GLenum format = static_cast<GLenum>(part->getIndexFormat());
@@ -228,7 +234,7 @@ Material* Model::setMaterial(const char* vshPath, const char* fshPath, const cha
 {
     Material* material = Material::create(vshPath, fshPath, defines);
     if (!material)
-        Logger::fatal("tessera::Model::setMaterial", "Failed to create material for model.");
+        Logger::fatal(MODEL_SET_MATERIAL_REPORTER, "Failed to create material for model.");
     setMaterial(material, partIndex);
     Material* stored = getMaterial(partIndex) == material ? material : nullptr;
     material->release();
@@ -239,7 +245,7 @@ Material* Model::setMaterial(const char* materialPath, int partIndex)
 {
     Material* material = Material::create(materialPath);
     if (!material)
-        Logger::fatal("tessera::Model::setMaterial", "Failed to create material for model.");
+        Logger::fatal(MODEL_SET_MATERIAL_REPORTER, "Failed to create material for model.");
     setMaterial(material, partIndex);
     Material* stored = getMaterial(partIndex) == material ? material : nullptr;
     material->release();
@@ -338,14 +344,14 @@ Model* Model::clone(NodeCloneContext& context)
 {
     Model* copy = Model::create(_mesh);
     if (!copy)
-        Logger::fatal("tessera::Model::clone", "Failed to clone model.");
+        Logger::fatal(MODEL_CLONE_REPORTER, "Failed to clone model.");
     if (_skin)
         copy->setSkin(_skin->clone(context));
     if (_material)
     {
         Material* material = _material->clone(context);
         if (!material)
-            Logger::fatal("tessera::Model::clone", "Failed to clone material for model.");
+            Logger::fatal(MODEL_CLONE_REPORTER, "Failed to clone material for model.");
         copy->setMaterial(material);
         material->release();
     }
@@ -357,7 +363,7 @@ Model* Model::clone(NodeCloneContext& context)
                 continue;
             Material* material = _partMaterials[i]->clone(context);
             if (!material)
-                Logger::fatal("tessera::Model::clone", "Failed to clone material for model.");
+                Logger::fatal(MODEL_CLONE_REPORTER, "Failed to clone material for model.");
             copy->setMaterial(material, static_cast<int>(i));
             material->release();
         }

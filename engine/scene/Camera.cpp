@@ -20,6 +20,10 @@ namespace tessera
 namespace
 {
 
+// Reporter names are part of the log format that tests and log readers match, so they are fixed
+// text rather than the name of whichever function happens to send the report.
+const char* const CAMERA_CREATE_REPORTER = "tessera::Camera::create";
+
 const EnumName cameraTypeNames[] = {
     {"PERSPECTIVE", Camera::PERSPECTIVE},
     {"ORTHOGRAPHIC", Camera::ORTHOGRAPHIC},
@@ -79,7 +83,7 @@ Camera* Camera::create(Properties* properties)
     const bool perspective = type && std::strcmp(type, "PERSPECTIVE") == 0;
     const bool orthographic = type && std::strcmp(type, "ORTHOGRAPHIC") == 0;
     if (!perspective && !orthographic)
-        Logger::fatal("tessera::Camera::create", "Invalid 'type' parameter for camera definition.");
+        Logger::fatal(CAMERA_CREATE_REPORTER, "Invalid 'type' parameter for camera definition.");
 
     const float width = static_cast<float>(gameServices::width());
     const float height = static_cast<float>(gameServices::height());

@@ -14,6 +14,21 @@ namespace tessera
 namespace
 {
 
+// Reporter names are part of the log format that tests and log readers match, so they are fixed
+// text rather than the name of whichever function happens to send the report.
+const char* const LIGHT_GET_RANGE_REPORTER = "tessera::Light::getRange";
+const char* const LIGHT_SET_RANGE_REPORTER = "tessera::Light::setRange";
+const char* const LIGHT_GET_RANGE_INVERSE_REPORTER = "tessera::Light::getRangeInverse";
+const char* const LIGHT_GET_INNER_ANGLE_REPORTER = "tessera::Light::getInnerAngle";
+const char* const LIGHT_SET_INNER_ANGLE_REPORTER = "tessera::Light::setInnerAngle";
+const char* const LIGHT_GET_INNER_ANGLE_COS_REPORTER = "tessera::Light::getInnerAngleCos";
+const char* const LIGHT_GET_OUTER_ANGLE_REPORTER = "tessera::Light::getOuterAngle";
+const char* const LIGHT_SET_OUTER_ANGLE_REPORTER = "tessera::Light::setOuterAngle";
+const char* const LIGHT_GET_OUTER_ANGLE_COS_REPORTER = "tessera::Light::getOuterAngleCos";
+const char* const LIGHT_CLONE_REPORTER = "tessera::Light::clone";
+const char* const LIGHT_CREATE_REPORTER = "tessera::Light::create";
+const char* const LIGHT_DESTRUCTOR_REPORTER = "tessera::Light::~Light";
+
 const EnumName lightTypeNames[] = {
     {"DIRECTIONAL", Light::DIRECTIONAL},
     {"POINT", Light::POINT},
@@ -50,7 +65,7 @@ Light::Light(Type type, const Vector3& color, float range, float innerAngle, flo
 Light::~Light()
 {
     if (_type != DIRECTIONAL && _type != POINT && _type != SPOT)
-        Logger::fatal("tessera::Light::~Light", "Invalid light type (%d).", static_cast<int>(_type));
+        Logger::fatal(LIGHT_DESTRUCTOR_REPORTER, "Invalid light type (%d).", static_cast<int>(_type));
 }
 
 Light* Light::createDirectional(const Vector3& color)
@@ -85,7 +100,7 @@ Light* Light::createSpot(float red, float green, float blue, float range, float 
 
 Light* Light::create(Properties* properties)
 {
-    const char* function = "tessera::Light::create";
+    const char* function = LIGHT_CREATE_REPORTER;
     const char* typeName = properties ? properties->getString("type") : nullptr;
     Type type;
     if (typeName && std::strcmp(typeName, "DIRECTIONAL") == 0)
@@ -149,13 +164,13 @@ void Light::setColor(float red, float green, float blue)
 
 float Light::getRange() const
 {
-    requireType("tessera::Light::getRange", POINT, SPOT);
+    requireType(LIGHT_GET_RANGE_REPORTER, POINT, SPOT);
     return _record->range;
 }
 
 void Light::setRange(float range)
 {
-    requireType("tessera::Light::setRange", POINT, SPOT);
+    requireType(LIGHT_SET_RANGE_REPORTER, POINT, SPOT);
     _record->range = range;
     _record->rangeInverse = 1.0f / range;
     boundsChanged();
@@ -163,7 +178,7 @@ void Light::setRange(float range)
 
 float Light::getRangeInverse() const
 {
-    requireType("tessera::Light::getRangeInverse", POINT, SPOT);
+    requireType(LIGHT_GET_RANGE_INVERSE_REPORTER, POINT, SPOT);
     return _record->rangeInverse;
 }
 
@@ -171,32 +186,32 @@ float Light::getRangeInverse() const
 // a directional light for its range.
 float Light::getInnerAngle() const
 {
-    requireType("tessera::Light::getInnerAngle", SPOT, SPOT);
+    requireType(LIGHT_GET_INNER_ANGLE_REPORTER, SPOT, SPOT);
     return _record->innerAngle;
 }
 
 void Light::setInnerAngle(float innerAngle)
 {
-    requireType("tessera::Light::setInnerAngle", SPOT, SPOT);
+    requireType(LIGHT_SET_INNER_ANGLE_REPORTER, SPOT, SPOT);
     _record->innerAngle = innerAngle;
     _record->innerAngleCos = std::cos(innerAngle);
 }
 
 float Light::getInnerAngleCos() const
 {
-    requireType("tessera::Light::getInnerAngleCos", SPOT, SPOT);
+    requireType(LIGHT_GET_INNER_ANGLE_COS_REPORTER, SPOT, SPOT);
     return _record->innerAngleCos;
 }
 
 float Light::getOuterAngle() const
 {
-    requireType("tessera::Light::getOuterAngle", SPOT, SPOT);
+    requireType(LIGHT_GET_OUTER_ANGLE_REPORTER, SPOT, SPOT);
     return _record->outerAngle;
 }
 
 void Light::setOuterAngle(float outerAngle)
 {
-    requireType("tessera::Light::setOuterAngle", SPOT, SPOT);
+    requireType(LIGHT_SET_OUTER_ANGLE_REPORTER, SPOT, SPOT);
     _record->outerAngle = outerAngle;
     _record->outerAngleCos = std::cos(outerAngle);
     boundsChanged();
@@ -204,7 +219,7 @@ void Light::setOuterAngle(float outerAngle)
 
 float Light::getOuterAngleCos() const
 {
-    requireType("tessera::Light::getOuterAngleCos", SPOT, SPOT);
+    requireType(LIGHT_GET_OUTER_ANGLE_COS_REPORTER, SPOT, SPOT);
     return _record->outerAngleCos;
 }
 
@@ -223,7 +238,7 @@ Light* Light::clone(NodeCloneContext& context)
         copy = createSpot(_record->color, _record->range, _record->innerAngle, _record->outerAngle);
         break;
     default:
-        Logger::fatal("tessera::Light::clone", "Unsupported light type (%d).", static_cast<int>(_type));
+        Logger::fatal(LIGHT_CLONE_REPORTER, "Unsupported light type (%d).", static_cast<int>(_type));
     }
     if (Node* nodeCopy = _node ? context.findClonedNode(_node) : nullptr)
         copy->_node = nodeCopy;

@@ -16,6 +16,10 @@ namespace tessera
 namespace
 {
 
+// Reporter names are part of the log format that tests and log readers match, so they are fixed
+// text rather than the name of whichever function happens to send the report.
+const char* const SCRIPT_CONTROLLER_INITIALIZE_REPORTER = "tessera::ScriptController::initialize";
+
 const char* const controllerKey = "tessera.ScriptController";
 
 const char* const callbackNames[ScriptController::CALLBACK_COUNT] = {
@@ -331,7 +335,7 @@ void ScriptController::runStartupChunks()
     for (const auto& entry : chunks)
     {
         if (luaL_loadstring(_lua, entry.chunk) != LUA_OK || lua_pcall(_lua, 0, 0, 0) != LUA_OK)
-            Logger::fatal("tessera::ScriptController::initialize", entry.message, lua_tostring(_lua, -1));
+            Logger::fatal(SCRIPT_CONTROLLER_INITIALIZE_REPORTER, entry.message, lua_tostring(_lua, -1));
     }
 }
 

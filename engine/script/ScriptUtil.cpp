@@ -16,10 +16,16 @@ namespace tessera
 namespace
 {
 
+// Reporter names are part of the log format that tests and log readers match, so they are fixed
+// text rather than the name of whichever function happens to send the report.
+const char* const LUA_STRING_FROM_ENUM_GLOBAL_REPORTER = "tessera::lua_stringFromEnumGlobal";
+const char* const SCRIPT_UTIL_GET_OBJECT_POINTER_REPORTER = "tessera::ScriptUtil::getObjectPointer";
+const char* const SCRIPT_UTIL_GET_STRING_REPORTER = "tessera::ScriptUtil::getString";
+
 const char* const bindingMetatable = "tessera.Binding";
 
 // A fixed log format: the reporter part of the unbound-base report.
-const char* const unboundBaseReporter = "tessera::ClassBinding::base";
+const char* const UNBOUND_BASE_REPORTER = "tessera::ClassBinding::base";
 
 // The registry key (its address) of the set of bound-class metatables. It tells the binding
 // layer's own objects from foreign userdata (an io file, say), so that a script-side cast never
@@ -247,7 +253,7 @@ void ScriptUtil::reportUnboundBase(const char* qualifiedName, const char* base)
     char* readable = abi::__cxa_demangle(base, nullptr, nullptr, &status);
     std::string name = status == 0 && readable ? readable : base;
     std::free(readable);
-    Logger::fatal(unboundBaseReporter, "Class '%s' is bound before its base class '%s'; bind the base class first.",
+    Logger::fatal(UNBOUND_BASE_REPORTER, "Class '%s' is bound before its base class '%s'; bind the base class first.",
                   qualifiedName, name.c_str());
 }
 
@@ -284,7 +290,7 @@ std::string ScriptUtil::stringFromEnumGlobal(const std::string& type, int value)
 {
     const EnumTable* table = findEnum(type.c_str());
     if (!table)
-        Logger::fatal("tessera::lua_stringFromEnumGlobal", "Unrecognized enumeration type '%s'.", type.c_str());
+        Logger::fatal(LUA_STRING_FROM_ENUM_GLOBAL_REPORTER, "Unrecognized enumeration type '%s'.", type.c_str());
     return table->nameOf(value);
 }
 
@@ -346,7 +352,7 @@ void* ScriptUtil::getObjectPointer(lua_State* L, int index, const char* metatabl
 
     if (!pointer && nonNull)
     {
-        Logger::report(Logger::LEVEL_WARN, "tessera::ScriptUtil::getObjectPointer",
+        Logger::report(Logger::LEVEL_WARN, SCRIPT_UTIL_GET_OBJECT_POINTER_REPORTER,
                        "Attempting to pass NULL for required non-NULL parameter at index %d (likely a reference or "
                        "by-value parameter).",
                        parameter);
@@ -363,7 +369,7 @@ const char* ScriptUtil::getString(lua_State* L, int index, bool isStdString)
         return lua_tostring(L, index);
     if (lua_isnil(L, index) && !isStdString)
         return nullptr;
-    Logger::fatal("tessera::ScriptUtil::getString", "Invalid string parameter (index = %d).", index);
+    Logger::fatal(SCRIPT_UTIL_GET_STRING_REPORTER, "Invalid string parameter (index = %d).", index);
 }
 
 bool ScriptUtil::fail(lua_State* L, CallError& error, const char* format, ...)

@@ -8,10 +8,8 @@
 #include <sstream>
 #include <string>
 
-namespace tessera
-{
-namespace test
-{
+using namespace tessera;
+
 namespace
 {
 
@@ -24,13 +22,13 @@ std::string readSource(const std::string& path)
 }
 
 // Scripts over the engine's own sprite and font shaders, copied below the fixture's folder.
-class TextBindingGLTest : public ScriptFixture
+class TextBindingGLTest : public test::ScriptFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(GLContext::require());
-        ScriptFixture::SetUp();
+        ASSERT_TRUE(test::GLContext::require());
+        test::ScriptFixture::SetUp();
         for (const char* name : {"sprite.vert", "sprite.frag", "font.vert", "font.frag"})
             writeFile(std::string("res/shaders/") + name,
                       readSource(std::string(TESSERA_RESOURCE_DIR "/shaders/") + name));
@@ -39,7 +37,7 @@ protected:
 
     void TearDown() override
     {
-        ScriptFixture::TearDown();
+        test::ScriptFixture::TearDown();
         RenderState::finalize();
     }
 };
@@ -81,5 +79,3 @@ TEST_F(TextBindingGLTest, AlignmentsCrossAsTheirNames)
 }
 
 } // namespace
-} // namespace test
-} // namespace tessera

@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
-namespace tessera
-{
-namespace test
-{
+using namespace tessera;
+
 namespace
 {
 
-using EngineBindingTest = ScriptFixture;
+using EngineBindingTest = test::ScriptFixture;
 
 TEST_F(EngineBindingTest, VectorsComputeAndCopyByValue)
 {
@@ -68,5 +66,3 @@ TEST_F(EngineBindingTest, InputEnumerationsAreStringConstants)
 }
 
 } // namespace
-} // namespace test
-} // namespace tessera

@@ -6,10 +6,8 @@
 
 #include <gtest/gtest.h>
 
-namespace tessera
-{
-namespace test
-{
+using namespace tessera;
+
 namespace
 {
 
@@ -20,19 +18,19 @@ const char* const gameScript = "loads = (loads or 0) + 1 inits = 0 updates = {} 
 
 // A game started from a game.config in a temporary resource folder; the fixture's own
 // controller is not used.
-class GameScriptTest : public ScriptFixture
+class GameScriptTest : public test::ScriptFixture
 {
 protected:
     void SetUp() override
     {
-        ScriptFixture::SetUp();
+        test::ScriptFixture::SetUp();
         controller.close();
     }
 
     void TearDown() override
     {
         game.shutdown();
-        ScriptFixture::TearDown();
+        test::ScriptFixture::TearDown();
     }
 
     std::string gameGlobal(const char* expression)
@@ -41,8 +39,8 @@ protected:
         return global(expression);
     }
 
-    ControllableClock clock;
-    RecordingGame game;
+    test::ControllableClock clock;
+    test::RecordingGame game;
 };
 
 TEST_F(GameScriptTest, TheConfiguredScriptsRunEveryFrameAndSeeInput)
@@ -130,5 +128,3 @@ TEST_F(GameScriptTest, ShutdownRunsTheScriptFinalizers)
 }
 
 } // namespace
-} // namespace test
-} // namespace tessera

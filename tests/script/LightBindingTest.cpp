@@ -8,14 +8,12 @@
 
 #include <string>
 
-namespace tessera
-{
-namespace test
-{
+using namespace tessera;
+
 namespace
 {
 
-using LightBindingTest = ScriptFixture;
+using LightBindingTest = test::ScriptFixture;
 
 TEST_F(LightBindingTest, ScriptsMakeAndReadLights)
 {
@@ -78,5 +76,3 @@ TEST_F(LightBindingTest, ScriptsCloneNodesWithOrWithoutAContext)
 }
 
 } // namespace
-} // namespace test
-} // namespace tessera

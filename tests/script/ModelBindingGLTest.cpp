@@ -15,22 +15,20 @@
 
 #include <string>
 
-namespace tessera
-{
-namespace test
-{
+using namespace tessera;
+
 namespace
 {
 
 // Scripts cannot make meshes; they meet models on the nodes code or files gave them. A scene
 // "world" holds a node "body" with a two-part model skinned to a joint "hip".
-class ModelBindingGLTest : public ScriptFixture
+class ModelBindingGLTest : public test::ScriptFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(GLContext::require());
-        ScriptFixture::SetUp();
+        ASSERT_TRUE(test::GLContext::require());
+        test::ScriptFixture::SetUp();
         _previous = FileSystem::getResourcePath();
         FileSystem::setResourcePath(TESSERA_RESOURCE_DIR "/../");
         RenderState::initialize();
@@ -56,7 +54,7 @@ protected:
 
     void TearDown() override
     {
-        ScriptFixture::TearDown();
+        test::ScriptFixture::TearDown();
         scene->release();
         hip->release();
         mesh->release();
@@ -119,5 +117,3 @@ TEST_F(ModelBindingGLTest, ScriptsSetMaterialsAndReadSkins)
 }
 
 } // namespace
-} // namespace test
-} // namespace tessera

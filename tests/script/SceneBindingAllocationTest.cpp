@@ -8,14 +8,12 @@
 // shown to allocate nothing while a script host runs.
 #include "support/AllocationCount.h"
 
-namespace tessera
-{
-namespace test
-{
+using namespace tessera;
+
 namespace
 {
 
-class SceneBindingAllocationTest : public ScriptFixture
+class SceneBindingAllocationTest : public test::ScriptFixture
 {
 };
 
@@ -29,18 +27,16 @@ TEST_F(SceneBindingAllocationTest, TransformChangesWithoutScriptCallbacksAllocat
     parent->addScriptCallback("transformChanged", "moved");
     parent->removeScriptCallback("transformChanged", "moved");
 
-    const std::size_t before = allocationCount();
+    const std::size_t before = test::allocationCount();
     for (int i = 0; i < 100; ++i)
     {
         parent->setTranslation(static_cast<float>(i), 0.0f, 0.0f);
         child->rotateY(0.01f);
     }
-    EXPECT_EQ(allocationCount() - before, 0u);
+    EXPECT_EQ(test::allocationCount() - before, 0u);
 
     child->release();
     parent->release();
 }
 
 } // namespace
-} // namespace test
-} // namespace tessera

@@ -10,10 +10,8 @@
 
 #include <string>
 
-namespace tessera
-{
-namespace test
-{
+using namespace tessera;
+
 namespace
 {
 
@@ -29,15 +27,15 @@ const char* const buildWorld = R"(
     car:setTranslation(0, 2, 0)
 )";
 
-class SceneBindingTest : public ScriptFixture
+class SceneBindingTest : public test::ScriptFixture
 {
 protected:
-    ControllableClock clock;
+    test::ControllableClock clock;
     AnimationController animations;
 
     void SetUp() override
     {
-        ScriptFixture::SetUp();
+        test::ScriptFixture::SetUp();
         animations.initialize();
         AnimationController::setCurrent(&animations);
     }
@@ -48,7 +46,7 @@ protected:
         controller.close();
         animations.finalize();
         AnimationController::setCurrent(nullptr);
-        ScriptFixture::TearDown();
+        test::ScriptFixture::TearDown();
     }
 
     void frame(float milliseconds)
@@ -221,5 +219,3 @@ TEST_F(SceneBindingTest, ShortKeyArraysCreateNoAnimation)
 }
 
 } // namespace
-} // namespace test
-} // namespace tessera

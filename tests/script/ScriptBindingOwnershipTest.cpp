@@ -4,10 +4,8 @@
 
 #include <gtest/gtest.h>
 
-namespace tessera
-{
-namespace test
-{
+using namespace tessera;
+
 namespace
 {
 
@@ -28,12 +26,12 @@ Sealed* kept = nullptr;
 // An object the script handed a reference of its own to.
 Sealed* adopted = nullptr;
 
-class ScriptBindingOwnershipTest : public ScriptFixture
+class ScriptBindingOwnershipTest : public test::ScriptFixture
 {
 protected:
     void SetUp() override
     {
-        ScriptFixture::SetUp();
+        test::ScriptFixture::SetUp();
         ClassBinding<Sealed>(L, "Sealed")
             .base<Ref>()
             .members(refMembers<Sealed>)
@@ -52,7 +50,7 @@ protected:
 
     void TearDown() override
     {
-        ScriptFixture::TearDown();
+        test::ScriptFixture::TearDown();
         safeRelease(kept);
         safeRelease(adopted);
     }
@@ -80,5 +78,3 @@ TEST_F(ScriptBindingOwnershipTest, ABorrowedObjectIsLeftAlone)
 }
 
 } // namespace
-} // namespace test
-} // namespace tessera

@@ -8,14 +8,12 @@
 
 #include <gtest/gtest.h>
 
-namespace tessera
-{
-namespace test
-{
+using namespace tessera;
+
 namespace
 {
 
-using ScriptControllerTest = ScriptFixture;
+using ScriptControllerTest = test::ScriptFixture;
 
 TEST_F(ScriptControllerTest, LoadsAScriptOnceReloadsOnDemandAndRetriesAfterAnError)
 {
@@ -378,5 +376,3 @@ TEST_F(ScriptControllerTest, StringsCompareWithoutCase)
 }
 
 } // namespace
-} // namespace test
-} // namespace tessera

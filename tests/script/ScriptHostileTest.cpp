@@ -7,20 +7,18 @@
 
 #include <gtest/gtest.h>
 
-namespace tessera
-{
-namespace test
-{
+using namespace tessera;
+
 namespace
 {
 
 // Scripts are outside input: counts, sizes and arrays they hand over may be anything.
-class ScriptHostileTest : public ScriptFixture
+class ScriptHostileTest : public test::ScriptFixture
 {
 protected:
     void SetUp() override
     {
-        ScriptFixture::SetUp();
+        test::ScriptFixture::SetUp();
         animations.initialize();
         AnimationController::setCurrent(&animations);
     }
@@ -29,10 +27,10 @@ protected:
     {
         animations.finalize();
         AnimationController::setCurrent(nullptr);
-        ScriptFixture::TearDown();
+        test::ScriptFixture::TearDown();
     }
 
-    ControllableClock clock;
+    test::ControllableClock clock;
     AnimationController animations;
 };
 
@@ -280,5 +278,3 @@ TEST_F(ScriptHostileTest, ScriptFilesAreReadThroughTheCheckedPath)
 }
 
 } // namespace
-} // namespace test
-} // namespace tessera

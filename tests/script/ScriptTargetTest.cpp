@@ -4,10 +4,8 @@
 
 #include <gtest/gtest.h>
 
-namespace tessera
-{
-namespace test
-{
+using namespace tessera;
+
 namespace
 {
 
@@ -22,7 +20,7 @@ public:
     }
 };
 
-using ScriptTargetTest = ScriptFixture;
+using ScriptTargetTest = test::ScriptFixture;
 
 TEST_F(ScriptTargetTest, EveryCallbackReceivesTheSameArguments)
 {
@@ -91,5 +89,3 @@ TEST_F(ScriptTargetTest, UnsupportedEventsAreFatal)
 }
 
 } // namespace
-} // namespace test
-} // namespace tessera
