@@ -251,4 +251,22 @@ bool Animation::targets(AnimationTarget* target) const
                        [target](const Channel* channel) { return channel->_target == target; });
 }
 
+void Animation::addChannelCopy(const Channel* channel, AnimationTarget* target)
+{
+    addChannel(new Channel(this, target, channel->_propertyId, channel->_curve, channel->_duration));
+}
+
+Animation* Animation::clone(Channel* channel, AnimationTarget* target) const
+{
+    auto* copy = new Animation(_id.c_str());
+    copy->addChannelCopy(channel, target);
+    // The channel holds the copy from now on.
+    copy->release();
+    if (_defaultClip)
+        copy->_defaultClip = _defaultClip->clone(copy);
+    for (AnimationClip* clip : _clips)
+        copy->_clips.push_back(clip->clone(copy));
+    return copy;
+}
+
 } // namespace tessera

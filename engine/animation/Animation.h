@@ -22,6 +22,7 @@ class Properties;
 class Animation : public Ref
 {
     friend class AnimationClip;
+    friend class Bundle;
     friend class AnimationTarget;
 
 public:
@@ -91,6 +92,10 @@ private:
     void removeChannel(Channel* channel);
 
     void createDefaultClip();
+    /** A new animation driving the target with a copy of the channel, with copies of the clips. */
+    Animation* clone(Channel* channel, AnimationTarget* target) const;
+    /** A channel for the target sharing the curve of the one given. */
+    void addChannelCopy(const Channel* channel, AnimationTarget* target);
     void createClips(Properties* properties, unsigned int frameCount);
     AnimationClip* findClip(const char* id) const;
 

@@ -3,6 +3,7 @@
 #include "animation/AnimationClip.h"
 #include "core/Properties.h"
 #include "foundation/Logger.h"
+#include "scene/NodeCloneContext.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -385,6 +386,28 @@ Animation* AnimationTarget::getAnimation(const char* id) const
             return channel->_animation;
     }
     return nullptr;
+}
+
+void AnimationTarget::cloneInto(AnimationTarget* target, NodeCloneContext& context) const
+{
+    if (!_animationChannels || !target)
+        return;
+    // By index: the target may be this target, whose list then grows while it is walked.
+    const std::size_t count = _animationChannels->size();
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        Animation::Channel* channel = (*_animationChannels)[i];
+        Animation* animation = channel->_animation;
+        if (Animation* copy = context.findClonedAnimation(animation))
+        {
+            copy->addChannelCopy(channel, target);
+        }
+        else
+        {
+            copy = animation->clone(channel, target);
+            context.registerClonedAnimation(animation, copy);
+        }
+    }
 }
 
 } // namespace tessera

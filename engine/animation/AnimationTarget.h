@@ -9,6 +9,7 @@ namespace tessera
 {
 
 class AnimationValue;
+class NodeCloneContext;
 class Properties;
 
 /**
@@ -60,6 +61,12 @@ public:
 
     /** The animation of the first channel with this id (the first channel's for null), or null. */
     Animation* getAnimation(const char* id = nullptr) const;
+
+    /**
+     * Gives the target a channel like each of this target's, driven by the context's copy of the
+     * channel's animation (made and recorded on first need).
+     */
+    void cloneInto(AnimationTarget* target, NodeCloneContext& context) const;
 
 protected:
     AnimationTarget() = default;

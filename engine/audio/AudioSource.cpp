@@ -7,6 +7,7 @@
 #include "core/Properties.h"
 #include "foundation/Logger.h"
 #include "scene/Node.h"
+#include "scene/NodeCloneContext.h"
 
 #include <cstring>
 #include <memory>
@@ -239,7 +240,7 @@ void AudioSource::transformChanged(Transform* /*transform*/, intptr_t /*cookie*/
                      "alSourcefv(_alSource, AL_POSITION, (const ALfloat*)&translation.x): %d");
 }
 
-AudioSource* AudioSource::clone(Node* nodeCopy)
+AudioSource* AudioSource::clone(NodeCloneContext& context)
 {
     ALuint alSource = 0;
     TESSERA_AL_CHECK(alGenSources(1, &alSource), "alGenSources(1, &alSource): %d");
@@ -249,7 +250,8 @@ AudioSource* AudioSource::clone(Node* nodeCopy)
     copy->setGain(_gain);
     copy->setPitch(_pitch);
     copy->setVelocity(_velocity);
-    if (_node && nodeCopy)
+    Node* nodeCopy = _node ? context.findClonedNode(_node) : nullptr;
+    if (nodeCopy)
         copy->setNode(nodeCopy);
     return copy;
 }

@@ -12,6 +12,7 @@ namespace tessera
 
 class AudioBuffer;
 class Node;
+class NodeCloneContext;
 class Properties;
 
 namespace test
@@ -73,10 +74,10 @@ public:
 
     /**
      * A copy for a cloned node: a new OpenAL source over the same buffer with this source's
-     * settings, attached to `nodeCopy` (the clone of this source's node) when this source has a
-     * node and `nodeCopy` is not null. Returned with one reference for the caller.
+     * settings, attached to the context's copy of this source's node when it has one. Returned
+     * with one reference for the caller.
      */
-    AudioSource* clone(Node* nodeCopy);
+    AudioSource* clone(NodeCloneContext& context);
 
 private:
     AudioSource(AudioBuffer* buffer, ALuint source);

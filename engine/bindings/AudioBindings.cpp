@@ -7,6 +7,7 @@
 #include "core/Properties.h"
 #include "scene/Camera.h"
 #include "scene/Node.h"
+#include "scene/NodeCloneContext.h"
 #include "script/ScriptBinding.h"
 
 namespace tessera
@@ -81,7 +82,7 @@ void bindAudioSource(lua_State* L)
         .method("getNode", &AudioSource::getNode)
         .method("setNode", &AudioSource::setNode)
         .method("transformChanged", &AudioSource::transformChanged)
-        .method("clone", [](AudioSource* self, Node* nodeCopy) { return owned(self->clone(nodeCopy)); })
+        .method("clone", [](AudioSource* self, NodeCloneContext& context) { return owned(self->clone(context)); })
         .enumeration<AudioSource::State>();
 }
 

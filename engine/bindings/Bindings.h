@@ -22,5 +22,6 @@ void bindSceneClasses(lua_State* state);
 void bindGraphicsClasses(lua_State* state);
 void bindPhysicsClasses(lua_State* state);
 void bindAudioClasses(lua_State* state);
+void bindAssetsClasses(lua_State* state);
 
 } // namespace tessera

@@ -2,16 +2,20 @@
 
 #include "bindings/TargetMembers.h"
 #include "graphics/Effect.h"
+#include "graphics/Font.h"
 #include "graphics/HeightField.h"
 #include "graphics/Material.h"
 #include "graphics/MaterialParameter.h"
 #include "graphics/Mesh.h"
+#include "graphics/MeshBatch.h"
 #include "graphics/Pass.h"
 #include "graphics/RenderState.h"
+#include "graphics/SpriteBatch.h"
 #include "graphics/Technique.h"
 #include "graphics/Texture.h"
 #include "graphics/VertexAttributeBinding.h"
 #include "math/Matrix.h"
+#include "math/Rectangle.h"
 #include "math/Vector2.h"
 #include "math/Vector3.h"
 #include "math/Vector4.h"
@@ -219,6 +223,180 @@ void bindHeightField(lua_State* L)
         .method("getHeight", &HeightField::getHeight);
 }
 
+void bindMeshBatch(lua_State* L)
+{
+    using Floats = LuaArray<float>;
+    using Indices = LuaArray<unsigned short>;
+    ClassBinding<MeshBatch>(L, "MeshBatch")
+        .method("getCapacity", &MeshBatch::getCapacity)
+        .method("setCapacity", &MeshBatch::setCapacity)
+        .method("getMaterial", &MeshBatch::getMaterial)
+        .method("isStarted", &MeshBatch::isStarted)
+        .method("start", &MeshBatch::start)
+        .method("finish", &MeshBatch::finish)
+        .method("draw", &MeshBatch::draw)
+        .method("resize", &MeshBatch::resize)
+        // A table's length is checked against what the batch would read from it.
+        .method(
+            "add",
+            [](MeshBatch* self, Floats vertices, unsigned int vertexCount)
+            {
+                const size_t floats = static_cast<size_t>(vertexCount) * self->getVertexFormat().getVertexSize() / 4;
+                if (vertices.holds(floats))
+                    self->add(vertices.get(), vertexCount);
+            },
+            [](MeshBatch* self, Floats vertices, unsigned int vertexCount, Indices indices, unsigned int indexCount)
+            {
+                const size_t floats = static_cast<size_t>(vertexCount) * self->getVertexFormat().getVertexSize() / 4;
+                if (vertices.holds(floats) && indices.holds(indexCount))
+                    self->add(vertices.get(), vertexCount, indices.get(), indexCount);
+            });
+}
+
+void bindSpriteBatch(lua_State* L)
+{
+    using Floats = LuaArray<float>;
+    ClassBinding<SpriteBatch>(L, "SpriteBatch")
+        .staticMethod(
+            "create", [](const char* path) { return owned(SpriteBatch::create(path)); },
+            [](const char* path, unsigned int initialCapacity)
+            { return owned(SpriteBatch::create(path, nullptr, initialCapacity)); })
+        .method("start", &SpriteBatch::start)
+        .method("isStarted", &SpriteBatch::isStarted)
+        .method("finish", &SpriteBatch::finish)
+        .method(
+            "draw", [](SpriteBatch* self, const Rectangle& dst, const Rectangle& src) { self->draw(dst, src); },
+            [](SpriteBatch* self, const Rectangle& dst, const Rectangle& src, const Vector4& color)
+            { self->draw(dst, src, color); },
+            [](SpriteBatch* self, const Vector3& dst, const Rectangle& src, const Vector2& scale, const Vector4& color)
+            { self->draw(dst, src, scale, color); },
+            [](SpriteBatch* self, float x, float y, float z, float width, float height, float u1, float v1, float u2,
+               float v2, const Vector4& color) { self->draw(x, y, z, width, height, u1, v1, u2, v2, color); },
+            [](SpriteBatch* self, float x, float y, float z, float width, float height, float u1, float v1, float u2,
+               float v2, const Vector4& color, bool positionIsCenter)
+            { self->draw(x, y, z, width, height, u1, v1, u2, v2, color, positionIsCenter); },
+            [](SpriteBatch* self, float x, float y, float width, float height, float u1, float v1, float u2, float v2,
+               const Vector4& color, const Rectangle& clip)
+            { self->draw(x, y, width, height, u1, v1, u2, v2, color, clip); },
+            [](SpriteBatch* self, float x, float y, float z, float width, float height, float u1, float v1, float u2,
+               float v2, const Vector4& color, const Rectangle& clip)
+            { self->draw(x, y, z, width, height, u1, v1, u2, v2, color, clip); },
+            [](SpriteBatch* self, float x, float y, float z, float width, float height, float u1, float v1, float u2,
+               float v2, const Vector4& color, const Vector2& rotationPoint, float rotationAngle)
+            { self->draw(x, y, z, width, height, u1, v1, u2, v2, color, rotationPoint, rotationAngle); },
+            [](SpriteBatch* self, float x, float y, float z, float width, float height, float u1, float v1, float u2,
+               float v2, const Vector4& color, const Vector2& rotationPoint, float rotationAngle, bool positionIsCenter)
+            {
+                self->draw(x, y, z, width, height, u1, v1, u2, v2, color, rotationPoint, rotationAngle,
+                           positionIsCenter);
+            },
+            [](SpriteBatch* self, const Vector3& position, const Vector3& right, const Vector3& forward, float width,
+               float height, float u1, float v1, float u2, float v2, const Vector4& color, const Vector2& rotationPoint,
+               float rotationAngle) {
+                self->draw(position, right, forward, width, height, u1, v1, u2, v2, color, rotationPoint,
+                           rotationAngle);
+            })
+        .method("getMaterial", &SpriteBatch::getMaterial)
+        .method("getStateBlock", &SpriteBatch::getStateBlock)
+        .method("getProjectionMatrix", &SpriteBatch::getProjectionMatrix)
+        .method("setProjectionMatrix", &SpriteBatch::setProjectionMatrix)
+        .method("getBatch", &SpriteBatch::getBatch)
+        // The out array takes one quad: its table must hold QUAD_FLOATS numbers.
+        .staticMethod("fillQuadVertices",
+                      [](float x, float y, float width, float height, float u1, float v1, float u2, float v2,
+                         const Vector4& color, Floats out)
+                      {
+                          if (out.holds(SpriteBatch::QUAD_FLOATS))
+                              SpriteBatch::fillQuadVertices(x, y, width, height, u1, v1, u2, v2, color, out.get());
+                      });
+}
+
+void bindFont(lua_State* L)
+{
+    ClassBinding<Font>(L, "Font")
+        .base<Ref>()
+        .members(refMembers<Font>)
+        .staticMethod(
+            "create", [](const char* path) { return owned(Font::create(path)); },
+            [](const char* path, const char* id) { return owned(Font::create(path, id)); })
+        .staticMethod("getJustify", &Font::getJustify)
+        .method("getPath", &Font::getPath)
+        .method("getId", &Font::getId)
+        .method("getFamily", &Font::getFamily)
+        .method("getStyle", &Font::getStyle)
+        .method("getFormat", &Font::getFormat)
+        .method(
+            "getSize", [](const Font* self) { return self->getSize(); },
+            [](const Font* self, unsigned int index) { return self->getSize(index); })
+        .method("getSizeCount", &Font::getSizeCount)
+        .method("findClosestSize", &Font::findClosestSize)
+        .method(
+            "getSpriteBatch", [](const Font* self) { return self->getSpriteBatch(); },
+            [](const Font* self, unsigned int size) { return self->getSpriteBatch(size); })
+        .method("isCharacterSupported", &Font::isCharacterSupported)
+        .method("getCharacterSpacing", &Font::getCharacterSpacing)
+        .method("setCharacterSpacing", &Font::setCharacterSpacing)
+        .method("start", &Font::start)
+        .method("finish", &Font::finish)
+        .method(
+            "drawText", [](Font* self, Font::Text* text) { self->drawText(text); },
+            [](Font* self, const char* text, int x, int y, const Vector4& color) { self->drawText(text, x, y, color); },
+            [](Font* self, const char* text, int x, int y, const Vector4& color, unsigned int size)
+            { self->drawText(text, x, y, color, size); },
+            [](Font* self, const char* text, int x, int y, const Vector4& color, unsigned int size, bool rightToLeft)
+            { self->drawText(text, x, y, color, size, rightToLeft); },
+            [](Font* self, const char* text, const Rectangle& area, const Vector4& color, unsigned int size,
+               Font::Justify justify, bool wrap, bool rightToLeft)
+            { self->drawText(text, area, color, size, justify, wrap, rightToLeft); },
+            [](Font* self, const char* text, const Rectangle& area, const Vector4& color, unsigned int size,
+               Font::Justify justify, bool wrap, bool rightToLeft, const Rectangle* clip)
+            { self->drawText(text, area, color, size, justify, wrap, rightToLeft, clip); })
+        .method(
+            "createText",
+            [](Font* self, const char* text, const Rectangle& area, const Vector4& color, unsigned int size,
+               Font::Justify justify, bool wrap, bool rightToLeft)
+            { return owned(self->createText(text, area, color, size, justify, wrap, rightToLeft)); },
+            [](Font* self, const char* text, const Rectangle& area, const Vector4& color, unsigned int size,
+               Font::Justify justify, bool wrap, bool rightToLeft, const Rectangle* clip)
+            { return owned(self->createText(text, area, color, size, justify, wrap, rightToLeft, clip)); })
+        // Scripts get the measures back as results rather than through out-parameters.
+        .method(
+            "measureText",
+            [](Font* self, const char* text, unsigned int size)
+            {
+                unsigned int width = 0;
+                unsigned int height = 0;
+                self->measureText(text, size, &width, &height);
+                return Vector2(static_cast<float>(width), static_cast<float>(height));
+            },
+            [](Font* self, const char* text, const Rectangle& clip, unsigned int size, Font::Justify justify, bool wrap,
+               bool ignoreClip)
+            {
+                Rectangle out;
+                self->measureText(text, clip, size, &out, justify, wrap, ignoreClip);
+                return out;
+            })
+        .method(
+            "getIndexAtLocation",
+            [](Font* self, const char* text, const Rectangle& area, unsigned int size, const Vector2& inLocation,
+               Vector2* outLocation, Font::Justify justify, bool wrap, bool rightToLeft)
+            { return self->getIndexAtLocation(text, area, size, inLocation, outLocation, justify, wrap, rightToLeft); })
+        .method(
+            "getLocationAtIndex",
+            [](Font* self, const char* text, const Rectangle& area, unsigned int size, Vector2* outLocation,
+               unsigned int destIndex, Font::Justify justify, bool wrap, bool rightToLeft)
+            { return self->getLocationAtIndex(text, area, size, outLocation, destIndex, justify, wrap, rightToLeft); })
+        .enumeration<Font::Format>()
+        .enumeration<Font::Style>()
+        .enumeration<Font::Justify>();
+
+    ClassBinding<Font::Text>(L, "Font::Text")
+        .method("getText", &Font::Text::getText)
+        .method("getFont", &Font::Text::getFont)
+        .method("getVertexCount", &Font::Text::getVertexCount)
+        .method("getIndexCount", &Font::Text::getIndexCount);
+}
+
 } // namespace
 
 void bindGraphicsClasses(lua_State* L)
@@ -228,6 +406,9 @@ void bindGraphicsClasses(lua_State* L)
     bindMaterialParameter(L);
     bindMaterial(L);
     bindVertexAttributeBinding(L);
+    bindMeshBatch(L);
+    bindSpriteBatch(L);
+    bindFont(L);
 }
 
 } // namespace tessera

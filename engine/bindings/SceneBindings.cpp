@@ -7,7 +7,9 @@
 #include "math/Rectangle.h"
 #include "math/Vector2.h"
 #include "scene/Camera.h"
+#include "scene/Light.h"
 #include "scene/Node.h"
+#include "scene/NodeCloneContext.h"
 #include "scene/Scene.h"
 #include "scene/Transform.h"
 
@@ -207,7 +209,61 @@ void bindNode(lua_State* L)
             [](Node* self, const char* name, const char* value) { self->setTag(name, value); })
         .method("getCamera", &Node::getCamera)
         .method("setCamera", &Node::setCamera)
+        .method("getLight", &Node::getLight)
+        .method("setLight", &Node::setLight)
+        .method(
+            "clone", [](const Node* self) { return owned(self->clone()); },
+            [](const Node* self, NodeCloneContext& context) { return owned(self->clone(context)); })
+        .method("cloneSingleNode",
+                [](const Node* self, NodeCloneContext& context) { return owned(self->cloneSingleNode(context)); })
+        .method("cloneInto", &Node::cloneInto)
         .enumeration<Node::Type>();
+}
+
+void bindNodeCloneContext(lua_State* L)
+{
+    ClassBinding<NodeCloneContext>(L, "NodeCloneContext")
+        .constructor<>()
+        .method("findClonedAnimation", &NodeCloneContext::findClonedAnimation)
+        .method("registerClonedAnimation", &NodeCloneContext::registerClonedAnimation)
+        .method("findClonedNode", &NodeCloneContext::findClonedNode)
+        .method("registerClonedNode", &NodeCloneContext::registerClonedNode);
+}
+
+void bindLight(lua_State* L)
+{
+    ClassBinding<Light>(L, "Light")
+        .staticMethod(
+            "createDirectional", [](const Vector3& color) { return owned(Light::createDirectional(color)); },
+            [](float red, float green, float blue) { return owned(Light::createDirectional(red, green, blue)); })
+        .staticMethod(
+            "createPoint", [](const Vector3& color, float range) { return owned(Light::createPoint(color, range)); },
+            [](float red, float green, float blue, float range)
+            { return owned(Light::createPoint(red, green, blue, range)); })
+        .staticMethod(
+            "createSpot",
+            [](const Vector3& color, float range, float innerAngle, float outerAngle)
+            { return owned(Light::createSpot(color, range, innerAngle, outerAngle)); },
+            [](float red, float green, float blue, float range, float innerAngle, float outerAngle)
+            { return owned(Light::createSpot(red, green, blue, range, innerAngle, outerAngle)); })
+        .staticMethod("create", [](Properties* properties) { return owned(Light::create(properties)); })
+        .method("getLightType", &Light::getLightType)
+        .method("getNode", &Light::getNode)
+        .method("getColor", &Light::getColor)
+        .method(
+            "setColor", [](Light* self, const Vector3& color) { self->setColor(color); },
+            [](Light* self, float red, float green, float blue) { self->setColor(red, green, blue); })
+        .method("getRange", &Light::getRange)
+        .method("setRange", &Light::setRange)
+        .method("getRangeInverse", &Light::getRangeInverse)
+        .method("getInnerAngle", &Light::getInnerAngle)
+        .method("setInnerAngle", &Light::setInnerAngle)
+        .method("getInnerAngleCos", &Light::getInnerAngleCos)
+        .method("getOuterAngle", &Light::getOuterAngle)
+        .method("setOuterAngle", &Light::setOuterAngle)
+        .method("getOuterAngleCos", &Light::getOuterAngleCos)
+        .method("clone", [](Light* self, NodeCloneContext& context) { return owned(self->clone(context)); })
+        .enumeration<Light::Type>();
 }
 
 void bindScene(lua_State* L)
@@ -290,6 +346,7 @@ void bindCamera(lua_State* L)
                 { self->pickRay(viewport, x, y, &dst); })
         .method("addListener", &Camera::addListener)
         .method("removeListener", &Camera::removeListener)
+        .method("clone", [](const Camera* self, NodeCloneContext& context) { return owned(self->clone(context)); })
         .enumeration<Camera::Type>();
 }
 
@@ -298,8 +355,10 @@ void bindCamera(lua_State* L)
 void bindSceneClasses(lua_State* L)
 {
     bindTransform(L);
+    bindNodeCloneContext(L);
     bindNode(L);
     bindCamera(L);
+    bindLight(L);
     bindScene(L);
 }
 

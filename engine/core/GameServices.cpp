@@ -54,5 +54,10 @@ AudioListener* audioListener()
     return current.audioListener ? current.audioListener() : nullptr;
 }
 
+Rectangle viewport()
+{
+    return current.viewport ? current.viewport() : Rectangle();
+}
+
 } // namespace gameServices
 } // namespace tessera

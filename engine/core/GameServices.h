@@ -1,5 +1,7 @@
 #pragma once
 
+#include "math/Rectangle.h"
+
 namespace tessera
 {
 
@@ -27,6 +29,7 @@ struct Provider
     PhysicsController* (*physicsController)();
     AudioController* (*audioController)();
     AudioListener* (*audioListener)();
+    Rectangle (*viewport)();
 };
 
 void provide(const Provider& provider);
@@ -52,6 +55,9 @@ AudioController* audioController();
 
 /** The game's audio listener, made on first use; null without a game. */
 AudioListener* audioListener();
+
+/** The game's viewport in pixels; all zero without a game. */
+Rectangle viewport();
 
 } // namespace gameServices
 } // namespace tessera

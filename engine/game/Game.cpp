@@ -1,6 +1,7 @@
 #include "game/Game.h"
 
 #include "animation/AnimationController.h"
+#include "assets/Bundle.h"
 #include "audio/AudioController.h"
 #include "audio/AudioListener.h"
 #include "bindings/Bindings.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 
 namespace tessera
 {
@@ -25,6 +27,33 @@ namespace
 {
 
 Game* instance = nullptr;
+
+// Collision meshes are read again from the bundle their mesh was loaded from: the mesh keeps
+// its data only in GPU memory.
+bool readBundleMeshData(const Mesh* mesh, PhysicsController::MeshData* data)
+{
+    const char* url = mesh ? mesh->getUrl() : nullptr;
+    if (!url || url[0] == '\0')
+        return false;
+    std::unique_ptr<Bundle::MeshData> read(Bundle::readMeshData(url));
+    if (!read)
+        return false;
+    const VertexFormat& format = read->vertexFormat;
+    data->vertexSize = format.getVertexSize();
+    data->positionElements = format.getElementCount() > 0 ? format.getElement(0).size : 0;
+    data->vertexCount = read->vertexCount;
+    data->vertexData = std::move(read->vertexData);
+    for (Bundle::MeshPartData& part : read->parts)
+    {
+        PhysicsController::MeshData::Part out;
+        out.primitiveType = static_cast<Mesh::PrimitiveType>(part.primitiveType);
+        out.indexFormat = static_cast<Mesh::IndexFormat>(part.indexFormat);
+        out.indexCount = part.indexCount;
+        out.indexData = std::move(part.indexData);
+        data->parts.push_back(std::move(out));
+    }
+    return true;
+}
 
 // The clocks, in milliseconds read from the high-resolution counter.
 struct Clock
@@ -62,6 +91,7 @@ gameServices::Provider gameAnswers()
     { return instance ? instance->getPhysicsController() : nullptr; };
     answers.audioController = []() -> AudioController* { return instance ? instance->getAudioController() : nullptr; };
     answers.audioListener = []() -> AudioListener* { return instance ? instance->getAudioListener() : nullptr; };
+    answers.viewport = []() { return instance ? instance->getViewport() : Rectangle(); };
     return answers;
 }
 
@@ -134,6 +164,7 @@ bool Game::startup()
     _audioController->initialize();
     //   the physics controller,
     _physicsController = new PhysicsController();
+    PhysicsController::setMeshDataReader(&readBundleMeshData);
     _physicsController->initialize();
     //   the AI controller,
     //   the script controller,

@@ -2,6 +2,8 @@
 
 #include "foundation/Logger.h"
 #include "graphics/MaterialParameter.h"
+#include "graphics/MeshSkin.h"
+#include "graphics/Model.h"
 #include "graphics/Pass.h"
 #include "graphics/Technique.h"
 #include "math/Matrix.h"
@@ -549,16 +551,28 @@ Vector3 RenderState::autoBindingGetCameraViewPosition() const
     return _nodeBinding ? _nodeBinding->getActiveCameraTranslationView() : Vector3::zero();
 }
 
-// The palette of the skin of the node's model. Models and their skins join here when they
-// land; until then no node has one, and nothing is sent.
+namespace
+{
+
+MeshSkin* skinOf(const Node* node)
+{
+    Model* model = node ? node->getModel() : nullptr;
+    return model ? model->getSkin() : nullptr;
+}
+
+} // namespace
+
+// The palette of the skin of the node's model; nothing is sent without one.
 const Vector4* RenderState::autoBindingGetMatrixPalette() const
 {
-    return nullptr;
+    MeshSkin* skin = skinOf(_nodeBinding);
+    return skin ? skin->getMatrixPalette() : nullptr;
 }
 
 unsigned int RenderState::autoBindingGetMatrixPaletteSize() const
 {
-    return 0;
+    MeshSkin* skin = skinOf(_nodeBinding);
+    return skin ? skin->getMatrixPaletteSize() : 0;
 }
 
 const Vector3& RenderState::autoBindingGetAmbientColor() const

@@ -8,6 +8,7 @@
 #include "math/Vector2.h"
 #include "math/Vector4.h"
 #include "scene/Node.h"
+#include "scene/NodeCloneContext.h"
 
 #include <algorithm>
 #include <cstring>
@@ -89,6 +90,15 @@ Camera* Camera::create(Properties* properties)
         return createPerspective(readFloat(properties, "fieldOfView", 60.0f), aspectRatio, nearPlane, farPlane);
     return createOrthographic(readFloat(properties, "zoomX", width), readFloat(properties, "zoomY", height),
                               aspectRatio, nearPlane, farPlane);
+}
+
+Camera* Camera::clone(NodeCloneContext& context) const
+{
+    Camera* copy = _type == PERSPECTIVE ? createPerspective(_fieldOfView, _aspectRatio, _nearPlane, _farPlane)
+                                        : createOrthographic(_zoom[0], _zoom[1], _aspectRatio, _nearPlane, _farPlane);
+    if (Node* nodeCopy = _node ? context.findClonedNode(_node) : nullptr)
+        copy->setNode(nodeCopy);
+    return copy;
 }
 
 // --- lens --------------------------------------------------------------------------------------

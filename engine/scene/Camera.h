@@ -13,6 +13,7 @@ namespace tessera
 {
 
 class Node;
+class NodeCloneContext;
 class Properties;
 class Ray;
 class Rectangle;
@@ -84,6 +85,12 @@ public:
     void removeListener(Listener* listener);
 
     void transformChanged(Transform* transform, intptr_t cookie) override;
+
+    /**
+     * A camera with the same lens (not a custom projection), on the context's copy of this
+     * camera's node if there is one; one reference for the caller.
+     */
+    Camera* clone(NodeCloneContext& context) const;
 
 private:
     enum DirtyBits

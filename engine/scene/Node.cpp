@@ -3,9 +3,17 @@
 #include "audio/AudioSource.h"
 #include "core/Properties.h"
 #include "foundation/Logger.h"
+#include "graphics/Joint.h"
+#include "graphics/Material.h"
+#include "graphics/MaterialParameter.h"
+#include "graphics/Mesh.h"
+#include "graphics/MeshSkin.h"
+#include "graphics/Model.h"
 #include "physics/PhysicsGhostObject.h"
 #include "physics/PhysicsRigidBody.h"
 #include "scene/Camera.h"
+#include "scene/Light.h"
+#include "scene/NodeCloneContext.h"
 #include "scene/Scene.h"
 
 #include <cstring>
@@ -47,6 +55,8 @@ Node::~Node()
     removeAllChildren();
     // A camera kept alive by a scene (or the audio listener) must not go on reading this node.
     setCamera(nullptr);
+    setLight(nullptr);
+    setModel(nullptr);
     setAudioSource(nullptr);
     delete _collisionObject;
     _collisionObject = nullptr;
@@ -219,21 +229,62 @@ unsigned int Node::findAllInSiblings(Node* first, const char* id, std::vector<No
     return count;
 }
 
+Node* Node::skinRootNode() const
+{
+    MeshSkin* skin = _model ? _model->getSkin() : nullptr;
+    return skin ? skin->getRootNode() : nullptr;
+}
+
 Node* Node::findNode(const char* id, bool recursive, bool exactMatch) const
 {
+    if (!id)
+        return nullptr;
+    // The skeleton of the model's skin is searched first, always through its whole depth.
+    if (Node* rootNode = skinRootNode())
+    {
+        if (rootNode->matches(id, exactMatch))
+            return rootNode;
+        if (Node* found = rootNode->findNode(id, true, exactMatch))
+            return found;
+    }
     return findInSiblings(_firstChild, id, recursive, exactMatch);
 }
 
 unsigned int Node::findNodes(const char* id, std::vector<Node*>& nodes, bool recursive, bool exactMatch) const
 {
-    return findAllInSiblings(_firstChild, id, nodes, recursive, exactMatch);
+    if (!id)
+        return 0;
+    unsigned int count = 0;
+    if (Node* rootNode = skinRootNode())
+    {
+        if (rootNode->matches(id, exactMatch))
+        {
+            nodes.push_back(rootNode);
+            ++count;
+        }
+        count += rootNode->findNodes(id, nodes, true, exactMatch);
+    }
+    return count + findAllInSiblings(_firstChild, id, nodes, recursive, exactMatch);
 }
 
 Animation* Node::getAnimation(const char* id) const
 {
     if (Animation* animation = AnimationTarget::getAnimation(id))
         return animation;
-    // A model's skin, its material parameters and a form are searched here once they exist.
+    if (Node* rootNode = skinRootNode())
+    {
+        if (Animation* animation = rootNode->getAnimation(id))
+            return animation;
+    }
+    if (Material* material = _model ? _model->getMaterial() : nullptr)
+    {
+        for (unsigned int i = 0; i < material->getParameterCount(); ++i)
+        {
+            if (Animation* animation = material->getParameterByIndex(i)->getAnimation(id))
+                return animation;
+        }
+    }
+    // A form is searched here once forms exist.
     for (Node* child = _firstChild; child; child = child->_nextSibling)
     {
         if (Animation* animation = child->getAnimation(id))
@@ -550,11 +601,45 @@ const BoundingSphere& Node::getBoundingSphere() const
     if (!(_dirtyBits & NODE_DIRTY_BOUNDS))
         return _bounds;
     _dirtyBits &= ~NODE_DIRTY_BOUNDS;
+    const Matrix& world = getWorldMatrix();
 
-    // Terrains, models and point lights give a node content of its own once they exist; a
-    // node without content is a point at its world position that its children replace.
-    const bool hasContent = false;
-    _bounds.set(getTranslationWorld(), 0.0f);
+    bool hasContent = false;
+    _bounds.set(Vector3::zero(), 0.0f);
+    auto add = [this, &hasContent](const BoundingSphere& sphere)
+    {
+        if (hasContent)
+            _bounds.merge(sphere);
+        else
+            _bounds = sphere;
+        hasContent = true;
+    };
+    // Terrains give a node content of their own once they exist.
+    if (_model && _model->getMesh())
+        add(_model->getMesh()->getBoundingSphere());
+    if (_light && _light->getLightType() == Light::POINT)
+        add(BoundingSphere(Vector3::zero(), _light->getRange()));
+
+    if (hasContent)
+    {
+        MeshSkin* skin = _model ? _model->getSkin() : nullptr;
+        Node* jointParent = skin && skin->getRootJoint() ? skin->getRootJoint()->getParent() : nullptr;
+        if (jointParent)
+        {
+            // A skinned mesh is posed in the space of its skeleton.
+            Matrix boundsMatrix;
+            Matrix::multiply(world, jointParent->getWorldMatrix(), &boundsMatrix);
+            _bounds.transform(boundsMatrix);
+        }
+        else
+        {
+            _bounds.transform(world);
+        }
+    }
+    else
+    {
+        // A node without content is a point at its world position that its children replace.
+        _bounds.set(getTranslationWorld(), 0.0f);
+    }
 
     bool empty = !hasContent;
     for (Node* child = _firstChild; child; child = child->_nextSibling)
@@ -611,6 +696,105 @@ void Node::setAudioSource(AudioSource* audio)
         _audioSource->addRef();
         _audioSource->setNode(this);
     }
+}
+
+void Node::setLight(Light* light)
+{
+    if (_light == light)
+        return;
+    if (_light)
+    {
+        _light->setNode(nullptr);
+        _light->release();
+    }
+    _light = light;
+    if (_light)
+    {
+        _light->addRef();
+        _light->setNode(this);
+    }
+    setBoundsDirty();
+}
+
+void Node::setModel(Model* model)
+{
+    if (_model == model)
+        return;
+    if (_model)
+    {
+        // Back to the node it was lent by, if another node still holds it.
+        _model->removeHolder(this);
+        _model->release();
+    }
+    _model = model;
+    if (_model)
+    {
+        _model->addRef();
+        _model->addHolder(this);
+    }
+}
+
+// --- cloning -----------------------------------------------------------------------------------
+
+Node* Node::clone() const
+{
+    NodeCloneContext context;
+    return clone(context);
+}
+
+Node* Node::clone(NodeCloneContext& context) const
+{
+    Node* copy = cloneSingleNode(context);
+    for (Node* child = _firstChild; child; child = child->_nextSibling)
+    {
+        Node* childCopy = child->clone(context);
+        copy->addChild(childCopy);
+        childCopy->release();
+    }
+    return copy;
+}
+
+Node* Node::cloneSingleNode(NodeCloneContext& context) const
+{
+    Node* copy = Node::create(getId());
+    context.registerClonedNode(this, copy);
+    cloneInto(copy, context);
+    return copy;
+}
+
+void Node::cloneInto(Node* target, NodeCloneContext& context) const
+{
+    Transform::cloneInto(target, context);
+    if (_camera)
+    {
+        Camera* camera = _camera->clone(context);
+        target->setCamera(camera);
+        camera->release();
+    }
+    if (_light)
+    {
+        Light* light = _light->clone(context);
+        target->setLight(light);
+        light->release();
+    }
+    if (_audioSource)
+    {
+        AudioSource* audio = _audioSource->clone(context);
+        target->setAudioSource(audio);
+        audio->release();
+    }
+    if (_model)
+    {
+        Model* model = _model->clone(context);
+        target->setModel(model);
+        model->release();
+    }
+    // Particle emitters are copied here once they exist.
+    target->_world = _world;
+    target->_bounds = _bounds;
+    target->_dirtyBits |= NODE_DIRTY_ALL;
+    if (_tags)
+        target->_tags = std::make_unique<std::map<std::string, std::string>>(*_tags);
 }
 
 } // namespace tessera

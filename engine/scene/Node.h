@@ -22,6 +22,7 @@ class Camera;
 class Form;
 class Light;
 class Model;
+class NodeCloneContext;
 class ParticleEmitter;
 class Properties;
 class Scene;
@@ -33,6 +34,8 @@ class Terrain;
  */
 class Node : public Transform, public Ref
 {
+    friend class Light;
+    friend class MeshSkin;
     friend class Scene;
 
 public:
@@ -119,6 +122,11 @@ public:
     /** Holds a reference on the source, which then follows this node's world position. */
     void setAudioSource(AudioSource* audio);
 
+    /** Holds a reference on the light; a point light's range widens the node's bounds. */
+    void setLight(Light* light);
+    /** Holds a reference on the model, whose materials then read this node's matrices. */
+    void setModel(Model* model);
+
     // The other attachments join as their classes land: lights and models (their setters hand
     // over the node and widen the bounds), terrains, forms, audio sources (which also listen to
     // the transform), particle emitters, physics collision objects (owned outright; they make a
@@ -146,6 +154,20 @@ public:
     /** From a "collisionObject" section; the scene loader's collision-object property lands here. */
     PhysicsCollisionObject* setCollisionObject(Properties* properties);
     AIAgent* getAgent() const { return _agent; }
+
+    // --- cloning ------------------------------------------------------------------------------
+
+    /**
+     * A copy of this node and its subtree with copies of the attachments that can be copied;
+     * the copy has no parent and no scene, and one reference for the caller.
+     */
+    Node* clone() const;
+    /** The same with a context the caller keeps (copies already made are reused through it). */
+    Node* clone(NodeCloneContext& context) const;
+    /** A copy of this node alone (no children), registered in the context. */
+    virtual Node* cloneSingleNode(NodeCloneContext& context) const;
+    /** Copies transform, animations, attachments, bounds and tags onto the target. */
+    void cloneInto(Node* target, NodeCloneContext& context) const;
 
 protected:
     enum NodeDirtyBits
@@ -179,6 +201,8 @@ private:
     static unsigned int findAllInSiblings(Node* first, const char* id, std::vector<Node*>& nodes, bool recursive,
                                           bool exactMatch);
     Camera* getActiveCamera() const;
+    /** The root node of the skin of this node's model, which walks of the tree visit too; or null. */
+    Node* skinRootNode() const;
 
     Scene* _scene = nullptr;
     std::string _id;

@@ -112,7 +112,9 @@ void Scene::visitNode(Node* node, T* instance, bool (T::*visitMethod)(Node*))
 {
     if (!(instance->*visitMethod)(node))
         return;
-    // A model's skin root joint is visited here, before the children, once models exist.
+    // The skeleton of the node's model is visited before the children.
+    if (Node* rootNode = node->skinRootNode())
+        visitNode(rootNode, instance, visitMethod);
     for (Node* child = node->getFirstChild(); child; child = child->getNextSibling())
         visitNode(child, instance, visitMethod);
 }

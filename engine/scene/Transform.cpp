@@ -484,6 +484,15 @@ void Transform::setIdentity()
     set(Vector3::one(), Quaternion::identity(), Vector3::zero());
 }
 
+void Transform::cloneInto(Transform* target, NodeCloneContext& context) const
+{
+    AnimationTarget::cloneInto(target, context);
+    target->_scale = _scale;
+    target->_rotation = _rotation;
+    target->_translation = _translation;
+    target->dirty(DIRTY_TRANSLATION | DIRTY_SCALE | DIRTY_ROTATION);
+}
+
 // --- listeners ---------------------------------------------------------------------------------
 
 void Transform::addListener(Listener* listener, intptr_t cookie)

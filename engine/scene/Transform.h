@@ -13,6 +13,8 @@
 namespace tessera
 {
 
+class NodeCloneContext;
+
 /**
  * Scale, rotation and translation of a scene node. The matrix is rebuilt lazily; listeners hear
  * of every change, or once per transform at the end of a suspended section.
@@ -141,6 +143,9 @@ public:
     int getAnimationPropertyComponentCount(int propertyId) const override;
     void getAnimationPropertyValue(int propertyId, AnimationValue* value) override;
     void setAnimationPropertyValue(int propertyId, AnimationValue* value, float blendWeight = 1.0f) override;
+
+    /** Gives the target copies of this transform's animation channels and its values. */
+    void cloneInto(Transform* target, NodeCloneContext& context) const;
 
 protected:
     enum DirtyBits : unsigned char

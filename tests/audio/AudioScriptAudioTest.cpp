@@ -46,7 +46,8 @@ TEST_F(AudioScriptTest, ScriptsPlaySourcesAndMoveTheListener)
     EXPECT_EQ(run("node = Node.create('n') node:setAudioSource(source) node:setTranslation(1, 2, 3)\n"
                   "return source:getNode():getId()"),
               "n");
-    EXPECT_EQ(run("local copy = source:clone(node) local gain = copy:getGain() copy = nil collectgarbage()\n"
+    EXPECT_EQ(run("local copy = source:clone(NodeCloneContext.new()) local gain = copy:getGain() copy = nil "
+                  "collectgarbage()\n"
                   "return gain"),
               "0.5");
     EXPECT_EQ(run("local b = AudioBuffer.create('beep.wav') return b:getRefCount()"), "2");

@@ -3,6 +3,7 @@
 #include "audio/AudioFixture.h"
 #include "core/Properties.h"
 #include "scene/Node.h"
+#include "scene/NodeCloneContext.h"
 #include "scene/Transform.h"
 
 #include <AL/al.h>
@@ -272,7 +273,9 @@ TEST_F(AudioSourceTest, AClonePlaysOnItsOwnOverTheSameBuffer)
     node->setAudioSource(source);
     nodeCopy->setTranslation(4.0f, 0.0f, 0.0f);
 
-    AudioSource* copy = source->clone(nodeCopy);
+    NodeCloneContext context;
+    context.registerClonedNode(node, nodeCopy);
+    AudioSource* copy = source->clone(context);
     nodeCopy->setAudioSource(copy);
     copy->release();
     EXPECT_NE(AudioProbe::source(copy), AudioProbe::source(source));

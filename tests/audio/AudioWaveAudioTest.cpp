@@ -2,6 +2,7 @@
 // child process of its own, since OpenAL reads its configuration once per process.
 #include "audio/AudioFixture.h"
 #include "foundation/Logger.h"
+#include "scene/NodeCloneContext.h"
 #include "support/LogCapture.h"
 #include "support/RecordingGame.h"
 #include "support/TempFolder.h"
@@ -158,7 +159,8 @@ TEST(AudioWaveOutput, ALoopingSourceIsHeardPeriodAfterPeriod)
     game.resume();
     game.frame();
     source->stop();
-    AudioSource* copy = source->clone(nullptr);
+    NodeCloneContext context;
+    AudioSource* copy = source->clone(context);
     copy->release();
     source->release();
     game.shutdown();

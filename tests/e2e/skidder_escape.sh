@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Starts the game from a folder that holds res/, checks that its window shows the game's clear
-# colour, presses Escape and expects the game to end with status 0.
+# Starts the game from a folder that holds res/, checks that its window shows the main menu
+# (black, with the magenta title), presses Escape and expects the game to end with status 0.
 # The first windows of class "tessera" are never shown (they only find the GL pixel format),
 # so the search takes visible windows only.
 # Usage: skidder_escape.sh <skidder binary> <repository root>
@@ -28,18 +28,34 @@ for _ in $(seq 1 100); do
 done
 [ -n "$window" ] || { echo "FAIL: no game window appeared" >&2; exit 1; }
 
-# The middle of the window, in screen coordinates, once a few frames are drawn.
+# A point left of and above every text of the menu, in screen coordinates.
 eval "$(xdotool getwindowgeometry --shell "$window")"
-cx=$((X + WIDTH / 2))
-cy=$((Y + HEIGHT / 2))
+cx=$((X + WIDTH / 20))
+cy=$((Y + HEIGHT / 20))
 colour=""
 for _ in $(seq 1 50); do
   colour=$(import -window root -crop "1x1+$cx+$cy" -depth 8 txt:- 2>/dev/null | tail -n 1 | grep -o '#[0-9A-Fa-f]\{6\}' | head -n 1)
-  [ "$colour" = "#FF8000" ] && break
+  [ "$colour" = "#000000" ] && break
   sleep 0.1
 done
-if [ "$colour" != "#FF8000" ]; then
-  echo "FAIL: the window shows $colour, not the clear colour #FF8000" >&2
+if [ "$colour" != "#000000" ]; then
+  echo "FAIL: the window shows $colour, not the menu's black" >&2
+  exit 1
+fi
+
+# The title "SKIDDER" in magenta: a row through the middle of its line (top at a quarter of the
+# height, a sixth of the width high).
+ty=$((Y + HEIGHT / 4 + WIDTH / 12))
+title=""
+for _ in $(seq 1 50); do
+  if import -window root -crop "${WIDTH}x1+$X+$ty" -depth 8 txt:- 2>/dev/null | grep -qi '#FF00FF'; then
+    title=yes
+    break
+  fi
+  sleep 0.1
+done
+if [ -z "$title" ]; then
+  echo "FAIL: the menu shows no magenta title" >&2
   exit 1
 fi
 
@@ -59,4 +75,4 @@ if [ "$status" -ne 0 ]; then
   echo "FAIL: the game ended with status $status, not 0" >&2
   exit 1
 fi
-echo "skidder showed #FF8000 and ended with status 0 on Escape"
+echo "skidder showed its menu and ended with status 0 on Escape"

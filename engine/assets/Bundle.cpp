@@ -1,0 +1,1304 @@
+#include "assets/Bundle.h"
+
+#include "animation/Animation.h"
+#include "animation/AnimationTarget.h"
+#include "core/FileSystem.h"
+#include "core/Stream.h"
+#include "foundation/Logger.h"
+#include "graphics/Font.h"
+#include "graphics/Joint.h"
+#include "graphics/Material.h"
+#include "graphics/Mesh.h"
+#include "graphics/MeshPart.h"
+#include "graphics/MeshSkin.h"
+#include "graphics/Model.h"
+#include "graphics/Texture.h"
+#include "math/Curve.h"
+#include "math/Quaternion.h"
+#include "math/Vector3.h"
+#include "scene/Camera.h"
+#include "scene/Light.h"
+#include "scene/Node.h"
+#include "scene/Scene.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <set>
+
+namespace tessera
+{
+
+struct Bundle::MeshSkinData
+{
+    MeshSkin* skin = nullptr;
+    // The model that owns the skin is held until its joints are resolved, so that nothing read
+    // in between can free the skin under the resolver.
+    Model* model = nullptr;
+    std::vector<std::string> joints;
+    std::vector<Matrix> inverseBindPoses;
+
+    ~MeshSkinData();
+};
+
+namespace
+{
+
+enum ObjectType : unsigned int
+{
+    SCENE = 1,
+    NODE = 2,
+    ANIMATIONS = 3,
+    MESH = 34,
+    FONT = 128
+};
+
+const unsigned char IDENTIFIER[9] = {0xAB, 'Q', 'M', 'F', 0xBB, 0x0D, 0x0A, 0x1A, 0x0A};
+
+// Nodes nest by recursion; a file may not nest them deeper than this.
+constexpr unsigned int MAX_NODE_DEPTH = 256;
+
+const char* const CREATE = "tessera::Bundle::create";
+const char* const READ_STRING = "tessera::readString";
+const char* const READ_ARRAY = "tessera::Bundle::readArray";
+const char* const SEEK_TO = "tessera::Bundle::seekTo";
+const char* const SEEK_TO_FIRST_TYPE = "tessera::Bundle::seekToFirstType";
+const char* const LOAD_SCENE = "tessera::Bundle::loadScene";
+const char* const LOAD_NODE = "tessera::Bundle::loadNode";
+const char* const READ_NODE = "tessera::Bundle::readNode";
+const char* const SKIP_NODE = "tessera::Bundle::skipNode";
+const char* const READ_CAMERA = "tessera::Bundle::readCamera";
+const char* const READ_LIGHT = "tessera::Bundle::readLight";
+const char* const READ_MODEL = "tessera::Bundle::readModel";
+const char* const READ_MESH_SKIN = "tessera::Bundle::readMeshSkin";
+const char* const RESOLVE_JOINTS = "tessera::Bundle::resolveJointReferences";
+const char* const READ_ANIMATIONS = "tessera::Bundle::readAnimations";
+const char* const READ_ANIMATION = "tessera::Bundle::readAnimation";
+const char* const READ_CHANNEL = "tessera::Bundle::readAnimationChannel";
+const char* const READ_CHANNEL_DATA = "tessera::Bundle::readAnimationChannelData";
+const char* const READ_MESH_DATA = "tessera::Bundle::readMeshData";
+const char* const LOAD_MESH = "tessera::Bundle::loadMesh";
+const char* const LOAD_FONT = "tessera::Bundle::loadFont";
+
+// Every bundle open at the moment, so that one path is opened once.
+std::vector<Bundle*>& openBundles()
+{
+    static std::vector<Bundle*> bundles;
+    return bundles;
+}
+
+struct Releaser
+{
+    void operator()(Ref* object) const { object->release(); }
+};
+
+// Restores a value when the reader leaves, by a return or by a fatal report that unwinds (as the
+// fuzz targets make it).
+template <class T>
+struct Restore
+{
+    T& value;
+    T saved;
+    explicit Restore(T& v) : value(v), saved(v) {}
+    ~Restore() { value = saved; }
+    Restore(const Restore&) = delete;
+    Restore& operator=(const Restore&) = delete;
+};
+
+// One reference held while a reader works, released when the reader leaves by any way.
+template <class T>
+using Held = std::unique_ptr<T, Releaser>;
+
+unsigned int decodeUint32(const unsigned char* b)
+{
+    return static_cast<unsigned int>(b[0]) | (static_cast<unsigned int>(b[1]) << 8) |
+           (static_cast<unsigned int>(b[2]) << 16) | (static_cast<unsigned int>(b[3]) << 24);
+}
+
+float decodeFloat(const unsigned char* b)
+{
+    const unsigned int bits = decodeUint32(b);
+    float value;
+    std::memcpy(&value, &bits, sizeof(value));
+    return value;
+}
+
+unsigned int indexSize(unsigned int indexFormat)
+{
+    switch (indexFormat)
+    {
+    case Mesh::INDEX8:
+        return 1;
+    case Mesh::INDEX16:
+        return 2;
+    case Mesh::INDEX32:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+unsigned int indexAt(const unsigned char* data, unsigned int size, size_t i)
+{
+    const unsigned char* at = data + i * size;
+    if (size == 1)
+        return at[0];
+    if (size == 2)
+        return static_cast<unsigned int>(at[0]) | (static_cast<unsigned int>(at[1]) << 8);
+    return decodeUint32(at);
+}
+
+bool isNodeReference(const std::string& text)
+{
+    return text.size() > 1 && text[0] == '#';
+}
+
+} // namespace
+
+// --- opening ------------------------------------------------------------------------------------
+
+Bundle::Bundle(const char* path, Stream* stream, long fileSize) : _path(path), _stream(stream), _fileSize(fileSize)
+{
+}
+
+Bundle::~Bundle()
+{
+    std::vector<Bundle*>& bundles = openBundles();
+    bundles.erase(std::remove(bundles.begin(), bundles.end(), this), bundles.end());
+}
+
+Bundle* Bundle::create(const char* path)
+{
+    if (!path)
+        path = "";
+    for (Bundle* bundle : openBundles())
+    {
+        if (bundle->_path == path)
+        {
+            bundle->addRef();
+            return bundle;
+        }
+    }
+
+    // Only a regular file is opened: a FIFO would block the open, a device never ends.
+    const std::string fullPath = getFullPath(path);
+    struct stat status;
+    FileStream* stream = nullptr;
+    if (::stat(fullPath.c_str(), &status) == 0 && S_ISREG(status.st_mode))
+        stream = FileStream::create(fullPath.c_str(), "rb");
+    if (!stream)
+    {
+        Logger::report(Logger::LEVEL_WARN, CREATE, "Failed to open file '%s'.", path);
+        return nullptr;
+    }
+    const size_t length = stream->length();
+    const long fileSize = length > static_cast<size_t>(std::numeric_limits<long>::max())
+                              ? std::numeric_limits<long>::max()
+                              : static_cast<long>(length);
+    Held<Bundle> bundle(new Bundle(path, stream, fileSize));
+
+    unsigned char identifier[sizeof(IDENTIFIER)];
+    if (!bundle->readBytes(identifier, sizeof(identifier)) ||
+        std::memcmp(identifier, IDENTIFIER, sizeof(IDENTIFIER)) != 0)
+    {
+        Logger::report(Logger::LEVEL_WARN, CREATE, "Invalid QMF header for bundle '%s'.", path);
+        return nullptr;
+    }
+    unsigned char version[2];
+    if (!bundle->readBytes(version, sizeof(version)))
+    {
+        Logger::report(Logger::LEVEL_WARN, CREATE, "Failed to read QMF version for bundle '%s'.", path);
+        return nullptr;
+    }
+    if (version[0] != 1 || version[1] < 2)
+    {
+        Logger::report(Logger::LEVEL_WARN, CREATE, "Unsupported version (%d.%d) for bundle '%s' (expected %d.%d).",
+                       version[0], version[1], path, 1, 2);
+        return nullptr;
+    }
+    bundle->_major = version[0];
+    bundle->_minor = version[1];
+
+    unsigned int count = 0;
+    if (!bundle->readUint32(&count))
+    {
+        Logger::report(Logger::LEVEL_WARN, CREATE, "Failed to read ref table for bundle '%s'.", path);
+        return nullptr;
+    }
+    // The table grows as references are read (each takes at least 12 bytes): the stored count
+    // alone sizes nothing.
+    bundle->_references.reserve(std::min<size_t>(count, static_cast<size_t>(bundle->bytesLeft()) / 12));
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        Reference reference;
+        reference.id = bundle->readString();
+        if (reference.id.empty() || !bundle->readUint32(&reference.type) || !bundle->readUint32(&reference.offset))
+        {
+            Logger::report(Logger::LEVEL_WARN, CREATE, "Failed to read ref number %d for bundle '%s'.", i, path);
+            return nullptr;
+        }
+        bundle->_idIndex.emplace(reference.id, i);
+        bundle->_offsetIndex.emplace(reference.offset, i);
+        bundle->_references.push_back(std::move(reference));
+    }
+
+    openBundles().push_back(bundle.get());
+    return bundle.release();
+}
+
+// --- plain reads ----------------------------------------------------------------------------------
+
+bool Bundle::readBytes(void* data, size_t size)
+{
+    if (size == 0)
+        return true;
+    const size_t got = _stream->read(data, 1, size);
+    _position += static_cast<long>(got);
+    return got == size;
+}
+
+bool Bundle::readUint8(unsigned char* value)
+{
+    return readBytes(value, 1);
+}
+
+bool Bundle::readUint32(unsigned int* value)
+{
+    unsigned char bytes[4];
+    if (!readBytes(bytes, sizeof(bytes)))
+        return false;
+    *value = decodeUint32(bytes);
+    return true;
+}
+
+bool Bundle::readFloat(float* value)
+{
+    unsigned char bytes[4];
+    if (!readBytes(bytes, sizeof(bytes)))
+        return false;
+    *value = decodeFloat(bytes);
+    return true;
+}
+
+bool Bundle::readFloats(float* values, size_t count)
+{
+    if (count > static_cast<size_t>(bytesLeft()) / 4)
+        return false;
+    if (!readBytes(values, count * 4))
+        return false;
+    // The bytes were read in place; on a big-endian host each float is decoded where it lies.
+    const unsigned int probe = 1;
+    unsigned char first;
+    std::memcpy(&first, &probe, 1);
+    if (first != 1)
+    {
+        auto* bytes = reinterpret_cast<unsigned char*>(values);
+        for (size_t i = 0; i < count; ++i)
+        {
+            unsigned char word[4];
+            std::memcpy(word, bytes + i * 4, 4);
+            values[i] = decodeFloat(word);
+        }
+    }
+    return true;
+}
+
+bool Bundle::readMatrix(float* m)
+{
+    return readFloats(m, 16);
+}
+
+bool Bundle::seekSet(long offset)
+{
+    if (!_stream->seek(offset, SEEK_SET))
+        return false;
+    _position = offset;
+    return true;
+}
+
+bool Bundle::skipBytes(long count)
+{
+    // The C library seeks past the end without complaint; a skip must land inside the file.
+    if (count > bytesLeft())
+        return false;
+    return seekSet(_position + count);
+}
+
+long Bundle::bytesLeft() const
+{
+    return _position < _fileSize ? _fileSize - _position : 0;
+}
+
+// --- value encodings and the reference table ----------------------------------------------------
+
+std::string Bundle::readString()
+{
+    unsigned int length = 0;
+    if (!readUint32(&length))
+        Logger::fatal(READ_STRING, "Failed to read the length of a string from a bundle.");
+    std::string text;
+    if (length > static_cast<unsigned long>(bytesLeft()))
+        Logger::fatal(READ_STRING, "Failed to read string from bundle.");
+    text.resize(length);
+    if (!readBytes(&text[0], length))
+        Logger::fatal(READ_STRING, "Failed to read string from bundle.");
+    return text;
+}
+
+void Bundle::readArray(std::vector<unsigned int>* values)
+{
+    unsigned int count = 0;
+    if (!readUint32(&count))
+        Logger::fatal(READ_ARRAY, "Failed to read the length of an array of data (to be read into a std::vector "
+                                  "with a specified single element read size).");
+    if (count > static_cast<unsigned long>(bytesLeft()) / 4)
+        Logger::fatal(READ_ARRAY, "Failed to read an array of data from bundle (into a std::vector with a "
+                                  "specified single element read size).");
+    values->resize(count);
+    for (unsigned int& value : *values)
+    {
+        if (!readUint32(&value))
+            Logger::fatal(READ_ARRAY, "Failed to read an array of data from bundle (into a std::vector with a "
+                                      "specified single element read size).");
+    }
+}
+
+void Bundle::readArray(std::vector<float>* values)
+{
+    unsigned int count = 0;
+    if (!readUint32(&count))
+        Logger::fatal(READ_ARRAY, "Failed to read the length of an array of data (to be read into a std::vector).");
+    if (count > static_cast<unsigned long>(bytesLeft()) / 4)
+        Logger::fatal(READ_ARRAY, "Failed to read an array of data from bundle (into a std::vector).");
+    values->resize(count);
+    if (!readFloats(values->data(), count))
+        Logger::fatal(READ_ARRAY, "Failed to read an array of data from bundle (into a std::vector).");
+}
+
+void Bundle::skipArray(bool floats)
+{
+    unsigned int count = 0;
+    if (!readUint32(&count))
+    {
+        if (floats)
+            Logger::fatal(READ_ARRAY, "Failed to read the length of an array of data (to be read into a std::vector).");
+        Logger::fatal(READ_ARRAY, "Failed to read the length of an array of data (to be read into a std::vector "
+                                  "with a specified single element read size).");
+    }
+    if (count > static_cast<unsigned long>(bytesLeft()) / 4 || !skipBytes(static_cast<long>(count) * 4))
+    {
+        if (floats)
+            Logger::fatal(READ_ARRAY, "Failed to read an array of data from bundle (into a std::vector).");
+        Logger::fatal(READ_ARRAY, "Failed to read an array of data from bundle (into a std::vector with a "
+                                  "specified single element read size).");
+    }
+}
+
+const Bundle::Reference* Bundle::find(const char* id) const
+{
+    auto it = _idIndex.find(id ? id : "");
+    return it == _idIndex.end() ? nullptr : &_references[it->second];
+}
+
+const Bundle::Reference* Bundle::seekTo(const char* id, unsigned int type)
+{
+    const Reference* reference = find(id);
+    if (!reference)
+        Logger::fatal(SEEK_TO, "No object with name '%s' in bundle '%s'.", id ? id : "", _path.c_str());
+    if (reference->type != type)
+        Logger::fatal(SEEK_TO, "Object '%s' in bundle '%s' has type %d (expected type %d).", id, _path.c_str(),
+                      reference->type, type);
+    if (!seekSet(reference->offset))
+        Logger::fatal(SEEK_TO, "Failed to seek to object '%s' in bundle '%s'.", id, _path.c_str());
+    return reference;
+}
+
+const Bundle::Reference* Bundle::seekToFirstType(unsigned int type)
+{
+    for (const Reference& reference : _references)
+    {
+        if (reference.type != type)
+            continue;
+        if (!seekSet(reference.offset))
+            Logger::fatal(SEEK_TO_FIRST_TYPE, "Failed to seek to object '%s' in bundle '%s'.", reference.id.c_str(),
+                          _path.c_str());
+        return &reference;
+    }
+    return nullptr;
+}
+
+const std::string& Bundle::idAtPosition()
+{
+    // A record is named by the reference that points at it; one that none points at has no id.
+    auto it = _position >= 0 && _position <= static_cast<long>(std::numeric_limits<unsigned int>::max())
+                  ? _offsetIndex.find(static_cast<unsigned int>(_position))
+                  : _offsetIndex.end();
+    if (it == _offsetIndex.end())
+        Logger::fatal(READ_NODE, "No object in bundle '%s' refers to the node record at offset %ld.", _path.c_str(),
+                      _position);
+    return _references[it->second].id;
+}
+
+const std::string& Bundle::getMaterialPath()
+{
+    if (!_materialPathComputed)
+    {
+        _materialPathComputed = true;
+        const size_t dot = _path.rfind('.');
+        if (dot != std::string::npos && dot > 2)
+        {
+            std::string path = _path.substr(0, dot) + ".material";
+            if (FileSystem::fileExists(path.c_str()))
+                _materialPath = std::move(path);
+        }
+    }
+    return _materialPath;
+}
+
+bool Bundle::contains(const char* id) const
+{
+    return find(id) != nullptr;
+}
+
+unsigned int Bundle::getObjectCount() const
+{
+    return static_cast<unsigned int>(_references.size());
+}
+
+const char* Bundle::getObjectId(unsigned int index) const
+{
+    return index < _references.size() ? _references[index].id.c_str() : nullptr;
+}
+
+unsigned int Bundle::getVersionMajor() const
+{
+    return _major;
+}
+
+unsigned int Bundle::getVersionMinor() const
+{
+    return _minor;
+}
+
+// --- scenes and nodes -------------------------------------------------------------------------------
+
+Scene* Bundle::loadScene(const char* id)
+{
+    _meshSkins.clear();
+    const Reference* reference = id ? seekTo(id, SCENE) : seekToFirstType(SCENE);
+    if (!reference)
+        Logger::fatal(LOAD_SCENE, "Failed to load scene from bundle; bundle contains no scene objects.");
+    Held<Scene> scene(Scene::create(idAtPosition().c_str()));
+
+    unsigned int nodeCount = 0;
+    if (!readUint32(&nodeCount))
+        Logger::fatal(LOAD_SCENE, "Failed to read the scene's number of children.");
+    for (unsigned int i = 0; i < nodeCount; ++i)
+    {
+        Held<Node> node(readNode(scene.get(), nullptr));
+        if (node)
+            scene->addNode(node.get());
+    }
+
+    const std::string camera = readString();
+    if (isNodeReference(camera))
+    {
+        // A name the scene does not have leaves the active camera as it is.
+        if (Node* node = scene->findNode(camera.c_str() + 1))
+            scene->setActiveCamera(node->getCamera());
+    }
+
+    float ambient[3];
+    const char* const components[3] = {"red", "green", "blue"};
+    for (int i = 0; i < 3; ++i)
+    {
+        if (!readFloat(&ambient[i]))
+            Logger::fatal(LOAD_SCENE, "Failed to read %s component of the scene's ambient color in bundle '%s'.",
+                          components[i], _path.c_str());
+    }
+    scene->setAmbientColor(ambient[0], ambient[1], ambient[2]);
+
+    for (const Reference& animations : _references)
+    {
+        if (animations.type != ANIMATIONS)
+            continue;
+        if (!seekSet(animations.offset))
+            Logger::fatal(LOAD_SCENE, "Failed to seek to object '%s' in bundle '%s'.", animations.id.c_str(),
+                          _path.c_str());
+        readAnimations(scene.get());
+    }
+
+    resolveJointReferences(scene.get(), nullptr);
+    return scene.release();
+}
+
+Node* Bundle::loadNode(const char* id, Scene* scene)
+{
+    _meshSkins.clear();
+    // The map lives for this load only, however the load ends.
+    struct Tracking
+    {
+        Bundle* bundle;
+        ~Tracking() { bundle->_trackedNodes.reset(); }
+    } tracking{this};
+    _trackedNodes.reset(new std::map<std::string, Node*>());
+
+    Held<Node> node;
+    if (Node* existing = scene && id ? scene->findNode(id) : nullptr)
+    {
+        existing->addRef();
+        node.reset(existing);
+    }
+    else
+    {
+        seekTo(id, NODE);
+        node.reset(readNode(scene, nullptr));
+    }
+    resolveJointReferences(scene, node.get());
+
+    for (const Reference& animations : _references)
+    {
+        if (animations.type != ANIMATIONS)
+            continue;
+        if (!seekSet(animations.offset))
+            Logger::fatal(LOAD_NODE, "Failed to seek to object '%s' in bundle '%s'.", animations.id.c_str(),
+                          _path.c_str());
+        readNodeAnimations(animations);
+    }
+    return node.release();
+}
+
+void Bundle::setTransform(Node* node, const float* m)
+{
+    Vector3 scale;
+    Quaternion rotation;
+    Vector3 translation;
+    Matrix(m).decompose(&scale, &rotation, &translation);
+    node->setScale(scale);
+    node->setRotation(rotation);
+    node->setTranslation(translation);
+}
+
+Node* Bundle::readNode(Scene* scene, Node* root)
+{
+    const std::string& id = idAtPosition();
+    if (_readPath.size() + _skipDepth >= MAX_NODE_DEPTH)
+        Logger::fatal(READ_NODE, "Node '%s' in bundle '%s' is nested deeper than %u levels.", id.c_str(), _path.c_str(),
+                      MAX_NODE_DEPTH);
+    if (_trackedNodes)
+    {
+        auto tracked = _trackedNodes->find(id);
+        if (tracked != _trackedNodes->end())
+        {
+            skipNode();
+            tracked->second->addRef();
+            return tracked->second;
+        }
+    }
+
+    unsigned int type = 0;
+    if (!readUint32(&type))
+        Logger::fatal(READ_NODE, "Failed to read node type for node '%s'.", id.c_str());
+    Held<Node> node;
+    if (type == Node::NODE)
+        node.reset(Node::create(id.c_str()));
+    else if (type == Node::JOINT)
+        node.reset(Joint::create(id.c_str()));
+    else
+        return nullptr;
+    if (_trackedNodes)
+        (*_trackedNodes)[id] = node.get();
+    if (!scene && !root)
+        root = node.get();
+
+    float m[16];
+    if (!readMatrix(m))
+        Logger::fatal(READ_NODE, "Failed to read transform for node '%s'.", id.c_str());
+    setTransform(node.get(), m);
+    readString(); // the parent's id: the nesting already says it
+
+    unsigned int childCount = 0;
+    if (!readUint32(&childCount))
+        Logger::fatal(READ_NODE, "Failed to read children count for node '%s'.", id.c_str());
+    {
+        const size_t depth = _readPath.size();
+        struct Pop
+        {
+            std::vector<Node*>& path;
+            size_t depth;
+            ~Pop() { path.resize(depth); }
+        } pop{_readPath, depth};
+        _readPath.push_back(node.get());
+        for (unsigned int i = 0; i < childCount; ++i)
+        {
+            const std::string& childId = idAtPosition();
+            Node* existing = scene ? scene->findNode(childId.c_str()) : nullptr;
+            if (!existing && root && root != node.get())
+                existing = root->findNode(childId.c_str());
+            if (!existing && root && root->getId() == childId && root != node.get())
+                existing = root;
+            if (existing)
+            {
+                skipNode();
+                attachChild(node.get(), existing);
+            }
+            else
+            {
+                Held<Node> child(readNode(scene, root));
+                if (child)
+                    attachChild(node.get(), child.get());
+            }
+        }
+    }
+
+    if (Held<Camera> camera{readCamera(true)})
+        node->setCamera(camera.get());
+    if (Held<Light> light{readLight(true)})
+        node->setLight(light.get());
+    if (Held<Model> model{readModel(true)})
+        node->setModel(model.get());
+    return node.release();
+}
+
+bool Bundle::attachChild(Node* parent, Node* child)
+{
+    // A child taken from the nodes already read may not be one whose record is still being read
+    // (nor above one): the tree would close on itself once those records are attached.
+    bool cycle = std::find(_readPath.begin(), _readPath.end(), child) != _readPath.end();
+    for (Node* above = _readPath.empty() ? nullptr : _readPath.front(); above && !cycle; above = above->getParent())
+        cycle = above == child;
+    if (cycle)
+    {
+        Logger::report(Logger::LEVEL_WARN, READ_NODE,
+                       "Node '%s' in bundle '%s' names its own ancestor '%s' as a child; the child is left out.",
+                       parent->getId(), _path.c_str(), child->getId());
+        return false;
+    }
+    parent->addChild(child);
+    return true;
+}
+
+void Bundle::skipNode()
+{
+    const std::string& id = idAtPosition();
+    if (_readPath.size() + _skipDepth >= MAX_NODE_DEPTH)
+        Logger::fatal(SKIP_NODE, "Node '%s' in bundle '%s' is nested deeper than %u levels.", id.c_str(), _path.c_str(),
+                      MAX_NODE_DEPTH);
+    unsigned int type = 0;
+    if (!readUint32(&type))
+        Logger::fatal(SKIP_NODE, "Failed to skip node type for node '%s'.", id.c_str());
+    if (!skipBytes(64))
+        Logger::fatal(SKIP_NODE, "Failed to skip over node transform for node '%s'.", id.c_str());
+    readString();
+    unsigned int childCount = 0;
+    if (!readUint32(&childCount))
+        Logger::fatal(SKIP_NODE, "Failed to skip over node's children count for node '%s'.", id.c_str());
+    {
+        Restore<unsigned int> depth(_skipDepth);
+        ++_skipDepth;
+        for (unsigned int i = 0; i < childCount; ++i)
+            skipNode();
+    }
+    // Parsed only: a skipped record makes no objects (a skin made here would be freed while its
+    // joints still wait to be resolved).
+    readCamera(false);
+    readLight(false);
+    readModel(false);
+}
+
+Camera* Bundle::readCamera(bool create)
+{
+    unsigned char type = 0;
+    if (!readUint8(&type))
+        Logger::fatal(READ_CAMERA, "Failed to load camera type in bundle '%s'.", _path.c_str());
+    if (type == 0)
+        return nullptr;
+    float aspectRatio = 0.0f;
+    float nearPlane = 0.0f;
+    float farPlane = 0.0f;
+    if (!readFloat(&aspectRatio))
+        Logger::fatal(READ_CAMERA, "Failed to load camera aspect ratio in bundle '%s'.", _path.c_str());
+    if (!readFloat(&nearPlane))
+        Logger::fatal(READ_CAMERA, "Failed to load camera near plane in bundle '%s'.", _path.c_str());
+    if (!readFloat(&farPlane))
+        Logger::fatal(READ_CAMERA, "Failed to load camera far plane in bundle '%s'.", _path.c_str());
+    if (type == 1)
+    {
+        float fieldOfView = 0.0f;
+        if (!readFloat(&fieldOfView))
+            Logger::fatal(READ_CAMERA, "Failed to load camera field of view in bundle '%s'.", _path.c_str());
+        return create ? Camera::createPerspective(fieldOfView, aspectRatio, nearPlane, farPlane) : nullptr;
+    }
+    if (type == 2)
+    {
+        float zoomX = 0.0f;
+        float zoomY = 0.0f;
+        if (!readFloat(&zoomX))
+            Logger::fatal(READ_CAMERA, "Failed to load camera zoomX in bundle '%s'.", _path.c_str());
+        if (!readFloat(&zoomY))
+            Logger::fatal(READ_CAMERA, "Failed to load camera zoomY in bundle '%s'.", _path.c_str());
+        return create ? Camera::createOrthographic(zoomX, zoomY, aspectRatio, nearPlane, farPlane) : nullptr;
+    }
+    Logger::fatal(READ_CAMERA, "Unsupported camera type (%d) in bundle '%s'.", type, _path.c_str());
+}
+
+Light* Bundle::readLight(bool create)
+{
+    unsigned char type = 0;
+    if (!readUint8(&type))
+        Logger::fatal(READ_LIGHT, "Failed to load light type in bundle '%s'.", _path.c_str());
+    if (type == 0)
+        return nullptr;
+    float color[3];
+    if (!readFloats(color, 3))
+        Logger::fatal(READ_LIGHT, "Failed to load light color in bundle '%s'.", _path.c_str());
+    const Vector3 colour(color[0], color[1], color[2]);
+    if (type == Light::DIRECTIONAL)
+        return create ? Light::createDirectional(colour) : nullptr;
+    if (type == Light::POINT)
+    {
+        float range = 0.0f;
+        if (!readFloat(&range))
+            Logger::fatal(READ_LIGHT, "Failed to load point light range in bundle '%s'.", _path.c_str());
+        return create ? Light::createPoint(colour, range) : nullptr;
+    }
+    if (type == Light::SPOT)
+    {
+        float range = 0.0f;
+        float inner = 0.0f;
+        float outer = 0.0f;
+        if (!readFloat(&range))
+            Logger::fatal(READ_LIGHT, "Failed to load spot light range in bundle '%s'.", _path.c_str());
+        if (!readFloat(&inner))
+            Logger::fatal(READ_LIGHT, "Failed to load spot light inner angle in bundle '%s'.", _path.c_str());
+        if (!readFloat(&outer))
+            Logger::fatal(READ_LIGHT, "Failed to load spot light outer angle in bundle '%s'.", _path.c_str());
+        return create ? Light::createSpot(colour, range, inner, outer) : nullptr;
+    }
+    Logger::fatal(READ_LIGHT, "Unsupported light type (%d) in bundle '%s'.", type, _path.c_str());
+}
+
+Model* Bundle::readModel(bool create)
+{
+    const std::string mesh = readString();
+    if (!isNodeReference(mesh))
+        return nullptr;
+    const char* meshId = mesh.c_str() + 1;
+    Held<Model> model;
+    if (create)
+    {
+        Held<Mesh> loaded(loadMesh(meshId));
+        model.reset(Model::create(loaded.get()));
+    }
+
+    unsigned char hasSkin = 0;
+    if (!readUint8(&hasSkin))
+        Logger::fatal(READ_MODEL, "Failed to load whether model with mesh '%s' has a mesh skin in bundle '%s'.", meshId,
+                      _path.c_str());
+    if (hasSkin)
+        readMeshSkin(model.get());
+
+    unsigned int materialCount = 0;
+    if (!readUint32(&materialCount))
+        Logger::fatal(READ_MODEL, "Failed to load material count for model with mesh '%s' in bundle '%s'.", meshId,
+                      _path.c_str());
+    for (unsigned int i = 0; i < materialCount; ++i)
+    {
+        const std::string name = readString();
+        if (!model || getMaterialPath().empty())
+            continue;
+        Held<Material> material(Material::create((_materialPath + "#" + name).c_str()));
+        if (material)
+            model->setMaterial(material.get(), model->getMesh()->getPartCount() > 0 ? static_cast<int>(i) : -1);
+    }
+    return model.release();
+}
+
+void Bundle::readMeshSkin(Model* model)
+{
+    std::unique_ptr<MeshSkin> skin(model ? new MeshSkin() : nullptr);
+    std::unique_ptr<MeshSkinData> data(new MeshSkinData());
+
+    float bindShape[16];
+    if (!readMatrix(bindShape))
+        Logger::fatal(READ_MESH_SKIN, "Failed to load bind shape for mesh skin in bundle '%s'.", _path.c_str());
+    if (skin)
+        skin->setBindShape(bindShape);
+    unsigned int jointCount = 0;
+    if (!readUint32(&jointCount))
+        Logger::fatal(READ_MESH_SKIN, "Failed to load joint count for mesh skin in bundle '%s'.", _path.c_str());
+    if (jointCount == 0)
+        Logger::fatal(READ_MESH_SKIN, "Invalid joint count (must be greater than 0) for mesh skin in bundle '%s'.",
+                      _path.c_str());
+    // Each joint id takes at least four bytes; the count sizes the skin's joints and palette.
+    if (jointCount > static_cast<unsigned long>(bytesLeft()) / 4)
+        Logger::fatal(READ_MESH_SKIN, "Invalid joint count (%u) for mesh skin in bundle '%s': the file holds fewer.",
+                      jointCount, _path.c_str());
+    if (skin)
+        skin->setJointCount(jointCount);
+    data->joints.reserve(jointCount);
+    for (unsigned int i = 0; i < jointCount; ++i)
+        data->joints.push_back(readString());
+
+    unsigned int bindPoseCount = 0;
+    if (!readUint32(&bindPoseCount))
+        Logger::fatal(READ_MESH_SKIN, "Failed to load number of joint bind poses in bundle '%s'.", _path.c_str());
+    if (bindPoseCount != 0)
+    {
+        for (unsigned int i = 0; i < jointCount; ++i)
+        {
+            float m[16];
+            if (!readMatrix(m))
+                Logger::fatal(READ_MESH_SKIN,
+                              "Failed to load joint bind pose matrix (for joint with index %d) in bundle '%s'.", i,
+                              _path.c_str());
+            data->inverseBindPoses.emplace_back(m);
+        }
+    }
+    if (!model)
+        return;
+    data->skin = skin.get();
+    model->setSkin(skin.release());
+    data->model = model;
+    model->addRef();
+    _meshSkins.push_back(std::move(data));
+}
+
+Bundle::MeshSkinData::~MeshSkinData()
+{
+    if (model)
+        model->release();
+}
+
+Node* Bundle::fetchNode(const std::string& id, Scene* scene, Node* root)
+{
+    Node* node = scene ? scene->findNode(id.c_str()) : nullptr;
+    if (!node && root)
+        node = root->getId() == id ? root : root->findNode(id.c_str());
+    if (node)
+    {
+        node->addRef();
+        return node;
+    }
+    seekTo(id.c_str(), NODE);
+    return readNode(scene, root);
+}
+
+void Bundle::resolveJointReferences(Scene* scene, Node* root)
+{
+    // Nodes read here may carry skins of their own; they join the end of the list and are
+    // resolved in turn.
+    for (size_t s = 0; s < _meshSkins.size(); ++s)
+    {
+        MeshSkinData& data = *_meshSkins[s];
+        MeshSkin* skin = data.skin;
+        for (size_t i = 0; i < data.joints.size(); ++i)
+        {
+            if (!isNodeReference(data.joints[i]))
+                continue;
+            Held<Node> node(fetchNode(data.joints[i].substr(1), scene, root));
+            if (!node || node->getType() != Node::JOINT)
+                continue;
+            Joint* joint = static_cast<Joint*>(node.get());
+            if (i < data.inverseBindPoses.size())
+                joint->setInverseBindPose(data.inverseBindPoses[i]);
+            skin->setJoint(joint, static_cast<unsigned int>(i));
+        }
+
+        Joint* first = skin->getJointCount() > 0 ? skin->getJoint(0u) : nullptr;
+        if (first)
+        {
+            Joint* rootJoint = first;
+            Node* top = first;
+            for (Node* above = first->getParent(); above; above = above->getParent())
+            {
+                top = above;
+                if (above->getType() == Node::JOINT && skin->getJointIndex(static_cast<Joint*>(above)) >= 0)
+                    rootJoint = static_cast<Joint*>(above);
+            }
+
+            // Follow the file's parent ids above what is loaded; a chain that comes back on
+            // itself has no top.
+            std::string id = top->getId();
+            std::set<std::string> visited;
+            for (;;)
+            {
+                if (!visited.insert(id).second)
+                    Logger::fatal(RESOLVE_JOINTS, "Node '%s' in bundle '%s' is its own ancestor.", id.c_str(),
+                                  _path.c_str());
+                const Reference* reference = find(id.c_str());
+                if (!reference)
+                    Logger::fatal(RESOLVE_JOINTS, "No object with name '%s' in bundle '%s'.", id.c_str(),
+                                  _path.c_str());
+                if (!seekSet(reference->offset) || !skipBytes(68))
+                    Logger::fatal(RESOLVE_JOINTS,
+                                  "Failed to skip over node type and transform for node '%s' in bundle '%s'.",
+                                  id.c_str(), _path.c_str());
+                std::string parent = readString();
+                if (parent.empty())
+                    break;
+                id = std::move(parent);
+            }
+            Held<Node> topNode;
+            if (id != rootJoint->getId())
+                topNode.reset(fetchNode(id, scene, root));
+            skin->setRootJoint(rootJoint);
+            topNode.reset();
+
+            if (scene)
+            {
+                for (Node* node = scene->getFirstNode(); node; node = node->getNextSibling())
+                {
+                    if (node == rootJoint)
+                    {
+                        scene->removeNode(rootJoint);
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    _meshSkins.clear();
+}
+
+// --- animations ---------------------------------------------------------------------------------------
+
+void Bundle::readAnimationChannelData(const std::string& animationId, std::vector<unsigned int>* keyTimes,
+                                      std::vector<float>* keyValues)
+{
+    // Each array's own read failures are reported by readArray; the tangents and interpolations
+    // are not used (a bundle's channels interpolate linearly), so they are passed over.
+    readArray(keyTimes);
+    readArray(keyValues);
+    skipArray(true);
+    skipArray(true);
+    skipArray(false);
+    (void)animationId;
+}
+
+Animation* Bundle::addAnimationChannel(Animation* animation, Node* target, const std::string& animationId,
+                                       int propertyId, const std::vector<unsigned int>& keyTimes,
+                                       const std::vector<float>& keyValues)
+{
+    const int components = target->getAnimationPropertyComponentCount(propertyId);
+    const size_t keyCount = keyTimes.size();
+    // The curve reads key count x component count values: fewer stored would be read past.
+    if (components > 0 && keyValues.size() / static_cast<size_t>(components) < keyCount)
+        Logger::fatal(READ_CHANNEL,
+                      "Animation '%s' in bundle '%s' has %zu key values for %zu keys of %d components (target '%s').",
+                      animationId.c_str(), _path.c_str(), keyValues.size(), keyCount, components, target->getId());
+    if (!animation)
+        return target->createAnimation(animationId.c_str(), propertyId, static_cast<unsigned int>(keyCount),
+                                       keyTimes.data(), keyValues.data(), Curve::LINEAR);
+
+    // A further channel meets the checks a new animation's first channel meets.
+    if (components <= 0)
+    {
+        Logger::report(Logger::LEVEL_WARN, READ_CHANNEL,
+                       "Property ID %d is invalid for target '%s' of animation '%s'; the channel is left out.",
+                       propertyId, target->getId(), animationId.c_str());
+        return animation;
+    }
+    if (keyCount == 0 || keyCount > Curve::MAX_POINT_COUNT ||
+        static_cast<unsigned int>(components) > Curve::MAX_VALUE_COUNT / keyCount ||
+        (keyCount > 2 && keyTimes[keyCount - 1] == keyTimes[0]))
+    {
+        Logger::report(Logger::LEVEL_WARN, READ_CHANNEL,
+                       "Animation '%s' has a channel of %zu keys on '%s' that cannot be made; it is left out.",
+                       animationId.c_str(), keyCount, target->getId());
+        return animation;
+    }
+    animation->createChannel(target, propertyId, static_cast<unsigned int>(keyCount), keyTimes.data(), keyValues.data(),
+                             nullptr, nullptr, Curve::LINEAR);
+    return animation;
+}
+
+void Bundle::readAnimations(Scene* scene)
+{
+    unsigned int animationCount = 0;
+    if (!readUint32(&animationCount))
+        Logger::fatal(READ_ANIMATIONS, "Failed to read the number of animations in the scene.");
+    std::vector<unsigned int> keyTimes;
+    std::vector<float> keyValues;
+    for (unsigned int i = 0; i < animationCount; ++i)
+    {
+        const std::string animationId = readString();
+        unsigned int channelCount = 0;
+        if (!readUint32(&channelCount))
+            Logger::fatal(READ_ANIMATION, "Failed to read animation channel count for animation '%s'.",
+                          animationId.c_str());
+        Animation* animation = nullptr;
+        for (unsigned int c = 0; c < channelCount; ++c)
+        {
+            const std::string targetId = readString();
+            if (targetId.empty())
+                Logger::fatal(READ_CHANNEL, "Failed to read target id for animation '%s'.", animationId.c_str());
+            unsigned int propertyId = 0;
+            if (!readUint32(&propertyId))
+                Logger::fatal(READ_CHANNEL, "Failed to read target attribute for animation '%s'.", animationId.c_str());
+            Node* target = scene->findNode(targetId.c_str());
+            if (!target)
+                Logger::fatal(READ_CHANNEL, "Failed to find the animation target (with id '%s') for animation '%s'.",
+                              targetId.c_str(), animationId.c_str());
+            readAnimationChannelData(animationId, &keyTimes, &keyValues);
+            if (propertyId != 0)
+                animation = addAnimationChannel(animation, target, animationId, static_cast<int>(propertyId), keyTimes,
+                                                keyValues);
+        }
+    }
+}
+
+void Bundle::readNodeAnimations(const Reference& reference)
+{
+    unsigned int animationCount = 0;
+    if (!readUint32(&animationCount))
+        Logger::fatal(LOAD_NODE, "Failed to read the number of animations for object '%s'.", reference.id.c_str());
+    std::vector<unsigned int> keyTimes;
+    std::vector<float> keyValues;
+    for (unsigned int i = 0; i < animationCount; ++i)
+    {
+        const std::string animationId = readString();
+        unsigned int channelCount = 0;
+        if (!readUint32(&channelCount))
+            Logger::fatal(LOAD_NODE, "Failed to read the number of animation channels for animation '%s'.",
+                          animationId.c_str());
+        Animation* animation = nullptr;
+        for (unsigned int c = 0; c < channelCount; ++c)
+        {
+            const std::string targetId = readString();
+            auto tracked = _trackedNodes->find(targetId);
+            unsigned int propertyId = 0;
+            if (tracked == _trackedNodes->end())
+            {
+                if (!readUint32(&propertyId))
+                    Logger::fatal(LOAD_NODE, "Failed to skip over target attribute for animation '%s'.",
+                                  animationId.c_str());
+                for (bool floats : {false, true, true, true, false})
+                    skipArray(floats);
+                continue;
+            }
+            if (!readUint32(&propertyId))
+                Logger::fatal(LOAD_NODE, "Failed to read target attribute for animation '%s'.", animationId.c_str());
+            readAnimationChannelData(animationId, &keyTimes, &keyValues);
+            if (propertyId != 0)
+                animation = addAnimationChannel(animation, tracked->second, animationId, static_cast<int>(propertyId),
+                                                keyTimes, keyValues);
+        }
+    }
+}
+
+// --- meshes -------------------------------------------------------------------------------------------
+
+Bundle::MeshData* Bundle::readMeshData()
+{
+    unsigned int elementCount = 0;
+    if (!readUint32(&elementCount))
+        Logger::fatal(READ_MESH_DATA, "Failed to load vertex element count.");
+    if (elementCount == 0)
+        Logger::fatal(READ_MESH_DATA,
+                      "Failed to load mesh data; invalid vertex element count (must be greater than 0).");
+    // Elements are gathered as they are read: the count alone sizes nothing.
+    std::vector<VertexFormat::Element> elements;
+    uint64_t vertexSize = 0;
+    for (unsigned int i = 0; i < elementCount; ++i)
+    {
+        unsigned int usage = 0;
+        unsigned int size = 0;
+        if (!readUint32(&usage))
+            Logger::fatal(READ_MESH_DATA, "Failed to load vertex usage.");
+        if (!readUint32(&size))
+            Logger::fatal(READ_MESH_DATA, "Failed to load vertex size.");
+        // An empty element would give an empty vertex (its count divides by the vertex size), a
+        // huge one a vertex size past 32 bits.
+        vertexSize += static_cast<uint64_t>(size) * sizeof(float);
+        if (size == 0 || vertexSize > std::numeric_limits<unsigned int>::max())
+            Logger::fatal(READ_MESH_DATA,
+                          "Failed to load mesh data; invalid size %u of vertex element %u in bundle '%s'.", size, i,
+                          _path.c_str());
+        elements.emplace_back(static_cast<VertexFormat::Usage>(usage), size);
+    }
+    std::unique_ptr<MeshData> data(new MeshData(VertexFormat(elements.data(), elementCount)));
+
+    unsigned int vertexByteCount = 0;
+    if (!readUint32(&vertexByteCount))
+        Logger::fatal(READ_MESH_DATA, "Failed to load vertex byte count.");
+    if (vertexByteCount == 0)
+        Logger::fatal(READ_MESH_DATA, "Failed to load mesh data; invalid vertex byte count of 0.");
+    data->vertexCount = vertexByteCount / data->vertexFormat.getVertexSize();
+    if (vertexByteCount > static_cast<unsigned long>(bytesLeft()))
+        Logger::fatal(READ_MESH_DATA, "Failed to load vertex data.");
+    data->vertexData.resize(vertexByteCount);
+    if (!readBytes(data->vertexData.data(), vertexByteCount))
+        Logger::fatal(READ_MESH_DATA, "Failed to load vertex data.");
+
+    float box[6];
+    if (!readFloats(box, 6))
+        Logger::fatal(READ_MESH_DATA, "Failed to load mesh bounding box.");
+    data->boundingBox.set(Vector3(box[0], box[1], box[2]), Vector3(box[3], box[4], box[5]));
+    float sphere[4];
+    if (!readFloats(sphere, 4))
+        Logger::fatal(READ_MESH_DATA, "Failed to load mesh bounding sphere.");
+    data->boundingSphere.set(Vector3(sphere[0], sphere[1], sphere[2]), sphere[3]);
+
+    unsigned int partCount = 0;
+    if (!readUint32(&partCount))
+        Logger::fatal(READ_MESH_DATA, "Failed to load mesh part count.");
+    for (unsigned int i = 0; i < partCount; ++i)
+    {
+        MeshPartData part;
+        unsigned int byteCount = 0;
+        if (!readUint32(&part.primitiveType))
+            Logger::fatal(READ_MESH_DATA, "Failed to load primitive type for mesh part with index %d.", i);
+        if (!readUint32(&part.indexFormat))
+            Logger::fatal(READ_MESH_DATA, "Failed to load index format for mesh part with index %d.", i);
+        if (!readUint32(&byteCount))
+            Logger::fatal(READ_MESH_DATA, "Failed to load index byte count for mesh part with index %d.", i);
+        const unsigned int size = indexSize(part.indexFormat);
+        if (size == 0)
+            Logger::fatal(READ_MESH_DATA, "Unsupported index format for mesh part with index %d.", i);
+        if (byteCount > static_cast<unsigned long>(bytesLeft()))
+            Logger::fatal(READ_MESH_DATA, "Failed to read index data for mesh part with index %d.", i);
+        part.indexCount = byteCount / size;
+        part.indexData.resize(byteCount);
+        if (!readBytes(part.indexData.data(), byteCount))
+            Logger::fatal(READ_MESH_DATA, "Failed to read index data for mesh part with index %d.", i);
+        // Drawing and collision shapes follow the indices into the vertices.
+        for (size_t k = 0; k < part.indexCount; ++k)
+        {
+            const unsigned int index = indexAt(part.indexData.data(), size, k);
+            if (index >= data->vertexCount)
+                Logger::fatal(
+                    READ_MESH_DATA,
+                    "Index %u of mesh part with index %d is beyond the %u vertices of its mesh in bundle '%s'.", index,
+                    i, data->vertexCount, _path.c_str());
+        }
+        data->parts.push_back(std::move(part));
+    }
+    return data.release();
+}
+
+Mesh* Bundle::loadMesh(const char* id)
+{
+    const long saved = _position;
+    if (saved < 0)
+        Logger::fatal(LOAD_MESH, "Failed to save the current file position before loading mesh '%s'.", id);
+    seekTo(id, MESH);
+    std::unique_ptr<MeshData> data(readMeshData());
+
+    Held<Mesh> mesh(Mesh::createMesh(data->vertexFormat, data->vertexCount, false));
+    if (!mesh)
+        Logger::fatal(LOAD_MESH, "Failed to create mesh '%s'.", id);
+    mesh->_url = _path + "#" + id;
+    if (data->vertexCount > 0)
+        mesh->setVertexData(data->vertexData.data(), 0, data->vertexCount);
+    mesh->setBoundingBox(data->boundingBox);
+    mesh->setBoundingSphere(data->boundingSphere);
+    for (size_t i = 0; i < data->parts.size(); ++i)
+    {
+        const MeshPartData& partData = data->parts[i];
+        MeshPart* part =
+            mesh->addPart(static_cast<Mesh::PrimitiveType>(partData.primitiveType),
+                          static_cast<Mesh::IndexFormat>(partData.indexFormat), partData.indexCount, false);
+        if (!part)
+            Logger::fatal(LOAD_MESH, "Failed to create mesh part (with index %d) for mesh '%s'.", static_cast<int>(i),
+                          id);
+        if (partData.indexCount > 0)
+            part->setIndexData(partData.indexData.data(), 0, partData.indexCount);
+    }
+    data.reset();
+    if (!seekSet(saved))
+        Logger::fatal(LOAD_MESH, "Failed to restore file pointer after loading mesh '%s'.", id);
+    return mesh.release();
+}
+
+Bundle::MeshData* Bundle::readMeshData(const char* url)
+{
+    if (!url || url[0] == '\0')
+        Logger::fatal(READ_MESH_DATA, "Mesh data URL must be non-empty.");
+    const char* hash = std::strchr(url, '#');
+    if (!hash)
+        Logger::fatal(READ_MESH_DATA, "Invalid mesh data URL '%s' (must be of the form 'bundle#id').", url);
+    const std::string path(url, hash);
+    Held<Bundle> bundle(Bundle::create(path.c_str()));
+    if (!bundle)
+        Logger::fatal(READ_MESH_DATA, "Failed to load bundle '%s'.", path.c_str());
+    bundle->seekTo(hash + 1, MESH);
+    return bundle->readMeshData();
+}
+
+// --- fonts ----------------------------------------------------------------------------------------------
+
+Font* Bundle::loadFont(const char* id)
+{
+    seekTo(id, FONT);
+    const std::string family = readString();
+    if (family.empty())
+        Logger::fatal(LOAD_FONT, "Failed to read font family for font '%s'.", id);
+    unsigned int style = 0;
+    if (!readUint32(&style))
+        Logger::fatal(LOAD_FONT, "Failed to read style for font '%s'.", id);
+    unsigned int sizeCount = 1;
+    if (_minor >= 4 && !readUint32(&sizeCount))
+        Logger::fatal(LOAD_FONT, "Failed to read font size count for font '%s'.", id);
+
+    Held<Font> result;
+    for (unsigned int s = 0; s < sizeCount; ++s)
+    {
+        unsigned int size = 0;
+        if (!readUint32(&size))
+            Logger::fatal(LOAD_FONT, "Failed to read size for font '%s'.", id);
+        readString(); // the character set: the glyphs say which characters there are
+        unsigned int glyphCount = 0;
+        if (!readUint32(&glyphCount))
+            Logger::fatal(LOAD_FONT, "Failed to read glyph count for font '%s'.", id);
+        if (glyphCount == 0)
+            Logger::fatal(LOAD_FONT, "Invalid glyph count (must be greater than 0) for font '%s'.", id);
+        if (glyphCount > static_cast<unsigned long>(bytesLeft()) / 24)
+            Logger::fatal(LOAD_FONT, "Failed to read glyphs for font '%s'.", id);
+        std::vector<Font::Glyph> glyphs(glyphCount);
+        for (Font::Glyph& glyph : glyphs)
+        {
+            if (!readUint32(&glyph.code) || !readUint32(&glyph.width) || !readFloats(glyph.uvs, 4))
+                Logger::fatal(LOAD_FONT, "Failed to read glyphs for font '%s'.", id);
+        }
+        unsigned int width = 0;
+        unsigned int height = 0;
+        unsigned int byteCount = 0;
+        if (!readUint32(&width))
+            Logger::fatal(LOAD_FONT, "Failed to read texture width for font '%s'.", id);
+        if (!readUint32(&height))
+            Logger::fatal(LOAD_FONT, "Failed to read texture height for font '%s'.", id);
+        if (!readUint32(&byteCount))
+            Logger::fatal(LOAD_FONT, "Failed to read texture byte count for font '%s'.", id);
+        if (static_cast<uint64_t>(byteCount) != static_cast<uint64_t>(width) * height)
+            Logger::fatal(LOAD_FONT, "Invalid texture byte count for font '%s'.", id);
+        if (byteCount > static_cast<unsigned long>(bytesLeft()))
+            Logger::fatal(LOAD_FONT, "Failed to read texture data for font '%s'.", id);
+        std::vector<unsigned char> texels(byteCount);
+        if (!readBytes(texels.data(), byteCount))
+            Logger::fatal(LOAD_FONT, "Failed to read texture data for font '%s'.", id);
+        unsigned int format = Font::BITMAP;
+        if (_minor >= 3 && !readUint32(&format))
+            Logger::fatal(LOAD_FONT, "Failed to font format'%u'.", format);
+
+        Held<Texture> texture(Texture::create(Texture::ALPHA, width, height, texels.data(), true));
+        if (!texture)
+            Logger::fatal(LOAD_FONT, "Failed to create texture for font '%s'.", id);
+        Font* font = Font::create(family.c_str(), size, glyphs.data(), glyphCount, texture.get(),
+                                  static_cast<Font::Format>(format));
+        if (!font)
+            continue;
+        font->setPath(_path.c_str());
+        font->setId(id);
+        if (!result)
+            result.reset(font);
+        else
+            result->addSizeVariant(font);
+    }
+    return result.release();
+}
+
+} // namespace tessera

@@ -1,0 +1,368 @@
+#include "graphics/Model.h"
+
+#include "foundation/Logger.h"
+#include "graphics/Effect.h"
+#include "graphics/Material.h"
+#include "graphics/Mesh.h"
+#include "graphics/MeshPart.h"
+#include "graphics/MeshSkin.h"
+#include "graphics/Pass.h"
+#include "graphics/Technique.h"
+#include "graphics/VertexAttributeBinding.h"
+#include "scene/Node.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace tessera
+{
+
+namespace
+{
+
+template <class Visit>
+void forEachPass(Material* material, Visit visit)
+{
+    for (unsigned int t = 0; t < material->getTechniqueCount(); ++t)
+    {
+        Technique* technique = material->getTechniqueByIndex(t);
+        for (unsigned int p = 0; technique && p < technique->getPassCount(); ++p)
+        {
+            if (Pass* pass = technique->getPassByIndex(p))
+                visit(pass);
+        }
+    }
+}
+
+/** Triangles as line loops; false for any other primitive, which then draws as it is. */
+bool drawWireframe(Mesh* mesh)
+{
+    const unsigned int vertexCount = mesh->getVertexCount();
+    switch (mesh->getPrimitiveType())
+    {
+    case Mesh::TRIANGLES:
+        for (unsigned int i = 0; i + 2 < vertexCount; i += 3)
+            glDrawArrays(GL_LINE_LOOP, static_cast<GLint>(i), 3);
+        return true;
+    case Mesh::TRIANGLE_STRIP:
+        for (unsigned int i = 2; i < vertexCount; ++i)
+            glDrawArrays(GL_LINE_LOOP, static_cast<GLint>(i - 2), 3);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool drawWireframe(MeshPart* part)
+{
+    const unsigned int indexCount = part->getIndexCount();
+    std::uintptr_t indexSize = 0;
+    switch (part->getIndexFormat())
+    {
+    case Mesh::INDEX8:
+        indexSize = 1;
+        break;
+    case Mesh::INDEX16:
+        indexSize = 2;
+        break;
+    case Mesh::INDEX32:
+        indexSize = 4;
+        break;
+    default:
+        Logger::fatal("tessera::drawWireframe", "Unsupported index format (%d).",
+                      static_cast<int>(part->getIndexFormat()));
+    }
+    const GLenum format = static_cast<GLenum>(part->getIndexFormat());
+
+    switch (part->getPrimitiveType())
+    {
+    case Mesh::TRIANGLES:
+    {
+        // The last triangle of a count that is not a multiple of three reads no index past the
+        // buffer: its loop is cut to the indices there are.
+        const unsigned int triangles = (indexCount + 2) / 3;
+        for (unsigned int i = 0; i < triangles; ++i)
+        {
+            const GLsizei count = static_cast<GLsizei>(std::min(3u, indexCount - i * 3));
+            glDrawElements(GL_LINE_LOOP, count, format, reinterpret_cast<const void*>(i * 3 * indexSize));
+        }
+        return true;
+    }
+    case Mesh::TRIANGLE_STRIP:
+        for (unsigned int i = 2; i < indexCount; ++i)
+            glDrawElements(GL_LINE_LOOP, 3, format, reinterpret_cast<const void*>((i - 2) * indexSize));
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+Model::Model(Mesh* mesh) : _mesh(mesh), _partCount(mesh->getPartCount())
+{
+    _mesh->addRef();
+}
+
+Model::~Model()
+{
+    // Nodes let their model go before they die, so none can be left here; the skin's joints and
+    // the materials are the model's own.
+    safeRelease(_material);
+    if (_partMaterials)
+    {
+        for (unsigned int i = 0; i < _partCount; ++i)
+            safeRelease(_partMaterials[i]);
+        delete[] _partMaterials;
+    }
+    delete _skin;
+    safeRelease(_mesh);
+}
+
+Model* Model::create(Mesh* mesh)
+{
+    return mesh ? new Model(mesh) : nullptr;
+}
+
+unsigned int Model::getMeshPartCount() const
+{
+    return _mesh->getPartCount();
+}
+
+Material* Model::getMaterial(int partIndex) const
+{
+    if (partIndex < 0)
+        return _material;
+    if (static_cast<unsigned int>(partIndex) >= _partCount)
+        return nullptr;
+    if (_partMaterials && _partMaterials[partIndex])
+        return _partMaterials[partIndex];
+    return _material;
+}
+
+bool Model::hasMaterial(unsigned int partIndex) const
+{
+    return partIndex < _partCount && _partMaterials && _partMaterials[partIndex];
+}
+
+void Model::validatePartCount()
+{
+    const unsigned int partCount = _mesh->getPartCount();
+    if (partCount == _partCount)
+        return;
+    if (_partMaterials)
+    {
+        auto** materials = new Material*[partCount]();
+        const unsigned int kept = std::min(partCount, _partCount);
+        std::copy(_partMaterials, _partMaterials + kept, materials);
+        // Parts a mesh lost take their materials with them.
+        for (unsigned int i = kept; i < _partCount; ++i)
+            safeRelease(_partMaterials[i]);
+        delete[] _partMaterials;
+        _partMaterials = materials;
+    }
+    _partCount = partCount;
+}
+
+void Model::setMaterial(Material* material, int partIndex)
+{
+    Material* replaced = nullptr;
+    if (partIndex == -1)
+    {
+        replaced = _material;
+        _material = nullptr;
+        if (material)
+        {
+            material->addRef();
+            _material = material;
+        }
+    }
+    else if (partIndex >= 0 && static_cast<unsigned int>(partIndex) < getMeshPartCount())
+    {
+        validatePartCount();
+        if (!_partMaterials)
+            _partMaterials = new Material*[_partCount]();
+        replaced = _partMaterials[partIndex];
+        _partMaterials[partIndex] = nullptr;
+        if (material)
+        {
+            material->addRef();
+            _partMaterials[partIndex] = material;
+        }
+    }
+    else
+    {
+        return;
+    }
+
+    if (replaced)
+    {
+        unbindMaterial(replaced);
+        replaced->release();
+    }
+    if (material)
+        bindMaterial(material);
+}
+
+void Model::unbindMaterial(Material* material)
+{
+    forEachPass(material, [](Pass* pass) { pass->setVertexAttributeBinding(nullptr); });
+}
+
+void Model::bindMaterial(Material* material)
+{
+    forEachPass(material,
+                [this](Pass* pass)
+                {
+                    VertexAttributeBinding* binding = VertexAttributeBinding::create(_mesh, pass->getEffect());
+                    pass->setVertexAttributeBinding(binding);
+                    safeRelease(binding);
+                });
+    if (_node)
+        material->setNodeBinding(_node);
+}
+
+Material* Model::setMaterial(const char* vshPath, const char* fshPath, const char* defines, int partIndex)
+{
+    Material* material = Material::create(vshPath, fshPath, defines);
+    if (!material)
+        Logger::fatal("tessera::Model::setMaterial", "Failed to create material for model.");
+    setMaterial(material, partIndex);
+    Material* stored = getMaterial(partIndex) == material ? material : nullptr;
+    material->release();
+    return stored;
+}
+
+Material* Model::setMaterial(const char* materialPath, int partIndex)
+{
+    Material* material = Material::create(materialPath);
+    if (!material)
+        Logger::fatal("tessera::Model::setMaterial", "Failed to create material for model.");
+    setMaterial(material, partIndex);
+    Material* stored = getMaterial(partIndex) == material ? material : nullptr;
+    material->release();
+    return stored;
+}
+
+void Model::setSkin(MeshSkin* skin)
+{
+    if (_skin == skin)
+        return;
+    delete _skin;
+    _skin = skin;
+    if (_skin)
+        _skin->_model = this;
+}
+
+void Model::setNode(Node* node)
+{
+    _node = node;
+    // Always re-bound: a material keeps the last node it was given, which may be another node
+    // that borrowed this model for a while.
+    if (_material)
+        _material->setNodeBinding(node);
+    if (_partMaterials)
+    {
+        for (unsigned int i = 0; i < _partCount; ++i)
+        {
+            if (_partMaterials[i])
+                _partMaterials[i]->setNodeBinding(node);
+        }
+    }
+}
+
+void Model::addHolder(Node* node)
+{
+    _holders.push_back(node);
+    setNode(node);
+}
+
+void Model::removeHolder(Node* node)
+{
+    auto found = std::find(_holders.rbegin(), _holders.rend(), node);
+    if (found == _holders.rend())
+        return;
+    _holders.erase(std::next(found).base());
+    if (_node == node)
+        setNode(_holders.empty() ? nullptr : _holders.back());
+}
+
+unsigned int Model::draw(bool wireframe)
+{
+    const unsigned int partCount = _mesh->getPartCount();
+    if (partCount == 0)
+    {
+        if (!_material)
+            return 0;
+        Technique* technique = _material->getTechnique();
+        for (unsigned int p = 0; technique && p < technique->getPassCount(); ++p)
+        {
+            Pass* pass = technique->getPassByIndex(p);
+            pass->bind();
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+            if (!wireframe || !drawWireframe(_mesh))
+                glDrawArrays(static_cast<GLenum>(_mesh->getPrimitiveType()), 0,
+                             static_cast<GLsizei>(_mesh->getVertexCount()));
+            pass->unbind();
+        }
+        return 0;
+    }
+
+    for (unsigned int i = 0; i < partCount; ++i)
+    {
+        MeshPart* part = _mesh->getPart(i);
+        // A part the mesh gained after the part materials were set has no slot: it uses the
+        // shared material.
+        Material* material = i < _partCount && _partMaterials && _partMaterials[i] ? _partMaterials[i] : _material;
+        if (!part || !material)
+            continue;
+        Technique* technique = material->getTechnique();
+        for (unsigned int p = 0; technique && p < technique->getPassCount(); ++p)
+        {
+            Pass* pass = technique->getPassByIndex(p);
+            pass->bind();
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, part->getIndexBuffer());
+            if (!wireframe || !drawWireframe(part))
+                glDrawElements(static_cast<GLenum>(part->getPrimitiveType()),
+                               static_cast<GLsizei>(part->getIndexCount()), static_cast<GLenum>(part->getIndexFormat()),
+                               nullptr);
+            pass->unbind();
+        }
+    }
+    return partCount;
+}
+
+Model* Model::clone(NodeCloneContext& context)
+{
+    Model* copy = Model::create(_mesh);
+    if (!copy)
+        Logger::fatal("tessera::Model::clone", "Failed to clone model.");
+    if (_skin)
+        copy->setSkin(_skin->clone(context));
+    if (_material)
+    {
+        Material* material = _material->clone(context);
+        if (!material)
+            Logger::fatal("tessera::Model::clone", "Failed to clone material for model.");
+        copy->setMaterial(material);
+        material->release();
+    }
+    if (_partMaterials)
+    {
+        for (unsigned int i = 0; i < _partCount; ++i)
+        {
+            if (!_partMaterials[i])
+                continue;
+            Material* material = _partMaterials[i]->clone(context);
+            if (!material)
+                Logger::fatal("tessera::Model::clone", "Failed to clone material for model.");
+            copy->setMaterial(material, static_cast<int>(i));
+            material->release();
+        }
+    }
+    return copy;
+}
+
+} // namespace tessera

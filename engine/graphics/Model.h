@@ -1,0 +1,91 @@
+#pragma once
+
+#include "foundation/Ref.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace tessera
+{
+
+class Material;
+class Mesh;
+class MeshSkin;
+class Node;
+class NodeCloneContext;
+
+/**
+ * The drawable attachment of a node: one mesh, a material shared by all its parts and,
+ * optionally, materials of individual parts; a skin when the vertices follow joints.
+ */
+class Model : public Ref
+{
+    friend class Node;
+
+public:
+    /** Holds a reference on the mesh; null for a null mesh. */
+    static Model* create(Mesh* mesh);
+
+    Mesh* getMesh() const { return _mesh; }
+    unsigned int getMeshPartCount() const;
+
+    /**
+     * The shared material for a negative index; for a part, its own material or else the shared
+     * one; null for an index beyond the parts.
+     */
+    Material* getMaterial(int partIndex = -1) const;
+    /** Whether the part has a material of its own. */
+    bool hasMaterial(unsigned int partIndex) const;
+
+    /**
+     * Sets the shared material (index -1) or a part's material, and gives each of its passes a
+     * vertex binding for this mesh. Null releases the material the slot held. An index beyond
+     * the parts changes nothing.
+     */
+    void setMaterial(Material* material, int partIndex = -1);
+    void setMaterial(std::nullptr_t, int partIndex = -1) { setMaterial(static_cast<Material*>(nullptr), partIndex); }
+    /** A material over two shader files; one that cannot be made is fatal. */
+    Material* setMaterial(const char* vshPath, const char* fshPath, const char* defines = nullptr, int partIndex = -1);
+    /** A material from a material file; one that cannot be made is fatal. */
+    Material* setMaterial(const char* materialPath, int partIndex = -1);
+
+    MeshSkin* getSkin() const { return _skin; }
+    /** The model owns the skin from now on and deletes the one it had. */
+    void setSkin(MeshSkin* skin);
+
+    Node* getNode() const { return _node; }
+    /** The node whose matrices the materials read; Node::setModel calls it. */
+    void setNode(Node* node);
+
+    /** Draws every part (or the whole vertex range of a part-less mesh); returns the part count. */
+    unsigned int draw(bool wireframe = false);
+
+    /** A model over the same mesh with copies of the materials and skin. */
+    Model* clone(NodeCloneContext& context);
+
+private:
+    explicit Model(Mesh* mesh);
+    ~Model() override;
+    Model(const Model&) = delete;
+    Model& operator=(const Model&) = delete;
+
+    /** Resizes the part-material array to the mesh's current part count. */
+    void validatePartCount();
+    void bindMaterial(Material* material);
+    static void unbindMaterial(Material* material);
+
+    // Node::setModel lends a model to a node for a while; when that node lets it go, the model
+    // returns to the node still holding it.
+    void addHolder(Node* node);
+    void removeHolder(Node* node);
+
+    Mesh* _mesh = nullptr;
+    Material* _material = nullptr;
+    unsigned int _partCount = 0;
+    Material** _partMaterials = nullptr;
+    Node* _node = nullptr;
+    MeshSkin* _skin = nullptr;
+    std::vector<Node*> _holders;
+};
+
+} // namespace tessera

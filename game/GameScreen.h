@@ -1,0 +1,47 @@
+#pragma once
+
+#include "GameComponent.h"
+
+namespace tessera
+{
+class Node;
+class Scene;
+} // namespace tessera
+
+/**
+ * The top of a component tree: one whole screen of the game. It owns its children and, when it
+ * has one, a scene. The game replaces the screen once it is done.
+ */
+class GameScreen : public GameComponent
+{
+public:
+    explicit GameScreen(MainGame* game);
+    /** Deletes the children, clears the game's current scene and releases the screen's scene. */
+    ~GameScreen() override;
+
+    /**
+     * Clears colour and depth to black and depth 1; with a scene, draws it and then updates the
+     * children once more (after the scene was drawn).
+     */
+    void render(float elapsedTime) override;
+
+    /** Called when the screen has finished (after done was set). */
+    virtual void onFinished();
+
+    /** Set when the screen wants to be replaced; the game looks after every update. */
+    bool isDone() const { return _done; }
+    void setDone(bool done) { _done = done; }
+
+    tessera::Scene* getScene() const { return _scene; }
+
+protected:
+    /** Holds a reference on the scene and lets go of the previous one. */
+    void setScene(tessera::Scene* scene);
+
+private:
+    // The scene visit's step: draws the node's model when the node is active.
+    bool drawNode(tessera::Node* node);
+
+    bool _done = false;
+    tessera::Scene* _scene = nullptr;
+};

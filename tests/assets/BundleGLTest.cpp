@@ -1,0 +1,321 @@
+// Bundles whose objects live in GPU memory: meshes and their parts, models with skins and
+// joints, fonts with their sizes, and the game's own bundles.
+#include "BundleFiles.h"
+#include "tools/BundleBytes.h"
+
+#include "assets/Bundle.h"
+#include "core/FileSystem.h"
+#include "graphics/Font.h"
+#include "graphics/Joint.h"
+#include "graphics/Mesh.h"
+#include "graphics/MeshPart.h"
+#include "graphics/MeshSkin.h"
+#include "graphics/Model.h"
+#include "scene/Light.h"
+#include "scene/Node.h"
+#include "scene/Scene.h"
+#include "support/GLContext.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+using namespace tessera;
+using namespace tessera::test;
+
+namespace
+{
+
+class BundleGLTest : public GLTest
+{
+protected:
+    Bundle* open(const std::string& name, const std::vector<std::uint8_t>& bytes)
+    {
+        _folder.writeBytes(name, std::vector<unsigned char>(bytes.begin(), bytes.end()));
+        return Bundle::create(name.c_str());
+    }
+
+    TempFolder _folder;
+};
+
+b::Node node(const std::string& id, std::uint32_t type = b::NODE_PLAIN, float y = 0.0f)
+{
+    b::Node n;
+    n.id = id;
+    n.type = type;
+    n.transform = translation(0, y, 0);
+    return n;
+}
+
+b::Matrix scaled(float s)
+{
+    b::Matrix m = b::identityMatrix();
+    m[0] = m[5] = m[10] = s;
+    return m;
+}
+
+TEST_F(BundleGLTest, MeshWithPartsRoundTripsAndTheNodeRecordCarriesOnAfterIt)
+{
+    b::BundleWriter writer;
+    b::Mesh mesh = quadMesh();
+    b::MeshPart second;
+    second.indexFormat = b::INDEX32;
+    second.indices = {3, 2, 1};
+    mesh.parts.push_back(second);
+    writer.addMesh("quadMesh", mesh);
+    b::Node holder = node("holder");
+    holder.model.mesh = "quadMesh";
+    holder.light.type = b::LIGHT_POINT;
+    holder.light.range = 3.0f;
+    holder.children = {node("after", b::NODE_PLAIN, 5.0f)};
+    writer.addNode(holder);
+    Bundle* bundle = open("quad.qmf", writer.bytes());
+    ASSERT_NE(bundle, nullptr);
+
+    Mesh* loaded = bundle->loadMesh("quadMesh");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_STREQ(loaded->getUrl(), "quad.qmf#quadMesh");
+    EXPECT_EQ(loaded->getVertexCount(), 4u);
+    EXPECT_EQ(loaded->getVertexSize(), 12u);
+    ASSERT_EQ(loaded->getPartCount(), 2u);
+    EXPECT_EQ(loaded->getPart(0)->getIndexCount(), 6u);
+    EXPECT_EQ(loaded->getPart(1)->getIndexFormat(), Mesh::INDEX32);
+    EXPECT_FLOAT_EQ(loaded->getBoundingBox().max.x, 1.0f);
+    EXPECT_FLOAT_EQ(loaded->getBoundingSphere().radius, mesh.sphereRadius);
+    loaded->release();
+
+    Node* n = bundle->loadNode("holder");
+    ASSERT_NE(n, nullptr);
+    ASSERT_NE(n->getModel(), nullptr);
+    EXPECT_EQ(n->getModel()->getMesh()->getPartCount(), 2u);
+    EXPECT_EQ(n->getModel()->getMaterial(), nullptr); // no "quad.material" beside the bundle
+    ASSERT_NE(n->getLight(), nullptr);
+    EXPECT_FLOAT_EQ(n->getLight()->getRange(), 3.0f);
+    ASSERT_NE(n->findNode("after"), nullptr);
+    EXPECT_FLOAT_EQ(n->findNode("after")->getTranslationY(), 5.0f);
+    n->release();
+    bundle->release();
+}
+
+// rig (plain) > hip (joint) > knee (joint); "body" carries a model skinned to hip and knee.
+b::Scene skinnedScene(bool bindPoses)
+{
+    b::Node rig = node("rig");
+    b::Node hip = node("hip", b::NODE_JOINT, 1.0f);
+    hip.children = {node("knee", b::NODE_JOINT, 2.0f)};
+    rig.children = {hip};
+    b::Node body = node("body");
+    body.model.mesh = "quadMesh";
+    body.model.hasSkin = true;
+    body.model.skin.bindShape = scaled(2.0f);
+    body.model.skin.joints = {"hip", "knee"};
+    if (bindPoses)
+        body.model.skin.inverseBindPoses = {scaled(3.0f), scaled(4.0f)};
+    b::Scene scene;
+    scene.nodes = {body, rig};
+    return scene;
+}
+
+TEST_F(BundleGLTest, SkinnedModelFindsItsJointsAndRootJoint)
+{
+    b::BundleWriter writer;
+    writer.addMesh("quadMesh", quadMesh());
+    writer.addScene("scene", skinnedScene(true));
+    Bundle* bundle = open("skin.qmf", writer.bytes());
+    ASSERT_NE(bundle, nullptr);
+    Scene* scene = bundle->loadScene();
+    ASSERT_NE(scene, nullptr);
+
+    Node* body = scene->findNode("body");
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(body->getModel(), nullptr);
+    MeshSkin* skin = body->getModel()->getSkin();
+    ASSERT_NE(skin, nullptr);
+    EXPECT_FLOAT_EQ(skin->getBindShape().m[0], 2.0f);
+    ASSERT_EQ(skin->getJointCount(), 2u);
+    Joint* hip = skin->getJoint(0u);
+    Joint* knee = skin->getJoint(1u);
+    ASSERT_NE(hip, nullptr);
+    ASSERT_NE(knee, nullptr);
+    EXPECT_STREQ(hip->getId(), "hip");
+    EXPECT_EQ(knee->getParent(), hip);
+    EXPECT_EQ(scene->findNode("hip"), hip);
+    EXPECT_FLOAT_EQ(hip->getInverseBindPose().m[0], 3.0f);
+    EXPECT_FLOAT_EQ(knee->getInverseBindPose().m[5], 4.0f);
+    EXPECT_EQ(skin->getRootJoint(), hip);
+    EXPECT_STREQ(skin->getRootNode()->getId(), "rig");
+    scene->release();
+    bundle->release();
+}
+
+TEST_F(BundleGLTest, SkinWithoutBindPosesLeavesTheJointsPosesAlone)
+{
+    b::BundleWriter writer;
+    writer.addMesh("quadMesh", quadMesh());
+    writer.addScene("scene", skinnedScene(false));
+    Bundle* bundle = open("skin.qmf", writer.bytes());
+    ASSERT_NE(bundle, nullptr);
+    Scene* scene = bundle->loadScene("scene");
+    ASSERT_NE(scene, nullptr);
+    MeshSkin* skin = scene->findNode("body")->getModel()->getSkin();
+    ASSERT_EQ(skin->getJointCount(), 2u);
+    ASSERT_NE(skin->getJoint(1u), nullptr);
+    EXPECT_TRUE(skin->getJoint(1u)->getInverseBindPose().isIdentity());
+    scene->release();
+    bundle->release();
+}
+
+TEST_F(BundleGLTest, LoadNodeOfASkinnedModelReadsTheJointsFromTheBundle)
+{
+    b::BundleWriter writer;
+    writer.addMesh("quadMesh", quadMesh());
+    b::Scene scene = skinnedScene(true);
+    for (const b::Node& n : scene.nodes)
+        writer.addNode(n);
+    Bundle* bundle = open("parts.qmf", writer.bytes());
+    ASSERT_NE(bundle, nullptr);
+    Node* body = bundle->loadNode("body");
+    ASSERT_NE(body, nullptr);
+    MeshSkin* skin = body->getModel()->getSkin();
+    ASSERT_NE(skin->getJoint(0u), nullptr);
+    ASSERT_NE(skin->getJoint(1u), nullptr);
+    EXPECT_EQ(skin->getJoint(1u)->getParent(), skin->getJoint(0u));
+    EXPECT_EQ(skin->getRootJoint(), skin->getJoint(0u));
+    EXPECT_STREQ(skin->getRootNode()->getId(), "rig");
+    body->release();
+    bundle->release();
+}
+
+TEST_F(BundleGLTest, ASkippedRecordMakesNothingEvenWithASkin)
+{
+    // "a" names "b" twice; the second record is skipped (the first is already under "a") and its
+    // skinned model is parsed without being made: a skin made and dropped there would be freed
+    // while its joints wait to be resolved.
+    RawBundle raw;
+    raw.ref("a", b::OBJECT_NODE).u32(1).identity().str("").u32(2);
+    raw.ref("b", b::OBJECT_NODE).u32(1).identity().str("a").u32(0).u8(0).u8(0).str("");
+    raw.ref("b", b::OBJECT_NODE).u32(1).identity().str("a").u32(0).u8(0).u8(0);
+    raw.str("#m").u8(1).identity().u32(1).str("#j").u32(0).u32(0);
+    raw.u8(0).u8(0).str("");
+    raw.ref("m", b::OBJECT_MESH).u32(1).u32(b::POSITION).u32(3).u32(12).f32(0).f32(0).f32(0);
+    for (int i = 0; i < 10; ++i)
+        raw.f32(0);
+    raw.u32(0);
+    raw.ref("j", b::OBJECT_NODE).u32(2).identity().str("").u32(0).u8(0).u8(0).str("");
+    Bundle* bundle = open("skip.qmf", raw.bytes());
+    ASSERT_NE(bundle, nullptr);
+    Node* a = bundle->loadNode("a");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->getChildCount(), 1u);
+    EXPECT_EQ(a->getFirstChild()->getModel(), nullptr);
+    a->release();
+    bundle->release();
+}
+
+b::FontSize fontSize(std::uint32_t size, std::uint32_t format)
+{
+    b::FontSize s;
+    s.size = size;
+    s.characterSet = " !";
+    s.glyphs = {{32, 5, 0, 0, 0.5f, 1}, {33, 3, 0.5f, 0, 1, 1}};
+    s.textureWidth = 4;
+    s.textureHeight = 2;
+    s.texture = {0, 1, 2, 3, 4, 5, 6, 7};
+    s.format = format;
+    return s;
+}
+
+TEST_F(BundleGLTest, FontsByVersion)
+{
+    struct Case
+    {
+        std::uint8_t minor;
+        std::vector<b::FontSize> sizes;
+        Font::Format format;
+    };
+    const Case cases[] = {
+        {2, {fontSize(16, b::FONT_BITMAP)}, Font::BITMAP},
+        {3, {fontSize(16, b::FONT_DISTANCE_FIELD)}, Font::DISTANCE_FIELD},
+        {4, {fontSize(16, b::FONT_BITMAP), fontSize(32, b::FONT_BITMAP)}, Font::BITMAP},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.minor));
+        b::BundleWriter writer(1, c.minor);
+        b::Font font;
+        font.family = "Sans";
+        font.style = b::FONT_BOLD;
+        font.sizes = c.sizes;
+        writer.addFont("sans", font);
+        const std::string name = "f" + std::to_string(c.minor) + ".qmf";
+        Bundle* bundle = open(name, writer.bytes());
+        ASSERT_NE(bundle, nullptr);
+        Font* loaded = bundle->loadFont("sans");
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_STREQ(loaded->getFamily(), "Sans");
+        EXPECT_EQ(loaded->getStyle(), Font::PLAIN);
+        EXPECT_EQ(loaded->getFormat(), c.format);
+        EXPECT_STREQ(loaded->getPath(), name.c_str());
+        EXPECT_STREQ(loaded->getId(), "sans");
+        ASSERT_EQ(loaded->getSizeCount(), c.sizes.size());
+        EXPECT_EQ(loaded->getSize(0), 16u);
+        if (c.sizes.size() == 2)
+        {
+            EXPECT_EQ(loaded->getSize(1), 32u);
+        }
+        loaded->release();
+        bundle->release();
+    }
+}
+
+TEST_F(BundleGLTest, FontWithoutSizesIsNull)
+{
+    b::BundleWriter writer;
+    b::Font font;
+    font.family = "Sans";
+    writer.addFont("sans", font);
+    Bundle* bundle = open("empty.qmf", writer.bytes());
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_EQ(bundle->loadFont("sans"), nullptr);
+    bundle->release();
+}
+
+TEST_F(BundleGLTest, TheGamesBundlesLoad)
+{
+    FileSystem::setResourcePath(TESSERA_RESOURCE_DIR "/");
+    std::ifstream in(TESSERA_RESOURCE_DIR "/models/Cars.qmf", std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const bundle_test::Header header = bundle_test::readHeader(bytes);
+    Bundle* cars = Bundle::create("models/Cars.qmf");
+    ASSERT_NE(cars, nullptr);
+    ASSERT_EQ(cars->getObjectCount(), header.references.size());
+    unsigned int nodes = 0;
+    for (const bundle_test::Reference& reference : header.references)
+    {
+        if (reference.type != b::OBJECT_NODE)
+            continue;
+        Node* n = cars->loadNode(reference.id.c_str());
+        ASSERT_NE(n, nullptr) << reference.id;
+        ASSERT_NE(n->getModel(), nullptr) << reference.id;
+        EXPECT_GT(n->getModel()->getMesh()->getVertexCount(), 0u) << reference.id;
+        EXPECT_GT(n->getModel()->getMesh()->getPartCount(), 0u) << reference.id;
+        n->release();
+        ++nodes;
+    }
+    EXPECT_GT(nodes, 0u);
+    cars->release();
+
+    Bundle* fonts = Bundle::create("Font.qmf");
+    ASSERT_NE(fonts, nullptr);
+    Font* font = fonts->loadFont(fonts->getObjectId(0));
+    ASSERT_NE(font, nullptr);
+    EXPECT_TRUE(font->isCharacterSupported('A'));
+    EXPECT_STREQ(font->getPath(), "Font.qmf");
+    font->release();
+    fonts->release();
+}
+
+} // namespace
