@@ -1,6 +1,11 @@
 #include "bindings/Bindings.h"
 
 #include "bindings/TargetMembers.h"
+#include "graphics/Joint.h"
+#include "graphics/Material.h"
+#include "graphics/Mesh.h"
+#include "graphics/MeshSkin.h"
+#include "graphics/Model.h"
 #include "math/BoundingSphere.h"
 #include "math/Frustum.h"
 #include "math/Ray.h"
@@ -144,7 +149,8 @@ void bindTransform(lua_State* L)
 }
 
 // Node's hierarchy and search.
-void nodeTree(ClassBinding<Node>& c)
+template <class T>
+void nodeTree(ClassBinding<T>& c)
 {
     c.method("addChild", &Node::addChild)
         .method("removeChild", &Node::removeChild)
@@ -163,7 +169,8 @@ void nodeTree(ClassBinding<Node>& c)
             { return self->findNode(id, recursive, exact); });
 }
 
-void nodeMatrices(ClassBinding<Node>& c)
+template <class T>
+void nodeMatrices(ClassBinding<T>& c)
 {
     c.method("getWorldMatrix", &Node::getWorldMatrix)
         .method("getWorldViewMatrix", &Node::getWorldViewMatrix)
@@ -186,15 +193,13 @@ void nodeMatrices(ClassBinding<Node>& c)
         .method("getBoundingSphere", &Node::getBoundingSphere);
 }
 
-void bindNode(lua_State* L)
+// Everything a node offers, bound again for joints.
+template <class T>
+void nodeMembers(ClassBinding<T>& c)
 {
-    ClassBinding<Node> c(L, "Node");
-    c.base<Transform, AnimationTarget, ScriptTarget>()
-        .members(transformMembers<Node>)
-        .members(nodeTree)
-        .members(nodeMatrices)
-        .staticMethod(
-            "create", []() { return owned(Node::create()); }, [](const char* id) { return owned(Node::create(id)); })
+    c.members(transformMembers<T>)
+        .members(nodeTree<T>)
+        .members(nodeMatrices<T>)
         .method("getId", &Node::getId)
         .method("setId", &Node::setId)
         .method("getType", &Node::getType)
@@ -205,19 +210,40 @@ void bindNode(lua_State* L)
         .method("hasTag", &Node::hasTag)
         .method("getTag", &Node::getTag)
         .method(
-            "setTag", [](Node* self, const char* name) { self->setTag(name); },
-            [](Node* self, const char* name, const char* value) { self->setTag(name, value); })
+            "setTag", [](T* self, const char* name) { self->setTag(name); },
+            [](T* self, const char* name, const char* value) { self->setTag(name, value); })
         .method("getCamera", &Node::getCamera)
         .method("setCamera", &Node::setCamera)
         .method("getLight", &Node::getLight)
         .method("setLight", &Node::setLight)
+        .method("getModel", &Node::getModel)
+        .method("setModel", &Node::setModel)
         .method(
-            "clone", [](const Node* self) { return owned(self->clone()); },
-            [](const Node* self, NodeCloneContext& context) { return owned(self->clone(context)); })
+            "clone", [](const T* self) { return owned(self->clone()); },
+            [](const T* self, NodeCloneContext& context) { return owned(self->clone(context)); })
         .method("cloneSingleNode",
-                [](const Node* self, NodeCloneContext& context) { return owned(self->cloneSingleNode(context)); })
-        .method("cloneInto", &Node::cloneInto)
+                [](const T* self, NodeCloneContext& context) { return owned(self->cloneSingleNode(context)); })
+        .method("cloneInto", &Node::cloneInto);
+}
+
+void bindNode(lua_State* L)
+{
+    ClassBinding<Node> c(L, "Node");
+    c.base<Transform, AnimationTarget, ScriptTarget>()
+        .members(nodeMembers<Node>)
+        .staticMethod(
+            "create", []() { return owned(Node::create()); }, [](const char* id) { return owned(Node::create(id)); })
         .enumeration<Node::Type>();
+}
+
+void bindJoint(lua_State* L)
+{
+    ClassBinding<Joint>(L, "Joint")
+        .base<Node, Transform, AnimationTarget, ScriptTarget>()
+        .members(nodeMembers<Joint>)
+        .staticMethod("create", [](const char* id) { return owned(Joint::create(id)); })
+        .method("getInverseBindPose", &Joint::getInverseBindPose)
+        .method("setInverseBindPose", &Joint::setInverseBindPose);
 }
 
 void bindNodeCloneContext(lua_State* L)
@@ -350,6 +376,57 @@ void bindCamera(lua_State* L)
         .enumeration<Camera::Type>();
 }
 
+void bindModel(lua_State* L)
+{
+    ClassBinding<Model>(L, "Model")
+        .staticMethod("create", [](Mesh* mesh) { return owned(Model::create(mesh)); })
+        .method("getMesh", &Model::getMesh)
+        .method("getMeshPartCount", &Model::getMeshPartCount)
+        .method(
+            "getMaterial", [](const Model* self) { return self->getMaterial(); },
+            [](const Model* self, int partIndex) { return self->getMaterial(partIndex); })
+        .method("hasMaterial", &Model::hasMaterial)
+        .method(
+            "setMaterial", [](Model* self, Material* material) { self->setMaterial(material); },
+            [](Model* self, Material* material, int partIndex) { self->setMaterial(material, partIndex); },
+            [](Model* self, const char* url) { return self->setMaterial(url); },
+            [](Model* self, const char* url, int partIndex) { return self->setMaterial(url, partIndex); },
+            [](Model* self, const char* vshPath, const char* fshPath) { return self->setMaterial(vshPath, fshPath); },
+            [](Model* self, const char* vshPath, const char* fshPath, const char* defines)
+            { return self->setMaterial(vshPath, fshPath, defines); },
+            [](Model* self, const char* vshPath, const char* fshPath, const char* defines, int partIndex)
+            { return self->setMaterial(vshPath, fshPath, defines, partIndex); })
+        // A skin belongs to one model, which deletes it: scripts look at skins but do not hand them over.
+        .method("getSkin", &Model::getSkin)
+        .method("getNode", &Model::getNode)
+        .method("setNode", &Model::setNode)
+        .method(
+            "draw", [](Model* self) { return self->draw(); },
+            [](Model* self, bool wireframe) { return self->draw(wireframe); })
+        .method("clone", [](Model* self, NodeCloneContext& context) { return owned(self->clone(context)); });
+}
+
+void bindMeshSkin(lua_State* L)
+{
+    ClassBinding<MeshSkin>(L, "MeshSkin")
+        .base<Transform::Listener>()
+        .method("getBindShape", &MeshSkin::getBindShape)
+        .method("setBindShape", [](MeshSkin* self, const Matrix& matrix) { self->setBindShape(matrix); })
+        .method("getJointCount", &MeshSkin::getJointCount)
+        .method(
+            "getJoint", [](const MeshSkin* self, unsigned int index) { return self->getJoint(index); },
+            [](const MeshSkin* self, const char* id) { return self->getJoint(id); })
+        .method("getJointIndex", &MeshSkin::getJointIndex)
+        .method("setJointCount", &MeshSkin::setJointCount)
+        .method("setJoint", &MeshSkin::setJoint)
+        .method("getRootJoint", &MeshSkin::getRootJoint)
+        .method("setRootJoint", &MeshSkin::setRootJoint)
+        .method("getRootNode", &MeshSkin::getRootNode)
+        .method("getModel", &MeshSkin::getModel)
+        .method("getMatrixPaletteSize", &MeshSkin::getMatrixPaletteSize)
+        .method("transformChanged", &MeshSkin::transformChanged);
+}
+
 } // namespace
 
 void bindSceneClasses(lua_State* L)
@@ -357,8 +434,11 @@ void bindSceneClasses(lua_State* L)
     bindTransform(L);
     bindNodeCloneContext(L);
     bindNode(L);
+    bindJoint(L);
     bindCamera(L);
     bindLight(L);
+    bindModel(L);
+    bindMeshSkin(L);
     bindScene(L);
 }
 

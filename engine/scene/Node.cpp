@@ -197,10 +197,10 @@ Node* Node::findInSiblings(Node* first, const char* id, bool recursive, bool exa
     }
     if (recursive)
     {
-        // A model's skin root joint is searched first once models exist.
+        // Each subtree through the node's own search, which looks at its model's skeleton first.
         for (Node* node = first; node; node = node->_nextSibling)
         {
-            if (Node* found = findInSiblings(node->_firstChild, id, true, exactMatch))
+            if (Node* found = node->findNode(id, true, exactMatch))
                 return found;
         }
     }
@@ -224,7 +224,7 @@ unsigned int Node::findAllInSiblings(Node* first, const char* id, std::vector<No
     if (recursive)
     {
         for (Node* node = first; node; node = node->_nextSibling)
-            count += findAllInSiblings(node->_firstChild, id, nodes, true, exactMatch);
+            count += node->findNodes(id, nodes, true, exactMatch);
     }
     return count;
 }

@@ -1,0 +1,767 @@
+#include "graphics/Model.h"
+
+#include "animation/Animation.h"
+#include "core/FileSystem.h"
+#include "graphics/GLDraw.h"
+#include "graphics/Joint.h"
+#include "graphics/Material.h"
+#include "graphics/MaterialParameter.h"
+#include "graphics/MeshSkin.h"
+#include "graphics/Pass.h"
+#include "graphics/RenderState.h"
+#include "graphics/Technique.h"
+#include "graphics/Texture.h"
+#include "scene/Camera.h"
+#include "scene/Light.h"
+#include "scene/Node.h"
+#include "scene/Scene.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace graphicstest;
+using namespace tessera;
+
+namespace
+{
+
+const VertexFormat::Element POSITION_ONLY[] = {{VertexFormat::POSITION, 3}};
+
+/** Three squares side by side in clip space, each its own part when `parts` says so. */
+const float SQUARES[] = {
+    -0.9f,  -0.5f, 0, -0.4f, -0.5f, 0, -0.4f, 0.5f, 0, -0.9f,  0.5f, 0, // left
+    -0.25f, -0.5f, 0, 0.25f, -0.5f, 0, 0.25f, 0.5f, 0, -0.25f, 0.5f, 0, // middle
+    0.4f,   -0.5f, 0, 0.9f,  -0.5f, 0, 0.9f,  0.5f, 0, 0.4f,   0.5f, 0, // right
+};
+const float LEFT = -0.65f;
+const float MIDDLE = 0.0f;
+const float RIGHT = 0.65f;
+
+Mesh* squares(unsigned int parts)
+{
+    Mesh* mesh = Mesh::createMesh(VertexFormat(POSITION_ONLY, 1), 12);
+    mesh->setVertexData(SQUARES);
+    for (unsigned int i = 0; i < parts; ++i)
+    {
+        const unsigned short base = static_cast<unsigned short>(i * 4);
+        const unsigned short indices[] = {
+            base, static_cast<unsigned short>(base + 1), static_cast<unsigned short>(base + 2),
+            base, static_cast<unsigned short>(base + 2), static_cast<unsigned short>(base + 3)};
+        mesh->addPart(Mesh::TRIANGLES, Mesh::INDEX16, 6)->setIndexData(indices, 0, 6);
+    }
+    return mesh;
+}
+
+void addSquarePart(Mesh* mesh, unsigned short base)
+{
+    const unsigned short indices[] = {
+        base, static_cast<unsigned short>(base + 1), static_cast<unsigned short>(base + 2),
+        base, static_cast<unsigned short>(base + 2), static_cast<unsigned short>(base + 3)};
+    mesh->addPart(Mesh::TRIANGLES, Mesh::INDEX16, 6)->setIndexData(indices, 0, 6);
+}
+
+/** A part-less mesh of the given primitive over the vertices. */
+Mesh* arrays(Mesh::PrimitiveType type, const std::vector<float>& vertices)
+{
+    Mesh* mesh = Mesh::createMesh(VertexFormat(POSITION_ONLY, 1), static_cast<unsigned int>(vertices.size() / 3));
+    mesh->setVertexData(vertices.data());
+    mesh->setPrimitiveType(type);
+    return mesh;
+}
+
+const Pixel BLACK{0, 0, 0, 255};
+const Pixel RED{255, 0, 0, 255};
+const Pixel GREEN{0, 255, 0, 255};
+const Pixel BLUE{0, 0, 255, 255};
+
+/** Whether any pixel of the 5 x 5 block around the clip-space point is lit. */
+bool litNear(float x, float y)
+{
+    const int px = static_cast<int>((x + 1) * 0.5f * test::GLContext::WIDTH);
+    const int py = static_cast<int>((y + 1) * 0.5f * test::GLContext::HEIGHT);
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx)
+        {
+            const Pixel pixel = readPixel(px + dx, py + dy);
+            if (pixel[0] || pixel[1] || pixel[2])
+                return true;
+        }
+    return false;
+}
+
+/** The ids of the nodes a scene visit reaches, in order. */
+struct VisitRecorder
+{
+    std::vector<std::string> ids;
+    bool visit(Node* node)
+    {
+        ids.push_back(node->getId());
+        return true;
+    }
+};
+
+Pass* firstPass(Material* material)
+{
+    return material->getTechnique()->getPassByIndex(0);
+}
+
+// The engine reads its built-in shaders as "res/shaders/..." below the resource path.
+class ModelGLTest : public test::GLTest
+{
+protected:
+    void SetUp() override
+    {
+        test::GLTest::SetUp();
+        _previous = FileSystem::getResourcePath();
+        FileSystem::setResourcePath(TESSERA_RESOURCE_DIR "/../");
+        RenderState::finalize();
+        clearScreen();
+        RenderState::initialize();
+    }
+
+    void TearDown() override
+    {
+        RenderState::finalize();
+        FileSystem::setResourcePath(_previous.c_str());
+    }
+
+    /** An unlit material in one colour that places vertices by the node's world matrix. */
+    static Material* flat(const Pixel& color)
+    {
+        Material* material = Material::create("res/shaders/colored.vert", "res/shaders/colored.frag");
+        material->setParameterAutoBinding("u_worldViewProjectionMatrix", RenderState::WORLD_VIEW_PROJECTION_MATRIX);
+        material->getParameter("u_diffuseColor")
+            ->setValue(Vector4(color[0] / 255.0f, color[1] / 255.0f, color[2] / 255.0f, 1.0f));
+        return material;
+    }
+
+private:
+    std::string _previous;
+};
+
+using ModelGLDeathTest = ModelGLTest;
+
+} // namespace
+
+TEST_F(ModelGLTest, MaterialSlotsFollowTheRules)
+{
+    Mesh* mesh = squares(3);
+    Model* model = Model::create(mesh);
+    EXPECT_EQ(mesh->getRefCount(), 2u);
+    EXPECT_EQ(model->getMeshPartCount(), 3u);
+    EXPECT_EQ(Model::create(nullptr), nullptr);
+
+    Material* red = flat(RED);
+    Material* green = flat(GREEN);
+    Material* blue = flat(BLUE);
+
+    model->setMaterial(red);
+    EXPECT_EQ(model->getMaterial(), red);
+    EXPECT_EQ(model->getMaterial(1), red);
+    EXPECT_FALSE(model->hasMaterial(1));
+    EXPECT_NE(firstPass(red)->getVertexAttributeBinding(), nullptr);
+    model->setMaterial(red);
+    EXPECT_EQ(red->getRefCount(), 2u);
+
+    model->setMaterial(green, 1);
+    EXPECT_EQ(model->getMaterial(1), green);
+    EXPECT_TRUE(model->hasMaterial(1));
+    EXPECT_EQ(model->getMaterial(0), red);
+    EXPECT_EQ(model->getMaterial(-1), red);
+    EXPECT_EQ(model->getMaterial(3), nullptr);
+    EXPECT_FALSE(model->hasMaterial(3));
+
+    // Neither a part beyond the mesh's nor a negative index other than -1 names a slot.
+    model->setMaterial(blue, 7);
+    model->setMaterial(blue, -2);
+    EXPECT_EQ(blue->getRefCount(), 1u);
+    EXPECT_EQ(firstPass(blue)->getVertexAttributeBinding(), nullptr);
+    EXPECT_EQ(model->getMaterial(1), green);
+
+    // A replaced material loses its vertex bindings and the model's reference.
+    model->setMaterial(blue, 1);
+    EXPECT_EQ(green->getRefCount(), 1u);
+    EXPECT_EQ(firstPass(green)->getVertexAttributeBinding(), nullptr);
+    EXPECT_EQ(blue->getRefCount(), 2u);
+
+    // Null releases the slot's material and empties the slot.
+    model->setMaterial(nullptr, 1);
+    EXPECT_EQ(blue->getRefCount(), 1u);
+    EXPECT_FALSE(model->hasMaterial(1));
+    EXPECT_EQ(model->getMaterial(1), red);
+    model->setMaterial(nullptr);
+    EXPECT_EQ(model->getMaterial(), nullptr);
+    EXPECT_EQ(model->getMaterial(1), nullptr);
+    EXPECT_EQ(red->getRefCount(), 1u);
+
+    // The path forms keep the only reference on what they make.
+    Material* made = model->setMaterial("res/shaders/colored.vert", "res/shaders/colored.frag", nullptr, 2);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(model->getMaterial(2), made);
+    EXPECT_EQ(made->getRefCount(), 1u);
+    EXPECT_EQ(model->setMaterial("res/shaders/colored.vert", "res/shaders/colored.frag", nullptr, 9), nullptr);
+
+    red->release();
+    green->release();
+    blue->release();
+    model->release();
+    EXPECT_EQ(mesh->getRefCount(), 1u);
+    mesh->release();
+}
+
+TEST_F(ModelGLDeathTest, MaterialsThatCannotBeMadeAreFatal)
+{
+    Mesh* mesh = squares(1);
+    Model* model = Model::create(mesh);
+    EXPECT_EXIT(model->setMaterial("missing.material"), ::testing::ExitedWithCode(255),
+                "tessera::Model::setMaterial -- Failed to create material for model\\.");
+    EXPECT_EXIT(model->setMaterial(static_cast<const char*>(nullptr), nullptr), ::testing::ExitedWithCode(255),
+                "tessera::Model::setMaterial -- Failed to create material for model\\.");
+    model->release();
+    mesh->release();
+}
+
+TEST_F(ModelGLTest, DrawsEachPartWithItsOwnOrTheSharedMaterial)
+{
+    Mesh* mesh = squares(3);
+    Model* model = Model::create(mesh);
+    Node* node = Node::create("squares");
+    node->setModel(model);
+    Material* red = flat(RED);
+    Material* green = flat(GREEN);
+    model->setMaterial(red);
+    model->setMaterial(green, 1);
+
+    EXPECT_EQ(model->draw(), 3u);
+    EXPECT_EQ(readClipPixel(LEFT, 0), RED);
+    EXPECT_EQ(readClipPixel(MIDDLE, 0), GREEN);
+    EXPECT_EQ(readClipPixel(RIGHT, 0), RED);
+    EXPECT_EQ(readClipPixel(0, 0.8f), BLACK);
+
+    // Without a shared material only parts with their own are drawn.
+    clearScreen();
+    model->setMaterial(nullptr);
+    EXPECT_EQ(model->draw(), 3u);
+    EXPECT_EQ(readClipPixel(LEFT, 0), BLACK);
+    EXPECT_EQ(readClipPixel(MIDDLE, 0), GREEN);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    red->release();
+    green->release();
+    node->release();
+    model->release();
+    mesh->release();
+}
+
+TEST_F(ModelGLTest, PartsAddedLaterDrawWithTheSharedMaterial)
+{
+    Mesh* mesh = squares(2);
+    Model* model = Model::create(mesh);
+    Node* node = Node::create("squares");
+    node->setModel(model);
+    Material* red = flat(RED);
+    Material* green = flat(GREEN);
+    Material* blue = flat(BLUE);
+    model->setMaterial(red);
+    model->setMaterial(green, 0);
+
+    // The part-material array was made for two parts; the third has no slot in it yet.
+    addSquarePart(mesh, 8);
+    EXPECT_EQ(model->getMeshPartCount(), 3u);
+    EXPECT_EQ(model->draw(), 3u);
+    EXPECT_EQ(readClipPixel(LEFT, 0), GREEN);
+    EXPECT_EQ(readClipPixel(MIDDLE, 0), RED);
+    EXPECT_EQ(readClipPixel(RIGHT, 0), RED);
+
+    // Setting its material grows the array and keeps the slots there were.
+    model->setMaterial(blue, 2);
+    EXPECT_TRUE(model->hasMaterial(0));
+    EXPECT_EQ(model->getMaterial(2), blue);
+    clearScreen();
+    model->draw();
+    EXPECT_EQ(readClipPixel(LEFT, 0), GREEN);
+    EXPECT_EQ(readClipPixel(RIGHT, 0), BLUE);
+
+    red->release();
+    green->release();
+    blue->release();
+    node->release();
+    model->release();
+    mesh->release();
+}
+
+TEST_F(ModelGLTest, PartlessMeshDrawsItsVertexRange)
+{
+    Mesh* mesh = arrays(Mesh::TRIANGLES, {-0.5f, -0.5f, 0, 0.5f, -0.5f, 0, 0.5f, 0.5f, 0, -0.5f, -0.5f, 0, 0.5f, 0.5f,
+                                          0, -0.5f, 0.5f, 0});
+    Model* model = Model::create(mesh);
+    Node* node = Node::create("square");
+    node->setModel(model);
+    EXPECT_EQ(model->draw(), 0u);
+    EXPECT_EQ(readClipPixel(0, 0), BLACK);
+
+    Material* red = flat(RED);
+    model->setMaterial(red);
+    // Part materials need parts.
+    model->setMaterial(red, 0);
+    EXPECT_EQ(red->getRefCount(), 2u);
+    EXPECT_EQ(model->draw(), 0u);
+    EXPECT_EQ(readClipPixel(0, 0), RED);
+    EXPECT_EQ(readClipPixel(0.25f, -0.25f), RED);
+    red->release();
+    node->release();
+    model->release();
+    mesh->release();
+}
+
+TEST_F(ModelGLTest, WireframeDrawsTrianglesAsLineLoops)
+{
+    Material* red = flat(RED);
+    Node* node = Node::create("frame");
+    // A square of two triangles, indexed, and the same square as arrays of both kinds.
+    const std::vector<float> corners = {-0.5f, -0.5f, 0, 0.5f, -0.5f, 0, 0.5f, 0.5f, 0, -0.5f, 0.5f, 0};
+    Mesh* indexed = arrays(Mesh::TRIANGLES, corners);
+    const unsigned short indices[] = {0, 1, 2, 0, 2, 3};
+    indexed->addPart(Mesh::TRIANGLES, Mesh::INDEX16, 6)->setIndexData(indices, 0, 6);
+    Mesh* list = arrays(Mesh::TRIANGLES, {-0.5f, -0.5f, 0, 0.5f, -0.5f, 0, 0.5f, 0.5f, 0, -0.5f, -0.5f, 0, 0.5f, 0.5f,
+                                          0, -0.5f, 0.5f, 0});
+    Mesh* strip = arrays(Mesh::TRIANGLE_STRIP, {-0.5f, -0.5f, 0, 0.5f, -0.5f, 0, -0.5f, 0.5f, 0, 0.5f, 0.5f, 0});
+
+    for (Mesh* mesh : {indexed, list, strip})
+    {
+        SCOPED_TRACE(mesh == indexed ? "indexed" : mesh == list ? "list" : "strip");
+        clearScreen();
+        Model* model = Model::create(mesh);
+        node->setModel(model);
+        model->setMaterial(red);
+        model->draw(true);
+        // Edges are drawn, insides are not.
+        EXPECT_TRUE(litNear(0.0f, -0.5f));
+        EXPECT_TRUE(litNear(-0.5f, 0.0f));
+        EXPECT_FALSE(litNear(0.3f, -0.2f));
+        EXPECT_FALSE(litNear(-0.3f, 0.2f));
+        model->release();
+    }
+
+    // A line list has no wireframe of its own: it is drawn as it is.
+    Mesh* lines = arrays(Mesh::LINES, {-0.5f, 0.3f, 0, 0.5f, 0.3f, 0});
+    clearScreen();
+    Model* model = Model::create(lines);
+    node->setModel(model);
+    model->setMaterial(red);
+    model->draw(true);
+    EXPECT_TRUE(litNear(0.0f, 0.3f));
+    model->release();
+
+    // An index count that is no multiple of three never reads past the index buffer.
+    Mesh* ragged = arrays(Mesh::TRIANGLES, corners);
+    const unsigned short sevenIndices[] = {0, 1, 2, 0, 2, 3, 1};
+    ragged->addPart(Mesh::TRIANGLES, Mesh::INDEX16, 7)->setIndexData(sevenIndices, 0, 7);
+    model = Model::create(ragged);
+    node->setModel(model);
+    model->setMaterial(red);
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+    model->draw(true);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    model->release();
+
+    for (Mesh* mesh : {indexed, list, strip, lines, ragged})
+        mesh->release();
+    node->release();
+    red->release();
+}
+
+TEST_F(ModelGLTest, LentModelGoesBackToItsNode)
+{
+    const std::vector<float> small = {-0.2f, -0.2f, 0, 0.2f, -0.2f, 0, 0.2f,  0.2f, 0,
+                                      -0.2f, -0.2f, 0, 0.2f, 0.2f,  0, -0.2f, 0.2f, 0};
+    Mesh* mesh = arrays(Mesh::TRIANGLES, small);
+    Model* model = Model::create(mesh);
+    Material* red = flat(RED);
+    model->setMaterial(red);
+    Mesh* otherMesh = arrays(Mesh::TRIANGLES, small);
+    Model* otherModel = Model::create(otherMesh);
+
+    Node* owner = Node::create("owner");
+    owner->setTranslation(-0.5f, 0.0f, 0.0f);
+    Node* borrower = Node::create("borrower");
+    borrower->setTranslation(0.5f, 0.0f, 0.0f);
+    owner->setModel(model);
+    borrower->setModel(otherModel);
+
+    // As the scene loader does for a collision shape: hold the node's own model, lend the other
+    // node's, then put its own back.
+    otherModel->addRef();
+    borrower->setModel(model);
+    EXPECT_EQ(model->getNode(), borrower);
+    EXPECT_EQ(otherModel->getNode(), nullptr);
+    borrower->setModel(otherModel);
+    otherModel->release();
+    EXPECT_EQ(model->getNode(), owner);
+    EXPECT_EQ(otherModel->getNode(), borrower);
+
+    model->draw();
+    EXPECT_EQ(readClipPixel(-0.5f, 0.0f), RED);
+    EXPECT_EQ(readClipPixel(0.5f, 0.0f), BLACK);
+
+    // Lent and given up with nothing in its place, it goes back as well.
+    borrower->setModel(model);
+    borrower->setModel(nullptr);
+    EXPECT_EQ(model->getNode(), owner);
+    clearScreen();
+    model->draw();
+    EXPECT_EQ(readClipPixel(-0.5f, 0.0f), RED);
+    EXPECT_EQ(readClipPixel(0.5f, 0.0f), BLACK);
+
+    // The owner gone, the model belongs to no node.
+    owner->release();
+    EXPECT_EQ(model->getNode(), nullptr);
+    EXPECT_EQ(model->getRefCount(), 1u);
+
+    borrower->release();
+    EXPECT_EQ(otherModel->getRefCount(), 1u);
+    red->release();
+    model->release();
+    otherModel->release();
+    mesh->release();
+    otherMesh->release();
+}
+
+TEST_F(ModelGLTest, BoundsHoldTheMeshAndThePointLight)
+{
+    Mesh* mesh = squares(1);
+    mesh->setBoundingSphere(BoundingSphere(Vector3(1.0f, 0.0f, 0.0f), 1.0f));
+    Model* model = Model::create(mesh);
+    Node* node = Node::create("lamp post");
+    node->setTranslation(10.0f, 0.0f, 0.0f);
+    node->setModel(model);
+    EXPECT_EQ(node->getBoundingSphere().center, Vector3(11.0f, 0.0f, 0.0f));
+    EXPECT_FLOAT_EQ(node->getBoundingSphere().radius, 1.0f);
+
+    Light* light = Light::createPoint(Vector3::one(), 5.0f);
+    node->setLight(light);
+    const BoundingSphere& bounds = node->getBoundingSphere();
+    EXPECT_TRUE(bounds.intersects(BoundingSphere(Vector3(15.0f, 0.0f, 0.0f), 0.0f)));
+    EXPECT_TRUE(bounds.intersects(BoundingSphere(Vector3(10.0f, -5.0f, 0.0f), 0.0f)));
+    EXPECT_GE(bounds.radius, 5.0f);
+
+    Node* child = Node::create("empty");
+    node->addChild(child);
+    child->release();
+    EXPECT_GE(node->getBoundingSphere().radius, 5.0f);
+    EXPECT_LE(node->getBoundingSphere().radius, 5.5f);
+
+    light->release();
+    node->release();
+    model->release();
+    mesh->release();
+}
+
+// A skin's palette reaches the shader through the MATRIX_PALETTE binding; the first joint places
+// the square, the second slot is empty (a joint that was never found).
+TEST_F(ModelGLTest, SkinnedModelDrawsThroughItsPalette)
+{
+    const char* const vertexShader = R"(
+uniform vec4 u_matrixPalette[6];
+attribute vec4 a_position;
+void main()
+{
+    vec4 p = vec4(a_position.xyz, 1.0);
+    gl_Position = vec4(dot(p, u_matrixPalette[0]), dot(p, u_matrixPalette[1]), dot(p, u_matrixPalette[2]), 1.0);
+}
+)";
+    const char* const fragmentShader = "void main() { gl_FragColor = vec4(0.0, 0.0, 1.0, 1.0); }\n";
+    Effect* effect = Effect::createFromSource(vertexShader, fragmentShader);
+    ASSERT_NE(effect, nullptr);
+    Material* material = Material::create(effect);
+    effect->release();
+    material->setParameterAutoBinding("u_matrixPalette", RenderState::MATRIX_PALETTE);
+
+    Mesh* mesh = arrays(Mesh::TRIANGLES, {-0.2f, -0.2f, 0, 0.2f, -0.2f, 0, 0.2f, 0.2f, 0, -0.2f, -0.2f, 0, 0.2f, 0.2f,
+                                          0, -0.2f, 0.2f, 0});
+    mesh->setBoundingSphere(BoundingSphere(Vector3::zero(), 0.3f));
+    Model* model = Model::create(mesh);
+    Node* node = Node::create("skinned");
+    node->setModel(model);
+    model->setMaterial(material);
+
+    Node* rig = Node::create("rig");
+    Joint* bone = Joint::create("bone");
+    rig->addChild(bone);
+    bone->release();
+    bone->setTranslation(-0.5f, 0.0f, 0.0f);
+    auto* skin = new MeshSkin();
+    skin->setJointCount(2);
+    skin->setJoint(bone, 0);
+    skin->setRootJoint(bone);
+    model->setSkin(skin);
+    EXPECT_EQ(skin->getModel(), model);
+    EXPECT_EQ(model->getSkin(), skin);
+
+    model->draw();
+    EXPECT_EQ(readClipPixel(-0.5f, 0.0f), BLUE);
+    EXPECT_EQ(readClipPixel(0.0f, 0.0f), BLACK);
+
+    bone->setTranslation(0.5f, 0.0f, 0.0f);
+    clearScreen();
+    model->draw();
+    EXPECT_EQ(readClipPixel(-0.5f, 0.0f), BLACK);
+    EXPECT_EQ(readClipPixel(0.5f, 0.0f), BLUE);
+
+    // The node's bounds follow the skeleton's space; moving the rig marks them for a rebuild.
+    node->getBoundingSphere();
+    rig->setTranslation(0.0f, 1.0f, 0.0f);
+    EXPECT_TRUE(node->getBoundingSphere().intersects(BoundingSphere(Vector3(0.0f, 1.0f, 0.0f), 0.0f)));
+
+    // The joint belongs to the scene of the model it deforms.
+    Scene* scene = Scene::create("skins");
+    EXPECT_EQ(bone->getScene(), nullptr);
+    scene->addNode(node);
+    EXPECT_EQ(bone->getScene(), scene);
+    // And walks of the tree go through the skeleton.
+    EXPECT_EQ(node->findNode("bone"), bone);
+    EXPECT_EQ(scene->findNode("bone"), bone);
+    VisitRecorder recorder;
+    scene->visit(&recorder, &VisitRecorder::visit);
+    EXPECT_EQ(recorder.ids, (std::vector<std::string>{"skinned", "rig", "bone"}));
+    // Animations of the skeleton are found from the model's node.
+    const float from[] = {0.0f};
+    const float to[] = {1.0f};
+    Animation* wave = bone->createAnimationFromTo("wave", Transform::ANIMATE_TRANSLATE_Y, from, to, Curve::LINEAR, 100);
+    EXPECT_EQ(node->getAnimation("wave"), wave);
+
+    scene->release();
+    node->release();
+    model->release();
+    EXPECT_EQ(rig->getRefCount(), 1u);
+    rig->release();
+    mesh->release();
+    material->release();
+}
+
+TEST_F(ModelGLTest, CloneSharesTheMeshAndCopiesMaterialsAndSkin)
+{
+    Mesh* mesh = squares(2);
+    // bot: the skeleton hip/knee under it, and the body carrying the skinned model.
+    Node* bot = Node::create("bot");
+    Joint* hip = Joint::create("hip");
+    Joint* knee = Joint::create("knee");
+    Node* body = Node::create("body");
+    bot->addChild(hip);
+    hip->addChild(knee);
+    bot->addChild(body);
+    hip->release();
+    knee->release();
+    body->release();
+    Matrix bindPose;
+    Matrix::createTranslation(Vector3(0.0f, -2.0f, 0.0f), &bindPose);
+    knee->setInverseBindPose(bindPose);
+
+    Model* model = Model::create(mesh);
+    body->setModel(model);
+    model->release();
+    Material* red = flat(RED);
+    Material* green = flat(GREEN);
+    model->setMaterial(red);
+    model->setMaterial(green, 1);
+    auto* skin = new MeshSkin();
+    skin->setJointCount(3);
+    skin->setJoint(hip, 0);
+    skin->setJoint(knee, 1);
+    // Slot 2 names a joint that was never found.
+    skin->setRootJoint(hip);
+    model->setSkin(skin);
+    EXPECT_EQ(skin->getRootNode(), bot);
+
+    const unsigned int meshReferences = mesh->getRefCount();
+    Node* copy = bot->clone();
+    Node* bodyCopy = copy->findNode("body");
+    ASSERT_NE(bodyCopy, nullptr);
+    Model* modelCopy = bodyCopy->getModel();
+    ASSERT_NE(modelCopy, nullptr);
+    EXPECT_NE(modelCopy, model);
+    EXPECT_EQ(modelCopy->getNode(), bodyCopy);
+    EXPECT_EQ(modelCopy->getMesh(), mesh);
+    EXPECT_EQ(mesh->getRefCount(), meshReferences + 1);
+    EXPECT_NE(modelCopy->getMaterial(), red);
+    EXPECT_NE(modelCopy->getMaterial(1), green);
+    EXPECT_TRUE(modelCopy->hasMaterial(1));
+    EXPECT_FALSE(modelCopy->hasMaterial(0));
+    EXPECT_EQ(modelCopy->getMaterial()->getRefCount(), 1u);
+    EXPECT_EQ(red->getRefCount(), 2u);
+
+    MeshSkin* skinCopy = modelCopy->getSkin();
+    ASSERT_NE(skinCopy, nullptr);
+    EXPECT_EQ(skinCopy->getModel(), modelCopy);
+    EXPECT_EQ(skinCopy->getRootNode(), copy);
+    EXPECT_EQ(skinCopy->getJointCount(), 3u);
+    Node* hipCopy = copy->findNode("hip");
+    Node* kneeCopy = copy->findNode("knee");
+    ASSERT_NE(hipCopy, hip);
+    ASSERT_NE(kneeCopy, knee);
+    EXPECT_EQ(skinCopy->getRootJoint(), hipCopy);
+    EXPECT_EQ(skinCopy->getJoint(0u), hipCopy);
+    EXPECT_EQ(skinCopy->getJoint(1u), kneeCopy);
+    EXPECT_EQ(skinCopy->getJoint(2u), nullptr);
+    EXPECT_FLOAT_EQ(static_cast<Joint*>(kneeCopy)->getInverseBindPose().m[13], -2.0f);
+
+    // The copy's skeleton drives the copy's palette only.
+    skin->getMatrixPalette();
+    kneeCopy->setTranslation(0.0f, 5.0f, 0.0f);
+    EXPECT_FLOAT_EQ(skinCopy->getMatrixPalette()[4].w, 3.0f);
+    EXPECT_FLOAT_EQ(skin->getMatrixPalette()[4].w, -2.0f);
+
+    // The copied model draws with its own materials at its own node.
+    modelCopy->draw();
+    EXPECT_EQ(readClipPixel(LEFT, 0), RED);
+    EXPECT_EQ(readClipPixel(MIDDLE, 0), GREEN);
+
+    // A skeleton inside the tree of its own model holds that tree: let go of the skins first.
+    modelCopy->setSkin(nullptr);
+    model->setSkin(nullptr);
+    copy->release();
+    bot->release();
+    red->release();
+    green->release();
+    EXPECT_EQ(mesh->getRefCount(), 1u);
+    mesh->release();
+}
+
+TEST_F(ModelGLTest, CloneOfAModelWhoseSkeletonLiesOutsideClonesTheSkeleton)
+{
+    Mesh* mesh = squares(1);
+    Joint* rig = Joint::create("rig");
+    Joint* arm = Joint::create("arm");
+    rig->addChild(arm);
+    arm->release();
+    Node* body = Node::create("body");
+    Model* model = Model::create(mesh);
+    body->setModel(model);
+    model->release();
+    auto* skin = new MeshSkin();
+    skin->setJointCount(2);
+    skin->setJoint(rig, 0);
+    skin->setJoint(arm, 1);
+    skin->setRootJoint(rig);
+    model->setSkin(skin);
+
+    Node* copy = body->clone();
+    MeshSkin* skinCopy = copy->getModel()->getSkin();
+    Node* rigCopy = skinCopy->getRootNode();
+    ASSERT_NE(rigCopy, nullptr);
+    EXPECT_NE(rigCopy, rig);
+    EXPECT_STREQ(rigCopy->getId(), "rig");
+    // Held by the skin as its root node and as the joint of slot 0.
+    EXPECT_EQ(rigCopy->getRefCount(), 2u);
+    EXPECT_EQ(skinCopy->getRootJoint(), rigCopy);
+    EXPECT_EQ(skinCopy->getJoint(0u), rigCopy);
+    EXPECT_EQ(skinCopy->getJoint(1u), rigCopy->findNode("arm"));
+    EXPECT_NE(skinCopy->getJoint(1u), arm);
+    // Finding goes through the copied skeleton.
+    EXPECT_EQ(copy->findNode("arm"), skinCopy->getJoint(1u));
+
+    copy->release();
+    body->release();
+    EXPECT_EQ(rig->getRefCount(), 1u);
+    rig->release();
+    mesh->release();
+}
+
+TEST_F(ModelGLTest, LitCubeShowsTheLightOnItsLitSide)
+{
+    // A unit cube of 24 vertices: position, normal, texture coordinates.
+    const VertexFormat::Element elements[] = {
+        {VertexFormat::POSITION, 3}, {VertexFormat::NORMAL, 3}, {VertexFormat::TEXCOORD0, 2}};
+    std::vector<float> vertices;
+    std::vector<unsigned short> indices;
+    const float faces[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (const auto& n : faces)
+    {
+        const Vector3 normal(n[0], n[1], n[2]);
+        // Two axes across the face.
+        const Vector3 u = std::fabs(normal.y) > 0.5f ? Vector3(1, 0, 0) : Vector3(0, 1, 0);
+        Vector3 v;
+        Vector3::cross(normal, u, &v);
+        const unsigned short base = static_cast<unsigned short>(vertices.size() / 8);
+        const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        for (const auto& c : corners)
+        {
+            const Vector3 p = normal + u * c[0] + v * c[1];
+            vertices.insert(vertices.end(), {p.x, p.y, p.z, normal.x, normal.y, normal.z, 0.5f, 0.5f});
+        }
+        indices.insert(indices.end(),
+                       {base, static_cast<unsigned short>(base + 1), static_cast<unsigned short>(base + 2), base,
+                        static_cast<unsigned short>(base + 2), static_cast<unsigned short>(base + 3)});
+    }
+    Mesh* mesh = Mesh::createMesh(VertexFormat(elements, 3), 24);
+    mesh->setVertexData(vertices.data());
+    mesh->addPart(Mesh::TRIANGLES, Mesh::INDEX16, 36)->setIndexData(indices.data(), 0, 36);
+
+    Scene* scene = Scene::create("lit");
+    scene->setAmbientColor(0.1f, 0.1f, 0.1f);
+    Node* eye = scene->addNode("eye");
+    Camera* camera = Camera::createPerspective(45.0f, 640.0f / 480.0f, 1.0f, 20.0f);
+    eye->setCamera(camera);
+    camera->release();
+    eye->setTranslation(0.0f, 0.0f, 6.0f);
+    scene->setActiveCamera(camera);
+
+    // The sun shines along -x (its node's forward vector): faces turned to +x are lit.
+    Node* sun = scene->addNode("sun");
+    Light* light = Light::createDirectional(1.0f, 0.5f, 0.0f);
+    sun->setLight(light);
+    light->release();
+    sun->setRotation(Vector3(0, 1, 0), static_cast<float>(M_PI / 2));
+
+    Node* cube = scene->addNode("cube");
+    // Turned by 45 degrees: +z faces the right half of the view, -x the left half.
+    cube->setRotation(Vector3(0, 1, 0), static_cast<float>(M_PI / 4));
+    Model* model = Model::create(mesh);
+    cube->setModel(model);
+    model->release();
+    Material* material = model->setMaterial("res/shaders/textured.vert", "res/shaders/textured.frag", "LIGHTING");
+    ASSERT_NE(material, nullptr);
+    material->setParameterAutoBinding("u_worldViewProjectionMatrix", RenderState::WORLD_VIEW_PROJECTION_MATRIX);
+    material->setParameterAutoBinding("u_inverseTransposeWorldMatrix", RenderState::INVERSE_TRANSPOSE_WORLD_MATRIX);
+    material->setParameterAutoBinding("u_ambientColor", RenderState::SCENE_AMBIENT_COLOR);
+    material->getParameter("u_directionalLightColor")->bindValue(light, &Light::getColor);
+    material->getParameter("u_directionalLightDirection")->bindValue(sun, &Node::getForwardVectorWorld);
+    unsigned char white[] = {255, 255, 255, 255};
+    Texture* texture = Texture::create(Texture::RGBA, 1, 1, white);
+    Texture::Sampler* sampler = Texture::Sampler::create(texture);
+    material->getParameter("u_diffuseTexture")->setValue(sampler);
+    sampler->release();
+    texture->release();
+    material->getStateBlock()->setDepthTest(true);
+
+    glClear(GL_DEPTH_BUFFER_BIT);
+    model->draw();
+    const Pixel lit = readClipPixel(0.15f, 0.0f);
+    const Pixel unlit = readClipPixel(-0.15f, 0.0f);
+    const Pixel outside = readClipPixel(0.0f, 0.9f);
+    // Lit: ambient plus the light's orange at cos 45; unlit: the ambient grey alone.
+    EXPECT_NEAR(lit[0], 255 * (0.1 + 1.0 * std::sqrt(0.5)), 4);
+    EXPECT_NEAR(lit[1], 255 * (0.1 + 0.5 * std::sqrt(0.5)), 4);
+    EXPECT_NEAR(lit[2], 255 * 0.1, 4);
+    EXPECT_NEAR(unlit[0], 25, 3);
+    EXPECT_NEAR(unlit[1], 25, 3);
+    EXPECT_NEAR(unlit[2], 25, 3);
+    EXPECT_EQ(outside, BLACK);
+
+    // The light's colour is read as it changes.
+    light->setColor(0.0f, 0.0f, 1.0f);
+    clearScreen();
+    glClear(GL_DEPTH_BUFFER_BIT);
+    model->draw();
+    const Pixel blue = readClipPixel(0.15f, 0.0f);
+    EXPECT_NEAR(blue[0], 25, 3);
+    EXPECT_NEAR(blue[2], 255 * (0.1 + std::sqrt(0.5)), 4);
+
+    scene->release();
+    mesh->release();
+}
