@@ -1,5 +1,7 @@
 #include "scene/Scene.h"
 
+#include "assets/Bundle.h"
+#include "assets/SceneLoader.h"
 #include "audio/AudioListener.h"
 #include "foundation/Logger.h"
 #include "scene/Camera.h"
@@ -61,13 +63,17 @@ Scene* Scene::load(const char* url)
 {
     if (!url)
         return nullptr;
-    // The bundle reader and the scene file loader join the engine later; until then a scene
-    // cannot be loaded from either kind of file.
-    if (isBundlePath(url))
-        TESSERA_WARN("Scene bundles cannot be read yet: %s", url);
-    else
-        TESSERA_WARN("Scene files cannot be read yet: %s", url);
-    return nullptr;
+    if (!isBundlePath(url))
+    {
+        SceneLoader loader;
+        return loader.loadInternal(url);
+    }
+    Bundle* bundle = Bundle::create(url);
+    if (!bundle)
+        return nullptr;
+    Scene* scene = bundle->loadScene(nullptr);
+    bundle->release();
+    return scene;
 }
 
 Scene* Scene::getScene(const char* id)

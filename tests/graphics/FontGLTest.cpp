@@ -10,9 +10,12 @@
 #include "support/GLContext.h"
 #include "support/LogCapture.h"
 #include "support/RecordingGame.h"
+#include "tools/PngOut.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -530,6 +533,65 @@ TEST_F(FontGLTest, CreationFailuresWarnAndGiveNull)
     EXPECT_NE(warnings.text().find("tessera::Font::create -- Failed to load font bundle 'no/such/bundle.qmf'."),
               std::string::npos);
     EXPECT_EQ(texture->getRefCount(), 1u);
+}
+
+} // namespace
+
+namespace
+{
+
+// The game's own font, read from its bundle.
+TEST_F(FontGLTest, TheGameFontLoadsOnceAndDrawsReadableText)
+{
+    Font* font = Font::create("res/Font.qmf");
+    ASSERT_NE(font, nullptr);
+    EXPECT_STRNE(font->getFamily(), "");
+    EXPECT_STREQ(font->getPath(), "res/Font.qmf");
+    EXPECT_EQ(Font::create("res/Font.qmf"), font) << "the cache hands out the same font";
+    EXPECT_EQ(Font::create("res/Font.qmf", font->getId()), font);
+    EXPECT_EQ(font->getRefCount(), 3u);
+    font->release();
+    font->release();
+    EXPECT_TRUE(font->isCharacterSupported('A'));
+    EXPECT_TRUE(font->isCharacterSupported(':'));
+
+    graphicstest::clearScreen();
+    const char* lines[] = {"RACE 1  TIME 12.345  3 2 1 START", "YOU WON THIS GAME. abcdefghijklmnopqrstuvwxyz"};
+    int y = 10;
+    for (unsigned int i = 0; i < font->getSizeCount(); ++i)
+    {
+        for (const char* line : lines)
+        {
+            font->drawText(line, 10, y, Vector4(1, 1, 1, 1), font->getSize(i));
+            y += static_cast<int>(font->getSize(i));
+        }
+    }
+    font->drawText("Scaled to 50 pixels", 10, y, Vector4(1, 0.8f, 0.2f, 1), 50);
+    y += 50;
+    font->finish();
+
+    const int width = test::GLContext::WIDTH;
+    const int height = std::min(y + 10, test::GLContext::HEIGHT);
+    std::vector<unsigned char> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    glFinish();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, test::GLContext::HEIGHT - height, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    std::vector<std::uint8_t> rgb;
+    size_t lit = 0;
+    for (int row = height - 1; row >= 0; --row)
+    {
+        for (int x = 0; x < width; ++x)
+        {
+            const unsigned char* p = &rgba[(static_cast<size_t>(row) * width + x) * 4];
+            rgb.insert(rgb.end(), {p[0], p[1], p[2]});
+            lit += p[0] > 128;
+        }
+    }
+    EXPECT_GT(lit, 1000u) << "glyphs cover part of the picture";
+    EXPECT_LT(lit, rgb.size() / 6) << "and leave most of it dark";
+    EXPECT_TRUE(bundle_test::writePng("font_screenshot.png", static_cast<std::uint32_t>(width),
+                                      static_cast<std::uint32_t>(height), 3, rgb));
+    font->release();
 }
 
 } // namespace

@@ -131,12 +131,6 @@ TEST_F(SceneTest, GetSceneFindsLiveScenes)
     EXPECT_EQ(Scene::getScene("later"), nullptr);
 }
 
-TEST_F(SceneTest, LoadWithoutLoadersWarnsAndGivesNull)
-{
-    for (const char* url : {"level.QMF", "level.scene", "abc"})
-        EXPECT_EQ(Scene::load(url), nullptr) << url;
-}
-
 TEST_F(SceneTest, GetNextSkipsInactiveSubtreesAndNodesOutsideTheFrustum)
 {
     Camera* camera = cameraNode(scene, "camera"); // looks down -z from the origin

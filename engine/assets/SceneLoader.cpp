@@ -1,0 +1,745 @@
+#include "assets/SceneLoader.h"
+
+#include "animation/AnimationTarget.h"
+#include "assets/Bundle.h"
+#include "audio/AudioSource.h"
+#include "core/GameServices.h"
+#include "core/Properties.h"
+#include "foundation/Logger.h"
+#include "graphics/Material.h"
+#include "graphics/Model.h"
+#include "math/Quaternion.h"
+#include "math/Vector3.h"
+#include "physics/PhysicsController.h"
+#include "scene/Camera.h"
+#include "scene/Light.h"
+#include "scene/Node.h"
+#include "scene/Scene.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace tessera
+{
+
+namespace
+{
+
+/** One reference on a Ref-counted object, given up when the holder goes (also on a fatal unwind). */
+template <class T>
+class Held
+{
+public:
+    explicit Held(T* object = nullptr) : _object(object) {}
+    ~Held()
+    {
+        if (_object)
+            _object->release();
+    }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+
+    T* get() const { return _object; }
+    T* operator->() const { return _object; }
+    explicit operator bool() const { return _object != nullptr; }
+
+private:
+    T* _object;
+};
+
+struct AttachmentName
+{
+    const char* name;
+    SceneLoader::PropertyType type;
+};
+
+// The attachments a node names, inline as child namespaces or by URL as keys; "material" keys
+// may also carry a part index and are told apart by their prefix.
+const AttachmentName ATTACHMENTS[] = {
+    {"audio", SceneLoader::AUDIO},
+    {"material", SceneLoader::MATERIAL},
+    {"particle", SceneLoader::PARTICLE},
+    {"terrain", SceneLoader::TERRAIN},
+    {"light", SceneLoader::LIGHT},
+    {"camera", SceneLoader::CAMERA},
+    {"collisionObject", SceneLoader::COLLISION_OBJECT},
+};
+
+const AttachmentName* findAttachment(const char* name)
+{
+    for (const AttachmentName& attachment : ATTACHMENTS)
+    {
+        if (std::strcmp(attachment.name, name) == 0)
+            return &attachment;
+    }
+    return nullptr;
+}
+
+bool startsWith(const char* text, const char* prefix)
+{
+    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+/**
+ * The mesh part a "material" key names: the digits between its '[' and its last character
+ * ("material[2]" is part 2), -1 (the whole model) without them. A number beyond an int is
+ * pinned to the int's range, which names no part.
+ */
+int materialPartIndex(const char* key)
+{
+    const char* bracket = std::strchr(key, '[');
+    if (!bracket || std::strlen(bracket) < 3)
+        return -1;
+    const std::string inner(bracket + 1, std::strlen(bracket) - 2);
+    const long value = std::strtol(inner.c_str(), nullptr, 10);
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+/** The namespace a file URL gives: a whole file stands for its first namespace. */
+Properties* definitionOf(Properties* space)
+{
+    space->rewind();
+    if (*space->getNamespace() != '\0')
+        return space;
+    Properties* first = space->getNextNamespace();
+    space->rewind();
+    if (first)
+        first->rewind();
+    return first;
+}
+
+/** The namespace below `root` named by successive ids; null, after a warning, when there is none. */
+Properties* namespaceAtPath(Properties* root, const std::vector<std::string>& path)
+{
+    Properties* level = root;
+    for (const std::string& id : path)
+    {
+        Properties* match = nullptr;
+        level->rewind();
+        while (Properties* child = level->getNextNamespace())
+        {
+            if (id == child->getId())
+            {
+                match = child;
+                break;
+            }
+        }
+        level->rewind();
+        if (!match)
+        {
+            Logger::report(Logger::LEVEL_WARN, "tessera::getPropertiesFromNamespacePath",
+                           "Failed to load properties object from url.");
+            return nullptr;
+        }
+        level = match;
+    }
+    return level;
+}
+
+} // namespace
+
+SceneLoader::SceneLoader() = default;
+
+SceneLoader::~SceneLoader()
+{
+    for (Node* node : _heldNodes)
+        node->release();
+    if (_scene)
+        _scene->release();
+}
+
+Node* SceneLoader::hold(Node* node)
+{
+    node->addRef();
+    _heldNodes.push_back(node);
+    return node;
+}
+
+void SceneLoader::splitURL(const std::string& url, std::string* file, std::string* id)
+{
+    if (url.empty())
+        return;
+    if (url.find('.') == std::string::npos)
+    {
+        file->clear();
+        *id = url;
+        return;
+    }
+    const size_t hash = url.rfind('#');
+    if (hash == std::string::npos)
+    {
+        *file = url;
+        id->clear();
+        return;
+    }
+    *file = url.substr(0, hash);
+    *id = url.substr(hash + 1);
+}
+
+Scene* SceneLoader::loadInternal(const char* url)
+{
+    const std::string text = url ? url : "";
+    std::string objectId;
+    splitURL(text, &_sceneFile, &objectId);
+
+    _sceneProperties.reset(Properties::create(url));
+    if (!_sceneProperties)
+        TESSERA_ERROR("Failed to load scene file '%s'.", text.c_str());
+    Properties* sceneProperties = _sceneProperties.get();
+    if (*sceneProperties->getNamespace() == '\0')
+        sceneProperties = sceneProperties->getNextNamespace();
+    if (!sceneProperties || std::strcmp(sceneProperties->getNamespace(), "scene") != 0)
+        TESSERA_ERROR("Failed to load scene from properties object: must be non-null object and have namespace "
+                      "equal to 'scene'.");
+
+    std::string path;
+    if (sceneProperties->getPath("path", &path))
+        _bundlePath = path;
+
+    buildReferenceTables(sceneProperties);
+    loadReferencedFiles();
+
+    if (!_bundlePath.empty())
+    {
+        _scene = loadMainSceneData();
+        if (!_scene)
+        {
+            TESSERA_WARN("Failed to load main scene from bundle.");
+            return nullptr;
+        }
+    }
+    else
+    {
+        _scene = Scene::create(sceneProperties->getId());
+    }
+
+    for (SceneNode& record : _sceneNodes)
+        applyNodeUrls(record, nullptr);
+    // Dropped only now: a record below a prefix match is applied once for each node matched,
+    // and each of those applications follows the record's URL.
+    for (SceneNode& record : _sceneNodes)
+        dropUrls(record);
+
+    // Collision objects come last, once every model, material and transform is in place.
+    applyNodeProperties(AUDIO | MATERIAL | PARTICLE | TERRAIN | LIGHT | CAMERA | TRANSLATE | ROTATE | SCALE);
+    applyNodeProperties(COLLISION_OBJECT);
+
+    for (SceneNode& record : _sceneNodes)
+        applyTags(record);
+
+    if (const char* cameraId = sceneProperties->getString("activeCamera"))
+    {
+        Node* node = _scene->findNode(cameraId);
+        if (node && node->getCamera())
+            _scene->setActiveCamera(node->getCamera());
+    }
+
+    Vector3 ambient;
+    if (Properties::parseVector3(sceneProperties->getString("ambientColor"), &ambient))
+        _scene->setAmbientColor(ambient.x, ambient.y, ambient.z);
+
+    createAnimations();
+
+    sceneProperties->rewind();
+    while (Properties* child = sceneProperties->getNextNamespace())
+    {
+        if (std::strcmp(child->getNamespace(), "physics") == 0)
+        {
+            loadPhysics(child);
+            break;
+        }
+    }
+    sceneProperties->rewind();
+
+    Scene* scene = _scene;
+    _scene = nullptr;
+    return scene;
+}
+
+void SceneLoader::buildReferenceTables(Properties* sceneProperties)
+{
+    sceneProperties->rewind();
+    while (Properties* space = sceneProperties->getNextNamespace())
+    {
+        const char* name = space->getNamespace();
+        if (std::strcmp(name, "node") == 0)
+        {
+            if (*space->getId() == '\0')
+                TESSERA_ERROR("Attempting to load a node without an ID.");
+            parseNode(space, nullptr, _sceneFile + "#" + space->getId() + "/");
+        }
+        else if (std::strcmp(name, "animations") == 0)
+        {
+            space->rewind();
+            while (Properties* animation = space->getNextNamespace())
+            {
+                if (std::strcmp(animation->getNamespace(), "animation") != 0)
+                    TESSERA_ERROR("Unsupported child namespace (of 'animations'): %s", animation->getNamespace());
+                const char* animationId = animation->getId();
+                if (*animationId == '\0')
+                    TESSERA_ERROR("Attempting to load an animation without an ID.");
+                const char* animationUrl = animation->getString("url");
+                if (!animationUrl || !*animationUrl)
+                    TESSERA_ERROR("Attempting to load animation '%s' without a URL.", animationId);
+                const char* targetId = animation->getString("target");
+                if (!targetId || !*targetId)
+                    TESSERA_ERROR("Attempting to load animation '%s' without a target.", animationId);
+                addSceneAnimation(animationId, targetId, animationUrl);
+            }
+            space->rewind();
+        }
+        else if (std::strcmp(name, "physics") != 0)
+        {
+            TESSERA_ERROR("Unsupported child namespace (of 'scene'): %s", name);
+        }
+    }
+    sceneProperties->rewind();
+}
+
+void SceneLoader::parseNode(Properties* space, SceneNode* parent, const std::string& keyPrefix)
+{
+    std::vector<SceneNode>& siblings = parent ? parent->children : _sceneNodes;
+    siblings.emplace_back();
+    SceneNode& record = siblings.back();
+    record.id = space->getId();
+    record.space = space;
+
+    space->rewind();
+    while (Properties* child = space->getNextNamespace())
+    {
+        const char* name = child->getNamespace();
+        if (std::strcmp(name, "node") == 0)
+        {
+            parseNode(child, &record, keyPrefix + child->getId() + "/");
+        }
+        else if (const AttachmentName* attachment = findAttachment(name))
+        {
+            // Inline definitions get a key of their own, so no file is ever read for them.
+            const std::string key = keyPrefix + attachment->name + "/" + child->getId();
+            _namespaces[key] = child;
+            record.properties.push_back({attachment->type, key, attachment->type == MATERIAL ? -1 : 0});
+        }
+        else if (std::strcmp(name, "tags") == 0)
+        {
+            child->rewind();
+            while (const char* tag = child->getNextProperty())
+            {
+                const char* value = child->getString();
+                record.tags[tag] = value ? value : "";
+            }
+            child->rewind();
+        }
+        else
+        {
+            TESSERA_ERROR("Unsupported child namespace '%s' of 'node' namespace.", name);
+        }
+    }
+
+    while (const char* key = space->getNextProperty())
+    {
+        const char* value = space->getString();
+        if (!value)
+            value = "";
+        if (std::strcmp(key, "url") == 0)
+            addSceneNodeProperty(record, URL, value, true);
+        else if (startsWith(key, "material"))
+            addSceneNodeProperty(record, MATERIAL, value, true, materialPartIndex(key));
+        else if (const AttachmentName* attachment = findAttachment(key))
+            addSceneNodeProperty(record, attachment->type, value, true);
+        else if (std::strcmp(key, "translate") == 0)
+            addSceneNodeProperty(record, TRANSLATE, value, false);
+        else if (std::strcmp(key, "rotate") == 0)
+            addSceneNodeProperty(record, ROTATE, value, false);
+        else if (std::strcmp(key, "scale") == 0)
+            addSceneNodeProperty(record, SCALE, value, false);
+        else if (std::strcmp(key, "rigidBodyModel") != 0 && std::strcmp(key, "collisionMesh") != 0)
+            TESSERA_ERROR("Unsupported node property: %s = %s", key, value);
+    }
+    space->rewind();
+}
+
+void SceneLoader::addSceneNodeProperty(SceneNode& record, PropertyType type, const char* value, bool mayBeFile,
+                                       int index)
+{
+    std::string text = value;
+    if (mayBeFile && !text.empty() && text.find('.') != std::string::npos && text.find(".qmf") == std::string::npos &&
+        _namespaces.find(text) == _namespaces.end())
+        _namespaces[text] = nullptr;
+
+    if (type == URL && text.size() >= 2 && text.back() == '*')
+    {
+        text.pop_back();
+        record.exactMatch = false;
+    }
+    record.properties.push_back({type, text, index});
+}
+
+void SceneLoader::addSceneAnimation(const char* animationId, const char* targetId, const char* url)
+{
+    if (*url && _namespaces.find(url) == _namespaces.end())
+        _namespaces[url] = nullptr;
+    _animations.push_back({animationId, targetId, url});
+}
+
+void SceneLoader::loadReferencedFiles()
+{
+    for (auto& entry : _namespaces)
+    {
+        if (entry.second)
+            continue;
+        const std::string& url = entry.first;
+        std::string file;
+        std::vector<std::string> path;
+        Properties::splitNamespacePath(url, &file, &path);
+
+        auto loaded = _files.find(file);
+        if (loaded == _files.end())
+        {
+            // An empty file part names no file: it is refused like any file that cannot be read.
+            Properties* properties = file.empty() ? nullptr : Properties::create(file.c_str());
+            if (!properties)
+            {
+                TESSERA_WARN("Failed to load referenced properties file '%s'.", file.c_str());
+                continue;
+            }
+            loaded = _files.emplace(file, std::unique_ptr<Properties>(properties)).first;
+        }
+
+        Properties* space = namespaceAtPath(loaded->second.get(), path);
+        if (!space)
+        {
+            TESSERA_WARN("Failed to load referenced properties from url '%s'.", url.c_str());
+            continue;
+        }
+        entry.second = space;
+    }
+}
+
+Scene* SceneLoader::loadMainSceneData()
+{
+    Held<Bundle> bundle(Bundle::create(_bundlePath.c_str()));
+    if (!bundle)
+    {
+        TESSERA_WARN("Failed to load scene QMF file '%s'.", _bundlePath.c_str());
+        return nullptr;
+    }
+    return bundle->loadScene(nullptr);
+}
+
+void SceneLoader::applyNodeUrls(SceneNode& record, Node* parent)
+{
+    auto urlProperty = record.properties.end();
+    for (auto it = record.properties.end(); it != record.properties.begin();)
+    {
+        --it;
+        if (it->type == URL)
+        {
+            urlProperty = it;
+            break;
+        }
+    }
+
+    auto place = [&](Node* node)
+    {
+        if (parent)
+            parent->addChild(node);
+        else
+            _scene->addNode(node);
+    };
+    auto findUnder = [&](const std::string& id) -> Node*
+    { return parent ? parent->findNode(id.c_str()) : _scene->findNode(id.c_str()); };
+
+    if (urlProperty == record.properties.end())
+    {
+        Node* node = findUnder(record.id);
+        if (!node)
+        {
+            Held<Node> created(Node::create(record.id.c_str()));
+            place(created.get());
+            node = created.get();
+        }
+        record.nodes.push_back(hold(node));
+    }
+    else
+    {
+        std::string file, objectId;
+        splitURL(urlProperty->value, &file, &objectId);
+        if (!file.empty())
+        {
+            Held<Bundle> bundle(Bundle::create(file.c_str()));
+            if (!bundle)
+                TESSERA_ERROR("Failed to load QMF file '%s' for node stitching.", file.c_str());
+            if (record.exactMatch)
+            {
+                Held<Node> node(bundle->loadNode(objectId.c_str(), _scene));
+                if (!node)
+                    TESSERA_ERROR("Could not load node '%s' from QMF file '%s'.", objectId.c_str(), file.c_str());
+                node->setId(record.id.c_str());
+                place(node.get());
+                record.nodes.push_back(hold(node.get()));
+            }
+            else
+            {
+                // Ids are copied first: loading may not keep the bundle's own texts where they were.
+                std::vector<std::string> matches;
+                const unsigned int count = bundle->getObjectCount();
+                for (unsigned int i = 0; i < count; ++i)
+                {
+                    const char* entryId = bundle->getObjectId(i);
+                    if (entryId && startsWith(entryId, objectId.c_str()))
+                        matches.emplace_back(entryId);
+                }
+                for (const std::string& entryId : matches)
+                {
+                    Held<Node> node(bundle->loadNode(entryId.c_str(), nullptr));
+                    if (!node)
+                        continue;
+                    node->setId((record.id + entryId.substr(objectId.size())).c_str());
+                    place(node.get());
+                    record.nodes.push_back(hold(node.get()));
+                }
+                if (record.nodes.empty())
+                    TESSERA_ERROR("Could not find any nodes matching '%s' in QMF file '%s'.", objectId.c_str(),
+                                  file.c_str());
+            }
+        }
+        else if (record.exactMatch)
+        {
+            Node* node = findUnder(objectId);
+            if (!node)
+                TESSERA_ERROR("Could not find node '%s' in main scene QMF file.", objectId.c_str());
+            node->setId(record.id.c_str());
+            record.nodes.push_back(hold(node));
+        }
+        else
+        {
+            std::vector<Node*> matches;
+            if (parent)
+                parent->findNodes(objectId.c_str(), matches, true, false);
+            else
+                _scene->findNodes(objectId.c_str(), matches, true, false);
+            if (matches.empty())
+                TESSERA_ERROR("Could not find any nodes matching '%s' in main scene QMF file.", objectId.c_str());
+            for (Node* node : matches)
+            {
+                const std::string rest = std::string(node->getId()).substr(objectId.size());
+                node->setId((record.id + rest).c_str());
+                record.nodes.push_back(hold(node));
+            }
+        }
+    }
+
+    for (Node* node : record.nodes)
+    {
+        for (SceneNode& child : record.children)
+            applyNodeUrls(child, node);
+    }
+}
+
+void SceneLoader::dropUrls(SceneNode& record)
+{
+    auto& properties = record.properties;
+    properties.erase(std::remove_if(properties.begin(), properties.end(),
+                                    [](const SceneNodeProperty& property) { return property.type == URL; }),
+                     properties.end());
+    for (SceneNode& child : record.children)
+        dropUrls(child);
+}
+
+void SceneLoader::applyNodeProperties(int typeFlags)
+{
+    for (SceneNode& record : _sceneNodes)
+        applyNodeProperties(record, typeFlags);
+}
+
+void SceneLoader::applyNodeProperties(SceneNode& record, int typeFlags)
+{
+    for (const SceneNodeProperty& property : record.properties)
+    {
+        if (!(property.type & typeFlags))
+            continue;
+        for (Node* node : record.nodes)
+            applyNodeProperty(record, node, property);
+    }
+    for (SceneNode& child : record.children)
+        applyNodeProperties(child, typeFlags);
+}
+
+void SceneLoader::applyNodeProperty(SceneNode& record, Node* node, const SceneNodeProperty& property)
+{
+    switch (property.type)
+    {
+    case AUDIO:
+    case MATERIAL:
+    case PARTICLE:
+    case TERRAIN:
+    case LIGHT:
+    case CAMERA:
+    case COLLISION_OBJECT:
+    {
+        auto found = _namespaces.find(property.value);
+        Properties* space = found == _namespaces.end() || !found->second ? nullptr : definitionOf(found->second);
+        // A whole file without any namespace defines nothing, as a file that failed to load.
+        if (!space)
+            TESSERA_ERROR("The referenced node data at url '%s' failed to load.", property.value.c_str());
+
+        switch (property.type)
+        {
+        case AUDIO:
+        {
+            Held<AudioSource> source(AudioSource::create(space));
+            node->setAudioSource(source.get());
+            break;
+        }
+        case MATERIAL:
+        {
+            Model* model = node->getModel();
+            if (!model)
+                TESSERA_ERROR("Attempting to set a material on node '%s', which has no model.", record.id.c_str());
+            Held<Material> material(Material::create(space));
+            if (material)
+                model->setMaterial(material.get(), property.index);
+            break;
+        }
+        case PARTICLE:
+            TESSERA_ERROR("Particle emitters are not supported yet; node '%s' names one at url '%s'.",
+                          record.id.c_str(), property.value.c_str());
+        case TERRAIN:
+            TESSERA_ERROR("Terrains are not supported yet; node '%s' names one at url '%s'.", record.id.c_str(),
+                          property.value.c_str());
+        case LIGHT:
+        {
+            Held<Light> light(Light::create(space));
+            node->setLight(light.get());
+            break;
+        }
+        case CAMERA:
+        {
+            Held<Camera> camera(Camera::create(space));
+            node->setCamera(camera.get());
+            break;
+        }
+        default:
+            applyCollisionObject(record, node, space);
+            break;
+        }
+        break;
+    }
+    case TRANSLATE:
+    {
+        Vector3 translation;
+        if (Properties::parseVector3(property.value.c_str(), &translation))
+            node->translate(translation);
+        break;
+    }
+    case ROTATE:
+    {
+        Quaternion rotation;
+        if (Properties::parseAxisAngle(property.value.c_str(), &rotation))
+            node->rotate(rotation);
+        break;
+    }
+    case SCALE:
+    {
+        Vector3 scale;
+        if (Properties::parseVector3(property.value.c_str(), &scale))
+            node->scale(scale);
+        break;
+    }
+    default:
+        TESSERA_ERROR("Unsupported node property type (%d).", static_cast<int>(property.type));
+    }
+}
+
+void SceneLoader::applyCollisionObject(SceneNode& record, Node* node, Properties* space)
+{
+    if (std::strcmp(space->getNamespace(), "collisionObject") != 0)
+        TESSERA_ERROR("Attempting to set a physics collision object on a node using a '%s' definition.",
+                      space->getNamespace());
+
+    // The keys are read from the record's own namespace: another namespace with the same id
+    // elsewhere in the file is not this node's.
+    const char* lenderId = record.space->getString("rigidBodyModel");
+    if (!lenderId)
+        lenderId = record.space->getString("collisionMesh");
+    if (!lenderId)
+    {
+        node->setCollisionObject(space);
+        return;
+    }
+
+    Node* lender = _scene->findNode(lenderId);
+    if (!lender)
+        TESSERA_ERROR("Node '%s' does not exist; attempting to use its model for collision object creation.", lenderId);
+    Model* lent = lender->getModel();
+    if (!lent)
+        TESSERA_ERROR("Node '%s' does not have a model; attempting to use its model for collision object creation.",
+                      lenderId);
+
+    // The lent model is this node's only while the shape is made from it; both models then go
+    // back to their own nodes (taking a model away leaves it without a node).
+    Model* own = node->getModel();
+    if (own)
+        own->addRef();
+    Held<Model> ownHeld(own);
+    node->setModel(lent);
+    node->setCollisionObject(space);
+    node->setModel(own);
+    if (lent->getNode() != lender && lender->getModel() == lent)
+        lent->setNode(lender);
+}
+
+void SceneLoader::applyTags(SceneNode& record)
+{
+    for (const auto& tag : record.tags)
+    {
+        for (Node* node : record.nodes)
+            node->setTag(tag.first.c_str(), tag.second.c_str());
+    }
+    for (SceneNode& child : record.children)
+        applyTags(child);
+}
+
+void SceneLoader::createAnimations()
+{
+    for (const SceneAnimation& animation : _animations)
+    {
+        Node* target = _scene->findNode(animation.targetId.c_str());
+        if (!target)
+            TESSERA_ERROR("Attempting to create an animation targeting node '%s', which does not exist in the scene.",
+                          animation.targetId.c_str());
+        auto found = _namespaces.find(animation.url);
+        Properties* space = found == _namespaces.end() || !found->second ? nullptr : definitionOf(found->second);
+        if (!space)
+            TESSERA_ERROR("The referenced animation data at url '%s' failed to load.", animation.url.c_str());
+        target->createAnimation(animation.animationId.c_str(), space);
+    }
+}
+
+void SceneLoader::loadPhysics(Properties* physics)
+{
+    Vector3 gravity;
+    if (Properties::parseVector3(physics->getString("gravity"), &gravity))
+    {
+        if (PhysicsController* controller = gameServices::physicsController())
+            controller->setGravity(gravity);
+    }
+
+    physics->rewind();
+    while (Properties* constraint = physics->getNextNamespace())
+    {
+        if (std::strcmp(constraint->getNamespace(), "constraint") != 0)
+            TESSERA_ERROR("Unsupported 'physics' child namespace '%s'.", constraint->getNamespace());
+        TESSERA_ERROR("Physics constraints are not supported yet; the scene names constraint '%s'.",
+                      constraint->getId());
+    }
+    physics->rewind();
+}
+
+} // namespace tessera

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tessera
+{
+
+class Node;
+class Properties;
+class Scene;
+
+/**
+ * Builds a Scene from a text scene file: a "scene" namespace whose "node" namespaces name their
+ * attachments inline or by URL into other Properties files, may be stitched from nodes of
+ * binary bundles, carry tags, and whose "animations" and "physics" namespaces add property
+ * animations and physics settings. One loader serves one load (Scene::load makes it on its
+ * stack) and keeps nothing afterwards.
+ */
+class SceneLoader
+{
+public:
+    SceneLoader();
+    ~SceneLoader();
+
+    SceneLoader(const SceneLoader&) = delete;
+    SceneLoader& operator=(const SceneLoader&) = delete;
+
+    /**
+     * The scene the URL ("file" or "file#scene-id") describes, with one reference for the
+     * caller. Null, after a warning, when the scene's main bundle cannot be read; every other
+     * failure is a fatal report.
+     */
+    Scene* loadInternal(const char* url);
+
+    /**
+     * Splits a URL into its file and id: an empty URL leaves both untouched; a URL without any
+     * '.' is all id; otherwise the last '#' separates file from id, and without one it is all file.
+     */
+    static void splitURL(const std::string& url, std::string* file, std::string* id);
+
+    /** What a node key or attachment namespace stands for; the values are bits of a mask. */
+    enum PropertyType
+    {
+        AUDIO = 1,
+        MATERIAL = 2,
+        PARTICLE = 4,
+        TERRAIN = 8,
+        LIGHT = 16,
+        CAMERA = 32,
+        COLLISION_OBJECT = 64,
+        TRANSLATE = 128,
+        ROTATE = 256,
+        SCALE = 512,
+        URL = 1024
+    };
+
+private:
+    struct SceneNodeProperty
+    {
+        PropertyType type;
+        std::string value;
+        /** The mesh part of a material, -1 for the whole model; 0 for other types. */
+        int index;
+    };
+
+    /** One "node" namespace, nested as the namespaces are. */
+    struct SceneNode
+    {
+        std::string id;
+        /** False when the node's "url" ends in '*': it then stands for every node of that prefix. */
+        bool exactMatch = true;
+        /** The nodes this record stands for (held by the loader while it lives). */
+        std::vector<Node*> nodes;
+        std::vector<SceneNode> children;
+        std::vector<SceneNodeProperty> properties;
+        std::map<std::string, std::string> tags;
+        /** The record's own namespace in the scene file (for the keys read late). */
+        Properties* space = nullptr;
+    };
+
+    struct SceneAnimation
+    {
+        std::string animationId;
+        std::string targetId;
+        std::string url;
+    };
+
+    void buildReferenceTables(Properties* sceneProperties);
+    void parseNode(Properties* space, SceneNode* parent, const std::string& keyPrefix);
+    void addSceneNodeProperty(SceneNode& record, PropertyType type, const char* value, bool mayBeFile, int index = 0);
+    void addSceneAnimation(const char* animationId, const char* targetId, const char* url);
+    void loadReferencedFiles();
+    Scene* loadMainSceneData();
+    void applyNodeUrls(SceneNode& record, Node* parent);
+    void dropUrls(SceneNode& record);
+    void applyNodeProperties(int typeFlags);
+    void applyNodeProperties(SceneNode& record, int typeFlags);
+    void applyNodeProperty(SceneNode& record, Node* node, const SceneNodeProperty& property);
+    void applyCollisionObject(SceneNode& record, Node* node, Properties* space);
+    void applyTags(SceneNode& record);
+    void createAnimations();
+    void loadPhysics(Properties* physics);
+
+    /** Keeps a node alive until the load ends, whatever the tree does with it meanwhile. */
+    Node* hold(Node* node);
+
+    /** Files read by URL, by file path; each read once per load. */
+    std::map<std::string, std::unique_ptr<Properties>> _files;
+    /** URL (or a key made up for an inline namespace) to its namespace; null until loaded. */
+    std::map<std::string, Properties*> _namespaces;
+    std::vector<SceneAnimation> _animations;
+    std::vector<SceneNode> _sceneNodes;
+    std::string _bundlePath;
+    std::string _sceneFile;
+    std::unique_ptr<Properties> _sceneProperties;
+    Scene* _scene = nullptr;
+    std::vector<Node*> _heldNodes;
+};
+
+} // namespace tessera

@@ -1,0 +1,162 @@
+// Scene files of any shape through Scene::load: nothing may crash, read or write out of bounds
+// or allocate without bound. A fatal report is a clean refusal here: the log sink turns it into
+// an exception, so one run sees many inputs. The bytes are written to a file in a folder of the
+// run's own, which is both the working folder and the resource path, and inputs that could
+// climb out of it ("..") are passed over, so no input makes the loader read files elsewhere.
+#include "bundle/BundleWriter.h"
+#include "core/FileSystem.h"
+#include "foundation/Logger.h"
+#include "game/Game.h"
+#include "scene/Scene.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+using namespace tessera;
+
+namespace
+{
+
+struct Refused
+{
+};
+
+void refuseOnFatal(Logger::Level level, const char* text)
+{
+    if (level == Logger::LEVEL_ERROR && std::strcmp(text, "\n") == 0)
+        throw Refused();
+}
+
+class FuzzGame : public Game
+{
+protected:
+    void initialize() override {}
+    void finalize() override {}
+    void update(float) override {}
+    void render(float) override {}
+};
+
+std::filesystem::path& folder()
+{
+    static std::filesystem::path* path = new std::filesystem::path(
+        std::filesystem::temp_directory_path() / ("tessera-scene-fuzz-" + std::to_string(::getpid())));
+    return *path;
+}
+
+void removeFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(folder(), ignored);
+}
+
+void write(const char* name, const std::string& text)
+{
+    std::ofstream out(folder() / name, std::ios::binary);
+    out << text;
+}
+
+namespace b = tessera::bundle;
+
+b::Node plainNode(const std::string& id, float x = 0.0f)
+{
+    b::Node node;
+    node.id = id;
+    node.transform = b::translationMatrix(x, 0, 0);
+    return node;
+}
+
+// Bundles of nodes without models (models need GL): a main scene, and loose nodes with a light,
+// a camera, and a mesh among them whose id shares the nodes' prefix.
+void writeBundles()
+{
+    b::Scene main;
+    main.nodes.push_back(plainNode("car1", 1));
+    b::Node car2 = plainNode("car2", 2);
+    car2.children.push_back(plainNode("carWheel", 3));
+    main.nodes.push_back(car2);
+    b::Node eye = plainNode("eye");
+    eye.camera.type = b::CAMERA_PERSPECTIVE;
+    main.nodes.push_back(eye);
+    main.activeCamera = "eye";
+    b::BundleWriter mainWriter;
+    mainWriter.addScene("main", main);
+    mainWriter.writeFile((folder() / "main.qmf").string());
+
+    b::BundleWriter parts;
+    parts.addNode(plainNode("car", 1));
+    parts.addNode(plainNode("carWheel", 2));
+    b::Node lamp = plainNode("lamp");
+    lamp.light.type = b::LIGHT_SPOT;
+    lamp.light.range = 4;
+    lamp.light.innerAngle = 0.5f;
+    lamp.light.outerAngle = 1.0f;
+    parts.addNode(lamp);
+    b::Mesh mesh;
+    mesh.format = {{b::POSITION, 3}};
+    mesh.vertices = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    mesh.computeBounds();
+    parts.addMesh("carMesh", mesh);
+    parts.writeFile((folder() / "parts.qmf").string());
+}
+
+// What the corpus's scenes name: definitions of every attachment the loader reads without a
+// GL context (cameras, collision objects, animations), and files that are not what they claim.
+void writeCompanions()
+{
+    write("cams.camera", "camera base\n{\ntype = PERSPECTIVE\n}\ncamera flat : base\n{\ntype = ORTHOGRAPHIC\n}\n");
+    write("box.physics", "collisionObject box\n{\ntype = RIGID_BODY\nshape = BOX\nmass = 1\n}\n"
+                         "collisionObject ghost\n{\ntype = GHOST_OBJECT\nshape = SPHERE\n}\n");
+    write("spin.animation", "animation\n{\nproperty = ANIMATE_TRANSLATE_X\nkeyCount = 2\nkeyTimes = 0 1000\n"
+                            "keyValues = 0 10\ncurve = LINEAR\n}\n");
+    write("empty.camera", "");
+    writeBundles();
+    write("garbage.qmf", "not a bundle");
+    std::filesystem::create_directories(folder() / "folder.camera");
+}
+
+FuzzGame* startGame()
+{
+    static FuzzGame* game = nullptr;
+    if (!game)
+    {
+        game = new FuzzGame();
+        game->run();
+        std::filesystem::create_directories(folder());
+        std::atexit(removeFolder);
+        writeCompanions();
+        if (::chdir(folder().c_str()) != 0)
+            std::abort();
+        static std::string resources = folder().string() + "/";
+        FileSystem::setResourcePath(resources.c_str());
+        Logger::setEnabled(Logger::LEVEL_WARN, false);
+        Logger::setEnabled(Logger::LEVEL_INFO, false);
+        Logger::set(Logger::LEVEL_ERROR, &refuseOnFatal);
+    }
+    return game;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    startGame();
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    if (text.find("..") != std::string::npos)
+        return 0;
+    write("fuzz.scene", text);
+    try
+    {
+        if (Scene* scene = Scene::load("fuzz.scene"))
+            scene->release();
+    }
+    catch (const Refused&)
+    {
+    }
+    return 0;
+}
