@@ -1,0 +1,291 @@
+// The four race maps as the race reads them: each parses with the game's TMX reader and holds
+// what a race needs (a centre line, the grid, the finish gate, scenery the template scene can
+// clone); the line bends gently enough to drive, the scenery keeps clear of it, and both
+// computer-driven bots, driven by the game's model, get once round and through the gate without
+// touching anything. A picture of each course (course_L<n>.png: the line and the 6-tile band
+// where the player keeps full speed, the scenery, the grid, the gate and the bots' paths) is left
+// in the build folder for a look.
+#include "RaceDrive.h"
+#include "tools/BundleBytes.h"
+#include "tools/PngOut.h"
+
+#include "bundle/ModelBuilder.h"
+
+#include "core/FileSystem.h"
+#include "core/Properties.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+using namespace tessera;
+using namespace course_test;
+
+namespace
+{
+
+const int LEVELS = 4;
+
+std::string mapPath(int level)
+{
+    const std::string n = std::to_string(level);
+    return std::string(TESSERA_RESOURCE_DIR) + "/L" + n + "/L" + n + "Map.tmx";
+}
+
+/** The ids of the template scene's top-level nodes. */
+std::set<std::string> templateNodes()
+{
+    std::set<std::string> ids;
+    // Read as the game reads it: below the resource path.
+    const std::string previous = FileSystem::getResourcePath();
+    FileSystem::setResourcePath(TESSERA_RESOURCE_DIR "/../");
+    std::unique_ptr<Properties> file(Properties::create("res/StaticObjects.scene"));
+    FileSystem::setResourcePath(previous.c_str());
+    if (!file)
+        return ids;
+    Properties* scene =
+        file->getNamespace() && std::string(file->getNamespace()) == "scene" ? file.get() : file->getNextNamespace();
+    if (!scene)
+        return ids;
+    while (Properties* node = scene->getNextNamespace())
+        if (std::string(node->getNamespace()) == "node" && node->getId())
+            ids.insert(node->getId());
+    return ids;
+}
+
+/** The x, y boxes of the scenery models, read from the generated bundles. */
+std::map<std::string, Footprint> sceneryFootprints()
+{
+    std::map<std::string, Footprint> footprints;
+    for (const tessera::bundle::GeneratedFile& file : tessera::bundle::gameModelBundles())
+    {
+        if (file.path != "models/Decorations.qmf")
+            continue;
+        const bundle_test::Header header = bundle_test::readHeader(file.bytes);
+        for (const bundle_test::Reference& r : header.references)
+        {
+            if (r.type != 34)
+                continue;
+            bundle_test::ByteReader in(file.bytes, r.offset);
+            const bundle_test::MeshRecord mesh = bundle_test::readMesh(in);
+            const std::string name = r.id.substr(0, r.id.size() - 4); // "<name>Mesh"
+            footprints[name] = {{(mesh.box[0] + mesh.box[3]) / 2, (mesh.box[1] + mesh.box[4]) / 2},
+                                {(mesh.box[3] - mesh.box[0]) / 2, (mesh.box[4] - mesh.box[1]) / 2}};
+        }
+    }
+    return footprints;
+}
+
+struct Picture
+{
+    int scale = 6;
+    int width;
+    int height;
+    float left;
+    float top;
+    std::vector<std::uint8_t> pixels;
+
+    explicit Picture(const Course& course)
+        : width(course.width * 6), height(course.height * 6), left(-static_cast<float>(course.width / 2)),
+          top(-static_cast<float>(course.height / 2)), pixels(static_cast<std::size_t>(width) * height * 3)
+    {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                // The map's tiles in two greens, a checker of 4 tiles.
+                const bool dark = ((x / scale / 4) + (y / scale / 4)) % 2 == 0;
+                put(x, y, dark ? 0x4E8A3A : 0x5C9A46);
+            }
+    }
+
+    void put(int x, int y, std::uint32_t rgb)
+    {
+        if (x < 0 || y < 0 || x >= width || y >= height)
+            return;
+        std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 3];
+        p[0] = static_cast<std::uint8_t>(rgb >> 16);
+        p[1] = static_cast<std::uint8_t>(rgb >> 8);
+        p[2] = static_cast<std::uint8_t>(rgb);
+    }
+
+    /** A filled disc of `radius` tiles at a map position (y down, as the map editor shows it). */
+    void disc(Vec at, float radius, std::uint32_t rgb)
+    {
+        const float cx = (at.x - left) * scale;
+        const float cy = (at.y - top) * scale;
+        const float r = std::max(0.7f, radius * scale);
+        for (int y = static_cast<int>(cy - r) - 1; y <= static_cast<int>(cy + r) + 1; ++y)
+            for (int x = static_cast<int>(cx - r) - 1; x <= static_cast<int>(cx + r) + 1; ++x)
+                if ((x + 0.5f - cx) * (x + 0.5f - cx) + (y + 0.5f - cy) * (y + 0.5f - cy) <= r * r)
+                    put(x, y, rgb);
+    }
+
+    void line(Vec a, Vec b, float radius, std::uint32_t rgb)
+    {
+        const int steps = static_cast<int>(length(b - a) * scale) + 1;
+        for (int i = 0; i <= steps; ++i)
+            disc(a + (b - a) * (static_cast<float>(i) / steps), radius, rgb);
+    }
+};
+
+void drawCourse(const Course& course, const Race& race, const std::map<std::string, Footprint>& footprints,
+                const std::string& path)
+{
+    Picture picture(course);
+    for (const std::vector<Vec>& line : course.lines)
+        for (std::size_t i = 1; i < line.size(); ++i)
+            picture.line(line[i - 1], line[i], 6.0f, 0x8FB870);
+    for (const std::vector<Vec>& line : course.lines)
+        for (std::size_t i = 1; i < line.size(); ++i)
+            picture.line(line[i - 1], line[i], 0.35f, 0xF4F4F0);
+    for (const Bot& bot : race.bots())
+        for (const Vec& p : bot.path)
+            picture.disc(p, 0.12f, bot.kind == 1 ? 0xE5302A : 0x1F6FE5);
+    for (const Piece& piece : course.pieces)
+    {
+        const float a = piece.angle * 0.017453292f;
+        const Vec along = {std::cos(a), std::sin(a)};
+        if (piece.name == "WIND")
+            picture.line(piece.at - along * 3.5f, piece.at + along * 3.5f, 0.5f, 0x111111);
+        else if (piece.name == "Barrier")
+            picture.line(piece.at - along, piece.at + along, 0.25f, 0xE53935);
+        else if (footprints.count(piece.name))
+        {
+            const Footprint& f = footprints.at(piece.name);
+            picture.disc(piece.at, std::min(f.half.x, f.half.y),
+                         piece.name == "Rock"      ? 0x8E949C
+                         : piece.name == "Boulder" ? 0xA0968A
+                         : piece.name == "Pine"    ? 0x1F6E32
+                                                   : 0x6CC24A);
+        }
+    }
+    if (course.hasStart)
+    {
+        const float a = course.heading * 0.017453292f;
+        const Vec heading = {static_cast<float>(-std::sin(-a)), static_cast<float>(-std::cos(a))};
+        picture.line(course.start, course.start + heading * 4, 0.3f, 0xFFC21A);
+        picture.disc(course.start, 0.8f, 0xFFC21A);
+    }
+    bundle_test::writePng(path, picture.width, picture.height, 3, picture.pixels);
+}
+
+class CourseMapTest : public ::testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override
+    {
+        _map.parseFile(mapPath(GetParam()));
+        ASSERT_FALSE(_map.hasError()) << _map.getErrorText();
+        _course = readCourse(_map);
+    }
+
+    TmxMap _map;
+    Course _course;
+    std::map<std::string, Footprint> _footprints = sceneryFootprints();
+};
+
+TEST_P(CourseMapTest, HoldsWhatTheRaceNeeds)
+{
+    EXPECT_GT(_map.getTileWidth(), 0);
+    EXPECT_GT(_map.getTileHeight(), 0);
+    EXPECT_EQ(_map.getWidth() % 2, 0);
+    EXPECT_EQ(_map.getHeight() % 2, 0);
+    ASSERT_FALSE(_map.getObjectGroups().empty());
+    EXPECT_TRUE(_course.problems.empty());
+    ASSERT_FALSE(_course.lines.empty());
+    for (const std::vector<Vec>& line : _course.lines)
+        EXPECT_GE(line.size(), 8u);
+    EXPECT_TRUE(_course.hasStart);
+    const std::set<std::string> templates = templateNodes();
+    int finishes = 0;
+    for (const Piece& piece : _course.pieces)
+    {
+        finishes += piece.name == "WIND";
+        EXPECT_TRUE(templates.count(piece.name)) << piece.name << " has no template node";
+    }
+    EXPECT_EQ(finishes, 1);
+    // Every position lies on a whole tile, so nothing depends on how pixels are divided.
+    for (const TmxObject& object : _map.getObjectGroups().front().objects)
+    {
+        EXPECT_EQ(object.x % _map.getTileWidth(), 0) << object.name;
+        EXPECT_EQ(object.y % _map.getTileHeight(), 0) << object.name;
+    }
+}
+
+TEST_P(CourseMapTest, LineBendsGentlyAndSceneryKeepsClear)
+{
+    ASSERT_FALSE(_course.lines.empty());
+    const std::vector<Vec>& line = _course.lines.front();
+    float lap = 0;
+    for (std::size_t i = 1; i < line.size(); ++i)
+    {
+        const Vec a = line[i] - line[i - 1];
+        lap += length(a);
+        EXPECT_GE(length(a), 2.0f) << "segment " << i;
+        if (i + 1 < line.size())
+        {
+            const Vec b = line[i + 1] - line[i];
+            const float turn = std::fabs(std::atan2(a.x * b.y - a.y * b.x, dot(a, b))) * 57.29578f;
+            EXPECT_LE(turn, 36.0f) << "at point " << i;
+        }
+    }
+    EXPECT_GE(lap, 250.0f);
+    const float hw = static_cast<float>(_course.width / 2);
+    const float hh = static_cast<float>(_course.height / 2);
+    for (const Piece& piece : _course.pieces)
+    {
+        EXPECT_TRUE(piece.at.x > -hw && piece.at.x < hw && piece.at.y > -hh && piece.at.y < hh) << piece.name;
+        if (piece.name == "WIND")
+        {
+            // The finish closes the line, a lap away from where the line begins.
+            EXPECT_LE(length(piece.at - line.back()), 1.0f);
+            EXPECT_GE(length(piece.at - line.front()), 6.0f);
+            continue;
+        }
+        EXPECT_GE(lineDistance(line, piece.at, nullptr), 3.0f)
+            << piece.name << " at " << piece.at.x << ", " << piece.at.y;
+    }
+    // No other part of the course passes near the grid.
+    std::vector<Vec> rest(line.begin() + 2, line.end() - 2);
+    EXPECT_GE(lineDistance(rest, _course.start, nullptr), 12.0f);
+}
+
+TEST_P(CourseMapTest, BothComputerBotsDriveOnceRoundWithoutTouchingAnything)
+{
+    const std::vector<Vec>& line = _course.lines.front();
+    float lap = 0;
+    for (std::size_t i = 1; i < line.size(); ++i)
+        lap += length(line[i] - line[i - 1]);
+    // The driving model steps with each frame's time, so the bots' paths shift with the frame rate.
+    for (int framesPerSecond : {30, 60, 144})
+    {
+        SCOPED_TRACE(std::to_string(framesPerSecond) + " frames a second");
+        Race race(_course, _footprints);
+        race.run(120, framesPerSecond);
+        const std::string picture = "course_L" + std::to_string(GetParam()) + ".png";
+        if (framesPerSecond == 60)
+            drawCourse(_course, race, _footprints, picture);
+        for (const Bot& bot : race.bots())
+        {
+            SCOPED_TRACE(bot.kind == 1 ? "red" : "blue");
+            EXPECT_GE(bot.finishTime, 0.0f) << "never reached the finish (see " << picture << ")";
+            EXPECT_EQ(bot.hits, 0) << "touched " << bot.firstHit;
+            // A real lap: no faster than the bots' top speed (35 tiles a second, two steps a frame).
+            EXPECT_GE(bot.finishTime, lap / 70.0f);
+            if (framesPerSecond == 60)
+                std::printf("L%d %s: %.1f s for %.0f tiles, %.1f tiles from the line at most, %.1f from %s at least\n",
+                            GetParam(), bot.kind == 1 ? "red" : "blue", bot.finishTime, lap, bot.farthestFromLine,
+                            bot.closest, bot.closestTo.c_str());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, CourseMapTest, ::testing::Range(1, LEVELS + 1),
+                         [](const ::testing::TestParamInfo<int>& info) { return "L" + std::to_string(info.param); });
+
+} // namespace

@@ -1,0 +1,534 @@
+#include "courses/CourseBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <stdexcept>
+
+namespace tessera
+{
+namespace courses
+{
+
+namespace
+{
+
+const double PI = 3.14159265358979323846;
+
+struct Point
+{
+    double x = 0;
+    double y = 0;
+};
+
+Point operator+(Point a, Point b)
+{
+    return {a.x + b.x, a.y + b.y};
+}
+Point operator-(Point a, Point b)
+{
+    return {a.x - b.x, a.y - b.y};
+}
+Point operator*(Point a, double s)
+{
+    return {a.x * s, a.y * s};
+}
+double dot(Point a, Point b)
+{
+    return a.x * b.x + a.y * b.y;
+}
+double cross(Point a, Point b)
+{
+    return a.x * b.y - a.y * b.x;
+}
+double length(Point a)
+{
+    return std::sqrt(dot(a, a));
+}
+Point unit(Point a)
+{
+    return a * (1 / length(a));
+}
+/** A quarter turn toward positive angles (x toward y). */
+Point normal(Point a)
+{
+    return {-a.y, a.x};
+}
+Point rotated(Point a, double radians)
+{
+    const double c = std::cos(radians);
+    const double s = std::sin(radians);
+    return {a.x * c - a.y * s, a.y * c + a.x * s};
+}
+
+/** The same numbers on every machine and library. */
+class Random
+{
+public:
+    explicit Random(unsigned seed) : _state(seed) {}
+    /** In [0, 1). */
+    double next()
+    {
+        _state = _state * 1664525u + 1013904223u;
+        return (_state >> 8) / 16777216.0;
+    }
+    double between(double low, double high) { return low + (high - low) * next(); }
+
+private:
+    unsigned _state;
+};
+
+/** A corner of the course's outline, rounded off by an arc of this radius (in tiles). */
+struct Corner
+{
+    double x;
+    double y;
+    double radius;
+};
+
+/**
+ * A rock or boulder beside the line: where along the lap (0 to 1) and how far from it, away from
+ * the map's centre when positive. The blue bot leans toward the centre, so obstacles on that
+ * side keep further off.
+ */
+struct Obstacle
+{
+    const char* name;
+    double along;
+    double offset;
+};
+
+/**
+ * One race. The outline's corners are listed in driving order; the closing edge, from the last
+ * corner to the first, is the home straight and runs along the map's y axis. The grid, the
+ * finish gate and the start of the centre line sit on it.
+ */
+struct Design
+{
+    int width;
+    int height;
+    std::vector<Corner> corners;
+    /** Where the home straight's finish gate is (whole tiles, on the straight). */
+    Point gate;
+    std::vector<Obstacle> obstacles;
+    /** Barriers this far outside every curve. */
+    double barrierOffset;
+    /** Trees and pines scattered over the free ground, and the seed that scatters them. */
+    int trees;
+    unsigned seed;
+    /** Tiles per unit of the corners, radii and gate above (the gate must land on whole tiles). */
+    double scale;
+};
+
+/** Tiles from the gate to the start of the line, and from there to the player on the grid. */
+const double GATE_TO_LINE = 8;
+const double LINE_TO_GRID = 5;
+/** The longest piece of a straight on the line. */
+const double STRAIGHT_PIECE = 10;
+/** The grid's lateral offset: the game spreads its three bots from 1.5 tiles left of START. */
+const double GRID_SIDE = 1;
+
+/** Nearest distance from p to the segment a-b. */
+double segmentDistance(Point a, Point b, Point p)
+{
+    const Point ab = b - a;
+    const double l2 = dot(ab, ab);
+    if (l2 == 0)
+        return length(p - a);
+    const double t = std::clamp(dot(p - a, ab) / l2, 0.0, 1.0);
+    return length(p - (a + ab * t));
+}
+
+double polylineDistance(const std::vector<Point>& line, Point p)
+{
+    double best = length(p - line.front());
+    for (std::size_t i = 1; i < line.size(); ++i)
+        best = std::min(best, segmentDistance(line[i - 1], line[i], p));
+    return best;
+}
+
+struct Placed
+{
+    std::string name;
+    Point at;
+    int angle;
+};
+
+/** A course laid out in whole tiles: its centre line and everything placed around it. */
+struct Layout
+{
+    std::vector<Point> line;
+    Point start;
+    int heading = 0;
+    Point gate;
+    std::vector<Placed> objects;
+};
+
+class CourseLayout
+{
+    struct Curve
+    {
+        Point corner;
+        double turn;
+        double radius;
+        Point centre;
+        Point entry;
+        Point exit;
+    };
+
+public:
+    explicit CourseLayout(const Design& design) : _design(design)
+    {
+        for (Corner& c : _design.corners)
+            c = {c.x * design.scale, c.y * design.scale, c.radius * design.scale};
+        _design.gate = _design.gate * design.scale;
+    }
+
+    Layout build()
+    {
+        traceLine();
+        placeGrid();
+        placeBarriers();
+        placeObstacles();
+        placeTrees();
+        return _layout;
+    }
+
+private:
+    /** The arcs of every corner, joined by straights, sampled and rounded to whole tiles. */
+    void traceLine()
+    {
+        const std::vector<Corner>& corners = _design.corners;
+        const std::size_t n = corners.size();
+        const Point home = unit(point(corners[0]) - point(corners[n - 1]));
+        if (home.x != 0)
+            throw std::logic_error("the home straight must run along the map's y axis");
+        const Point lineStart = _design.gate + home * GATE_TO_LINE;
+        std::vector<Point> raw = {lineStart};
+        std::vector<double> tangents(n);
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            const Point previous = point(corners[(i + n - 1) % n]);
+            const Point here = point(corners[i]);
+            const Point next = point(corners[(i + 1) % n]);
+            const Point in = unit(here - previous);
+            const Point out = unit(next - here);
+            const double turn = std::atan2(cross(in, out), dot(in, out));
+            const double r = corners[i].radius;
+            tangents[i] = r * std::tan(std::fabs(turn) / 2);
+            const Point entry = here - in * tangents[i];
+            const Point centre = entry + normal(in) * (turn > 0 ? r : -r);
+            // Chords of about five tiles at least, so that rounding to whole tiles bends no
+            // segment much.
+            const double step = std::max(20.0 * PI / 180, 2 * std::asin(std::min(1.0, 2.5 / r)));
+            const int pieces = static_cast<int>(std::ceil(std::fabs(turn) / step - 1e-9));
+            for (int k = 0; k <= pieces; ++k)
+                raw.push_back(centre + rotated(entry - centre, turn * k / pieces));
+            _curves.push_back({here, turn, r, centre, entry, here + out * tangents[i]});
+        }
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            const double edge = length(point(corners[(i + 1) % n]) - point(corners[i]));
+            if (tangents[i] + tangents[(i + 1) % n] > edge)
+                throw std::logic_error("two corners' curves overlap");
+        }
+        const Point firstCurve = point(corners[0]) - home * tangents[0];
+        const Point lastCurve = point(corners[n - 1]) + home * tangents[n - 1];
+        if (dot(_design.gate - lastCurve, home) < 2 || dot(firstCurve - lineStart, home) < LINE_TO_GRID + 8)
+            throw std::logic_error("the gate and the grid do not fit on the home straight");
+        raw.push_back(_design.gate);
+        // Straights are cut into short pieces: a bot aims at the end of the piece it is on and
+        // reads the bend there, and a straight point has none, so it drives on at full throttle
+        // until the last piece before a curve.
+        std::vector<Point> cut = {raw.front()};
+        for (std::size_t i = 1; i < raw.size(); ++i)
+        {
+            const double l = length(raw[i] - raw[i - 1]);
+            const int pieces = static_cast<int>(std::ceil(l / STRAIGHT_PIECE - 1e-9));
+            for (int k = 1; k <= pieces; ++k)
+                cut.push_back(raw[i - 1] + (raw[i] - raw[i - 1]) * (static_cast<double>(k) / pieces));
+        }
+        for (const Point& p : cut)
+        {
+            const Point rounded = {std::round(p.x), std::round(p.y)};
+            if (_layout.line.empty() || length(rounded - _layout.line.back()) > 0)
+                _layout.line.push_back(rounded);
+        }
+        _home = home;
+    }
+
+    void placeGrid()
+    {
+        const Point lineStart = _layout.line.front();
+        // The game puts the player at START - 1.5 tiles across and the others 3 and 6 tiles to
+        // its side, 3 tiles along y; the line runs between them.
+        _layout.start = {lineStart.x - GRID_SIDE, lineStart.y + _home.y * LINE_TO_GRID};
+        if (_home.y > 0)
+            _layout.start.y = lineStart.y + 2;
+        _layout.heading = _home.y < 0 ? 0 : 180;
+        _layout.gate = _design.gate;
+        _layout.objects.push_back({"START", _layout.start, _layout.heading});
+        _layout.objects.push_back({"WIND", _design.gate, _layout.heading});
+    }
+
+    /** A row of barriers round the outside of every curve, along the curve. */
+    void placeBarriers()
+    {
+        for (const Curve& c : _curves)
+        {
+            const double r = c.radius;
+            const Point centre = c.centre;
+            const double outer = r + _design.barrierOffset;
+            const Point from = c.corner - centre;
+            const double spread = std::fabs(c.turn) * 0.8;
+            const int count = std::min(24, std::max(2, static_cast<int>(outer * spread / 2.2)));
+            for (int k = 0; k <= count; ++k)
+            {
+                const double a = -spread / 2 + spread * k / count;
+                const Point radial = rotated(unit(from), a);
+                const Point at = centre + radial * outer;
+                const double degrees = std::atan2(radial.y, radial.x) * 180 / PI + 90;
+                place("Barrier", at, static_cast<int>(std::lround(degrees)) % 360, _design.barrierOffset - 0.5);
+            }
+        }
+    }
+
+    /** The rocks and boulders the design names, beside the line. */
+    void placeObstacles()
+    {
+        std::vector<double> lengths = {0};
+        for (std::size_t i = 1; i < _layout.line.size(); ++i)
+            lengths.push_back(lengths.back() + length(_layout.line[i] - _layout.line[i - 1]));
+        for (const Obstacle& o : _design.obstacles)
+        {
+            // Bots cut curves and swing out of them: obstacles stand beside straights only.
+            double lap = o.along;
+            while (lap < 1 && !onStraight(pointAt(lengths, lap * lengths.back())))
+                lap += 0.005;
+            const double s = lap * lengths.back();
+            std::size_t i = 1;
+            while (i + 1 < lengths.size() && lengths[i] < s)
+                ++i;
+            const Point a = _layout.line[i - 1];
+            const Point b = _layout.line[i];
+            const double t = (s - lengths[i - 1]) / std::max(1e-9, lengths[i] - lengths[i - 1]);
+            const Point along = unit(b - a);
+            const Point onLine = a + (b - a) * t;
+            Point outward = normal(along);
+            if (dot(outward, onLine) < 0)
+                outward = outward * -1;
+            const Point at = onLine + outward * o.offset;
+            const int turn = static_cast<int>(std::lround(o.along * 7919)) % 360;
+            place(o.name, at, turn, std::max(3.2, std::fabs(o.offset) - 0.8));
+        }
+    }
+
+    Point pointAt(const std::vector<double>& lengths, double s) const
+    {
+        std::size_t i = 1;
+        while (i + 1 < lengths.size() && lengths[i] < s)
+            ++i;
+        const double t = (s - lengths[i - 1]) / std::max(1e-9, lengths[i] - lengths[i - 1]);
+        return _layout.line[i - 1] + (_layout.line[i] - _layout.line[i - 1]) * t;
+    }
+
+    /** Whether a point of the line lies on a straight, 12 tiles or more from every curve. */
+    bool onStraight(Point p) const
+    {
+        for (const Curve& c : _curves)
+        {
+            const double tangent = c.radius * std::tan(std::fabs(c.turn) / 2);
+            if (std::fabs(length(p - c.centre) - c.radius) < 1.5 && length(p - c.corner) < tangent + 1)
+                return false;
+            if (length(p - c.entry) < 12 || length(p - c.exit) < 12)
+                return false;
+        }
+        return true;
+    }
+
+    /** Trees and pines over the free ground, clear of the course. */
+    void placeTrees()
+    {
+        Random random(_design.seed);
+        const double hw = _design.width / 2.0;
+        const double hh = _design.height / 2.0;
+        int placed = 0;
+        for (int attempt = 0; attempt < _design.trees * 20 && placed < _design.trees; ++attempt)
+        {
+            const Point at = {random.between(-hw + 3, hw - 3), random.between(-hh + 3, hh - 3)};
+            const char* name = random.next() < 0.55 ? "Pine" : "Tree";
+            const int turn = static_cast<int>(random.between(0, 360));
+            if (place(name, at, turn, 10))
+                ++placed;
+        }
+    }
+
+    /**
+     * Places an object at the nearest whole tile when it keeps `clearance` tiles from the line,
+     * 2.5 from every other object, 3 from the map's edge and stays off the grid and the gate.
+     */
+    bool place(const char* name, Point at, int angle, double clearance)
+    {
+        const Point tile = {std::round(at.x), std::round(at.y)};
+        const double hw = _design.width / 2.0;
+        const double hh = _design.height / 2.0;
+        if (tile.x < -hw + 3 || tile.x > hw - 3 || tile.y < -hh + 3 || tile.y > hh - 3)
+            return false;
+        if (polylineDistance(_layout.line, tile) < clearance)
+            return false;
+        if (length(tile - _layout.gate) < 10 || length(tile - _layout.start) < 10)
+            return false;
+        for (const Placed& other : _layout.objects)
+            if (length(tile - other.at) < 2.5)
+                return false;
+        _layout.objects.push_back({name, tile, (angle % 360 + 360) % 360});
+        return true;
+    }
+
+    static Point point(const Corner& c) { return {c.x, c.y}; }
+
+    Design _design;
+    Layout _layout;
+    std::vector<Curve> _curves;
+    Point _home;
+};
+
+int pixel(double tiles)
+{
+    return static_cast<int>(std::lround(tiles)) * TILE_SIZE;
+}
+
+std::string tmxText(const Design& design, const Layout& layout)
+{
+    const int hw = design.width / 2;
+    const int hh = design.height / 2;
+    std::ostringstream out;
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        << "<map version=\"1.0\" orientation=\"orthogonal\" width=\"" << design.width << "\" height=\"" << design.height
+        << "\" tilewidth=\"" << TILE_SIZE << "\" tileheight=\"" << TILE_SIZE << "\">\n"
+        << " <objectgroup name=\"Course\" width=\"" << design.width << "\" height=\"" << design.height << "\">\n";
+    int id = 1;
+    const Point first = layout.line.front();
+    out << "  <object id=\"" << id++ << "\" name=\"Line\" x=\"" << pixel(first.x + hw) << "\" y=\""
+        << pixel(first.y + hh) << "\">\n   <polyline points=\"";
+    for (std::size_t i = 0; i < layout.line.size(); ++i)
+        out << (i ? " " : "") << pixel(layout.line[i].x - first.x) << "," << pixel(layout.line[i].y - first.y);
+    out << "\"/>\n  </object>\n";
+    for (const Placed& o : layout.objects)
+        out << "  <object id=\"" << id++ << "\" name=\"" << o.name << "\" type=\"R=" << o.angle << "\" x=\""
+            << pixel(o.at.x + hw) << "\" y=\"" << pixel(o.at.y + hh) << "\"/>\n";
+    out << " </objectgroup>\n</map>\n";
+    return out.str();
+}
+
+std::vector<Design> designs()
+{
+    std::vector<Design> all;
+    // 1: a wide rounded loop with gentle bends and a few rocks well off the line.
+    all.push_back({250,
+                   200,
+                   {{34, -28, 16}, {-20, -28, 16}, {-36, 0, 16}, {-20, 28, 16}, {34, 28, 16}},
+                   {34, 10},
+                   {{"Rock", 0.14, 5}, {"Boulder", 0.3, -6}, {"Rock", 0.62, 5}, {"Boulder", 0.8, -6}},
+                   8.5,
+                   120,
+                   101,
+                   2.5});
+    // 2: a long loop with an S-bend in its lower half and rocks closer to the line.
+    all.push_back({276,
+                   226,
+                   {{-38, 32, 14}, {4, 32, 12}, {14, 6, 10}, {40, 2, 12}, {40, -30, 14}, {-38, -30, 14}},
+                   {-38, -14},
+                   {{"Rock", 0.1, 4.5},
+                    {"Boulder", 0.2, -5},
+                    {"Rock", 0.42, -4.5},
+                    {"Boulder", 0.52, 5},
+                    {"Rock", 0.66, 4.5},
+                    {"Rock", 0.74, -4.5},
+                    {"Boulder", 0.86, 5},
+                    {"Rock", 0.92, -4.5}},
+                   8,
+                   220,
+                   202,
+                   2.5});
+    // 3: a notched loop with a hairpin dipping into it, and obstacles on both sides.
+    all.push_back({300,
+                   250,
+                   {{44, -36, 12},
+                    {-8, -36, 10},
+                    {-8, -8, 9},
+                    {-46, -8, 10},
+                    {-46, 38, 12},
+                    {-6, 38, 8},
+                    {-6, 14, 8},
+                    {12, 14, 8},
+                    {12, 38, 8},
+                    {44, 38, 12}},
+                   {44, 20},
+                   {{"Rock", 0.06, 4},
+                    {"Boulder", 0.12, -4.5},
+                    {"Rock", 0.2, 4},
+                    {"Rock", 0.3, -4},
+                    {"Boulder", 0.4, 4.5},
+                    {"Rock", 0.5, -4},
+                    {"Boulder", 0.58, 4.5},
+                    {"Rock", 0.7, 4},
+                    {"Boulder", 0.8, -4.5},
+                    {"Rock", 0.88, 4},
+                    {"Rock", 0.95, -4}},
+                   8,
+                   110,
+                   303,
+                   2.5});
+    // 4: a hairpin, a chicane and a slalom of rocks along the back straight, tight to the line.
+    all.push_back({290,
+                   246,
+                   {{-50, 44, 10},
+                    {-10, 44, 8},
+                    {-10, 20, 8},
+                    {10, 20, 8},
+                    {10, 44, 8},
+                    {50, 44, 10},
+                    {50, 12, 9},
+                    {34, -2, 9},
+                    {34, -42, 10},
+                    {-50, -42, 10}},
+                   {-50, -20},
+                   {{"Rock", 0.05, 3.5},
+                    {"Boulder", 0.1, -6},
+                    {"Rock", 0.2, 3.5},
+                    {"Rock", 0.3, -3.5},
+                    {"Boulder", 0.38, 5.5},
+                    {"Rock", 0.5, -3.5},
+                    {"Rock", 0.58, 3.5},
+                    {"Boulder", 0.7, -6},
+                    {"Rock", 0.76, 3.5},
+                    {"Rock", 0.8, -3.5},
+                    {"Rock", 0.84, 3.5},
+                    {"Boulder", 0.88, -6},
+                    {"Rock", 0.92, 3.5},
+                    {"Rock", 0.96, -3.5}},
+                   8.5,
+                   160,
+                   404,
+                   2.2});
+    return all;
+}
+
+} // namespace
+
+std::vector<GeneratedMap> gameCourseMaps()
+{
+    std::vector<GeneratedMap> maps;
+    int level = 1;
+    for (const Design& design : designs())
+    {
+        const Layout layout = CourseLayout(design).build();
+        const std::string name = "L" + std::to_string(level++);
+        maps.push_back({name + "/" + name + "Map.tmx", tmxText(design, layout)});
+    }
+    return maps;
+}
+
+} // namespace courses
+} // namespace tessera

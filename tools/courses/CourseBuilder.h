@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tessera
+{
+namespace courses
+{
+
+/** A generated file: its path below res/ and its text. */
+struct GeneratedMap
+{
+    std::string path;
+    std::string text;
+};
+
+/** The pixel size of one map tile; every position the maps hold is a whole number of tiles. */
+const int TILE_SIZE = 32;
+
+/**
+ * The four race maps, "L1/L1Map.tmx" to "L4/L4Map.tmx": TMX maps whose first object group holds
+ * the course's centre line (one polyline from just behind the starting grid, once round the
+ * course, to the finish gate a few tiles behind the grid), the grid ("START", type "R=<heading>"),
+ * the finish gate ("WIND") and the scenery (Rock, Boulder, Pine, Tree, Barrier, each with its
+ * turn as "R=<degrees>"). Every position is a whole tile, so the game's integer division of
+ * pixels by the tile size loses nothing. Throws std::logic_error when a course's own design is
+ * inconsistent (corners whose curves overlap, a grid that does not fit on its straight).
+ */
+std::vector<GeneratedMap> gameCourseMaps();
+
+} // namespace courses
+} // namespace tessera

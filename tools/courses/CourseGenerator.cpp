@@ -1,0 +1,37 @@
+// Writes the race maps (L1/L1Map.tmx to L4/L4Map.tmx) into the folder given as the only argument.
+#include "courses/CourseBuilder.h"
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+        return 2;
+    }
+    try
+    {
+        for (const tessera::courses::GeneratedMap& map : tessera::courses::gameCourseMaps())
+        {
+            const std::filesystem::path path = std::filesystem::path(argv[1]) / map.path;
+            std::filesystem::create_directories(path.parent_path());
+            std::ofstream file(path, std::ios::binary | std::ios::trunc);
+            file << map.text;
+            if (!file.flush())
+            {
+                std::fprintf(stderr, "cannot write %s\n", path.c_str());
+                return 1;
+            }
+        }
+    }
+    catch (const std::exception& e)
+    {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
