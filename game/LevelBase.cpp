@@ -195,7 +195,10 @@ void LevelBase::update(float elapsedTime)
         const TrackInfo info = nearestTrack(_player);
         _trackInfos.push_back(info);
         dampOffTrack(info);
-        int group = static_cast<int>(4.0f - info.distance * 4.0f / 6.0f + 1.0f);
+        // Far off a huge map (or lost in NaN) the value leaves the range of int; every negative
+        // group shows none.
+        const float value = 4.0f - info.distance * 4.0f / 6.0f + 1.0f;
+        int group = static_cast<int>(value >= -1.0e9f ? value : -1.0e9f);
         if (group >= Track::GROUP_COUNT)
             group = Track::GROUP_COUNT - 1;
         setActiveTrackGroup(group);

@@ -502,6 +502,27 @@ TEST_F(RaceGLTest, MapWithoutACourseLeavesAnEmptyRace)
     }
 }
 
+TEST_F(RaceGLTest, CoordinatesAtTheEndsOfIntAreTakenAsTheyAre)
+{
+    // One-pixel tiles: the positions in tiles are the map's pixels, far beyond the bounds.
+    start("<map width=\"41\" height=\"31\" tilewidth=\"1\" tileheight=\"1\"><objectgroup>"
+          "<object name=\"Line\" x=\"-2147483648\" y=\"2147483647\"><polyline points=\"0,0 2147483647,-2147483648\"/>"
+          "</object><object name=\"Rock\" x=\"-2147483648\" y=\"-2147483648\"/>"
+          "<object name=\"START\" type=\"R=90\" x=\"2147483647\" y=\"2147483647\"/></objectgroup></map>");
+    ASSERT_EQ(level->getTrackGroup(0).size(), 1u);
+    const std::vector<Vector2>& points = level->getTrackGroup(0)[0]->getPoints();
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points[0], Vector2(-2147483648.0f - 20.0f, 2147483647.0f - 15.0f));
+    EXPECT_EQ(points[1], Vector2(-20.0f - 1.0f, -1.0f - 15.0f));
+    ASSERT_EQ(level->getStaticObjects().size(), 1u);
+    EXPECT_EQ(level->getStaticObjects()[0]->getMapPosition(), Vector2(-2147483648.0f - 20.0f, -2147483648.0f - 15.0f));
+    // Nobody can drive out there, but the race runs on.
+    test::endCountdown(level, clock);
+    for (int i = 0; i < 5; ++i)
+        test::stepRace(level, clock, 16);
+    EXPECT_LT(level->getActiveTrackGroup(), 0);
+}
+
 TEST_F(RaceGLTest, NameMissingFromTheTemplatesPlacesNothing)
 {
     test::LogCapture log;
