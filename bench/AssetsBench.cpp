@@ -87,8 +87,7 @@ void MeshData(benchmark::State& state)
     mesh.parts.push_back(part);
     b::BundleWriter writer;
     writer.addMesh("big", mesh);
-    measure(state, folder, "mesh.qmf", writer.bytes(),
-            [] { delete Bundle::readMeshData("mesh.qmf#big"); });
+    measure(state, folder, "mesh.qmf", writer.bytes(), [] { delete Bundle::readMeshData("mesh.qmf#big"); });
 }
 
 void SceneLoad(benchmark::State& state)

@@ -402,14 +402,14 @@ void SceneLoader::loadReferencedFiles()
         if (loaded == _files.end())
         {
             // An empty file part names no file: it is refused like any file that cannot be read.
+            // A refusal is remembered too, so each file is tried once however many URLs name it.
             Properties* properties = file.empty() ? nullptr : Properties::create(file.c_str());
             if (!properties)
-            {
                 TESSERA_WARN("Failed to load referenced properties file '%s'.", file.c_str());
-                continue;
-            }
             loaded = _files.emplace(file, std::unique_ptr<Properties>(properties)).first;
         }
+        if (!loaded->second)
+            continue;
 
         Properties* space = namespaceAtPath(loaded->second.get(), path);
         if (!space)

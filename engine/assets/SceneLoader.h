@@ -107,7 +107,7 @@ private:
     /** Keeps a node alive until the load ends, whatever the tree does with it meanwhile. */
     Node* hold(Node* node);
 
-    /** Files read by URL, by file path; each read once per load. */
+    /** Files read by URL, by file path (null for one that could not be read); each tried once per load. */
     std::map<std::string, std::unique_ptr<Properties>> _files;
     /** URL (or a key made up for an inline namespace) to its namespace; null until loaded. */
     std::map<std::string, Properties*> _namespaces;

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -32,6 +33,13 @@ namespace
 class BundleGLTest : public GLTest
 {
 protected:
+    void SetUp() override
+    {
+        GLTest::SetUp();
+        // Fonts find their shaders under "res/", as the game's own data does.
+        std::filesystem::create_directory_symlink(TESSERA_RESOURCE_DIR, _folder.path() + "/res");
+    }
+
     Bundle* open(const std::string& name, const std::vector<std::uint8_t>& bytes)
     {
         _folder.writeBytes(name, std::vector<unsigned char>(bytes.begin(), bytes.end()));
@@ -285,11 +293,10 @@ TEST_F(BundleGLTest, FontWithoutSizesIsNull)
 
 TEST_F(BundleGLTest, TheGamesBundlesLoad)
 {
-    FileSystem::setResourcePath(TESSERA_RESOURCE_DIR "/");
     std::ifstream in(TESSERA_RESOURCE_DIR "/models/Cars.qmf", std::ios::binary);
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const bundle_test::Header header = bundle_test::readHeader(bytes);
-    Bundle* cars = Bundle::create("models/Cars.qmf");
+    Bundle* cars = Bundle::create("res/models/Cars.qmf");
     ASSERT_NE(cars, nullptr);
     ASSERT_EQ(cars->getObjectCount(), header.references.size());
     unsigned int nodes = 0;
@@ -308,12 +315,12 @@ TEST_F(BundleGLTest, TheGamesBundlesLoad)
     EXPECT_GT(nodes, 0u);
     cars->release();
 
-    Bundle* fonts = Bundle::create("Font.qmf");
+    Bundle* fonts = Bundle::create("res/Font.qmf");
     ASSERT_NE(fonts, nullptr);
     Font* font = fonts->loadFont(fonts->getObjectId(0));
     ASSERT_NE(font, nullptr);
     EXPECT_TRUE(font->isCharacterSupported('A'));
-    EXPECT_STREQ(font->getPath(), "Font.qmf");
+    EXPECT_STREQ(font->getPath(), "res/Font.qmf");
     font->release();
     fonts->release();
 }

@@ -209,15 +209,17 @@ TEST_F(SceneLoaderTest, GravityFromThePhysicsNamespace)
     EXPECT_EQ(game.getPhysicsController()->getGravity(), Vector3(0, -20, 0)) << "only the first is read";
 }
 
-TEST_F(SceneLoaderTest, ReferencedFileThatCannotBeReadOnlyWarnsUntilUsed)
+TEST_F(SceneLoaderTest, ReferencedFileThatCannotBeReadWarnsOnceAndOnlyWarnsUntilUsed)
 {
     LogCapture warnings;
-    ASSERT_NE(load("scene\n{\nnode a\n{\n}\nnode b\n{\nurl = lost.scene#n\nurl = a*\n}\n}"), nullptr);
+    ASSERT_NE(load("scene\n{\nnode a\n{\n}\nnode b\n{\nurl = lost.scene#n\nurl = lost.scene#m\nurl = a*\n}\n}"),
+              nullptr);
     EXPECT_EQ(describe(scene), "b");
-    EXPECT_NE(warnings.text().find("tessera::SceneLoader::loadReferencedFiles -- Failed to load referenced properties "
-                                   "file 'lost.scene'."),
-              std::string::npos)
-        << warnings.text();
+    const std::string warning =
+        "tessera::SceneLoader::loadReferencedFiles -- Failed to load referenced properties file 'lost.scene'.";
+    const size_t first = warnings.text().find(warning);
+    ASSERT_NE(first, std::string::npos) << warnings.text();
+    EXPECT_EQ(warnings.text().find(warning, first + 1), std::string::npos) << "the file is tried once";
 }
 
 TEST_F(SceneLoaderTest, UrlNamespacePathSelectsTheScene)

@@ -235,6 +235,10 @@ TEST_F(ModelGLTest, DrawsEachPartWithItsOwnOrTheSharedMaterial)
     model->setMaterial(red);
     model->setMaterial(green, 1);
 
+    // Errors earlier tests left behind are not this draw's.
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
     EXPECT_EQ(model->draw(), 3u);
     EXPECT_EQ(readClipPixel(LEFT, 0), RED);
     EXPECT_EQ(readClipPixel(MIDDLE, 0), GREEN);

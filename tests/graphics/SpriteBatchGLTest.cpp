@@ -111,8 +111,8 @@ TEST_F(SpriteBatchGLTest, GrowsInStepsAndJoinsSpritesIntoOneStrip)
 
 TEST_F(SpriteBatchGLTest, IndexedCapacityStopsAtTheSixteenBitLimit)
 {
-    Material* material = SpriteBatch::create(texture)->getMaterial();
-    material->addRef();
+    SpriteBatch* sprites = SpriteBatch::create(texture);
+    Material* material = sprites->getMaterial();
     MeshBatch* batch = MeshBatch::create(spriteFormat(), Mesh::TRIANGLES, material, true, 21845, 0);
     EXPECT_EQ(batch->getVertexCapacity(), 65535u);
     const unsigned char* vertices = batch->getVertices();
@@ -126,7 +126,7 @@ TEST_F(SpriteBatchGLTest, IndexedCapacityStopsAtTheSixteenBitLimit)
     EXPECT_EXIT(MeshBatch::create(spriteFormat(), static_cast<Mesh::PrimitiveType>(2), material, false, 4),
                 ::testing::ExitedWithCode(255), "Unsupported primitive type for mesh batch \\(2\\)\\.");
     delete batch;
-    material->release();
+    delete sprites;
 }
 
 TEST_F(SpriteBatchGLTest, VertexCapacityFollowsThePrimitiveType)
