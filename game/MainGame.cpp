@@ -1,9 +1,9 @@
 #include "MainGame.h"
 
 #include "GameScreen.h"
+#include "LevelBase.h"
 #include "LostScreen.h"
 #include "MainMenu.h"
-#include "StandInRace.h"
 #include "WinScreen.h"
 
 #include "graphics/Font.h"
@@ -153,7 +153,7 @@ GameScreen* MainGame::createScreen(int state)
     case MENU:
         return new MainMenu(this);
     case RACE:
-        return new StandInRace(this, _levelIndex);
+        return new LevelBase(this, _levelIndex);
     case RACE_LOST:
         return new LostScreen(this);
     case RACE_WON:
@@ -173,6 +173,6 @@ void MainGame::deleteScreen()
 
 int MainGame::racePlayerPlace() const
 {
-    const auto* race = dynamic_cast<const StandInRace*>(_screen);
-    return race ? race->getPlayerPlace() : 0;
+    const auto* race = dynamic_cast<const LevelBase*>(_screen);
+    return race ? race->getPlace(race->getPlayer()) : 0;
 }

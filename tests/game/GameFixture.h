@@ -1,21 +1,25 @@
 #pragma once
 
+#include "Bot.h"
 #include "GameScreen.h"
+#include "LevelBase.h"
 #include "LostScreen.h"
 #include "MainGame.h"
 #include "MainMenu.h"
-#include "StandInRace.h"
 #include "WinScreen.h"
 
 #include "audio/OggEncoder.h"
 #include "platform/Platform.h"
 #include "support/ControllableClock.h"
+#include "support/GLContext.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace tessera
@@ -37,7 +41,7 @@ inline std::string screenName(const GameScreen* screen)
         return "none";
     if (dynamic_cast<const MainMenu*>(screen))
         return "MainMenu";
-    if (const auto* race = dynamic_cast<const StandInRace*>(screen))
+    if (const auto* race = dynamic_cast<const LevelBase*>(screen))
         return "race " + std::to_string(race->getLevelIndex() + 1);
     if (dynamic_cast<const LostScreen*>(screen))
         return "LostScreen";
@@ -47,8 +51,25 @@ inline std::string screenName(const GameScreen* screen)
 }
 
 /**
- * A started MainGame on a controllable clock, in a resource folder that holds a short menu song
- * and no font. Its first frame has not run, so no screen shows yet and no display is needed:
+ * Links the race data of the source tree (scenes, maps, models, shaders, definitions and
+ * materials) into a test's resource folder, so that the game's races load there; the font and
+ * the songs are left to the test.
+ */
+inline void linkRaceData(const TempFolder& folder)
+{
+    const char* source = std::getenv("TESSERA_SOURCE_DIR");
+    ASSERT_NE(source, nullptr) << "the test runs with TESSERA_SOURCE_DIR set";
+    const std::filesystem::path from = std::filesystem::path(source) / "res";
+    const std::filesystem::path to = std::filesystem::path(folder.path()) / "res";
+    std::filesystem::create_directories(to);
+    for (const char* name : {"L1", "L2", "L3", "L4", "models", "shaders", "StaticObjects.scene", "Collisions.physics",
+                             "Materials.material"})
+        std::filesystem::create_symlink(from / name, to / name);
+}
+
+/**
+ * A started MainGame on a controllable clock, in a resource folder that holds short songs, the
+ * race data and no font. Its first frame has not run, so no screen shows yet and no display is needed:
  * tests make the screens themselves.
  */
 class StartedGameTest : public ::testing::Test
@@ -62,6 +83,8 @@ protected:
     void SetUp() override
     {
         files.writeBytes("res/MenuSong.ogg", shortSong());
+        files.writeBytes("res/LevelSong.ogg", shortSong());
+        linkRaceData(files);
         ASSERT_EQ(game.run(), 0);
     }
 
@@ -70,13 +93,15 @@ protected:
 
 /**
  * The same game with its first frame run, so the menu shows. The font's load fails with a
- * warning and the screens draw no text; switching vertical sync on needs the X display.
+ * warning and the screens draw no text; switching vertical sync on needs the X display, and
+ * the races draw with the test window's GL context.
  */
 class RunningGameTest : public StartedGameTest
 {
 protected:
     void SetUp() override
     {
+        ASSERT_TRUE(GLContext::require());
         StartedGameTest::SetUp();
         game.frame();
     }
@@ -100,12 +125,20 @@ protected:
         step(1000);
     }
 
-    /** The stand-in race ends with the player in the given place; the next frame moves on. */
+    /**
+     * The race ends with the player in the given place (0: the player has none), the computer-driven
+     * bots before it; the next frame moves on.
+     */
     void finishRace(int place)
     {
-        auto* race = dynamic_cast<StandInRace*>(game.getScreen());
+        auto* race = dynamic_cast<LevelBase*>(game.getScreen());
         ASSERT_NE(race, nullptr) << "the game shows " << screenName(game.getScreen());
-        race->finish(place);
+        for (int i = 1; i < place; ++i)
+            race->recordFinish(race->getComputerBots().at(static_cast<size_t>(i - 1)));
+        if (place > 0)
+            race->recordFinish(race->getPlayer());
+        race->setDone(true);
+        race->onFinished();
         step(16);
     }
 };

@@ -259,16 +259,14 @@ TEST_F(MainGameGLTest, EscapeEndsTheProgramAtOnceInEveryScreen)
     EXPECT_FALSE(game.isKeyDown(Keyboard::KEY_ESCAPE));
 }
 
-TEST_F(MainGameGLTest, StandInRaceFinishesFirstOnAKeyPressOnly)
+TEST_F(MainGameGLTest, KeysDriveTheRaceButNeverFinishIt)
 {
     game.switchToState(MainGame::RACE);
+    press(Keyboard::KEY_UP_ARROW);
+    press(Keyboard::KEY_SPACE);
     release(Keyboard::KEY_SPACE);
-    Platform::keyEventInternal(Keyboard::KEY_CHAR, ' ');
     step(16);
     EXPECT_EQ(screenName(game.getScreen()), "race 1");
-    press(Keyboard::KEY_UP_ARROW);
-    step(16);
-    EXPECT_EQ(screenName(game.getScreen()), "race won");
 }
 
 TEST_F(MainGameGLTest, FinalizeLetsGoOfTheScreen)

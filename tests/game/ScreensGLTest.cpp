@@ -133,7 +133,8 @@ TEST_F(ScreensGLTest, GameLoadsItsFont)
 
 TEST_F(ScreensGLTest, ScreensClearToBlackWhateverTheLastClearColour)
 {
-    const int states[] = {MainGame::MENU, MainGame::RACE, MainGame::RACE_LOST, MainGame::RACE_WON, MainGame::GAME_WON};
+    // The race covers the whole window with its sky; its drawing is checked with the race.
+    const int states[] = {MainGame::MENU, MainGame::RACE_LOST, MainGame::RACE_WON, MainGame::GAME_WON};
     for (int state : states)
     {
         game.switchToState(state);

@@ -1,0 +1,202 @@
+// The game's own four races, run from the source tree: a race loads and draws (a picture of it is
+// left in the build folder as race_L1.png), and on every course both computer-driven bots reach
+// the finish while the player stands on the grid.
+
+#include "RaceFixture.h"
+
+#include "core/FileSystem.h"
+#include "scene/Node.h"
+#include "scene/Scene.h"
+#include "tools/PngOut.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace tessera;
+
+namespace
+{
+
+class CourseRaceGLTest : public test::GLTest
+{
+protected:
+    std::string previousPath;
+    test::ControllableClock clock;
+    MainGame game;
+
+    void SetUp() override
+    {
+        test::GLTest::SetUp();
+        const char* source = std::getenv("TESSERA_SOURCE_DIR");
+        ASSERT_NE(source, nullptr) << "the test runs with TESSERA_SOURCE_DIR set";
+        previousPath = FileSystem::getResourcePath();
+        FileSystem::setResourcePath((std::string(source) + "/").c_str());
+        ASSERT_EQ(game.run(), 0);
+    }
+
+    void TearDown() override
+    {
+        game.shutdown();
+        FileSystem::setResourcePath(previousPath.c_str());
+    }
+
+    /** Runs a frame of the game and reads the window back, rows from the top, 0xRRGGBB. */
+    std::vector<std::uint32_t> frame(float milliseconds)
+    {
+        clock.advance(milliseconds);
+        game.frame();
+        return readWindow();
+    }
+
+    /** Draws the race as it stands, without updating it first, and reads the window back. */
+    std::vector<std::uint32_t> draw()
+    {
+        game.getScreen()->render(0);
+        return readWindow();
+    }
+
+    static std::vector<std::uint32_t> readWindow()
+    {
+        glFinish();
+        const int w = test::GLContext::WIDTH, h = test::GLContext::HEIGHT;
+        std::vector<std::uint8_t> rgba(static_cast<size_t>(w * h * 4));
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        std::vector<std::uint32_t> pixels(static_cast<size_t>(w * h));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const std::uint8_t* p = &rgba[static_cast<size_t>(((h - 1 - y) * w + x) * 4)];
+                pixels[static_cast<size_t>(y * w + x)] = (p[0] << 16) | (p[1] << 8) | p[2];
+            }
+        return pixels;
+    }
+
+    static void writePicture(const std::string& path, const std::vector<std::uint32_t>& pixels)
+    {
+        std::vector<std::uint8_t> rgb;
+        rgb.reserve(pixels.size() * 3);
+        for (std::uint32_t p : pixels)
+            rgb.insert(rgb.end(), {static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
+                                   static_cast<std::uint8_t>(p)});
+        EXPECT_TRUE(bundle_test::writePng(path, test::GLContext::WIDTH, test::GLContext::HEIGHT, 3, rgb)) << path;
+    }
+
+    /** How many pixels of the rows [top, bottom) differ between the pictures. */
+    static int differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int top = 0,
+                         int bottom = test::GLContext::HEIGHT)
+    {
+        int n = 0;
+        for (int i = top * test::GLContext::WIDTH; i < bottom * test::GLContext::WIDTH; ++i)
+            n += a[static_cast<size_t>(i)] != b[static_cast<size_t>(i)] ? 1 : 0;
+        return n;
+    }
+
+    /** How many pixels of the rows [top, bottom) are black. */
+    static int black(const std::vector<std::uint32_t>& pixels, int top, int bottom)
+    {
+        int n = 0;
+        for (int i = top * test::GLContext::WIDTH; i < bottom * test::GLContext::WIDTH; ++i)
+            n += pixels[static_cast<size_t>(i)] == 0 ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(CourseRaceGLTest, FirstRaceLoadsAndDraws)
+{
+    game.frame();
+    game.switchToState(MainGame::RACE);
+    LevelBase* level = LevelBase::current(&game);
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->getLevelIndex(), 0);
+    EXPECT_STREQ(level->getScene()->getId(), "L1");
+    EXPECT_GT(level->getStaticObjects().size(), 100u);
+    EXPECT_EQ(level->getTrackGroup(0).size(), 1u);
+
+    // Let the countdown run out and the computer-driven bots get ahead of the player.
+    const std::vector<std::uint32_t> countdown = frame(16);
+    for (int i = 0; i < 4; ++i)
+        frame(1000);
+    for (int i = 0; i < 60; ++i)
+        frame(33);
+    ASSERT_EQ(game.getScreen(), level) << "the race is still on";
+    const std::vector<std::uint32_t> race = frame(16);
+    writePicture("race_L1.png", race);
+    writePicture("race_L1_countdown.png", countdown);
+
+    const int h = test::GLContext::HEIGHT, w = test::GLContext::WIDTH;
+    // The sky above, the ground below: nothing left black.
+    EXPECT_EQ(black(race, 0, h / 4), 0) << "the sky";
+    EXPECT_EQ(black(race, h * 3 / 4, h), 0) << "the ground";
+    EXPECT_NE(race[static_cast<size_t>(w / 2)], race[static_cast<size_t>((h - 1) * w + w / 2)])
+        << "sky and ground differ";
+
+    // Hiding the lines, then the cars, changes what is drawn below the horizon.
+    const std::vector<std::uint32_t> lines = draw();
+    level->setActiveTrackGroup(-1);
+    const std::vector<std::uint32_t> noLines = draw();
+    EXPECT_GT(differing(lines, noLines, h / 2, h), 200) << "the course lines";
+    for (Bot* bot : level->getComputerBots())
+        bot->getNode()->setActive(false);
+    const std::vector<std::uint32_t> noCars = draw();
+    EXPECT_GT(differing(noLines, noCars), 200) << "the cars ahead";
+
+    // The countdown frame shows the red 3 over the scene.
+    int red = 0;
+    for (std::uint32_t p : countdown)
+        red += ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) < 40 && (p & 0xFF) < 40 ? 1 : 0;
+    EXPECT_GT(red, 100) << "the countdown number";
+}
+
+class CourseFinishGLTest : public CourseRaceGLTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(CourseFinishGLTest, BothComputerBotsFinishWhileThePlayerStands)
+{
+    const int course = GetParam();
+    // The flow gets there: each race left without a place for the player counts as won.
+    game.frame();
+    game.switchToState(MainGame::RACE);
+    for (int i = 1; i < course; ++i)
+    {
+        LevelBase::current(&game)->setDone(true);
+        game.advanceState();
+        ASSERT_EQ(game.getScreenState(), MainGame::RACE_WON);
+        game.getScreen()->setDone(true);
+        game.advanceState();
+        ASSERT_EQ(game.getScreenState(), MainGame::RACE);
+    }
+    LevelBase* level = LevelBase::current(&game);
+    ASSERT_NE(level, nullptr);
+    ASSERT_EQ(level->getLevelIndex(), course - 1);
+
+    test::endCountdown(level, clock);
+    // 30 frames a second, two driving steps each, for at most two minutes of game time.
+    const float elapsed = 1000.0f / 30.0f;
+    std::vector<float> finished(2, -1.0f);
+    for (int frame = 0; frame < 30 * 120 && (finished[0] < 0 || finished[1] < 0); ++frame)
+    {
+        test::stepRace(level, clock, elapsed);
+        for (size_t i = 0; i < 2; ++i)
+            if (finished[i] < 0 && level->getPlace(level->getComputerBots()[i]) > 0)
+                finished[i] = static_cast<float>(frame) / 30.0f;
+    }
+    EXPECT_GT(finished[0], 10.0f) << "red finishes, after a real lap";
+    EXPECT_GT(finished[1], 10.0f) << "blue finishes, after a real lap";
+    EXPECT_EQ(level->getFinishCount(), 2);
+    EXPECT_EQ(level->getPlace(level->getPlayer()), 0);
+    EXPECT_FALSE(level->isDone());
+    std::printf("course L%d: red finished after %.1f s, blue after %.1f s\n", course, finished[0], finished[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Courses, CourseFinishGLTest, ::testing::Values(1, 2, 3, 4),
+                         [](const ::testing::TestParamInfo<int>& info) { return "L" + std::to_string(info.param); });
+
+} // namespace
