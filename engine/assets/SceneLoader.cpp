@@ -27,10 +27,6 @@ namespace tessera
 namespace
 {
 
-// Reporter names are part of the log format that tests and log readers match, so they are fixed
-// text rather than the name of whichever function happens to send the report.
-const char* const GET_PROPERTIES_FROM_NAMESPACE_PATH_REPORTER = "tessera::getPropertiesFromNamespacePath";
-
 /** One reference on a Ref-counted object, given up when the holder goes (also on a fatal unwind). */
 template <class T>
 class Held
@@ -118,34 +114,6 @@ Properties* definitionOf(Properties* space)
     return first;
 }
 
-/** The namespace below `root` named by successive ids; null, after a warning, when there is none. */
-Properties* namespaceAtPath(Properties* root, const std::vector<std::string>& path)
-{
-    Properties* level = root;
-    for (const std::string& id : path)
-    {
-        Properties* match = nullptr;
-        level->rewind();
-        while (Properties* child = level->getNextNamespace())
-        {
-            if (id == child->getId())
-            {
-                match = child;
-                break;
-            }
-        }
-        level->rewind();
-        if (!match)
-        {
-            Logger::report(Logger::LEVEL_WARN, GET_PROPERTIES_FROM_NAMESPACE_PATH_REPORTER,
-                           "Failed to load properties object from url.");
-            return nullptr;
-        }
-        level = match;
-    }
-    return level;
-}
-
 } // namespace
 
 SceneLoader::SceneLoader() = default;
@@ -167,23 +135,7 @@ Node* SceneLoader::hold(Node* node)
 
 void SceneLoader::splitURL(const std::string& url, std::string* file, std::string* id)
 {
-    if (url.empty())
-        return;
-    if (url.find('.') == std::string::npos)
-    {
-        file->clear();
-        *id = url;
-        return;
-    }
-    const size_t hash = url.rfind('#');
-    if (hash == std::string::npos)
-    {
-        *file = url;
-        id->clear();
-        return;
-    }
-    *file = url.substr(0, hash);
-    *id = url.substr(hash + 1);
+    Properties::splitURL(url, file, id);
 }
 
 Scene* SceneLoader::loadInternal(const char* url)
@@ -415,7 +367,7 @@ void SceneLoader::loadReferencedFiles()
         if (!loaded->second)
             continue;
 
-        Properties* space = namespaceAtPath(loaded->second.get(), path);
+        Properties* space = Properties::getPropertiesFromNamespacePath(loaded->second.get(), path);
         if (!space)
         {
             TESSERA_WARN("Failed to load referenced properties from url '%s'.", url.c_str());

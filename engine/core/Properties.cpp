@@ -81,7 +81,28 @@ Properties* Properties::cloneNamespace() const
     return copyUnder(nullptr);
 }
 
-static Properties* getPropertiesFromNamespacePath(Properties* root, const std::vector<std::string>& path)
+void Properties::splitURL(const std::string& url, std::string* file, std::string* id)
+{
+    if (url.empty())
+        return;
+    if (url.find('.') == std::string::npos)
+    {
+        file->clear();
+        *id = url;
+        return;
+    }
+    const size_t hash = url.rfind('#');
+    if (hash == std::string::npos)
+    {
+        *file = url;
+        id->clear();
+        return;
+    }
+    *file = url.substr(0, hash);
+    *id = url.substr(hash + 1);
+}
+
+Properties* Properties::getPropertiesFromNamespacePath(Properties* root, const std::vector<std::string>& path)
 {
     Properties* level = root;
     for (const std::string& id : path)

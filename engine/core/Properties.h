@@ -157,6 +157,15 @@ public:
     /** Sets every property of `overrides` here and merges its children into same name-and-id children. */
     void mergeFrom(const Properties* overrides);
 
+    /**
+     * Splits a URL into a file and an id: an empty URL leaves both as they are; a URL without a
+     * '.' is all id; otherwise its last '#' divides them, and without one it is all file.
+     */
+    static void splitURL(const std::string& url, std::string* file, std::string* id);
+
+    /** The namespace below `root` named by successive ids; null, after a warning, when there is none. */
+    static Properties* getPropertiesFromNamespacePath(Properties* root, const std::vector<std::string>& path);
+
     /** Splits a URL at its last '#' into the file path and the '/'-separated namespace ids. */
     static void splitNamespacePath(const std::string& url, std::string* fileString,
                                    std::vector<std::string>* namespacePath);

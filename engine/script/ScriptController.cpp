@@ -1,5 +1,7 @@
 #include "script/ScriptController.h"
 
+#include "core/Properties.h"
+
 #include "core/FileSystem.h"
 #include "foundation/Logger.h"
 #include "foundation/Print.h"
@@ -784,23 +786,7 @@ int strcmpnocase(const char* a, const char* b)
 
 void splitScriptUrl(const std::string& url, std::string* file, std::string* id)
 {
-    if (url.empty())
-        return;
-    if (url.find('.') == std::string::npos)
-    {
-        file->clear();
-        *id = url;
-        return;
-    }
-    const size_t hash = url.rfind('#');
-    if (hash == std::string::npos)
-    {
-        *file = url;
-        id->clear();
-        return;
-    }
-    *file = url.substr(0, hash);
-    *id = url.substr(hash + 1);
+    Properties::splitURL(url, file, id);
 }
 
 } // namespace tessera
