@@ -23,6 +23,8 @@ namespace
 
 const float DEGREES_TO_RADIANS = 0.017453292f;
 const double COUNTDOWN_TICK = 1000.0;
+const char* const LEVEL_SONG_PATH = "res/LevelSong.ogg";
+const char* const LEVEL_REPORTER = "LevelBase::LevelBase";
 
 /** "res/L<n>/L<n>" for the race levelIndex + 1. */
 std::string raceFileStem(int levelIndex)
@@ -50,9 +52,14 @@ float angleOf(const std::string& type)
 
 } // namespace
 
-LevelBase::LevelBase(MainGame* game, int levelIndex)
-    : GameScreen(game), _song(AudioSource::create("res/LevelSong.ogg")), _levelIndex(levelIndex)
+LevelBase::LevelBase(MainGame* game, int levelIndex) : GameScreen(game), _levelIndex(levelIndex)
 {
+    // A missing song only silences the race; the audio loader would end the game over it.
+    if (FileSystem::fileExists(LEVEL_SONG_PATH))
+        _song = AudioSource::create(LEVEL_SONG_PATH);
+    else
+        Logger::report(Logger::LEVEL_WARN, LEVEL_REPORTER, "Failed to find the race song '%s'; the race stays silent.",
+                       LEVEL_SONG_PATH);
     if (_song)
         _song->setLooped(true);
     _countdownClock.restart();

@@ -6,9 +6,18 @@
 #include "MainMenu.h"
 #include "WinScreen.h"
 
+#include "foundation/Logger.h"
 #include "graphics/Font.h"
 
 using namespace tessera;
+
+namespace
+{
+
+const char* const GAME_FONT_PATH = "res/Font.qmf";
+const char* const INITIALIZE_REPORTER = "MainGame::initialize";
+
+} // namespace
 
 MainGame::MainGame() = default;
 
@@ -16,7 +25,10 @@ MainGame::~MainGame() = default;
 
 void MainGame::initialize()
 {
-    _font = Font::create("res/Font.qmf");
+    // Every screen speaks through this font: without it the game has nothing to show.
+    _font = Font::create(GAME_FONT_PATH);
+    if (!_font)
+        Logger::fatal(INITIALIZE_REPORTER, "Failed to load the game font '%s'.", GAME_FONT_PATH);
     setVsync(true);
     deleteScreen();
     _state = MENU;

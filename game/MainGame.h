@@ -59,7 +59,7 @@ public:
     int getScreenState() const { return _state; }
     int getLevelIndex() const { return _levelIndex; }
     GameScreen* getScreen() const { return _screen; }
-    /** Null when "res/Font.qmf" could not be loaded. */
+    /** Null only before initialize and after finalize: a game without "res/Font.qmf" ends at start-up. */
     tessera::Font* getFont() const { return _font; }
 
     /** The scene in which the race's components find and add their nodes; not owned. */

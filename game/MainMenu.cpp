@@ -3,11 +3,27 @@
 #include "MainGame.h"
 
 #include "audio/AudioSource.h"
+#include "core/FileSystem.h"
+#include "foundation/Logger.h"
 
 using namespace tessera;
 
-MainMenu::MainMenu(MainGame* game) : AnyInputScreen(game), _song(AudioSource::create("res/MenuSong.ogg"))
+namespace
 {
+
+const char* const MENU_SONG_PATH = "res/MenuSong.ogg";
+const char* const MENU_REPORTER = "MainMenu::MainMenu";
+
+} // namespace
+
+MainMenu::MainMenu(MainGame* game) : AnyInputScreen(game), _song(nullptr)
+{
+    // A missing song only silences the menu; the audio loader would end the game over it.
+    if (FileSystem::fileExists(MENU_SONG_PATH))
+        _song = AudioSource::create(MENU_SONG_PATH);
+    else
+        Logger::report(Logger::LEVEL_WARN, MENU_REPORTER, "Failed to find the menu song '%s'; the menu stays silent.",
+                       MENU_SONG_PATH);
     if (_song)
         _song->setLooped(true);
 }

@@ -17,6 +17,6 @@ struct ScreenText
 
 /**
  * Draws the lines with the game's font and finishes the font, so they reach the screen. A game
- * whose font could not be loaded (its creation warned already) draws no text.
+ * without its font (before it starts or after it ends) draws no text.
  */
 void drawScreenTexts(MainGame* game, const std::vector<ScreenText>& texts);

@@ -52,8 +52,8 @@ inline std::string screenName(const GameScreen* screen)
 
 /**
  * Links the race data of the source tree (scenes, maps, models, shaders, definitions and
- * materials) into a test's resource folder, so that the game's races load there; the font and
- * the songs are left to the test.
+ * materials) and the font into a test's resource folder, so that the game starts and its races
+ * load there; the songs are left to the test.
  */
 inline void linkRaceData(const TempFolder& folder)
 {
@@ -63,13 +63,13 @@ inline void linkRaceData(const TempFolder& folder)
     const std::filesystem::path to = std::filesystem::path(folder.path()) / "res";
     std::filesystem::create_directories(to);
     for (const char* name : {"L1", "L2", "L3", "L4", "models", "shaders", "StaticObjects.scene", "Collisions.physics",
-                             "Materials.material"})
+                             "Materials.material", "Font.qmf"})
         std::filesystem::create_symlink(from / name, to / name);
 }
 
 /**
  * A started MainGame on a controllable clock, in a resource folder that holds short songs, the
- * race data and no font. Its first frame has not run, so no screen shows yet and no display is needed:
+ * race data and the font. Its first frame has not run, so no screen shows yet and no display is needed:
  * tests make the screens themselves.
  */
 class StartedGameTest : public ::testing::Test
@@ -92,9 +92,8 @@ protected:
 };
 
 /**
- * The same game with its first frame run, so the menu shows. The font's load fails with a
- * warning and the screens draw no text; switching vertical sync on needs the X display, and
- * the races draw with the test window's GL context.
+ * The same game with its first frame run, so the menu shows. Loading the font and switching
+ * vertical sync on need the X display, and the races draw with the test window's GL context.
  */
 class RunningGameTest : public StartedGameTest
 {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,12 +24,28 @@ TEST_F(MainGameGLTest, FirstFrameShowsTheMenuForTheFirstRace)
     EXPECT_EQ(screenName(game.getScreen()), "MainMenu");
 }
 
-TEST_F(MainGameGLTest, MissingFontIsReportedAndTheScreensDrawWithoutText)
+TEST_F(MainGameGLTest, FirstFrameLoadsTheFont)
 {
-    EXPECT_EQ(game.getFont(), nullptr);
-    EXPECT_NE(warnings.text().find("res/Font.qmf"), std::string::npos) << warnings.text();
-    step(16);
-    EXPECT_EQ(screenName(game.getScreen()), "MainMenu");
+    EXPECT_NE(game.getFont(), nullptr);
+    EXPECT_EQ(warnings.text().find("res/Font.qmf"), std::string::npos) << warnings.text();
+}
+
+/** A started game whose resource folder lacks the font; its first frame has not run. */
+class MissingFontDeathTest : public test::StartedGameTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(test::GLContext::require());
+        test::StartedGameTest::SetUp();
+        std::filesystem::remove(std::filesystem::path(files.path()) / "res/Font.qmf");
+    }
+};
+
+TEST_F(MissingFontDeathTest, MissingFontEndsTheGameWithAFatalReport)
+{
+    EXPECT_EXIT(game.frame(), ::testing::ExitedWithCode(255),
+                "MainGame::initialize -- Failed to load the game font 'res/Font\\.qmf'\\.");
 }
 
 TEST_F(MainGameGLTest, FlowThroughFourRacesAndBackToTheMenu)

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 using namespace tessera;
@@ -86,6 +87,20 @@ TEST_F(MenuSongAudioTest, GamesOwnMenuSongIsAStereoLoop)
         EXPECT_EQ(channels, 2);
     }
     FileSystem::setResourcePath(previous.c_str());
+}
+
+TEST_F(MenuSongAudioTest, MissingSongLeavesTheMenuSilentWithAWarning)
+{
+    std::filesystem::remove(std::filesystem::path(files.path()) / "res/MenuSong.ogg");
+    MainMenu menu(&game);
+    EXPECT_EQ(menu.getSong(), nullptr);
+    EXPECT_NE(warnings.text().find("'res/MenuSong.ogg'"), std::string::npos) << warnings.text();
+
+    menu.start();
+    EXPECT_EQ(test::AudioProbe::playingSetSize(game.getAudioController()), 0u);
+    clock.advance(600);
+    menu.keyEvent(Keyboard::KEY_PRESS, Keyboard::KEY_A);
+    EXPECT_TRUE(menu.isDone());
 }
 
 } // namespace
