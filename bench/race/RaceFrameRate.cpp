@@ -1,0 +1,146 @@
+// Frame rate of race 1 as the player plays it: a 1024 x 768 window, the Up arrow held, frames
+// run on the real clock for a number of seconds after the countdown.
+// Usage: bench_race_framerate [seconds] (default 20). The resource folder is the source tree's
+// res/, linked into a temporary folder; TESSERA_SOURCE_DIR names the source tree.
+
+#include "LevelBase.h"
+#include "MainGame.h"
+
+#include "core/FileSystem.h"
+#include "core/Keyboard.h"
+#include "platform/Platform.h"
+#include "platform/PlatformInternal.h"
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+using namespace tessera;
+
+namespace
+{
+
+constexpr int WIDTH = 1024;
+constexpr int HEIGHT = 768;
+
+/** Hands the window's waiting messages to the engine, as the message pump does between frames. */
+bool pumpMessages()
+{
+    native::Message message;
+    while (native::peekMessage(message, true))
+    {
+        native::translateMessage(message);
+        native::dispatchMessage(message);
+        if (message.type == native::MSG_QUIT)
+            return false;
+    }
+    return true;
+}
+
+/** One frame as the message pump runs it. */
+bool runFrame(MainGame& game)
+{
+    if (!pumpMessages())
+        return false;
+    game.frame();
+    Platform::swapBuffers();
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 20.0;
+    if (!(seconds > 0.0))
+    {
+        std::fprintf(stderr, "usage: %s [seconds > 0]\n", argv[0]);
+        return 2;
+    }
+    const char* source = std::getenv("TESSERA_SOURCE_DIR");
+    if (!source)
+    {
+        std::fprintf(stderr, "TESSERA_SOURCE_DIR must name the source tree\n");
+        return 2;
+    }
+
+    std::string pattern = (std::filesystem::temp_directory_path() / "tessera-racebench-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+    {
+        std::fprintf(stderr, "cannot make a temporary folder from %s\n", pattern.c_str());
+        return 1;
+    }
+    const std::filesystem::path folder = pattern;
+    std::filesystem::create_directory_symlink(std::filesystem::path(source) / "res", folder / "res");
+    FileSystem::setResourcePath((folder.string() + "/").c_str());
+
+    int status = 0;
+    {
+        if (!native::hasDisplay())
+        {
+            std::fprintf(stderr, "the benchmark needs an X display\n");
+            status = 1;
+        }
+        else
+        {
+            native::connect();
+            native::registerClass("tessera", windowProcedure);
+            WindowParameters parameters;
+            parameters.rect = {0, 0, WIDTH, HEIGHT};
+            parameters.title = "skidder race benchmark";
+            if (!initializeGL(&parameters))
+            {
+                std::fprintf(stderr, "initializeGL failed\n");
+                status = 1;
+            }
+        }
+        if (status == 0)
+        {
+            native::showWindow(platformState().window);
+            MainGame game;
+            if (game.run() != 0)
+            {
+                std::fprintf(stderr, "the game did not start\n");
+                status = 1;
+            }
+            else
+            {
+                // The first frame initialises the game and shows the menu; the race replaces it.
+                runFrame(game);
+                // Frames are measured as fast as they run, not held to the display's refresh.
+                Game::setVsync(false);
+                game.switchToState(MainGame::RACE);
+                Platform::keyEventInternal(Keyboard::KEY_PRESS, Keyboard::KEY_UP_ARROW);
+                bool running = true;
+                for (LevelBase* race = LevelBase::current(&game); running && race && race->getCountdown() > 0;
+                     race = LevelBase::current(&game))
+                    running = runFrame(game);
+
+                long frames = 0;
+                const double start = Game::getAbsoluteTime();
+                while (running && Game::getAbsoluteTime() - start < seconds * 1000.0)
+                {
+                    running = runFrame(game);
+                    ++frames;
+                }
+                const double took = (Game::getAbsoluteTime() - start) / 1000.0;
+                Platform::keyEventInternal(Keyboard::KEY_RELEASE, Keyboard::KEY_UP_ARROW);
+
+                rusage usage{};
+                getrusage(RUSAGE_SELF, &usage);
+                std::printf("frames: %ld in %.2f s\n", frames, took);
+                std::printf("frames per second: %.1f\n", took > 0.0 ? static_cast<double>(frames) / took : 0.0);
+                std::printf("peak memory: %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+            }
+            game.shutdown();
+        }
+    }
+
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return status;
+}
