@@ -21,6 +21,10 @@ using namespace tessera;
 namespace
 {
 
+// Reporter names are part of the log format that tests and log readers match, so they are fixed
+// text rather than the name of whichever function happens to send the report.
+const char* const BOT_BUILD_CAR_MODEL_REPORTER = "Bot::buildCarModel";
+
 const float DEGREES_TO_RADIANS = 0.017453292f;
 // The car models face +y; a half turn points them along the heading (0, -1).
 const float HALF_TURN = -3.14159274f;
@@ -99,10 +103,8 @@ void Bot::buildCarModel()
     Scene* templates = race ? race->getTemplates() : nullptr;
     Node* original = templates ? templates->findNode(name, true, true) : nullptr;
     if (!original)
-    {
-        TESSERA_WARN("The race's templates have no car '%s'; the bot has no model to drive.", name);
-        return;
-    }
+        Logger::fatal(BOT_BUILD_CAR_MODEL_REPORTER, "The race's template scene '%s' has no car node '%s'.",
+                      LevelBase::TEMPLATES_FILE, name);
     Node* car = original->clone();
     car->rotateZ(HALF_TURN);
     if (Scene* scene = _game->getCurrentScene())

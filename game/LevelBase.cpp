@@ -12,6 +12,7 @@
 #include "scene/Scene.h"
 #include "tmx/TmxMap.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -20,6 +21,11 @@ using namespace tessera;
 
 namespace
 {
+
+// Reporter names are part of the log format that tests and log readers match, so they are fixed
+// text rather than the name of whichever function happens to send the report.
+const char* const LEVEL_START_REPORTER = "LevelBase::start";
+const char* const LEVEL_BUILD_FROM_MAP_REPORTER = "LevelBase::buildFromMap";
 
 const float DEGREES_TO_RADIANS = 0.017453292f;
 const double COUNTDOWN_TICK = 1000.0;
@@ -80,18 +86,15 @@ LevelBase* LevelBase::current(MainGame* game)
 
 void LevelBase::start()
 {
-    _templates = Scene::load("res/StaticObjects.scene");
+    _templates = Scene::load(TEMPLATES_FILE);
     if (!_templates)
-        TESSERA_WARN("The race's templates 'res/StaticObjects.scene' could not be loaded.");
+        Logger::fatal(LEVEL_START_REPORTER, "The race's template scene '%s' could not be loaded.", TEMPLATES_FILE);
 
     // Scene::load resolves the path against the resource path itself.
     const std::string scenePath = raceFileStem(_levelIndex) + ".scene";
     Scene* scene = Scene::load(scenePath.c_str());
     if (!scene)
-    {
-        TESSERA_WARN("The race scene '%s' could not be loaded; the race runs on an empty one.", scenePath.c_str());
-        scene = Scene::create();
-    }
+        Logger::fatal(LEVEL_START_REPORTER, "The race scene '%s' could not be loaded.", scenePath.c_str());
     setScene(scene);
     scene->release();
     _game->setCurrentScene(scene);
@@ -120,6 +123,9 @@ void LevelBase::buildFromMap()
     const std::string mapPath = FileSystem::getResourcePath() + raceFileStem(_levelIndex) + "Map.tmx";
     TmxMap map;
     map.parseFile(mapPath);
+    if (map.hasError())
+        Logger::fatal(LEVEL_BUILD_FROM_MAP_REPORTER, "The race map '%s' could not be read: %s", mapPath.c_str(),
+                      map.getErrorText().c_str());
     const int width = map.getWidth();
     const int height = map.getHeight();
     const int tileWidth = map.getTileWidth();
@@ -129,16 +135,20 @@ void LevelBase::buildFromMap()
     _bounds = Rectangle(static_cast<float>(-hw), static_cast<float>(-hh), static_cast<float>(width),
                         static_cast<float>(height));
 
-    // A map without a tile size or objects cannot place anything (and must not divide by 0).
-    if (tileWidth <= 0 || tileHeight <= 0 || map.getObjectGroups().empty())
-    {
-        TESSERA_WARN("The race map '%s' has no course (%s); the race has no tracks, grid or finish.", mapPath.c_str(),
-                     map.hasError() ? map.getErrorText().c_str() : "no tile size or object group");
-        return;
-    }
+    // Positions are divided by the tile size: a map without one has no course to place.
+    if (tileWidth <= 0 || tileHeight <= 0)
+        Logger::fatal(LEVEL_BUILD_FROM_MAP_REPORTER, "The race map '%s' has a tile size of %d x %d.", mapPath.c_str(),
+                      tileWidth, tileHeight);
+    if (map.getObjectGroups().empty())
+        Logger::fatal(LEVEL_BUILD_FROM_MAP_REPORTER, "The race map '%s' has no object group.", mapPath.c_str());
+    const std::vector<TmxObject>& objects = map.getObjectGroups().front().objects;
+    if (std::none_of(objects.begin(), objects.end(),
+                     [](const TmxObject& object) { return object.polyline != nullptr; }))
+        Logger::fatal(LEVEL_BUILD_FROM_MAP_REPORTER, "The race map '%s' has no polyline in its first object group.",
+                      mapPath.c_str());
 
     bool hasTrack = false;
-    for (const TmxObject& object : map.getObjectGroups().front().objects)
+    for (const TmxObject& object : objects)
     {
         // In 64 bits: a map's coordinates are outside input and may sit near the ends of int.
         const long long ox = object.x / tileWidth - static_cast<long long>(hw);

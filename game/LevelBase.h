@@ -40,6 +40,8 @@ struct TrackInfo
 class LevelBase : public GameScreen
 {
 public:
+    /** The scene whose nodes the race clones for its cars and scenery. */
+    static constexpr const char* TEMPLATES_FILE = "res/StaticObjects.scene";
     /** Seconds of countdown before the bots may move. */
     static constexpr int COUNTDOWN_START = 3;
     /** Beyond this distance from the course (tiles) a bot loses its throttle and slows down. */

@@ -9,6 +9,15 @@
 
 using namespace tessera;
 
+namespace
+{
+
+// Reporter names are part of the log format that tests and log readers match, so they are fixed
+// text rather than the name of whichever function happens to send the report.
+const char* const STATIC_OBJECT_REPORTER = "StaticObject::StaticObject";
+
+} // namespace
+
 StaticObject::StaticObject(MainGame* game, const std::string& name, const Vector2& position, float angle, bool finish)
     : VisualComponent(game), _mapPosition(position), _angle(angle)
 {
@@ -16,10 +25,8 @@ StaticObject::StaticObject(MainGame* game, const std::string& name, const Vector
     Scene* templates = level ? level->getTemplates() : nullptr;
     Node* original = templates ? templates->findNode(name.c_str(), true, true) : nullptr;
     if (!original)
-    {
-        TESSERA_WARN("The race's templates have no node named '%s'; nothing is placed for it.", name.c_str());
-        return;
-    }
+        Logger::fatal(STATIC_OBJECT_REPORTER, "The race's template scene '%s' has no node named '%s'.",
+                      LevelBase::TEMPLATES_FILE, name.c_str());
     Node* node = original->clone();
     node->setTranslation(position.x, position.y, node->getTranslationZ());
     node->rotateZ(angle * 0.017453292f);

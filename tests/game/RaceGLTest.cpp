@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <initializer_list>
 #include <string>
 
 using namespace tessera;
@@ -464,41 +466,66 @@ TEST_F(RaceGLTest, RacingBotSteersFromItsNearestTrack)
     EXPECT_LT(red->getTurn(), 0.0f);
 }
 
-TEST_F(RaceGLTest, MapWithoutACourseLeavesAnEmptyRace)
+/** A template scene holding only the named nodes, each a rock. */
+std::string templatesWith(std::initializer_list<const char*> names)
+{
+    std::string text = "scene StaticObjects\n{\n";
+    for (const char* name : names)
+        text += std::string("    node ") + name +
+                "\n    {\n        url = res/models/Decorations.qmf#Rock\n"
+                "        material = res/Materials.material#Lit\n    }\n";
+    return text + "}\n";
+}
+
+TEST_F(RaceGLTest, BrokenRaceDataEndsInAFatalReport)
 {
     struct Case
     {
         const char* what;
         std::string map;
+        const char* removed;   // a file taken out of the race folder first, or null
+        std::string templates; // the template scene written first, or empty to keep the fixture's
+        const char* message;
     };
+    const std::string line = test::mapObject("Line", "", 0, 10, "0,0 0,-640");
+    const std::string objects = "<objectgroup>" + line + "</objectgroup>";
     const Case cases[] = {
-        {"no map file", ""},
-        {"no tile size",
-         "<map width=\"41\" height=\"31\"><objectgroup>" + test::mapObject("Rock", "", 1, 1) + "</objectgroup></map>"},
-        {"no object group", "<map width=\"41\" height=\"31\" tilewidth=\"32\" tileheight=\"32\"/>"},
-        {"not a map", "<map"},
+        {"no map file", test::straightCourse(), "res/L1/L1Map.tmx", "", "L1Map.tmx' could not be read"},
+        {"not a map", "<map", nullptr, "", "L1Map.tmx' could not be read"},
+        {"no tile size", "<map width=\"41\" height=\"31\">" + objects + "</map>", nullptr, "",
+         "L1Map.tmx' has a tile size of 0 x 0"},
+        {"no tile height", "<map width=\"41\" height=\"31\" tilewidth=\"32\">" + objects + "</map>", nullptr, "",
+         "L1Map.tmx' has a tile size of 32 x 0"},
+        {"negative tile width",
+         "<map width=\"41\" height=\"31\" tilewidth=\"-32\" tileheight=\"32\">" + objects + "</map>", nullptr, "",
+         "L1Map.tmx' has a tile size of -32 x 32"},
+        {"no object group", "<map width=\"41\" height=\"31\" tilewidth=\"32\" tileheight=\"32\"/>", nullptr, "",
+         "L1Map.tmx' has no object group"},
+        {"no polyline", test::testMap(test::mapObject("START", "R=0", 0, 8) + test::mapObject("Rock", "", 1, 1)),
+         nullptr, "", "L1Map.tmx' has no polyline in its first object group"},
+        {"name missing from the templates", test::testMap(line + test::mapObject("Castle", "R=0", 5, 5)), nullptr, "",
+         "StaticObjects.scene' has no node named 'Castle'"},
+        {"no template scene", test::straightCourse(), "res/StaticObjects.scene", "",
+         "scene file 'res/StaticObjects.scene'"},
+        {"no race scene", test::straightCourse(), "res/L1/L1.scene", "", "scene file 'res/L1/L1.scene'"},
+        {"no red car", test::straightCourse(), nullptr, templatesWith({"BotBlue", "Rock", "Wind", "WIND", "Sky"}),
+         "StaticObjects.scene' has no car node 'BotRed'"},
+        {"no blue car", test::straightCourse(), nullptr, templatesWith({"BotRed", "Rock", "Wind", "WIND", "Sky"}),
+         "StaticObjects.scene' has no car node 'BotBlue'"},
     };
     for (const Case& c : cases)
     {
-        test::LogCapture log;
-        if (c.map.empty())
-        {
-            std::filesystem::remove(files.path() + "/res/L1/L1Map.tmx");
-            game.switchToState(MainGame::RACE);
-            level = LevelBase::current(&game);
-        }
-        else
-            level = startRace(c.map);
-        ASSERT_NE(level, nullptr) << c.what;
-        EXPECT_TRUE(level->getStaticObjects().empty()) << c.what;
-        EXPECT_TRUE(level->getTrackGroup(0).empty()) << c.what;
-        EXPECT_NE(log.text().find("L1Map.tmx"), std::string::npos) << c.what << ": " << log.text();
-        // Nothing to follow and nowhere to go: the race runs on without a crash.
-        test::endCountdown(level, clock);
-        for (int i = 0; i < 10; ++i)
-            test::stepRace(level, clock, 16);
-        EXPECT_EQ(level->getTrackInfos().size(), 3u) << c.what;
-        EXPECT_EQ(level->getActiveTrackGroup(), 4) << c.what;
+        EXPECT_EXIT(
+            {
+                if (!c.templates.empty())
+                    files.write("res/StaticObjects.scene", c.templates);
+                files.write("res/L1/L1Map.tmx", c.map);
+                if (c.removed)
+                    std::filesystem::remove(files.path() + "/" + c.removed);
+                game.switchToState(MainGame::RACE);
+            },
+            ::testing::ExitedWithCode(255), c.message)
+            << c.what;
     }
 }
 
@@ -521,18 +548,6 @@ TEST_F(RaceGLTest, CoordinatesAtTheEndsOfIntAreTakenAsTheyAre)
     for (int i = 0; i < 5; ++i)
         test::stepRace(level, clock, 16);
     EXPECT_LT(level->getActiveTrackGroup(), 0);
-}
-
-TEST_F(RaceGLTest, NameMissingFromTheTemplatesPlacesNothing)
-{
-    test::LogCapture log;
-    start(test::testMap(test::mapObject("Line", "", 0, 10, "0,0 0,-640") + test::mapObject("Castle", "R=0", 5, 5)));
-    ASSERT_EQ(level->getStaticObjects().size(), 1u);
-    EXPECT_EQ(level->getStaticObjects()[0]->getNode(), nullptr);
-    EXPECT_EQ(level->getStaticObjects()[0]->getCollisionObject(), nullptr);
-    EXPECT_NE(log.text().find("Castle"), std::string::npos) << log.text();
-    test::endCountdown(level, clock);
-    test::stepRace(level, clock, 16);
 }
 
 TEST_F(RaceGLTest, RaceLeavesTheSceneBehindWhenReplaced)
