@@ -14,7 +14,5 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # Mesa and Xlib keep a few allocations for the life of the process.
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0}
 
-# A test that fails is run up to twice more before it counts: under a fully loaded machine LeakSanitizer's
-# own tracer can crash at a process's exit while Mesa's threads wind down, after the test passed.
 xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" --timeout 300 --repeat until-pass:3
+  ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" --timeout 300
