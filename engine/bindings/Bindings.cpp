@@ -18,6 +18,8 @@ void registerEngineBindings(lua_State* state)
     bindPhysicsClasses(state);
     // After the scene and the game: audio adds its members to Node and Game.
     bindAudioClasses(state);
+    // After the scene: the AI adds the agent members of nodes.
+    bindAIClasses(state);
     // Loaders hand out scenes and nodes, so they come after them.
     bindAssetsClasses(state);
 }

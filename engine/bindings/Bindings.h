@@ -22,6 +22,7 @@ void bindSceneClasses(lua_State* state);
 void bindGraphicsClasses(lua_State* state);
 void bindPhysicsClasses(lua_State* state);
 void bindAudioClasses(lua_State* state);
+void bindAIClasses(lua_State* state);
 void bindAssetsClasses(lua_State* state);
 
 } // namespace tessera

@@ -1,5 +1,6 @@
 #include "bindings/Bindings.h"
 
+#include "ai/AIController.h"
 #include "animation/AnimationController.h"
 #include "audio/AudioController.h"
 #include "audio/AudioListener.h"
@@ -36,6 +37,7 @@ void bindGameQueries(ClassBinding<Game>& c)
         .method("getPhysicsController", &Game::getPhysicsController)
         .method("getAudioController", &Game::getAudioController)
         .method("getAudioListener", &Game::getAudioListener)
+        .method("getAIController", &Game::getAIController)
         .method("getGamepadCount", &Game::getGamepadCount)
         .method("run", &Game::run)
         .method("pause", &Game::pause)

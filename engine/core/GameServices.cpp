@@ -59,5 +59,10 @@ Rectangle viewport()
     return current.viewport ? current.viewport() : Rectangle();
 }
 
+AIController* aiController()
+{
+    return current.aiController ? current.aiController() : nullptr;
+}
+
 } // namespace gameServices
 } // namespace tessera

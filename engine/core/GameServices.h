@@ -5,6 +5,7 @@
 namespace tessera
 {
 
+class AIController;
 class AnimationController;
 class AudioController;
 class AudioListener;
@@ -30,6 +31,7 @@ struct Provider
     AudioController* (*audioController)();
     AudioListener* (*audioListener)();
     Rectangle (*viewport)();
+    AIController* (*aiController)();
 };
 
 void provide(const Provider& provider);
@@ -58,6 +60,9 @@ AudioListener* audioListener();
 
 /** The game's viewport in pixels; all zero without a game. */
 Rectangle viewport();
+
+/** The game's AI controller; null without a game or before its start-up. */
+AIController* aiController();
 
 } // namespace gameServices
 } // namespace tessera

@@ -1,5 +1,6 @@
 #include "game/Game.h"
 
+#include "ai/AIController.h"
 #include "animation/AnimationController.h"
 #include "assets/Bundle.h"
 #include "audio/AudioController.h"
@@ -92,6 +93,7 @@ gameServices::Provider gameAnswers()
     answers.audioController = []() -> AudioController* { return instance ? instance->getAudioController() : nullptr; };
     answers.audioListener = []() -> AudioListener* { return instance ? instance->getAudioListener() : nullptr; };
     answers.viewport = []() { return instance ? instance->getViewport() : Rectangle(); };
+    answers.aiController = []() -> AIController* { return instance ? instance->getAIController() : nullptr; };
     return answers;
 }
 
@@ -167,7 +169,7 @@ bool Game::startup()
     _physicsController = new PhysicsController();
     PhysicsController::setMeshDataReader(&readBundleMeshData);
     _physicsController->initialize();
-    //   the AI controller,
+    _aiController = new AIController();
     //   the script controller,
     if (!_scriptController)
         _scriptController = new ScriptController();
@@ -211,8 +213,13 @@ void Game::shutdown()
         delete _physicsController;
         _physicsController = nullptr;
     }
-    // Then: the AI controller (finalized and deleted after physics), the control-type registry,
-    // the default theme,
+    if (_aiController)
+    {
+        _aiController->finalize();
+        delete _aiController;
+        _aiController = nullptr;
+    }
+    // Then: the control-type registry, the default theme,
     delete _audioListener;
     _audioListener = nullptr;
     // then the default frame buffer and the default render-state block.
@@ -253,6 +260,8 @@ void Game::frame()
             _animationController->update(elapsedTime);
         if (_physicsController)
             _physicsController->update(elapsedTime);
+        if (_aiController)
+            _aiController->update(elapsedTime);
         update(elapsedTime);
         // After it: the forms' update, the script `update` callbacks, the audio controller.
         if (_scriptController)
@@ -297,7 +306,9 @@ void Game::pause()
             _animationController->pause();
         if (_audioController)
             _audioController->pause();
-        // The AI controller's paused flag is set here. Physics is not paused.
+        // Physics is not paused.
+        if (_aiController)
+            _aiController->pause();
     }
     ++_pausedCount;
 }
@@ -314,7 +325,8 @@ void Game::resume()
     clock.pausedTimeTotal += getAbsoluteTime() - clock.pausedTimeLast;
     if (_audioController)
         _audioController->resume();
-    // The AI controller's paused flag is cleared here.
+    if (_aiController)
+        _aiController->resume();
 }
 
 void Game::exit()

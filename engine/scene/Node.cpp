@@ -1,6 +1,9 @@
 #include "scene/Node.h"
 
+#include "ai/AIAgent.h"
+#include "ai/AIController.h"
 #include "audio/AudioSource.h"
+#include "core/GameServices.h"
 #include "core/Properties.h"
 #include "foundation/Logger.h"
 #include "graphics/Joint.h"
@@ -58,6 +61,7 @@ Node::~Node()
     setLight(nullptr);
     setModel(nullptr);
     setAudioSource(nullptr);
+    setAgent(nullptr);
     delete _collisionObject;
     _collisionObject = nullptr;
 }
@@ -785,6 +789,32 @@ void Node::setModel(Model* model)
     {
         _model->addRef();
         _model->addHolder(this);
+    }
+}
+
+void Node::setAgent(AIAgent* agent)
+{
+    if (_agent == agent)
+        return;
+    AIController* controller = gameServices::aiController();
+    if (_agent)
+    {
+        // Moved to another node meanwhile, the agent belongs to that node: leave it there.
+        if (_agent->_node == this)
+        {
+            if (controller)
+                controller->removeAgent(_agent);
+            _agent->_node = nullptr;
+        }
+        _agent->release();
+    }
+    _agent = agent;
+    if (_agent)
+    {
+        _agent->addRef();
+        _agent->_node = this;
+        if (controller)
+            controller->addAgent(_agent);
     }
 }
 

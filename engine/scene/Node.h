@@ -154,6 +154,11 @@ public:
     /** From a "collisionObject" section; the scene loader's collision-object property lands here. */
     PhysicsCollisionObject* setCollisionObject(Properties* properties);
     AIAgent* getAgent() const { return _agent; }
+    /**
+     * Holds a reference on the agent, which takes this node's id and joins the game's AI
+     * controller; the agent it replaces leaves the controller.
+     */
+    void setAgent(AIAgent* agent);
 
     // --- cloning ------------------------------------------------------------------------------
 

@@ -1,0 +1,217 @@
+#include "bindings/Bindings.h"
+
+#include "ai/AIAgent.h"
+#include "ai/AIController.h"
+#include "ai/AIMessage.h"
+#include "ai/AIState.h"
+#include "ai/AIStateMachine.h"
+#include "bindings/TargetMembers.h"
+#include "foundation/Logger.h"
+#include "scene/Node.h"
+#include "script/ScriptBinding.h"
+#include "script/ScriptTarget.h"
+
+namespace tessera
+{
+namespace
+{
+
+using binding::ClassInfo;
+
+// A message a script made is the script's until it sends or destroys it; from then on the
+// engine deletes it, so the script's value lets go of it: its finaliser must not delete it
+// again, and a later use is a script error instead of a dangling pointer. A message the script
+// did not make (one being delivered to it) stays the engine's: sending or destroying it is
+// refused with a warning.
+enum class Take
+{
+    TAKEN,
+    REFUSED,
+    FAILED
+};
+
+Take takeScriptMessage(lua_State* L, int index, int parameter, const char* reporter, ScriptUtil::CallError& error,
+                       AIMessage** message)
+{
+    ScriptUtil::LuaObject* object = ScriptUtil::getSelf(L, index, ClassInfo<AIMessage>::metatable());
+    if (!object || !object->instance)
+    {
+        ScriptUtil::fail(L, error, "Failed to convert parameter %d to type '%s'.", parameter,
+                         ClassInfo<AIMessage>::metatable());
+        return Take::FAILED;
+    }
+    if (!object->owned)
+    {
+        Logger::report(Logger::LEVEL_WARN, reporter,
+                       "The message belongs to the engine; a script sends or destroys only messages it created.");
+        return Take::REFUSED;
+    }
+    *message = static_cast<AIMessage*>(object->instance);
+    object->instance = nullptr;
+    object->owned = false;
+    return Take::TAKEN;
+}
+
+bool acceptsSend(lua_State* L)
+{
+    return lua_type(L, 1) == LUA_TUSERDATA && lua_type(L, 2) == LUA_TUSERDATA &&
+           (lua_gettop(L) < 3 || lua_type(L, 3) == LUA_TNUMBER);
+}
+
+int sendMessage(lua_State* L, const void*, ScriptUtil::CallError& error)
+{
+    ScriptUtil::LuaObject* self = ScriptUtil::getSelf(L, 1, ClassInfo<AIController>::metatable());
+    if (!self || !self->instance)
+    {
+        error.argument = 1;
+        ScriptUtil::fail(L, error, "'%s' expected.", ClassInfo<AIController>::metatable());
+        error.kind = ScriptUtil::CallError::ARGUMENT;
+        return -1;
+    }
+    AIMessage* message = nullptr;
+    switch (takeScriptMessage(L, 2, 1, "tessera::AIController::sendMessage", error, &message))
+    {
+    case Take::FAILED:
+        return -1;
+    case Take::REFUSED:
+        return 0;
+    case Take::TAKEN:
+        break;
+    }
+    const float delay = lua_gettop(L) >= 3 ? static_cast<float>(lua_tonumber(L, 3)) : 0.0f;
+    static_cast<AIController*>(self->instance)->sendMessage(message, delay);
+    return 0;
+}
+
+bool acceptsDestroy(lua_State* L)
+{
+    return lua_type(L, 1) == LUA_TUSERDATA;
+}
+
+int destroyMessage(lua_State* L, const void*, ScriptUtil::CallError& error)
+{
+    AIMessage* message = nullptr;
+    switch (takeScriptMessage(L, 1, 1, "tessera::AIMessage::destroy", error, &message))
+    {
+    case Take::FAILED:
+        return -1;
+    case Take::REFUSED:
+        return 0;
+    case Take::TAKEN:
+        break;
+    }
+    AIMessage::destroy(message);
+    return 0;
+}
+
+void bindMessageParameters(ClassBinding<AIMessage>& c)
+{
+    c.method("getParameterCount", &AIMessage::getParameterCount)
+        .method("getParameterType", &AIMessage::getParameterType)
+        .method("getInt", &AIMessage::getInt)
+        .method("setInt", &AIMessage::setInt)
+        .method("getLong", &AIMessage::getLong)
+        .method("setLong", &AIMessage::setLong)
+        .method("getFloat", &AIMessage::getFloat)
+        .method("setFloat", &AIMessage::setFloat)
+        .method("getDouble", &AIMessage::getDouble)
+        .method("setDouble", &AIMessage::setDouble)
+        .method("getBoolean", &AIMessage::getBoolean)
+        .method("setBoolean", &AIMessage::setBoolean)
+        .method("getString", &AIMessage::getString)
+        .method("setString", &AIMessage::setString);
+}
+
+void bindMessage(lua_State* L)
+{
+    ClassBinding<AIMessage>(L, "AIMessage")
+        .staticMethod("create",
+                      [](unsigned int id, const char* sender, const char* receiver, unsigned int parameterCount)
+                      { return owned(AIMessage::create(id, sender, receiver, parameterCount)); })
+        .method("getId", &AIMessage::getId)
+        .method("getSender", &AIMessage::getSender)
+        .method("getReceiver", &AIMessage::getReceiver)
+        .members(bindMessageParameters)
+        .enumeration<AIMessage::ParameterType>();
+
+    // The static destroy is written against the stack, as it takes the message from the script.
+    ScriptUtil::pushClassTable(L, "AIMessage");
+    ScriptUtil::Binding* destroy = ScriptUtil::pushBinding(L, "lua_AIMessage_static_destroy");
+    destroy->overloads.push_back(ScriptUtil::Overload{1, &acceptsDestroy, &destroyMessage, nullptr});
+    lua_setfield(L, -2, "destroy");
+    lua_pop(L, 1);
+}
+
+void bindState(lua_State* L)
+{
+    // Scripts cannot implement a listener; the class lets C++ listeners be passed and called.
+    ClassBinding<AIState::Listener>(L, "AIState::Listener")
+        .method("stateEnter", &AIState::Listener::stateEnter)
+        .method("stateExit", &AIState::Listener::stateExit)
+        .method("stateUpdate", &AIState::Listener::stateUpdate);
+
+    ClassBinding<AIState>(L, "AIState")
+        .base<ScriptTarget>()
+        .staticMethod("create", [](const char* id) { return owned(AIState::create(id)); })
+        .method("getId", &AIState::getId)
+        .method("setListener", &AIState::setListener)
+        .members(scriptTargetMembers<AIState>);
+
+    ClassBinding<AIStateMachine>(L, "AIStateMachine")
+        .method("getAgent", &AIStateMachine::getAgent)
+        .method("getActiveState", &AIStateMachine::getActiveState)
+        .method(
+            "addState", [](AIStateMachine* self, const char* id) { return self->addState(id); },
+            [](AIStateMachine* self, AIState& state) { self->addState(&state); })
+        .method("removeState", &AIStateMachine::removeState)
+        .method("getState", &AIStateMachine::getState)
+        .method(
+            "setState", [](AIStateMachine* self, const char* id) { self->setState(id); },
+            [](AIStateMachine* self, AIState* state) { self->setState(state); });
+}
+
+void bindAgent(lua_State* L)
+{
+    ClassBinding<AIAgent::Listener>(L, "AIAgent::Listener")
+        .method("messageReceived", &AIAgent::Listener::messageReceived);
+
+    ClassBinding<AIAgent>(L, "AIAgent")
+        .base<ScriptTarget>()
+        .staticMethod("create", []() { return owned(AIAgent::create()); })
+        .method("getId", &AIAgent::getId)
+        .method("getNode", &AIAgent::getNode)
+        .method("getStateMachine", &AIAgent::getStateMachine)
+        .method("isEnabled", &AIAgent::isEnabled)
+        .method("setEnabled", &AIAgent::setEnabled)
+        .method("setListener", &AIAgent::setListener)
+        .members(scriptTargetMembers<AIAgent>);
+}
+
+void bindController(lua_State* L)
+{
+    ClassBinding<AIController>(L, "AIController")
+        .method("findAgent", &AIController::findAgent)
+        .overload("sendMessage", ScriptUtil::Overload{2, &acceptsSend, &sendMessage, nullptr})
+        .overload("sendMessage", ScriptUtil::Overload{3, &acceptsSend, &sendMessage, nullptr})
+        .method("update", &AIController::update)
+        .method("finalize", &AIController::finalize);
+}
+
+// The AI members of classes bound with their own subsystems.
+void bindAIAttachments(lua_State* L)
+{
+    ClassBinding<Node>(L, "Node").method("getAgent", &Node::getAgent).method("setAgent", &Node::setAgent);
+}
+
+} // namespace
+
+void bindAIClasses(lua_State* state)
+{
+    bindMessage(state);
+    bindState(state);
+    bindAgent(state);
+    bindController(state);
+    bindAIAttachments(state);
+}
+
+} // namespace tessera
