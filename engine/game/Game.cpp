@@ -13,6 +13,8 @@
 #include "physics/PhysicsController.h"
 #include "platform/Platform.h"
 #include "script/ScriptController.h"
+#include "ui/ControlTypeRegistry.h"
+#include "ui/Theme.h"
 
 #include <GL/glew.h>
 
@@ -213,6 +215,8 @@ void Game::shutdown()
     }
     // Then: the AI controller (finalized and deleted after physics), the control-type registry,
     // the default theme,
+    ControlTypeRegistry::finalize();
+    Theme::finalizeDefault();
     delete _audioListener;
     _audioListener = nullptr;
     // then the default frame buffer and the default render-state block.
