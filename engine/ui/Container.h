@@ -70,6 +70,13 @@ public:
 
     Layout* getLayout() const { return &absoluteLayout(); }
     Scroll getScroll() const { return _scroll; }
+    void setScroll(Scroll scroll)
+    {
+        if (_scroll == scroll)
+            return;
+        _scroll = scroll;
+        setDirty(DIRTY_BOUNDS | DIRTY_STATE);
+    }
     const Vector2& getScrollPosition() const { return _scrollPosition; }
 
     bool isContainer() const override { return true; }
