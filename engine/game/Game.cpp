@@ -14,6 +14,8 @@
 #include "physics/PhysicsController.h"
 #include "platform/Platform.h"
 #include "script/ScriptController.h"
+#include "ui/ControlTypeRegistry.h"
+#include "ui/Theme.h"
 
 #include <GL/glew.h>
 
@@ -220,6 +222,8 @@ void Game::shutdown()
         _aiController = nullptr;
     }
     // Then: the control-type registry, the default theme,
+    ControlTypeRegistry::finalize();
+    Theme::finalizeDefault();
     delete _audioListener;
     _audioListener = nullptr;
     // then the default frame buffer and the default render-state block.

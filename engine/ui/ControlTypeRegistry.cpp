@@ -1,0 +1,66 @@
+#include "ui/ControlTypeRegistry.h"
+
+#include "ui/Container.h"
+#include "ui/Control.h"
+
+#include <cctype>
+
+namespace tessera
+{
+namespace
+{
+
+ControlTypeRegistry*& registry()
+{
+    static ControlTypeRegistry* instance = nullptr;
+    return instance;
+}
+
+std::string upperCase(const char* text)
+{
+    std::string result(text ? text : "");
+    for (char& c : result)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return result;
+}
+
+} // namespace
+
+ControlTypeRegistry* ControlTypeRegistry::getInstance()
+{
+    ControlTypeRegistry*& instance = registry();
+    if (!instance)
+    {
+        instance = new ControlTypeRegistry();
+        instance->registerStandardTypes();
+    }
+    return instance;
+}
+
+void ControlTypeRegistry::finalize()
+{
+    delete registry();
+    registry() = nullptr;
+}
+
+bool ControlTypeRegistry::registerType(const char* name, CreateFunction function)
+{
+    if (!name || !function)
+        return false;
+    return _functions.emplace(upperCase(name), function).second;
+}
+
+Control* ControlTypeRegistry::createControl(const char* typeName, Theme::Style* style, Properties* properties) const
+{
+    auto it = _functions.find(upperCase(typeName));
+    return it != _functions.end() ? it->second(style, properties) : nullptr;
+}
+
+void ControlTypeRegistry::registerStandardTypes()
+{
+    // In the order of the standard table; the label and button families, sliders, text boxes,
+    // joysticks and images join here as they land.
+    registerType("CONTAINER", &Container::create);
+}
+
+} // namespace tessera
