@@ -35,7 +35,7 @@ public:
      * The most particles one emitter takes: all of them must fit in one sprite batch, whose
      * 16-bit indices address at most 65535 vertices.
      */
-    static const unsigned int PARTICLE_COUNT_MAX_LIMIT = 10000;
+    static constexpr unsigned int PARTICLE_COUNT_MAX_LIMIT = 10000;
 
     /** From a particle file ("file#id"; without an id, the file's first namespace). */
     static ParticleEmitter* create(const char* url);
@@ -167,7 +167,7 @@ public:
                           unsigned int textureHeight, Rectangle* frames);
 
     /** The most frames an emitter takes: the frame array is allocated for all of them. */
-    static const unsigned int FRAME_COUNT_LIMIT = 4096;
+    static constexpr unsigned int FRAME_COUNT_LIMIT = 4096;
 
 private:
     struct Particle
