@@ -363,9 +363,12 @@ void ParticleEmitter::update(float elapsedTime)
     if (_started && _emissionRate != 0)
     {
         _emissionTime += static_cast<float>(t);
+        // An endless or undefined time (from an elapsed time of that kind) would stay so forever.
+        if (!std::isfinite(_emissionTime))
+            _emissionTime = 0.0f;
         const double due = static_cast<double>(_emissionTime) / _timePerEmission;
         // More than the pool holds cannot be emitted anyway; the cut keeps the count in range.
-        const int emitted = due >= static_cast<double>(PARTICLE_COUNT_MAX_LIMIT) + 1.0
+        const int emitted = !(due < static_cast<double>(PARTICLE_COUNT_MAX_LIMIT) + 1.0)
                                 ? static_cast<int>(PARTICLE_COUNT_MAX_LIMIT) + 1
                                 : static_cast<int>(due);
         if (emitted > 0)
