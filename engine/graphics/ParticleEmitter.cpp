@@ -121,7 +121,10 @@ ParticleEmitter* ParticleEmitter::create(const char* url)
         TESSERA_ERROR("Failed to create particle emitter from file.");
     Properties* space = properties.get();
     if (!*space->getNamespace())
+    {
+        space->rewind();
         space = space->getNextNamespace();
+    }
     return create(space);
 }
 
