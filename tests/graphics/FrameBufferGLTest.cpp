@@ -6,6 +6,7 @@
 #include "graphics/Texture.h"
 #include "support/GLContext.h"
 #include "support/LogCapture.h"
+#include "support/RecordingGame.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -260,6 +261,23 @@ TEST_F(FrameBufferGLTest, AnIncompleteAttachmentIsAFatalReport)
     frameBuffer->release();
     target->release();
     texture->release();
+}
+
+TEST(FrameBufferGameGLTest, StartUpWrapsTheBoundFrameBufferAndShutDownReleasesIt)
+{
+    ASSERT_TRUE(test::GLContext::require());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    test::RecordingGame game;
+    ASSERT_EQ(game.run(), 0);
+    FrameBuffer* wrapped = FrameBuffer::getDefault();
+    ASSERT_NE(wrapped, nullptr);
+    EXPECT_TRUE(wrapped->isDefault());
+    EXPECT_EQ(FrameBuffer::getCurrent(), wrapped);
+    EXPECT_EQ(wrapped->getRenderTargetCount(), 0u);
+    EXPECT_GE(FrameBuffer::getMaxRenderTargets(), 1u);
+    game.shutdown();
+    EXPECT_EQ(FrameBuffer::getDefault(), nullptr);
+    EXPECT_EQ(FrameBuffer::getCurrent(), nullptr);
 }
 
 } // namespace
