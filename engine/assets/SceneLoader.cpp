@@ -8,6 +8,7 @@
 #include "foundation/Logger.h"
 #include "graphics/Material.h"
 #include "graphics/Model.h"
+#include "graphics/ParticleEmitter.h"
 #include "math/Quaternion.h"
 #include "math/Vector3.h"
 #include "physics/PhysicsController.h"
@@ -564,8 +565,11 @@ void SceneLoader::applyNodeProperty(SceneNode& record, Node* node, const SceneNo
             break;
         }
         case PARTICLE:
-            TESSERA_ERROR("Particle emitters are not supported yet; node '%s' names one at url '%s'.",
-                          record.id.c_str(), property.value.c_str());
+        {
+            Held<ParticleEmitter> emitter(ParticleEmitter::create(space));
+            node->setParticleEmitter(emitter.get());
+            break;
+        }
         case TERRAIN:
             TESSERA_ERROR("Terrains are not supported yet; node '%s' names one at url '%s'.", record.id.c_str(),
                           property.value.c_str());

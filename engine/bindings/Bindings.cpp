@@ -14,6 +14,9 @@ void registerEngineBindings(lua_State* state)
     bindAnimationClasses(state);
     bindSceneClasses(state);
     bindGraphicsClasses(state);
+    // After the scene: frame buffers and particle emitters; emitters add their members to Node.
+    bindFrameBufferClasses(state);
+    bindParticleClasses(state);
     // After the scene: physics adds the collision-object members of nodes.
     bindPhysicsClasses(state);
     // After the scene and the game: audio adds its members to Node and Game.

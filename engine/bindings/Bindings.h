@@ -20,6 +20,8 @@ void bindMathClasses(lua_State* state);
 void bindAnimationClasses(lua_State* state);
 void bindSceneClasses(lua_State* state);
 void bindGraphicsClasses(lua_State* state);
+void bindFrameBufferClasses(lua_State* state);
+void bindParticleClasses(lua_State* state);
 void bindPhysicsClasses(lua_State* state);
 void bindAudioClasses(lua_State* state);
 void bindAIClasses(lua_State* state);

@@ -10,6 +10,7 @@
 #include "core/GameServices.h"
 #include "core/Properties.h"
 #include "foundation/Logger.h"
+#include "graphics/FrameBuffer.h"
 #include "graphics/RenderState.h"
 #include "physics/PhysicsController.h"
 #include "platform/Platform.h"
@@ -162,6 +163,7 @@ bool Game::startup()
     // Start-up order, each step joining with its subsystem:
     RenderState::initialize();
     //   the default frame buffer,
+    FrameBuffer::initialize();
     _animationController = new AnimationController();
     _animationController->initialize();
     //   the audio controller,
@@ -227,6 +229,7 @@ void Game::shutdown()
     delete _audioListener;
     _audioListener = nullptr;
     // then the default frame buffer and the default render-state block.
+    FrameBuffer::finalize();
     RenderState::finalize();
     // No frame runs after shut-down: pending events would only fire into released listeners.
     _timeEvents.clear();

@@ -73,4 +73,16 @@ unsigned int Image::getHeight() const
     return _height;
 }
 
+namespace
+{
+const EnumName imageFormatNames[] = {{"RGB", Image::RGB}, {"RGBA", Image::RGBA}};
+}
+
+template <>
+const EnumTable& enumTable<Image::Format>()
+{
+    static const EnumTable table = makeEnumTable("Image::Format", imageFormatNames);
+    return table;
+}
+
 } // namespace tessera

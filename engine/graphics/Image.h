@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/EnumTable.h"
 #include "foundation/Ref.h"
 
 #include <vector>
@@ -43,5 +44,8 @@ private:
     unsigned int _width = 0;
     unsigned int _height = 0;
 };
+
+template <>
+const EnumTable& enumTable<Image::Format>();
 
 } // namespace tessera

@@ -12,6 +12,7 @@
 #include "graphics/Mesh.h"
 #include "graphics/MeshSkin.h"
 #include "graphics/Model.h"
+#include "graphics/ParticleEmitter.h"
 #include "physics/PhysicsGhostObject.h"
 #include "physics/PhysicsRigidBody.h"
 #include "scene/Camera.h"
@@ -62,6 +63,7 @@ Node::~Node()
     setModel(nullptr);
     setAudioSource(nullptr);
     setAgent(nullptr);
+    setParticleEmitter(nullptr);
     delete _collisionObject;
     _collisionObject = nullptr;
 }
@@ -756,6 +758,25 @@ void Node::setAudioSource(AudioSource* audio)
     }
 }
 
+void Node::setParticleEmitter(ParticleEmitter* emitter)
+{
+    if (_particleEmitter == emitter)
+        return;
+    if (_particleEmitter)
+    {
+        // Moved to another node meanwhile, the emitter follows that node: leave it there.
+        if (_particleEmitter->getNode() == this)
+            _particleEmitter->setNode(nullptr);
+        _particleEmitter->release();
+    }
+    _particleEmitter = emitter;
+    if (_particleEmitter)
+    {
+        _particleEmitter->addRef();
+        _particleEmitter->setNode(this);
+    }
+}
+
 void Node::setLight(Light* light)
 {
     if (_light == light)
@@ -873,7 +894,12 @@ void Node::cloneInto(Node* target, NodeCloneContext& context) const
         target->setModel(model);
         model->release();
     }
-    // Particle emitters are copied here once they exist.
+    if (_particleEmitter)
+    {
+        ParticleEmitter* emitter = _particleEmitter->clone();
+        target->setParticleEmitter(emitter);
+        emitter->release();
+    }
     target->_world = _world;
     target->_bounds = _bounds;
     target->_dirtyBits |= NODE_DIRTY_ALL;

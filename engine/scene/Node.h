@@ -122,6 +122,9 @@ public:
     /** Holds a reference on the source, which then follows this node's world position. */
     void setAudioSource(AudioSource* audio);
 
+    /** Holds a reference on the emitter, which then emits from this node. */
+    void setParticleEmitter(ParticleEmitter* emitter);
+
     /** Holds a reference on the light; a point light's range widens the node's bounds. */
     void setLight(Light* light);
     /** Holds a reference on the model, whose materials then read this node's matrices. */

@@ -1,0 +1,123 @@
+// Particle files of any shape through the reader that creating an emitter starts with, then
+// the frame grid the file asks for: nothing may crash, read or write out of bounds or allocate
+// without bound, and what the reader accepts is in range for a pool and a frame array. A fatal
+// report (a value that does not parse) is a clean refusal here: the log sink turns it into an
+// exception, so one run sees many inputs. The texture is never loaded (that needs GL); the file
+// named "spark.png" exists in the run's own folder, the resource path, so a path can be found.
+#include "BytesStream.h"
+#include "core/FileSystem.h"
+#include "core/Properties.h"
+#include "foundation/Logger.h"
+#include "graphics/ParticleEmitter.h"
+#include "graphics/ParticleFile.h"
+#include "math/Rectangle.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace tessera;
+
+namespace
+{
+
+struct Refused
+{
+};
+
+void refuseOnFatal(Logger::Level level, const char* text)
+{
+    if (level == Logger::LEVEL_ERROR && std::strcmp(text, "\n") == 0)
+        throw Refused();
+}
+
+std::filesystem::path& folder()
+{
+    static auto* path = new std::filesystem::path(std::filesystem::temp_directory_path() /
+                                                  ("tessera-particle-fuzz-" + std::to_string(::getpid())));
+    return *path;
+}
+
+void removeFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(folder(), ignored);
+}
+
+void start()
+{
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    std::filesystem::create_directories(folder());
+    std::atexit(removeFolder);
+    std::ofstream(folder() / "spark.png") << "a texture";
+    static std::string resources = folder().string() + "/";
+    FileSystem::setResourcePath(resources.c_str());
+    Logger::setEnabled(Logger::LEVEL_WARN, false);
+    Logger::setEnabled(Logger::LEVEL_INFO, false);
+    Logger::set(Logger::LEVEL_ERROR, &refuseOnFatal);
+}
+
+void readParticle(Properties* space)
+{
+    ParticleFile file;
+    std::string error;
+    try
+    {
+        if (!ParticleFile::read(space, &file, &error))
+        {
+            if (error.empty())
+                __builtin_trap(); // a refusal always says why
+            return;
+        }
+    }
+    catch (const Refused&)
+    {
+        return;
+    }
+    if (file.particleCountMax == 0 || file.particleCountMax > ParticleEmitter::PARTICLE_COUNT_MAX_LIMIT ||
+        file.emissionRate == 0 || file.frameCount > ParticleEmitter::FRAME_COUNT_LIMIT || file.frameWidth < 0 ||
+        file.frameHeight < 0)
+        __builtin_trap();
+    // The grid over a few texture sizes, as setSpriteFrameCoords cuts it once the texture is in.
+    const unsigned int frames = file.frameCount == 0 ? 1 : file.frameCount;
+    std::vector<Rectangle> grid(frames);
+    for (unsigned int size : {1u, 7u, 64u, 4096u})
+        ParticleEmitter::frameGrid(frames, file.frameWidth, file.frameHeight, size, size, grid.data());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    start();
+    BytesStream stream(data, size);
+    std::string error;
+    std::unique_ptr<Properties> root;
+    try
+    {
+        root.reset(Properties::create(&stream, &error));
+    }
+    catch (const Refused&)
+    {
+        return 0;
+    }
+    if (!root)
+        return 0;
+    // As ParticleEmitter::create takes a file: the root when it is named, else its first
+    // namespace; and every other namespace too, as a URL could select any of them.
+    readParticle(*root->getNamespace() ? root.get() : root->getNextNamespace());
+    root->rewind();
+    while (Properties* space = root->getNextNamespace())
+        readParticle(space);
+    return 0;
+}
