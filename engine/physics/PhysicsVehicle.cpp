@@ -174,8 +174,14 @@ void PhysicsVehicle::removeWheel(PhysicsVehicleWheel* wheel)
     const int index = static_cast<int>(it - _wheels.begin());
     _wheels.erase(it);
     // Bullet's wheels stay in the order of the list: the later ones move up one place.
-    if (index < _vehicle->getNumWheels())
-        _vehicle->m_wheelInfo.removeAtIndex(index);
+    // (Bullet's own removal swaps in the last wheel; the order matters here.)
+    btAlignedObjectArray<btWheelInfo>& infos = _vehicle->m_wheelInfo;
+    if (index < infos.size())
+    {
+        for (int i = index; i + 1 < infos.size(); ++i)
+            infos[i] = infos[i + 1];
+        infos.pop_back();
+    }
     for (size_t i = index; i < _wheels.size(); ++i)
         _wheels[i]->_wheelIndex = static_cast<int>(i);
     wheel->_host = nullptr;

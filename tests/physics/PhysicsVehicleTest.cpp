@@ -228,12 +228,16 @@ TEST_F(PhysicsVehicleTest, WheelAndHostLetGoOfEachOther)
     PhysicsVehicle* vehicle = car(Vector3(0, 10, 0));
     PhysicsVehicleWheel* second = vehicle->getWheel(1);
     PhysicsVehicleWheel* third = vehicle->getWheel(2);
+    third->setWheelRadius(0.33f);
     second->getNode()->setCollisionObject(PhysicsCollisionObject::NONE);
     ASSERT_EQ(vehicle->getNumWheels(), 3u);
     EXPECT_EQ(vehicle->getVehicle()->getNumWheels(), 3);
     EXPECT_EQ(vehicle->getWheel(1), third);
     EXPECT_EQ(third->getWheelIndex(), 1);
-    EXPECT_FALSE(third->isSteerable()) << "Bullet's wheels moved up with the list";
+    EXPECT_FLOAT_EQ(third->getWheelRadius(), 0.33f) << "Bullet's wheels moved up with the list";
+    EXPECT_FLOAT_EQ(vehicle->getWheel(2)->getWheelRadius(), 0.4f);
+    EXPECT_TRUE(vehicle->getWheel(0)->isSteerable());
+    EXPECT_FALSE(vehicle->getWheel(2)->isSteerable());
     vehicle->update(16.0f, 1, 0, 1);
 
     // The car goes; its wheels stay, unbound.
