@@ -112,6 +112,12 @@ TEST_F(PhysicsScriptTest, ScriptsJoinBodiesQueryTheWorldAndDriveCharacters)
         character:setPhysicsEnabled(false)
         character:setForwardVelocity(2)
         character:setMaxSlopeAngle(30)
+
+        carNode = Node.create("car")
+        car = carNode:setCollisionObject("VEHICLE", PhysicsCollisionShape.box(Vector3.new(2, 1, 4)), parameters):asVehicle()
+        car:setSteerdown(100, 0.25)
+        car:setDownforce(0.5)
+        car:update(16, 0.5, 0, 1)
     )"),
               "");
     EXPECT_EQ(global("hinge:getBreakingImpulse()"), "50");
@@ -126,11 +132,18 @@ TEST_F(PhysicsScriptTest, ScriptsJoinBodiesQueryTheWorldAndDriveCharacters)
     EXPECT_EQ(global("character:getType()"), "CHARACTER");
     EXPECT_EQ(global("character:getMaxSlopeAngle()"), "30");
     EXPECT_EQ(global("walker:getCollisionObject():asCharacter():getMaxSlopeAngle()"), "30");
+    EXPECT_EQ(global("car:getType()"), "VEHICLE");
+    EXPECT_EQ(global("car:getSteerdownGain()"), "0.25");
+    EXPECT_EQ(global("car:getDownforce()"), "0.5");
+    EXPECT_EQ(global("car:getNumWheels()"), "0");
+    EXPECT_EQ(global("car:getWheel(0)"), "nil");
+    EXPECT_EQ(global("car:getRigidBody():getMass()"), "1");
+    EXPECT_EQ(global("car:getShapeType()"), "SHAPE_NONE");
     step(30);
     EXPECT_EQ(global("walker:getTranslationZ() > 0.9"), "true");
     EXPECT_EQ(global("character:getCurrentVelocity():z()"), "2");
     EXPECT_NE(warnings.text().find("A spring constraint needs two rigid bodies."), std::string::npos);
     ASSERT_EQ(run("a = nil b = nil walker = nil bodyA = nil bodyB = nil character = nil hinge = nil spring = nil "
-                  "hit = nil filter = nil collectgarbage()"),
+                  "hit = nil filter = nil car = nil carNode = nil collectgarbage()"),
               "");
 }
