@@ -12,6 +12,10 @@
 #include "math/Quaternion.h"
 #include "math/Vector3.h"
 #include "physics/PhysicsController.h"
+#include "physics/PhysicsGenericConstraint.h"
+#include "physics/PhysicsHingeConstraint.h"
+#include "physics/PhysicsRigidBody.h"
+#include "physics/PhysicsSocketConstraint.h"
 #include "scene/Camera.h"
 #include "scene/Light.h"
 #include "scene/Node.h"
@@ -19,6 +23,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -684,22 +689,223 @@ void SceneLoader::createAnimations()
 
 void SceneLoader::loadPhysics(Properties* physics)
 {
+    PhysicsController* controller = gameServices::physicsController();
     Vector3 gravity;
-    if (Properties::parseVector3(physics->getString("gravity"), &gravity))
-    {
-        if (PhysicsController* controller = gameServices::physicsController())
-            controller->setGravity(gravity);
-    }
+    if (Properties::parseVector3(physics->getString("gravity"), &gravity) && controller)
+        controller->setGravity(gravity);
 
     physics->rewind();
     while (Properties* constraint = physics->getNextNamespace())
     {
         if (std::strcmp(constraint->getNamespace(), "constraint") != 0)
             TESSERA_ERROR("Unsupported 'physics' child namespace '%s'.", constraint->getNamespace());
-        TESSERA_ERROR("Physics constraints are not supported yet; the scene names constraint '%s'.",
-                      constraint->getId());
+        // A constraint without a type is an unsupported type of no name.
+        const char* typeValue = constraint->getString("type");
+        const std::string type = typeValue ? typeValue : "";
+
+        const char* idA = constraint->getString("rigidBodyA");
+        if (!idA)
+            TESSERA_ERROR("Missing property 'rigidBodyA' for constraint '%s'.", constraint->getId());
+        Node* nodeA = _scene->findNode(idA);
+        if (!nodeA)
+            TESSERA_ERROR("Node '%s' to be used as 'rigidBodyA' for constraint '%s' cannot be found.", idA,
+                          constraint->getId());
+        if (!nodeA->getCollisionObject() ||
+            nodeA->getCollisionObject()->getType() != PhysicsCollisionObject::RIGID_BODY)
+            TESSERA_ERROR("Node '%s' to be used as 'rigidBodyA' does not have a rigid body.", idA);
+        PhysicsRigidBody* a = nodeA->getCollisionObject()->asRigidBody();
+
+        PhysicsRigidBody* b = nullptr;
+        if (const char* idB = constraint->getString("rigidBodyB"))
+        {
+            Node* nodeB = _scene->findNode(idB);
+            if (!nodeB)
+                TESSERA_ERROR("Node '%s' to be used as 'rigidBodyB' for constraint '%s' cannot be found.", idB,
+                              constraint->getId());
+            if (!nodeB->getCollisionObject() ||
+                nodeB->getCollisionObject()->getType() != PhysicsCollisionObject::RIGID_BODY)
+                TESSERA_ERROR("Node '%s' to be used as 'rigidBodyB' does not have a rigid body.", idB);
+            b = nodeB->getCollisionObject()->asRigidBody();
+        }
+
+        if (!controller)
+            TESSERA_ERROR("Failed to create physics constraint.");
+        PhysicsConstraint* created = nullptr;
+        if (type == "FIXED")
+            created = controller->createFixedConstraint(a, b);
+        else if (type == "GENERIC")
+            created = loadGenericConstraint(constraint, a, b);
+        else if (type == "HINGE")
+            created = loadHingeConstraint(constraint, a, b);
+        else if (type == "SOCKET")
+            created = loadSocketConstraint(constraint, a, b);
+        else if (type == "SPRING")
+            created = loadSpringConstraint(constraint, a, b);
+        else
+            TESSERA_ERROR("Unsupported physics constraint type '%s'.", type.c_str());
+        if (!created)
+            TESSERA_ERROR("Failed to create physics constraint.");
+        if (constraint->exists("breakingImpulse"))
+            created->setBreakingImpulse(constraint->getFloat("breakingImpulse"));
     }
     physics->rewind();
+}
+
+namespace
+{
+
+// An offset that is absent or does not parse stays the identity or zero.
+bool readRotation(Properties* constraint, const char* name, Quaternion* rotation)
+{
+    *rotation = Quaternion::identity();
+    if (Properties::parseAxisAngle(constraint->getString(name), rotation))
+        return true;
+    *rotation = Quaternion::identity();
+    return false;
+}
+
+bool readTranslation(Properties* constraint, const char* name, Vector3* translation)
+{
+    *translation = Vector3::zero();
+    if (Properties::parseVector3(constraint->getString(name), translation))
+        return true;
+    *translation = Vector3::zero();
+    return false;
+}
+
+void readLimits(Properties* constraint, PhysicsGenericConstraint* generic)
+{
+    Vector3 limit;
+    if (Properties::parseVector3(constraint->getString("angularLowerLimit"), &limit))
+        generic->setAngularLowerLimit(limit);
+    if (Properties::parseVector3(constraint->getString("angularUpperLimit"), &limit))
+        generic->setAngularUpperLimit(limit);
+    if (Properties::parseVector3(constraint->getString("linearLowerLimit"), &limit))
+        generic->setLinearLowerLimit(limit);
+    if (Properties::parseVector3(constraint->getString("linearUpperLimit"), &limit))
+        generic->setLinearUpperLimit(limit);
+}
+
+} // namespace
+
+PhysicsConstraint* SceneLoader::loadGenericConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsRigidBody* b)
+{
+    PhysicsController* controller = gameServices::physicsController();
+    Quaternion rotationA;
+    Vector3 translationA;
+    const bool hasRotationA = readRotation(constraint, "rotationOffsetA", &rotationA);
+    const bool hasTranslationA = readTranslation(constraint, "translationOffsetA", &translationA);
+    PhysicsGenericConstraint* generic;
+    if (hasRotationA || hasTranslationA)
+    {
+        Quaternion rotationB;
+        Vector3 translationB;
+        if (b)
+        {
+            readRotation(constraint, "rotationOffsetB", &rotationB);
+            readTranslation(constraint, "translationOffsetB", &translationB);
+        }
+        generic = controller->createGenericConstraint(a, rotationA, translationA, b, rotationB, translationB);
+    }
+    else
+        generic = controller->createGenericConstraint(a, b);
+    if (generic)
+        readLimits(constraint, generic);
+    return generic;
+}
+
+PhysicsConstraint* SceneLoader::loadHingeConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsRigidBody* b)
+{
+    PhysicsController* controller = gameServices::physicsController();
+    Quaternion rotationA;
+    Vector3 translationA;
+    readRotation(constraint, "rotationOffsetA", &rotationA);
+    readTranslation(constraint, "translationOffsetA", &translationA);
+    Quaternion rotationB;
+    Vector3 translationB;
+    if (b)
+    {
+        readRotation(constraint, "rotationOffsetB", &rotationB);
+        readTranslation(constraint, "translationOffsetB", &translationB);
+    }
+    PhysicsHingeConstraint* hinge =
+        controller->createHingeConstraint(a, rotationA, translationA, b, rotationB, translationB);
+    if (!hinge)
+        return nullptr;
+    if (const char* limits = constraint->getString("limits"))
+    {
+        // Three values first: two would match the start of three and drop the bounciness.
+        float lower = 0.0f;
+        float upper = 0.0f;
+        float bounciness = 1.0f;
+        if (std::sscanf(limits, "%f,%f,%f", &lower, &upper, &bounciness) != 3)
+        {
+            bounciness = 1.0f;
+            if (std::sscanf(limits, "%f,%f", &lower, &upper) != 2)
+                TESSERA_ERROR("Failed to parse 'limits' attribute for hinge constraint '%s'.", constraint->getId());
+        }
+        hinge->setLimits(lower * 0.017453292f, upper * 0.017453292f, bounciness);
+    }
+    return hinge;
+}
+
+PhysicsConstraint* SceneLoader::loadSocketConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsRigidBody* b)
+{
+    PhysicsController* controller = gameServices::physicsController();
+    Vector3 translationA;
+    if (!readTranslation(constraint, "translationOffsetA", &translationA))
+        return controller->createSocketConstraint(a, b);
+    Vector3 translationB;
+    if (b)
+        readTranslation(constraint, "translationOffsetB", &translationB);
+    return controller->createSocketConstraint(a, translationA, b, translationB);
+}
+
+PhysicsConstraint* SceneLoader::loadSpringConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsRigidBody* b)
+{
+    if (!b)
+        TESSERA_ERROR("Spring constraints require two rigid bodies.");
+    PhysicsController* controller = gameServices::physicsController();
+    Quaternion rotationA;
+    Vector3 translationA;
+    Quaternion rotationB;
+    Vector3 translationB;
+    bool offsets = readRotation(constraint, "rotationOffsetA", &rotationA);
+    offsets = readTranslation(constraint, "translationOffsetA", &translationA) || offsets;
+    offsets = readRotation(constraint, "rotationOffsetB", &rotationB) || offsets;
+    offsets = readTranslation(constraint, "translationOffsetB", &translationB) || offsets;
+    PhysicsSpringConstraint* spring =
+        offsets ? controller->createSpringConstraint(a, rotationA, translationA, b, rotationB, translationB)
+                : controller->createSpringConstraint(a, b);
+    if (!spring)
+        return nullptr;
+    readLimits(constraint, spring);
+
+    using Setter = void (PhysicsSpringConstraint::*)(float);
+    static const struct
+    {
+        const char* key;
+        Setter setter;
+    } springs[] = {
+        {"angularDampingX", &PhysicsSpringConstraint::setAngularDampingX},
+        {"angularDampingY", &PhysicsSpringConstraint::setAngularDampingY},
+        {"angularDampingZ", &PhysicsSpringConstraint::setAngularDampingZ},
+        {"angularStrengthX", &PhysicsSpringConstraint::setAngularStrengthX},
+        {"angularStrengthY", &PhysicsSpringConstraint::setAngularStrengthY},
+        {"angularStrengthZ", &PhysicsSpringConstraint::setAngularStrengthZ},
+        {"linearDampingX", &PhysicsSpringConstraint::setLinearDampingX},
+        {"linearDampingY", &PhysicsSpringConstraint::setLinearDampingY},
+        {"linearDampingZ", &PhysicsSpringConstraint::setLinearDampingZ},
+        {"linearStrengthX", &PhysicsSpringConstraint::setLinearStrengthX},
+        {"linearStrengthY", &PhysicsSpringConstraint::setLinearStrengthY},
+        {"linearStrengthZ", &PhysicsSpringConstraint::setLinearStrengthZ},
+    };
+    for (const auto& entry : springs)
+    {
+        if (constraint->exists(entry.key))
+            (spring->*entry.setter)(constraint->getFloat(entry.key));
+    }
+    return spring;
 }
 
 } // namespace tessera

@@ -9,6 +9,8 @@ namespace tessera
 {
 
 class Node;
+class PhysicsConstraint;
+class PhysicsRigidBody;
 class Properties;
 class Scene;
 
@@ -103,6 +105,11 @@ private:
     void applyTags(SceneNode& record);
     void createAnimations();
     void loadPhysics(Properties* physics);
+    // The constraint readers of the "physics" namespace; b may be null where the kind allows.
+    PhysicsConstraint* loadGenericConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsRigidBody* b);
+    PhysicsConstraint* loadHingeConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsRigidBody* b);
+    PhysicsConstraint* loadSocketConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsRigidBody* b);
+    PhysicsConstraint* loadSpringConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsRigidBody* b);
 
     /** Keeps a node alive until the load ends, whatever the tree does with it meanwhile. */
     Node* hold(Node* node);

@@ -3,9 +3,17 @@
 #include "bindings/TargetMembers.h"
 #include "graphics/HeightField.h"
 #include "graphics/Mesh.h"
+#include "math/Matrix.h"
+#include "math/Ray.h"
+#include "physics/PhysicsCharacter.h"
 #include "physics/PhysicsController.h"
+#include "physics/PhysicsGenericConstraint.h"
 #include "physics/PhysicsGhostObject.h"
+#include "physics/PhysicsHingeConstraint.h"
 #include "physics/PhysicsRigidBody.h"
+#include "physics/PhysicsSocketConstraint.h"
+#include "physics/PhysicsVehicle.h"
+#include "physics/PhysicsVehicleWheel.h"
 #include "scene/Node.h"
 
 #include <cstring>
@@ -60,10 +68,9 @@ void collisionObjectMembers(ClassBinding<T>& c)
             { self->removeCollisionListener(listener, other); })
         .method("asRigidBody", [](T* self) { return self->asRigidBody(); })
         .method("asGhostObject", [](T* self) { return self->asGhostObject(); })
-        // Characters and vehicles are kinds of their own that are not made yet: no object is one.
-        .method("asCharacter", [](T*) -> PhysicsCollisionObject* { return nullptr; })
-        .method("asVehicle", [](T*) -> PhysicsCollisionObject* { return nullptr; })
-        .method("asVehicleWheel", [](T*) -> PhysicsCollisionObject* { return nullptr; });
+        .method("asCharacter", [](T* self) { return self->asCharacter(); })
+        .method("asVehicle", [](T* self) { return self->asVehicle(); })
+        .method("asVehicleWheel", [](T* self) { return self->asVehicleWheel(); });
 }
 
 void bindController(lua_State* L)
@@ -78,7 +85,145 @@ void bindController(lua_State* L)
         .method("removeStatusListener", &PhysicsController::removeStatusListener)
         .method("getGravity", [](PhysicsController* self) -> Vector3 { return self->getGravity(); })
         .method("setGravity", [](PhysicsController* self, const Vector3& gravity) { self->setGravity(gravity); });
-    // Constraint factories, ray and sweep tests and debug drawing join with their classes.
+}
+
+// The controller's members that hand out constraints and answer queries; bound after the
+// classes they return.
+void bindControllerQueries(lua_State* L)
+{
+    using Hit = PhysicsController::HitResult;
+    using Filter = PhysicsController::HitFilter;
+    ClassBinding<Hit> hit(L, "PhysicsController::HitResult");
+    hit.constructor<>();
+    field<Hit, PhysicsCollisionObject*, &Hit::object>(hit, "object");
+    field<Hit, Vector3, &Hit::point>(hit, "point");
+    field<Hit, float, &Hit::fraction>(hit, "fraction");
+    field<Hit, Vector3, &Hit::normal>(hit, "normal");
+    ClassBinding<Filter>(L, "PhysicsController::HitFilter")
+        .constructor<>()
+        .method("filter", [](Filter* self, PhysicsCollisionObject* object) { return self->filter(object); })
+        .method("hit", [](Filter* self, const Hit& result) { return self->hit(result); });
+
+    using Body = PhysicsRigidBody;
+    using C = PhysicsController;
+    ClassBinding<C>(L, "PhysicsController")
+        .method(
+            "rayTest", [](C* self, const Ray& ray, float distance) { return self->rayTest(ray, distance); },
+            [](C* self, const Ray& ray, float distance, Nullable<Hit> result)
+            { return self->rayTest(ray, distance, result); },
+            [](C* self, const Ray& ray, float distance, Nullable<Hit> result, Filter* filter)
+            { return self->rayTest(ray, distance, result, filter); })
+        .method(
+            "sweepTest",
+            [](C* self, PhysicsCollisionObject* object, const Vector3& end) { return self->sweepTest(object, end); },
+            [](C* self, PhysicsCollisionObject* object, const Vector3& end, Nullable<Hit> result)
+            { return self->sweepTest(object, end, result); },
+            [](C* self, PhysicsCollisionObject* object, const Vector3& end, Nullable<Hit> result, Filter* filter)
+            { return self->sweepTest(object, end, result, filter); })
+        .method("drawDebug", [](C* self, const Matrix& viewProjection) { self->drawDebug(viewProjection); })
+        .method(
+            "createFixedConstraint", [](C* self, Body* a) { return self->createFixedConstraint(a); },
+            [](C* self, Body* a, Body* b) { return self->createFixedConstraint(a, b); })
+        .method(
+            "createGenericConstraint", [](C* self, Body* a) { return self->createGenericConstraint(a); },
+            [](C* self, Body* a, Body* b) { return self->createGenericConstraint(a, b); },
+            [](C* self, Body* a, const Quaternion& ra, const Vector3& ta)
+            { return self->createGenericConstraint(a, ra, ta); },
+            [](C* self, Body* a, const Quaternion& ra, const Vector3& ta, Body* b)
+            { return self->createGenericConstraint(a, ra, ta, b); },
+            [](C* self, Body* a, const Quaternion& ra, const Vector3& ta, Body* b, const Quaternion& rb,
+               const Vector3& tb) { return self->createGenericConstraint(a, ra, ta, b, rb, tb); })
+        .method(
+            "createHingeConstraint",
+            [](C* self, Body* a, const Quaternion& ra, const Vector3& ta)
+            { return self->createHingeConstraint(a, ra, ta); },
+            [](C* self, Body* a, const Quaternion& ra, const Vector3& ta, Body* b)
+            { return self->createHingeConstraint(a, ra, ta, b); },
+            [](C* self, Body* a, const Quaternion& ra, const Vector3& ta, Body* b, const Quaternion& rb,
+               const Vector3& tb) { return self->createHingeConstraint(a, ra, ta, b, rb, tb); })
+        .method(
+            "createSocketConstraint", [](C* self, Body* a) { return self->createSocketConstraint(a); },
+            [](C* self, Body* a, Body* b) { return self->createSocketConstraint(a, b); },
+            [](C* self, Body* a, const Vector3& ta) { return self->createSocketConstraint(a, ta); },
+            [](C* self, Body* a, const Vector3& ta, Body* b) { return self->createSocketConstraint(a, ta, b); },
+            [](C* self, Body* a, const Vector3& ta, Body* b, const Vector3& tb)
+            { return self->createSocketConstraint(a, ta, b, tb); })
+        .method(
+            "createSpringConstraint", [](C* self, Body* a, Body* b) { return self->createSpringConstraint(a, b); },
+            [](C* self, Body* a, const Quaternion& ra, const Vector3& ta, Body* b, const Quaternion& rb,
+               const Vector3& tb) { return self->createSpringConstraint(a, ra, ta, b, rb, tb); });
+}
+
+template <class T>
+void constraintMembers(ClassBinding<T>& c)
+{
+    c.staticMethod("centerOfMassMidpoint",
+                   [](Node* a, Node* b) { return PhysicsConstraint::centerOfMassMidpoint(a, b); })
+        .staticMethod("getRotationOffset", [](Node* node, const Vector3& point)
+                      { return PhysicsConstraint::getRotationOffset(node, point); })
+        .staticMethod("getTranslationOffset", [](Node* node, const Vector3& point)
+                      { return PhysicsConstraint::getTranslationOffset(node, point); })
+        .method("getBreakingImpulse", [](T* self) { return self->getBreakingImpulse(); })
+        .method("setBreakingImpulse", [](T* self, float impulse) { self->setBreakingImpulse(impulse); })
+        .method("isEnabled", [](T* self) { return self->isEnabled(); })
+        .method("setEnabled", [](T* self, bool enabled) { self->setEnabled(enabled); });
+}
+
+template <class T>
+void genericMembers(ClassBinding<T>& c)
+{
+    c.method("getRotationOffsetA", [](T* self) -> Quaternion { return self->getRotationOffsetA(); })
+        .method("getRotationOffsetB", [](T* self) -> Quaternion { return self->getRotationOffsetB(); })
+        .method("getTranslationOffsetA", [](T* self) -> Vector3 { return self->getTranslationOffsetA(); })
+        .method("getTranslationOffsetB", [](T* self) -> Vector3 { return self->getTranslationOffsetB(); })
+        .method("setRotationOffsetA", [](T* self, const Quaternion& r) { self->setRotationOffsetA(r); })
+        .method("setRotationOffsetB", [](T* self, const Quaternion& r) { self->setRotationOffsetB(r); })
+        .method("setTranslationOffsetA", [](T* self, const Vector3& t) { self->setTranslationOffsetA(t); })
+        .method("setTranslationOffsetB", [](T* self, const Vector3& t) { self->setTranslationOffsetB(t); })
+        .method("setAngularLowerLimit", [](T* self, const Vector3& limit) { self->setAngularLowerLimit(limit); })
+        .method("setAngularUpperLimit", [](T* self, const Vector3& limit) { self->setAngularUpperLimit(limit); })
+        .method("setLinearLowerLimit", [](T* self, const Vector3& limit) { self->setLinearLowerLimit(limit); })
+        .method("setLinearUpperLimit", [](T* self, const Vector3& limit) { self->setLinearUpperLimit(limit); });
+}
+
+void bindConstraints(lua_State* L)
+{
+    ClassBinding<PhysicsConstraint>(L, "PhysicsConstraint").members(constraintMembers<PhysicsConstraint>);
+    ClassBinding<PhysicsGenericConstraint>(L, "PhysicsGenericConstraint")
+        .base<PhysicsConstraint>()
+        .members(constraintMembers<PhysicsGenericConstraint>)
+        .members(genericMembers<PhysicsGenericConstraint>);
+    ClassBinding<PhysicsFixedConstraint>(L, "PhysicsFixedConstraint")
+        .base<PhysicsConstraint, PhysicsGenericConstraint>()
+        .members(constraintMembers<PhysicsFixedConstraint>)
+        .members(genericMembers<PhysicsFixedConstraint>);
+    using Spring = PhysicsSpringConstraint;
+    ClassBinding<Spring>(L, "PhysicsSpringConstraint")
+        .base<PhysicsConstraint, PhysicsGenericConstraint>()
+        .members(constraintMembers<Spring>)
+        .members(genericMembers<Spring>)
+        .method("setAngularDampingX", &Spring::setAngularDampingX)
+        .method("setAngularDampingY", &Spring::setAngularDampingY)
+        .method("setAngularDampingZ", &Spring::setAngularDampingZ)
+        .method("setAngularStrengthX", &Spring::setAngularStrengthX)
+        .method("setAngularStrengthY", &Spring::setAngularStrengthY)
+        .method("setAngularStrengthZ", &Spring::setAngularStrengthZ)
+        .method("setLinearDampingX", &Spring::setLinearDampingX)
+        .method("setLinearDampingY", &Spring::setLinearDampingY)
+        .method("setLinearDampingZ", &Spring::setLinearDampingZ)
+        .method("setLinearStrengthX", &Spring::setLinearStrengthX)
+        .method("setLinearStrengthY", &Spring::setLinearStrengthY)
+        .method("setLinearStrengthZ", &Spring::setLinearStrengthZ);
+    ClassBinding<PhysicsHingeConstraint>(L, "PhysicsHingeConstraint")
+        .base<PhysicsConstraint>()
+        .members(constraintMembers<PhysicsHingeConstraint>)
+        .method(
+            "setLimits", [](PhysicsHingeConstraint* self, float low, float high) { self->setLimits(low, high); },
+            [](PhysicsHingeConstraint* self, float low, float high, float bounciness)
+            { self->setLimits(low, high, bounciness); });
+    ClassBinding<PhysicsSocketConstraint>(L, "PhysicsSocketConstraint")
+        .base<PhysicsConstraint>()
+        .members(constraintMembers<PhysicsSocketConstraint>);
 }
 
 void bindShapes(lua_State* L)
@@ -188,6 +333,102 @@ void bindObjects(lua_State* L)
         .method("transformChanged",
                 [](Ghost* self, Transform* transform, long cookie) { self->transformChanged(transform, cookie); });
 
+    using Character = PhysicsCharacter;
+    ClassBinding<Character>(L, "PhysicsCharacter")
+        .base<PhysicsCollisionObject, PhysicsGhostObject>()
+        .base<Transform::Listener>()
+        .members(collisionObjectMembers<Character>)
+        .method("transformChanged",
+                [](Character* self, Transform* transform, long cookie) { self->transformChanged(transform, cookie); })
+        .method("getCurrentVelocity", &Character::getCurrentVelocity)
+        .method("getMaxSlopeAngle", &Character::getMaxSlopeAngle)
+        .method("setMaxSlopeAngle", &Character::setMaxSlopeAngle)
+        .method("getMaxStepHeight", &Character::getMaxStepHeight)
+        .method("setMaxStepHeight", &Character::setMaxStepHeight)
+        .method("isPhysicsEnabled", &Character::isPhysicsEnabled)
+        .method("setPhysicsEnabled", &Character::setPhysicsEnabled)
+        .method("jump", &Character::jump)
+        .method(
+            "rotate", [](Character* self, const Quaternion& rotation) { self->rotate(rotation); },
+            [](Character* self, const Vector3& axis, float angle) { self->rotate(axis, angle); })
+        .method(
+            "setRotation", [](Character* self, const Quaternion& rotation) { self->setRotation(rotation); },
+            [](Character* self, const Vector3& axis, float angle) { self->setRotation(axis, angle); })
+        .method(
+            "setVelocity", [](Character* self, const Vector3& velocity) { self->setVelocity(velocity); },
+            [](Character* self, float x, float y, float z) { self->setVelocity(x, y, z); })
+        .method(
+            "setForwardVelocity", [](Character* self) { self->setForwardVelocity(); },
+            [](Character* self, float velocity) { self->setForwardVelocity(velocity); })
+        .method(
+            "setRightVelocity", [](Character* self) { self->setRightVelocity(); },
+            [](Character* self, float velocity) { self->setRightVelocity(velocity); });
+
+    using Vehicle = PhysicsVehicle;
+    using Wheel = PhysicsVehicleWheel;
+    ClassBinding<Vehicle>(L, "PhysicsVehicle")
+        .base<PhysicsCollisionObject>()
+        .members(collisionObjectMembers<Vehicle>)
+        .method("addWheel", [](Vehicle* self, Wheel& wheel) { self->addWheel(&wheel); })
+        .method("getNumWheels", &Vehicle::getNumWheels)
+        .method("getWheel", &Vehicle::getWheel)
+        .method("getRigidBody", &Vehicle::getRigidBody)
+        .method("getSpeedKph", &Vehicle::getSpeedKph)
+        .method("getSpeedSmoothKph", &Vehicle::getSpeedSmoothKph)
+        .method("reset", &Vehicle::reset)
+        .method("update", &Vehicle::update)
+        .method("getSteeringGain", &Vehicle::getSteeringGain)
+        .method("setSteeringGain", &Vehicle::setSteeringGain)
+        .method("getBrakingForce", &Vehicle::getBrakingForce)
+        .method("setBrakingForce", &Vehicle::setBrakingForce)
+        .method("getDrivingForce", &Vehicle::getDrivingForce)
+        .method("setDrivingForce", &Vehicle::setDrivingForce)
+        .method("getSteerdownSpeed", &Vehicle::getSteerdownSpeed)
+        .method("getSteerdownGain", &Vehicle::getSteerdownGain)
+        .method("setSteerdown", &Vehicle::setSteerdown)
+        .method("getBrakedownStart", &Vehicle::getBrakedownStart)
+        .method("getBrakedownFull", &Vehicle::getBrakedownFull)
+        .method("setBrakedown", &Vehicle::setBrakedown)
+        .method("getDrivedownStart", &Vehicle::getDrivedownStart)
+        .method("getDrivedownFull", &Vehicle::getDrivedownFull)
+        .method("setDrivedown", &Vehicle::setDrivedown)
+        .method("getBoostSpeed", &Vehicle::getBoostSpeed)
+        .method("getBoostGain", &Vehicle::getBoostGain)
+        .method("setBoost", &Vehicle::setBoost)
+        .method("getDownforce", &Vehicle::getDownforce)
+        .method("setDownforce", &Vehicle::setDownforce);
+
+    ClassBinding<Wheel>(L, "PhysicsVehicleWheel")
+        .base<PhysicsCollisionObject>()
+        .members(collisionObjectMembers<Wheel>)
+        .method("transform", [](Wheel* self, Node& node) { self->transform(&node); })
+        .method("isSteerable", &Wheel::isSteerable)
+        .method("setSteerable", &Wheel::setSteerable)
+        .method("getWheelDirection", &Wheel::getWheelDirection)
+        .method("setWheelDirection", &Wheel::setWheelDirection)
+        .method("getWheelAxle", &Wheel::getWheelAxle)
+        .method("setWheelAxle", &Wheel::setWheelAxle)
+        .method("getStrutConnectionOffset", &Wheel::getStrutConnectionOffset)
+        .method("setStrutConnectionOffset", &Wheel::setStrutConnectionOffset)
+        .method("getStrutRestLength", &Wheel::getStrutRestLength)
+        .method("setStrutRestLength", &Wheel::setStrutRestLength)
+        .method("getStrutTravelMax", &Wheel::getStrutTravelMax)
+        .method("setStrutTravelMax", &Wheel::setStrutTravelMax)
+        .method("getStrutStiffness", &Wheel::getStrutStiffness)
+        .method("setStrutStiffness", &Wheel::setStrutStiffness)
+        .method("getStrutDampingCompression", &Wheel::getStrutDampingCompression)
+        .method("setStrutDampingCompression", &Wheel::setStrutDampingCompression)
+        .method("getStrutDampingRelaxation", &Wheel::getStrutDampingRelaxation)
+        .method("setStrutDampingRelaxation", &Wheel::setStrutDampingRelaxation)
+        .method("getStrutForceMax", &Wheel::getStrutForceMax)
+        .method("setStrutForceMax", &Wheel::setStrutForceMax)
+        .method("getFrictionBreakout", &Wheel::getFrictionBreakout)
+        .method("setFrictionBreakout", &Wheel::setFrictionBreakout)
+        .method("getWheelRadius", &Wheel::getWheelRadius)
+        .method("setWheelRadius", &Wheel::setWheelRadius)
+        .method("getRollInfluence", &Wheel::getRollInfluence)
+        .method("setRollInfluence", &Wheel::setRollInfluence);
+
     // The node's collision-object members live with physics, which makes the objects.
     ClassBinding<Node>(L, "Node")
         .method("getCollisionObject", &Node::getCollisionObject)
@@ -219,6 +460,8 @@ void bindPhysicsClasses(lua_State* state)
     bindController(state);
     bindShapes(state);
     bindObjects(state);
+    bindConstraints(state);
+    bindControllerQueries(state);
 }
 
 } // namespace tessera

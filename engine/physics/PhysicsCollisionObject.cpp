@@ -1,9 +1,12 @@
 #include "physics/PhysicsCollisionObject.h"
 
 #include "core/GameServices.h"
+#include "physics/PhysicsCharacter.h"
 #include "physics/PhysicsController.h"
 #include "physics/PhysicsGhostObject.h"
 #include "physics/PhysicsRigidBody.h"
+#include "physics/PhysicsVehicle.h"
+#include "physics/PhysicsVehicleWheel.h"
 #include "scene/Node.h"
 #include "script/ScriptController.h"
 
@@ -124,6 +127,12 @@ PhysicsCollisionObject::PhysicsMotionState::PhysicsMotionState(Node* node, Physi
 void PhysicsCollisionObject::PhysicsMotionState::setCenterOfMassOffset(const Vector3& offset)
 {
     _centerOfMassOffset.setOrigin(toBullet(offset));
+}
+
+Vector3 PhysicsCollisionObject::PhysicsMotionState::getCenterOfMassOffset() const
+{
+    const btVector3& origin = _centerOfMassOffset.getOrigin();
+    return Vector3(origin.x(), origin.y(), origin.z());
 }
 
 // The stored transform is the node's pose; the body sits at node x offset inverse. (The scale of
@@ -287,6 +296,27 @@ PhysicsRigidBody* PhysicsCollisionObject::asRigidBody()
 PhysicsGhostObject* PhysicsCollisionObject::asGhostObject()
 {
     return getType() == GHOST_OBJECT ? static_cast<PhysicsGhostObject*>(this) : nullptr;
+}
+
+PhysicsCharacter* PhysicsCollisionObject::asCharacter()
+{
+    return getType() == CHARACTER ? static_cast<PhysicsCharacter*>(this) : nullptr;
+}
+
+PhysicsVehicle* PhysicsCollisionObject::asVehicle()
+{
+    return getType() == VEHICLE ? static_cast<PhysicsVehicle*>(this) : nullptr;
+}
+
+PhysicsVehicleWheel* PhysicsCollisionObject::asVehicleWheel()
+{
+    return getType() == VEHICLE_WHEEL ? static_cast<PhysicsVehicleWheel*>(this) : nullptr;
+}
+
+void PhysicsCollisionObject::leaveCollisionRecords()
+{
+    if (PhysicsController* physics = controller())
+        physics->purgeObject(this);
 }
 
 } // namespace tessera

@@ -17,8 +17,11 @@ namespace tessera
 {
 
 class Node;
-class PhysicsRigidBody;
+class PhysicsCharacter;
 class PhysicsGhostObject;
+class PhysicsRigidBody;
+class PhysicsVehicle;
+class PhysicsVehicleWheel;
 
 /**
  * What every physical presence of a node shares: enabling, the static/kinematic/dynamic tests,
@@ -97,6 +100,7 @@ public:
         void setWorldTransform(const btTransform& transform) override;
         void refreshFromNode() const;
         void setCenterOfMassOffset(const Vector3& offset);
+        Vector3 getCenterOfMassOffset() const;
 
         BT_DECLARE_ALIGNED_ALLOCATOR();
 
@@ -130,8 +134,9 @@ public:
 
     PhysicsRigidBody* asRigidBody();
     PhysicsGhostObject* asGhostObject();
-    // Characters and vehicles are separate kinds: asCharacter, asVehicle and asVehicleWheel
-    // join with them.
+    PhysicsCharacter* asCharacter();
+    PhysicsVehicle* asVehicle();
+    PhysicsVehicleWheel* asVehicleWheel();
 
     PhysicsMotionState* getMotionState() const { return _motionState; }
 
@@ -140,6 +145,8 @@ protected:
 
     /** Called as a disabled object is enabled again, after its motion state saw the node. */
     virtual void enabling() {}
+    /** Takes the object out of the controller's collision records, for kinds not in the world themselves. */
+    void leaveCollisionRecords();
 
     Node* _node;
     PhysicsCollisionShape* _collisionShape = nullptr;

@@ -1,10 +1,22 @@
 #include "physics/PhysicsController.h"
 
 #include "foundation/Logger.h"
+#include "graphics/Effect.h"
 #include "graphics/HeightField.h"
+#include "graphics/Material.h"
+#include "graphics/MaterialParameter.h"
+#include "graphics/MeshBatch.h"
 #include "graphics/MeshPart.h"
+#include "graphics/RenderState.h"
+#include "graphics/VertexFormat.h"
 #include "math/BoundingBox.h"
 #include "math/BoundingSphere.h"
+#include "math/Matrix.h"
+#include "math/Ray.h"
+#include "physics/PhysicsGenericConstraint.h"
+#include "physics/PhysicsHingeConstraint.h"
+#include "physics/PhysicsRigidBody.h"
+#include "physics/PhysicsSocketConstraint.h"
 #include "scene/Node.h"
 
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
@@ -103,6 +115,7 @@ PhysicsController::~PhysicsController()
 {
     finalize();
     delete _collisionCallback;
+    delete _debugDrawer;
 }
 
 void PhysicsController::initialize()
@@ -118,7 +131,8 @@ void PhysicsController::initialize()
     _ghostPairCallback = new btGhostPairCallback();
     _world->getBroadphase()->getOverlappingPairCache()->setInternalGhostPairCallback(_ghostPairCallback);
     _world->getDispatchInfo().m_allowedCcdPenetration = 0.0001f;
-    // The debug drawer is given to the world here once debug drawing joins.
+    if (_debugDrawer)
+        _world->setDebugDrawer(_debugDrawer);
 }
 
 void PhysicsController::finalize()
@@ -182,7 +196,9 @@ void PhysicsController::setGravity(const Vector3& gravity)
 void PhysicsController::addCollisionObject(PhysicsCollisionObject* object)
 {
     btCollisionObject* collisionObject = object->getCollisionObject();
-    if (collisionObject)
+    // A vehicle's Bullet object is its chassis, whose engine object is the chassis body.
+    const PhysicsCollisionObject::Type type = object->getType();
+    if (collisionObject && type != PhysicsCollisionObject::VEHICLE && type != PhysicsCollisionObject::VEHICLE_WHEEL)
         collisionObject->setUserPointer(object);
     const auto group = static_cast<short>(object->_group);
     const auto mask = static_cast<short>(object->_mask);
@@ -196,6 +212,14 @@ void PhysicsController::addCollisionObject(PhysicsCollisionObject* object)
     case PhysicsCollisionObject::GHOST_OBJECT:
         if (_world && collisionObject)
             _world->addCollisionObject(collisionObject, group, mask);
+        break;
+    // A vehicle is in the world through its chassis, and a wheel through its vehicle: toggling
+    // their node's activation moves the chassis alone.
+    case PhysicsCollisionObject::VEHICLE:
+        if (_world && collisionObject)
+            _world->addRigidBody(static_cast<btRigidBody*>(collisionObject), group, mask);
+        break;
+    case PhysicsCollisionObject::VEHICLE_WHEEL:
         break;
     default:
         TESSERA_ERROR("Unsupported collision object type (%d).", object->getType());
@@ -216,6 +240,12 @@ void PhysicsController::removeCollisionObject(PhysicsCollisionObject* object, bo
         case PhysicsCollisionObject::GHOST_OBJECT:
             if (_world)
                 _world->removeCollisionObject(collisionObject);
+            break;
+        case PhysicsCollisionObject::VEHICLE:
+            if (_world)
+                _world->removeRigidBody(static_cast<btRigidBody*>(collisionObject));
+            break;
+        case PhysicsCollisionObject::VEHICLE_WHEEL:
             break;
         default:
             TESSERA_ERROR("Unsupported collision object type (%d).", object->getType());
@@ -768,6 +798,452 @@ PhysicsCollisionShape* PhysicsController::createMesh(Mesh* mesh, const Vector3& 
     shape->_meshData = meshData;
     _shapes.push_back(shape);
     return shape;
+}
+
+// --- constraints -------------------------------------------------------------------------------
+
+bool PhysicsController::checkConstraintRigidBodies(PhysicsRigidBody* a, PhysicsRigidBody* b)
+{
+    if (!a->supportsConstraints())
+        TESSERA_ERROR("Rigid body '%s' does not support constraints; unexpected behavior may occur.",
+                      a->getNode()->getId());
+    if (b && !b->supportsConstraints())
+        TESSERA_ERROR("Rigid body '%s' does not support constraints; unexpected behavior may occur.",
+                      b->getNode()->getId());
+    return true;
+}
+
+void PhysicsController::addConstraint(PhysicsRigidBody* a, PhysicsRigidBody* b, PhysicsConstraint* constraint)
+{
+    a->addConstraint(constraint);
+    // One body at both ends owns the constraint once.
+    if (b && b != a)
+        b->addConstraint(constraint);
+    if (_world)
+        _world->addConstraint(constraint->getConstraint(), false);
+}
+
+namespace
+{
+
+// The bodies every factory needs: a always, b where the kind cannot do without it.
+bool haveBodies(PhysicsRigidBody* a, PhysicsRigidBody* b, bool needB, const char* kind)
+{
+    if (!a)
+    {
+        TESSERA_WARN("A %s constraint needs a rigid body A.", kind);
+        return false;
+    }
+    if (needB && !b)
+    {
+        TESSERA_WARN("A %s constraint needs two rigid bodies.", kind);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+PhysicsFixedConstraint* PhysicsController::createFixedConstraint(PhysicsRigidBody* a, PhysicsRigidBody* b)
+{
+    if (!haveBodies(a, b, false, "fixed"))
+        return nullptr;
+    checkConstraintRigidBodies(a, b);
+    auto* constraint = new PhysicsFixedConstraint(a, b);
+    addConstraint(a, b, constraint);
+    return constraint;
+}
+
+PhysicsGenericConstraint* PhysicsController::createGenericConstraint(PhysicsRigidBody* a, PhysicsRigidBody* b)
+{
+    if (!haveBodies(a, b, false, "generic"))
+        return nullptr;
+    checkConstraintRigidBodies(a, b);
+    auto* constraint = new PhysicsGenericConstraint(a, b);
+    addConstraint(a, b, constraint);
+    return constraint;
+}
+
+PhysicsGenericConstraint*
+PhysicsController::createGenericConstraint(PhysicsRigidBody* a, const Quaternion& rotationOffsetA,
+                                           const Vector3& translationOffsetA, PhysicsRigidBody* b,
+                                           const Quaternion& rotationOffsetB, const Vector3& translationOffsetB)
+{
+    if (!haveBodies(a, b, false, "generic"))
+        return nullptr;
+    checkConstraintRigidBodies(a, b);
+    auto* constraint =
+        new PhysicsGenericConstraint(a, rotationOffsetA, translationOffsetA, b, rotationOffsetB, translationOffsetB);
+    addConstraint(a, b, constraint);
+    return constraint;
+}
+
+PhysicsHingeConstraint* PhysicsController::createHingeConstraint(PhysicsRigidBody* a, const Quaternion& rotationOffsetA,
+                                                                 const Vector3& translationOffsetA, PhysicsRigidBody* b,
+                                                                 const Quaternion& rotationOffsetB,
+                                                                 const Vector3& translationOffsetB)
+{
+    if (!haveBodies(a, b, false, "hinge"))
+        return nullptr;
+    checkConstraintRigidBodies(a, b);
+    auto* constraint =
+        new PhysicsHingeConstraint(a, rotationOffsetA, translationOffsetA, b, rotationOffsetB, translationOffsetB);
+    addConstraint(a, b, constraint);
+    return constraint;
+}
+
+PhysicsSocketConstraint* PhysicsController::createSocketConstraint(PhysicsRigidBody* a, PhysicsRigidBody* b)
+{
+    if (!haveBodies(a, b, false, "socket"))
+        return nullptr;
+    checkConstraintRigidBodies(a, b);
+    auto* constraint = new PhysicsSocketConstraint(a, b);
+    addConstraint(a, b, constraint);
+    return constraint;
+}
+
+PhysicsSocketConstraint* PhysicsController::createSocketConstraint(PhysicsRigidBody* a,
+                                                                   const Vector3& translationOffsetA,
+                                                                   PhysicsRigidBody* b,
+                                                                   const Vector3& translationOffsetB)
+{
+    if (!haveBodies(a, b, false, "socket"))
+        return nullptr;
+    checkConstraintRigidBodies(a, b);
+    auto* constraint = new PhysicsSocketConstraint(a, translationOffsetA, b, translationOffsetB);
+    addConstraint(a, b, constraint);
+    return constraint;
+}
+
+PhysicsSpringConstraint* PhysicsController::createSpringConstraint(PhysicsRigidBody* a, PhysicsRigidBody* b)
+{
+    if (!haveBodies(a, b, true, "spring"))
+        return nullptr;
+    checkConstraintRigidBodies(a, b);
+    auto* constraint = new PhysicsSpringConstraint(a, b);
+    addConstraint(a, b, constraint);
+    return constraint;
+}
+
+PhysicsSpringConstraint*
+PhysicsController::createSpringConstraint(PhysicsRigidBody* a, const Quaternion& rotationOffsetA,
+                                          const Vector3& translationOffsetA, PhysicsRigidBody* b,
+                                          const Quaternion& rotationOffsetB, const Vector3& translationOffsetB)
+{
+    if (!haveBodies(a, b, true, "spring"))
+        return nullptr;
+    checkConstraintRigidBodies(a, b);
+    auto* constraint =
+        new PhysicsSpringConstraint(a, rotationOffsetA, translationOffsetA, b, rotationOffsetB, translationOffsetB);
+    addConstraint(a, b, constraint);
+    return constraint;
+}
+
+// --- queries -------------------------------------------------------------------------------------
+
+bool PhysicsController::HitFilter::filter(PhysicsCollisionObject* /*object*/)
+{
+    return false;
+}
+
+bool PhysicsController::HitFilter::hit(const HitResult& /*result*/)
+{
+    return true;
+}
+
+namespace
+{
+
+PhysicsCollisionObject* engineObject(const btCollisionObject* object)
+{
+    return object ? static_cast<PhysicsCollisionObject*>(object->getUserPointer()) : nullptr;
+}
+
+bool groupsMeet(const btBroadphaseProxy* proxy, int group, int mask)
+{
+    return (proxy->m_collisionFilterGroup & mask) != 0 && (group & proxy->m_collisionFilterMask) != 0;
+}
+
+class RayHitCollector : public btCollisionWorld::ClosestRayResultCallback
+{
+public:
+    RayHitCollector(const btVector3& from, const btVector3& to, PhysicsController::HitFilter* filter)
+        : ClosestRayResultCallback(from, to), _filter(filter)
+    {
+        m_collisionFilterGroup = 1;
+        m_collisionFilterMask = -1;
+    }
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        if (!groupsMeet(proxy, m_collisionFilterGroup, m_collisionFilterMask))
+            return false;
+        PhysicsCollisionObject* object = engineObject(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        if (!object)
+            return false;
+        return !(_filter && _filter->filter(object));
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& rayResult, bool normalInWorldSpace) override
+    {
+        PhysicsCollisionObject* object = engineObject(rayResult.m_collisionObject);
+        if (!object)
+            return 1.0f;
+        if (_filter)
+        {
+            _scratch.object = object;
+            btVector3 point;
+            point.setInterpolate3(m_rayFromWorld, m_rayToWorld, rayResult.m_hitFraction);
+            _scratch.point = fromBullet(point);
+            _scratch.fraction = rayResult.m_hitFraction;
+            _scratch.normal =
+                fromBullet(normalInWorldSpace ? rayResult.m_hitNormalLocal
+                                              : rayResult.m_collisionObject->getWorldTransform().getBasis() *
+                                                    rayResult.m_hitNormalLocal);
+            if (!_filter->hit(_scratch))
+                return 1.0f;
+        }
+        return ClosestRayResultCallback::addSingleResult(rayResult, normalInWorldSpace);
+    }
+
+private:
+    PhysicsController::HitFilter* _filter;
+    PhysicsController::HitResult _scratch;
+};
+
+class SweepHitCollector : public btCollisionWorld::ClosestConvexResultCallback
+{
+public:
+    SweepHitCollector(PhysicsCollisionObject* me, PhysicsController::HitFilter* filter)
+        : ClosestConvexResultCallback(btVector3(0.0f, 0.0f, 0.0f), btVector3(0.0f, 0.0f, 0.0f)), _me(me),
+          _filter(filter)
+    {
+        m_collisionFilterGroup = 1;
+        m_collisionFilterMask = -1;
+    }
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        if (!groupsMeet(proxy, m_collisionFilterGroup, m_collisionFilterMask))
+            return false;
+        PhysicsCollisionObject* object = engineObject(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        if (!object || object == _me || proxy->m_clientObject == _me->getCollisionObject())
+            return false;
+        return !(_filter && _filter->filter(object));
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& convexResult, bool normalInWorldSpace) override
+    {
+        PhysicsCollisionObject* object = engineObject(convexResult.m_hitCollisionObject);
+        if (!object)
+            return 1.0f;
+        if (_filter)
+        {
+            _scratch.object = object;
+            _scratch.point = fromBullet(convexResult.m_hitPointLocal);
+            _scratch.fraction = convexResult.m_hitFraction;
+            _scratch.normal =
+                fromBullet(normalInWorldSpace ? convexResult.m_hitNormalLocal
+                                              : convexResult.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                                    convexResult.m_hitNormalLocal);
+            if (!_filter->hit(_scratch))
+                return 1.0f;
+        }
+        return ClosestConvexResultCallback::addSingleResult(convexResult, normalInWorldSpace);
+    }
+
+private:
+    PhysicsCollisionObject* _me;
+    PhysicsController::HitFilter* _filter;
+    PhysicsController::HitResult _scratch;
+};
+
+} // namespace
+
+bool PhysicsController::rayTest(const Ray& ray, float distance, HitResult* result, HitFilter* filter)
+{
+    // A ray of no length finds nothing; Bullet would divide by its zero direction.
+    if (!_world || distance == 0.0f || ray.getDirection().isZero())
+        return false;
+    const btVector3 from = toBullet(ray.getOrigin());
+    const btVector3 to = toBullet(ray.getOrigin() + ray.getDirection() * distance);
+    RayHitCollector collector(from, to, filter);
+    _world->rayTest(from, to, collector);
+    if (!collector.hasHit())
+        return false;
+    if (result)
+    {
+        result->object = engineObject(collector.m_collisionObject);
+        result->point = fromBullet(collector.m_hitPointWorld);
+        result->fraction = collector.m_closestHitFraction;
+        result->normal = fromBullet(collector.m_hitNormalWorld);
+    }
+    return true;
+}
+
+bool PhysicsController::sweepTest(PhysicsCollisionObject* object, const Vector3& endPosition, HitResult* result,
+                                  HitFilter* filter)
+{
+    if (!_world || !object || !object->getCollisionShape() || !object->getCollisionObject())
+        return false;
+    const PhysicsCollisionShape::Type type = object->getShapeType();
+    if (type != PhysicsCollisionShape::SHAPE_BOX && type != PhysicsCollisionShape::SHAPE_SPHERE &&
+        type != PhysicsCollisionShape::SHAPE_CAPSULE)
+        return false;
+
+    btTransform start;
+    start.setIdentity();
+    if (Node* node = object->getNode())
+    {
+        const Matrix& world = node->getWorldMatrix();
+        Quaternion rotation;
+        world.getRotation(&rotation);
+        Vector3 translation;
+        world.getTranslation(&translation);
+        start.setRotation(btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w));
+        start.setOrigin(toBullet(translation));
+    }
+    btTransform end(start.getRotation(), toBullet(endPosition));
+
+    SweepHitCollector collector(object, filter);
+    _world->convexSweepTest(static_cast<btConvexShape*>(object->getCollisionShape()->getShape()), start, end, collector,
+                            _world->getDispatchInfo().m_allowedCcdPenetration);
+    if (!collector.hasHit() || collector.m_closestHitFraction >= 1.0f)
+        return false;
+    if (result)
+    {
+        result->object = engineObject(collector.m_hitCollisionObject);
+        result->point = fromBullet(collector.m_hitPointWorld);
+        result->fraction = collector.m_closestHitFraction;
+        result->normal = fromBullet(collector.m_hitNormalWorld);
+    }
+    return true;
+}
+
+// --- debug drawing -------------------------------------------------------------------------------
+
+namespace
+{
+
+const char* const debugVertexShader = "uniform mat4 u_viewProjectionMatrix;\n"
+                                      "attribute vec4 a_position;\n"
+                                      "attribute vec4 a_color;\n"
+                                      "varying vec4 v_color;\n"
+                                      "void main(void) {\n"
+                                      "    v_color = a_color;\n"
+                                      "    gl_Position = u_viewProjectionMatrix * a_position;\n"
+                                      "}";
+
+const char* const debugFragmentShader = "varying vec4 v_color;\n"
+                                        "void main(void) {\n"
+                                        "   gl_FragColor = v_color;\n"
+                                        "}";
+
+const int debugBatchLines = 4096;
+
+} // namespace
+
+PhysicsController::DebugDrawer::DebugDrawer()
+{
+    Effect* effect = Effect::createFromSource(debugVertexShader, debugFragmentShader);
+    if (!effect)
+        TESSERA_ERROR("Failed to create the physics debug drawing effect.");
+    Material* material = Material::create(effect);
+    if (!material)
+        TESSERA_ERROR("Failed to create the physics debug drawing material.");
+    material->getStateBlock()->setDepthTest(true);
+    material->getStateBlock()->setDepthFunction(RenderState::DEPTH_LEQUAL);
+    const VertexFormat::Element elements[] = {VertexFormat::Element(VertexFormat::POSITION, 3),
+                                              VertexFormat::Element(VertexFormat::COLOR, 4)};
+    _meshBatch =
+        MeshBatch::create(VertexFormat(elements, 2), Mesh::LINES, material, false, debugBatchLines, debugBatchLines);
+    material->release();
+    effect->release();
+}
+
+PhysicsController::DebugDrawer::~DebugDrawer()
+{
+    delete _meshBatch;
+}
+
+void PhysicsController::DebugDrawer::begin(const Matrix& viewProjection)
+{
+    _meshBatch->start();
+    _drawCount = 0;
+    _lineCount = 0;
+    if (MaterialParameter* parameter = _meshBatch->getMaterial()->getParameter("u_viewProjectionMatrix"))
+        parameter->setValue(viewProjection);
+}
+
+void PhysicsController::DebugDrawer::end()
+{
+    _meshBatch->finish();
+    if (_meshBatch->getVertexCount() > 0)
+    {
+        _meshBatch->draw();
+        ++_drawCount;
+    }
+    _lineCount = 0;
+}
+
+void PhysicsController::DebugDrawer::flush()
+{
+    _meshBatch->finish();
+    _meshBatch->draw();
+    ++_drawCount;
+    _lineCount = 0;
+    _meshBatch->start();
+}
+
+void PhysicsController::DebugDrawer::drawLine(const btVector3& from, const btVector3& to, const btVector3& fromColor,
+                                              const btVector3& toColor)
+{
+    const float vertices[] = {from.x(), from.y(), from.z(), fromColor.x(), fromColor.y(), fromColor.z(), 1.0f,
+                              to.x(),   to.y(),   to.z(),   toColor.x(),   toColor.y(),   toColor.z(),   1.0f};
+    _meshBatch->add(vertices, 2);
+    if (++_lineCount >= debugBatchLines)
+        flush();
+}
+
+void PhysicsController::DebugDrawer::drawLine(const btVector3& from, const btVector3& to, const btVector3& color)
+{
+    drawLine(from, to, color, color);
+}
+
+void PhysicsController::DebugDrawer::drawContactPoint(const btVector3& pointOnB, const btVector3& normalOnB,
+                                                      btScalar /*distance*/, int /*lifeTime*/, const btVector3& color)
+{
+    drawLine(pointOnB, pointOnB + normalOnB, color);
+}
+
+void PhysicsController::DebugDrawer::reportErrorWarning(const char* warningString)
+{
+    TESSERA_WARN("%s", warningString ? warningString : "");
+}
+
+void PhysicsController::DebugDrawer::draw3dText(const btVector3& /*location*/, const char* /*textString*/)
+{
+    TESSERA_WARN("Physics debug drawing: 3D text is not supported.");
+}
+
+PhysicsController::DebugDrawer* PhysicsController::getDebugDrawer()
+{
+    if (!_debugDrawer)
+    {
+        _debugDrawer = new DebugDrawer();
+        if (_world)
+            _world->setDebugDrawer(_debugDrawer);
+    }
+    return _debugDrawer;
+}
+
+void PhysicsController::drawDebug(const Matrix& viewProjection)
+{
+    DebugDrawer* drawer = getDebugDrawer();
+    drawer->begin(viewProjection);
+    if (_world)
+        _world->debugDrawWorld();
+    drawer->end();
 }
 
 } // namespace tessera

@@ -2,10 +2,13 @@
 
 #include "foundation/EnumTable.h"
 #include "graphics/Mesh.h"
+#include "math/Quaternion.h"
 #include "math/Vector3.h"
 #include "physics/PhysicsCollisionObject.h"
 #include "physics/PhysicsCollisionShape.h"
 #include "script/ScriptTarget.h"
+
+#include <LinearMath/btIDebugDraw.h>
 
 #include <map>
 #include <memory>
@@ -18,12 +21,23 @@ class btDbvtBroadphase;
 class btSequentialImpulseConstraintSolver;
 class btDiscreteDynamicsWorld;
 class btGhostPairCallback;
+class btTypedConstraint;
 
 namespace tessera
 {
 
 class HeightField;
+class Matrix;
+class MeshBatch;
 class Node;
+class PhysicsConstraint;
+class PhysicsFixedConstraint;
+class PhysicsGenericConstraint;
+class PhysicsHingeConstraint;
+class PhysicsRigidBody;
+class PhysicsSocketConstraint;
+class PhysicsSpringConstraint;
+class Ray;
 
 /**
  * The game's one Bullet world: stepped once per running frame, with the collision-pair
@@ -77,6 +91,26 @@ public:
     using MeshDataReader = bool (*)(const Mesh* mesh, MeshData* data);
     static void setMeshDataReader(MeshDataReader reader);
 
+    /** What a ray or a sweep hit first. */
+    struct HitResult
+    {
+        PhysicsCollisionObject* object = nullptr;
+        Vector3 point;
+        float fraction = 1.0f; // 0 to 1 along the ray or sweep
+        Vector3 normal;
+    };
+
+    /** Lets a query skip objects and reject hits. */
+    class HitFilter
+    {
+    public:
+        virtual ~HitFilter() = default;
+        /** True skips the object altogether. */
+        virtual bool filter(PhysicsCollisionObject* object);
+        /** False rejects the hit; a later accepted hit further along can still win. */
+        virtual bool hit(const HitResult& result);
+    };
+
     PhysicsController();
     ~PhysicsController() override;
     PhysicsController(const PhysicsController&) = delete;
@@ -109,6 +143,84 @@ public:
     PhysicsCollisionShape* createShape(Node* node, const PhysicsCollisionShape::Definition& shape,
                                        Vector3* centerOfMassOffset, bool dynamic);
 
+    // Constraints. The bodies own what these make. A null body A (or B, where B is required)
+    // gives a warning and null; a mesh or height-field body is fatal.
+    PhysicsFixedConstraint* createFixedConstraint(PhysicsRigidBody* a, PhysicsRigidBody* b = nullptr);
+    PhysicsGenericConstraint* createGenericConstraint(PhysicsRigidBody* a, PhysicsRigidBody* b = nullptr);
+    PhysicsGenericConstraint* createGenericConstraint(PhysicsRigidBody* a, const Quaternion& rotationOffsetA,
+                                                      const Vector3& translationOffsetA, PhysicsRigidBody* b = nullptr,
+                                                      const Quaternion& rotationOffsetB = Quaternion(),
+                                                      const Vector3& translationOffsetB = Vector3());
+    PhysicsHingeConstraint* createHingeConstraint(PhysicsRigidBody* a, const Quaternion& rotationOffsetA,
+                                                  const Vector3& translationOffsetA, PhysicsRigidBody* b = nullptr,
+                                                  const Quaternion& rotationOffsetB = Quaternion(),
+                                                  const Vector3& translationOffsetB = Vector3());
+    PhysicsSocketConstraint* createSocketConstraint(PhysicsRigidBody* a, PhysicsRigidBody* b = nullptr);
+    PhysicsSocketConstraint* createSocketConstraint(PhysicsRigidBody* a, const Vector3& translationOffsetA,
+                                                    PhysicsRigidBody* b = nullptr,
+                                                    const Vector3& translationOffsetB = Vector3());
+    PhysicsSpringConstraint* createSpringConstraint(PhysicsRigidBody* a, PhysicsRigidBody* b);
+    PhysicsSpringConstraint* createSpringConstraint(PhysicsRigidBody* a, const Quaternion& rotationOffsetA,
+                                                    const Vector3& translationOffsetA, PhysicsRigidBody* b,
+                                                    const Quaternion& rotationOffsetB,
+                                                    const Vector3& translationOffsetB);
+
+    /**
+     * The first object along the ray within distance times the direction's length (the
+     * direction is not normalised). No hit, a zero distance or a zero direction answer false.
+     */
+    bool rayTest(const Ray& ray, float distance, HitResult* result = nullptr, HitFilter* filter = nullptr);
+    /**
+     * Where a box, sphere or capsule object would first hit something on its way from its node's
+     * pose to endPosition; any other object answers false.
+     */
+    bool sweepTest(PhysicsCollisionObject* object, const Vector3& endPosition, HitResult* result = nullptr,
+                   HitFilter* filter = nullptr);
+
+    /**
+     * Turns Bullet's debug output into coloured lines, batched: one draw per 4096 lines. Lines
+     * are taken between begin and end; drawDebug wraps the world's debug drawing in them.
+     */
+    class DebugDrawer : public btIDebugDraw
+    {
+    public:
+        /** Needs a GL context. */
+        DebugDrawer();
+        ~DebugDrawer() override;
+        DebugDrawer(const DebugDrawer&) = delete;
+        DebugDrawer& operator=(const DebugDrawer&) = delete;
+
+        void begin(const Matrix& viewProjection);
+        void end();
+
+        void drawLine(const btVector3& from, const btVector3& to, const btVector3& fromColor,
+                      const btVector3& toColor) override;
+        void drawLine(const btVector3& from, const btVector3& to, const btVector3& color) override;
+        void drawContactPoint(const btVector3& pointOnB, const btVector3& normalOnB, btScalar distance, int lifeTime,
+                              const btVector3& color) override;
+        void reportErrorWarning(const char* warningString) override;
+        void draw3dText(const btVector3& location, const char* textString) override;
+        void setDebugMode(int mode) override { _mode = mode; }
+        int getDebugMode() const override { return _mode; }
+
+        MeshBatch* getMeshBatch() const { return _meshBatch; }
+        /** Batch draws since the last begin. */
+        unsigned int getDrawCount() const { return _drawCount; }
+
+    private:
+        void flush();
+
+        int _mode = 6155; // wireframe, boxes, contact points, constraints and their limits
+        MeshBatch* _meshBatch = nullptr;
+        int _lineCount = 0;
+        unsigned int _drawCount = 0;
+    };
+
+    /** Draws the world's wireframe, contacts and constraints in lines. Needs a GL context. */
+    void drawDebug(const Matrix& viewProjection);
+    /** Made at the first call: it needs a GL context, which the world does not. */
+    DebugDrawer* getDebugDrawer();
+
     btDiscreteDynamicsWorld* getWorld() const { return _world; }
     /** How many shapes the cache holds. */
     size_t getShapeCount() const { return _shapes.size(); }
@@ -137,6 +249,9 @@ private:
 
     class CollisionCallback;
     friend class CollisionCallback;
+
+    bool checkConstraintRigidBodies(PhysicsRigidBody* a, PhysicsRigidBody* b);
+    void addConstraint(PhysicsRigidBody* a, PhysicsRigidBody* b, PhysicsConstraint* constraint);
 
     using PairMap = std::map<PhysicsCollisionObject::CollisionPair, CollisionRecord>;
 
@@ -171,6 +286,7 @@ private:
     std::vector<std::string> _statusScriptCallbacks;
     // Nonzero while the registry is walked: records are then marked, never erased.
     int _walking = 0;
+    DebugDrawer* _debugDrawer = nullptr;
 };
 
 template <>

@@ -4,11 +4,13 @@
 #include "core/Properties.h"
 #include "foundation/Logger.h"
 #include "graphics/HeightField.h"
+#include "physics/PhysicsConstraint.h"
 #include "physics/PhysicsController.h"
 #include "scene/Node.h"
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace tessera
@@ -69,7 +71,14 @@ PhysicsRigidBody::PhysicsRigidBody(Node* node, const PhysicsCollisionShape::Defi
 
 PhysicsRigidBody::~PhysicsRigidBody()
 {
-    // Constraints attached to this body are deleted here once they join.
+    // Constraints go first: Bullet's constraints point at the body.
+    if (_constraints)
+    {
+        _destroying = true;
+        for (PhysicsConstraint* constraint : *_constraints)
+            delete constraint;
+        _constraints.reset();
+    }
     if (PhysicsController* physics = controller())
         physics->removeCollisionObject(this, true);
     delete _body;
@@ -143,6 +152,28 @@ PhysicsRigidBody* PhysicsRigidBody::create(Node* node, Properties* properties, c
     if (hasGravity)
         body->setGravity(gravity);
     return body;
+}
+
+void PhysicsRigidBody::addConstraint(PhysicsConstraint* constraint)
+{
+    if (!_constraints)
+        _constraints = std::make_unique<std::vector<PhysicsConstraint*>>();
+    _constraints->push_back(constraint);
+}
+
+void PhysicsRigidBody::removeConstraint(PhysicsConstraint* constraint)
+{
+    if (_destroying || !_constraints)
+        return;
+    auto it = std::find(_constraints->begin(), _constraints->end(), constraint);
+    if (it != _constraints->end())
+        _constraints->erase(it);
+}
+
+bool PhysicsRigidBody::supportsConstraints() const
+{
+    const PhysicsCollisionShape::Type type = getShapeType();
+    return type != PhysicsCollisionShape::SHAPE_MESH && type != PhysicsCollisionShape::SHAPE_HEIGHTFIELD;
 }
 
 void PhysicsRigidBody::applyForce(const Vector3& force, const Vector3* relativePosition)

@@ -3,11 +3,15 @@
 #include "physics/PhysicsCollisionObject.h"
 #include "scene/Transform.h"
 
+#include <memory>
+#include <vector>
+
 class btRigidBody;
 
 namespace tessera
 {
 
+class PhysicsConstraint;
 class Properties;
 
 /** A simulated solid: static (mass 0), dynamic (moved by Bullet) or kinematic (moved by its node). */
@@ -81,7 +85,12 @@ public:
 
     void transformChanged(Transform* transform, intptr_t cookie) override;
 
-    // Constraints keep a list on their bodies once they join.
+    /** The constraints that join this body; it owns them and deletes them as it goes. */
+    void addConstraint(PhysicsConstraint* constraint);
+    void removeConstraint(PhysicsConstraint* constraint);
+    size_t getConstraintCount() const { return _constraints ? _constraints->size() : 0; }
+    /** Meshes and height fields cannot carry constraints. */
+    bool supportsConstraints() const;
 
 protected:
     /** Puts the body back at its node's current pose. */
@@ -93,6 +102,9 @@ private:
 
     btRigidBody* _body = nullptr;
     float _mass;
+    std::unique_ptr<std::vector<PhysicsConstraint*>> _constraints;
+    // Set while the body deletes its constraints, which then leave no list of it.
+    bool _destroying = false;
 };
 
 } // namespace tessera

@@ -13,8 +13,11 @@
 #include "graphics/MeshSkin.h"
 #include "graphics/Model.h"
 #include "graphics/ParticleEmitter.h"
+#include "physics/PhysicsCharacter.h"
 #include "physics/PhysicsGhostObject.h"
 #include "physics/PhysicsRigidBody.h"
+#include "physics/PhysicsVehicle.h"
+#include "physics/PhysicsVehicleWheel.h"
 #include "scene/Camera.h"
 #include "scene/Light.h"
 #include "scene/NodeCloneContext.h"
@@ -320,9 +323,16 @@ PhysicsCollisionObject* Node::setCollisionObject(PhysicsCollisionObject::Type ty
     case PhysicsCollisionObject::GHOST_OBJECT:
         _collisionObject = new PhysicsGhostObject(this, shape, group, mask);
         break;
+    case PhysicsCollisionObject::CHARACTER:
+        _collisionObject = new PhysicsCharacter(this, shape, parameters ? parameters->mass : 1.0f);
+        break;
+    case PhysicsCollisionObject::VEHICLE:
+        _collisionObject = new PhysicsVehicle(this, shape, parameters ? *parameters : PhysicsRigidBody::Parameters());
+        break;
+    case PhysicsCollisionObject::VEHICLE_WHEEL:
+        _collisionObject = new PhysicsVehicleWheel(this);
+        break;
     default:
-        // Characters, vehicles and wheels are made here once their kinds join the physics
-        // subsystem; until then such a node has no collision object.
         break;
     }
     // Whether the world matrix follows the parent depends on the collision object.
@@ -358,10 +368,12 @@ PhysicsCollisionObject* Node::setCollisionObject(Properties* properties)
         _collisionObject = PhysicsRigidBody::create(this, properties, "RIGID_BODY");
     else if (std::strcmp(type, "GHOST_OBJECT") == 0)
         _collisionObject = PhysicsGhostObject::create(this, properties);
-    else if (std::strcmp(type, "CHARACTER") == 0 || std::strcmp(type, "VEHICLE") == 0 ||
-             std::strcmp(type, "VEHICLE_WHEEL") == 0)
-        // These kinds read their own sections once they join the physics subsystem.
-        TESSERA_WARN("Collision objects of type '%s' are not available; the node gets none.", type);
+    else if (std::strcmp(type, "CHARACTER") == 0)
+        _collisionObject = PhysicsCharacter::create(this, properties);
+    else if (std::strcmp(type, "VEHICLE") == 0)
+        _collisionObject = PhysicsVehicle::create(this, properties);
+    else if (std::strcmp(type, "VEHICLE_WHEEL") == 0)
+        _collisionObject = PhysicsVehicleWheel::create(this, properties);
     else
         TESSERA_ERROR("Unsupported collision object type '%s'.", type);
     _dirtyBits |= NODE_DIRTY_WORLD;

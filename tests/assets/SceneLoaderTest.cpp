@@ -318,8 +318,8 @@ const FatalCase FATAL_CASES[] = {
      "Terrains are not supported yet; node 'a' names one"},
     {"unknown_physics_child", "scene\n{\nphysics\n{\nspring s\n{\n}\n}\n}",
      "tessera::SceneLoader::loadPhysics -- Unsupported 'physics' child namespace 'spring'."},
-    {"constraints_not_supported", "scene\n{\nphysics\n{\nconstraint c\n{\ntype = FIXED\n}\n}\n}",
-     "Physics constraints are not supported yet"},
+    {"constraint_without_body", "scene\n{\nphysics\n{\nconstraint c\n{\ntype = FIXED\n}\n}\n}",
+     "Missing property 'rigidBodyA' for constraint 'c'."},
 };
 
 void PrintTo(const FatalCase& c, std::ostream* os)

@@ -190,12 +190,11 @@ TEST_F(PhysicsTest, NodeReadsCollisionObjectsFromPhysicsFiles)
     ASSERT_NE(single->setCollisionObject("single.physics"), nullptr);
     EXPECT_EQ(single->getCollisionObject()->getShapeType(), Shape::SHAPE_SPHERE);
 
-    test::LogCapture warnings;
+    // The same section read as a character.
     std::unique_ptr<Properties> file(Properties::create("objects.physics#crate"));
     file->setString("type", "CHARACTER");
-    EXPECT_EQ(crate->setCollisionObject(file.get()), nullptr);
-    EXPECT_EQ(crate->getCollisionObject(), nullptr);
-    EXPECT_NE(warnings.text().find("tessera::Node::setCollisionObject -- "), std::string::npos);
+    ASSERT_NE(crate->setCollisionObject(file.get()), nullptr);
+    EXPECT_EQ(crate->getCollisionObject()->getType(), PhysicsCollisionObject::CHARACTER);
 }
 
 TEST_F(PhysicsTest, BadCollisionObjectSectionsAreFatal)

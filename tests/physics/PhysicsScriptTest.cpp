@@ -82,3 +82,68 @@ TEST_F(PhysicsScriptTest, ScriptsMakeBodiesAndHearTheirCollisions)
     EXPECT_EQ(warnings.text(), "");
     ASSERT_EQ(run("crate = nil ground = nil body = nil collectgarbage()"), "");
 }
+
+TEST_F(PhysicsScriptTest, ScriptsJoinBodiesQueryTheWorldAndDriveCharacters)
+{
+    test::LogCapture warnings;
+    ASSERT_EQ(run(R"(
+        physics = Game.getInstance():getPhysicsController()
+        parameters = PhysicsRigidBody.Parameters.new()
+        parameters:mass(1)
+        a = Node.create("a")
+        bodyA = a:setCollisionObject("RIGID_BODY", PhysicsCollisionShape.box(Vector3.new(1, 1, 1)), parameters):asRigidBody()
+        b = Node.create("b")
+        b:setTranslation(2, 0, 0)
+        bodyB = b:setCollisionObject("RIGID_BODY", PhysicsCollisionShape.box(Vector3.new(1, 1, 1)), parameters):asRigidBody()
+        hinge = physics:createHingeConstraint(bodyA, Quaternion.identity(), Vector3.new(1, 0, 0), bodyB)
+        hinge:setLimits(-0.5, 0.5)
+        hinge:setBreakingImpulse(50)
+        spring = physics:createSpringConstraint(bodyA, bodyB)
+        spring:setLinearStrengthX(10)
+        spring:setTranslationOffsetA(Vector3.new(0, 1, 0))
+        missing = physics:createSpringConstraint(bodyA, nil)
+
+        hit = PhysicsController.HitResult.new()
+        found = physics:rayTest(Ray.new(Vector3.new(2, 10, 0), Vector3.new(0, -1, 0)), 20, hit)
+        filter = PhysicsController.HitFilter.new()
+
+        walker = Node.create("walker")
+        character = walker:setCollisionObject("CHARACTER", PhysicsCollisionShape.capsule(0.5, 2)):asCharacter()
+        character:setPhysicsEnabled(false)
+        character:setForwardVelocity(2)
+        character:setMaxSlopeAngle(30)
+
+        carNode = Node.create("car")
+        car = carNode:setCollisionObject("VEHICLE", PhysicsCollisionShape.box(Vector3.new(2, 1, 4)), parameters):asVehicle()
+        car:setSteerdown(100, 0.25)
+        car:setDownforce(0.5)
+        car:update(16, 0.5, 0, 1)
+    )"),
+              "");
+    EXPECT_EQ(global("hinge:getBreakingImpulse()"), "50");
+    EXPECT_EQ(global("hinge:isEnabled()"), "true");
+    EXPECT_EQ(global("spring:getTranslationOffsetA():y()"), "1");
+    EXPECT_EQ(global("missing"), "nil");
+    EXPECT_EQ(global("found"), "true");
+    EXPECT_EQ(global("hit:object():getNode():getId()"), "b");
+    EXPECT_EQ(global("hit:fraction() > 0.4 and hit:fraction() < 0.5"), "true");
+    EXPECT_EQ(global("filter:filter(bodyA)"), "false");
+    EXPECT_EQ(global("physics:rayTest(Ray.new(Vector3.new(2, 10, 0), Vector3.new(0, -1, 0)), 0)"), "false");
+    EXPECT_EQ(global("character:getType()"), "CHARACTER");
+    EXPECT_EQ(global("character:getMaxSlopeAngle()"), "30");
+    EXPECT_EQ(global("walker:getCollisionObject():asCharacter():getMaxSlopeAngle()"), "30");
+    EXPECT_EQ(global("car:getType()"), "VEHICLE");
+    EXPECT_EQ(global("car:getSteerdownGain()"), "0.25");
+    EXPECT_EQ(global("car:getDownforce()"), "0.5");
+    EXPECT_EQ(global("car:getNumWheels()"), "0");
+    EXPECT_EQ(global("car:getWheel(0)"), "nil");
+    EXPECT_EQ(global("car:getRigidBody():getMass()"), "1");
+    EXPECT_EQ(global("car:getShapeType()"), "SHAPE_NONE");
+    step(30);
+    EXPECT_EQ(global("walker:getTranslationZ() > 0.9"), "true");
+    EXPECT_EQ(global("character:getCurrentVelocity():z()"), "2");
+    EXPECT_NE(warnings.text().find("A spring constraint needs two rigid bodies."), std::string::npos);
+    ASSERT_EQ(run("a = nil b = nil walker = nil bodyA = nil bodyB = nil character = nil hinge = nil spring = nil "
+                  "hit = nil filter = nil car = nil carNode = nil collectgarbage()"),
+              "");
+}
