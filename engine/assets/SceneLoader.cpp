@@ -8,6 +8,7 @@
 #include "foundation/Logger.h"
 #include "graphics/Material.h"
 #include "graphics/Model.h"
+#include "graphics/Terrain.h"
 #include "math/Quaternion.h"
 #include "math/Vector3.h"
 #include "physics/PhysicsController.h"
@@ -567,8 +568,11 @@ void SceneLoader::applyNodeProperty(SceneNode& record, Node* node, const SceneNo
             TESSERA_ERROR("Particle emitters are not supported yet; node '%s' names one at url '%s'.",
                           record.id.c_str(), property.value.c_str());
         case TERRAIN:
-            TESSERA_ERROR("Terrains are not supported yet; node '%s' names one at url '%s'.", record.id.c_str(),
-                          property.value.c_str());
+        {
+            Held<Terrain> terrain(Terrain::create(space));
+            node->setTerrain(terrain.get());
+            break;
+        }
         case LIGHT:
         {
             Held<Light> light(Light::create(space));
