@@ -262,6 +262,13 @@ std::string TerrainPatch::passDefines(Pass* pass, void* cookie)
 
 std::string TerrainPatch::buildDefines(Pass* pass) const
 {
+    // The layer maps and the normal map are bound only where the shaders declare them, so that
+    // no pass looks for a uniform its defines left out.
+    if (pass && !_layers.empty())
+        pass->setParameterAutoBinding("u_layerMaps", "TERRAIN_LAYER_MAPS");
+    if (pass && _terrain->_normalMap)
+        pass->setParameterAutoBinding("u_normalMap", "TERRAIN_NORMAL_MAP");
+
     std::ostringstream defines;
     defines << "LAYER_COUNT " << _layers.size() << ";SAMPLER_COUNT " << _slots.size();
     if (_terrain->isFlagSet(Terrain::DEBUG_PATCHES))
