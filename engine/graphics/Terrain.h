@@ -41,7 +41,7 @@ public:
     };
 
     /** The most patches one terrain is cut into; a finer cut is refused. */
-    static const unsigned int MAX_PATCHES = 65536;
+    static constexpr unsigned int MAX_PATCHES = 65536;
 
     /** The material every patch uses when none is named. */
     static const char* const DEFAULT_MATERIAL;

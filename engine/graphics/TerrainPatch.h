@@ -34,7 +34,7 @@ public:
      * The most layer textures and blend maps one patch binds: every GL 3 driver offers at least
      * 16 texture units to a fragment shader, and the terrain's normal map takes one of them.
      */
-    static const unsigned int MAX_SAMPLERS = 15;
+    static constexpr unsigned int MAX_SAMPLERS = 15;
 
     ~TerrainPatch() override;
 
