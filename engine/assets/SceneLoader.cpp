@@ -9,6 +9,7 @@
 #include "graphics/Material.h"
 #include "graphics/Model.h"
 #include "graphics/ParticleEmitter.h"
+#include "graphics/Terrain.h"
 #include "math/Quaternion.h"
 #include "math/Vector3.h"
 #include "physics/PhysicsController.h"
@@ -576,8 +577,11 @@ void SceneLoader::applyNodeProperty(SceneNode& record, Node* node, const SceneNo
             break;
         }
         case TERRAIN:
-            TESSERA_ERROR("Terrains are not supported yet; node '%s' names one at url '%s'.", record.id.c_str(),
-                          property.value.c_str());
+        {
+            Held<Terrain> terrain(Terrain::create(space));
+            node->setTerrain(terrain.get());
+            break;
+        }
         case LIGHT:
         {
             Held<Light> light(Light::create(space));

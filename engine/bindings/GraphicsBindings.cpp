@@ -12,6 +12,8 @@
 #include "graphics/RenderState.h"
 #include "graphics/SpriteBatch.h"
 #include "graphics/Technique.h"
+#include "graphics/Terrain.h"
+#include "graphics/TerrainPatch.h"
 #include "graphics/Texture.h"
 #include "graphics/VertexAttributeBinding.h"
 #include "math/Matrix.h"
@@ -19,6 +21,7 @@
 #include "math/Vector2.h"
 #include "math/Vector3.h"
 #include "math/Vector4.h"
+#include "scene/Camera.h"
 #include "scene/Node.h"
 
 namespace tessera
@@ -223,6 +226,60 @@ void bindHeightField(lua_State* L)
         .method("getHeight", &HeightField::getHeight);
 }
 
+void bindTerrain(lua_State* L)
+{
+    ClassBinding<Terrain>(L, "Terrain")
+        .base<Transform::Listener>()
+        .staticMethod(
+            "create", [](const char* path) { return owned(Terrain::create(path)); },
+            [](Properties* properties) { return owned(Terrain::create(properties)); },
+            [](HeightField* field, const Vector3& scale, unsigned int patchSize, unsigned int detailLevels,
+               float skirtScale, const char* normalMapPath, const char* materialPath)
+            {
+                // The terrain takes a reference of its own, so the script keeps the one it has.
+                if (field)
+                    field->addRef();
+                Terrain* terrain =
+                    Terrain::create(field, scale, patchSize, detailLevels, skirtScale, normalMapPath, materialPath);
+                if (!terrain && field)
+                    field->release();
+                return owned(terrain);
+            })
+        .method("getNode", &Terrain::getNode)
+        .method("getHeight", &Terrain::getHeight)
+        .method("getPatchCount", &Terrain::getPatchCount)
+        .method("getPatch", &Terrain::getPatch)
+        .method("getBoundingBox", [](const Terrain* self) { return self->getBoundingBox(); })
+        .method("getHeightField", &Terrain::getHeightField)
+        .method("getLocalScale", [](const Terrain* self) { return self->getLocalScale(); })
+        .method("isFlagSet", &Terrain::isFlagSet)
+        .method("setFlag", &Terrain::setFlag)
+        .method(
+            "applyLayer",
+            [](Terrain* self, int index, const char* texturePath, const Vector2& repeat, const char* blendPath,
+               int blendChannel) { return self->applyLayer(index, texturePath, repeat, blendPath, blendChannel); },
+            [](Terrain* self, int index, const char* texturePath, const Vector2& repeat, const char* blendPath,
+               int blendChannel, int row, int column)
+            { return self->applyLayer(index, texturePath, repeat, blendPath, blendChannel, row, column); })
+        .method(
+            "draw", [](Terrain* self) { return self->draw(); },
+            [](Terrain* self, bool wireframe) { return self->draw(wireframe); })
+        .enumeration<Terrain::Flags>();
+
+    ClassBinding<TerrainPatch>(L, "TerrainPatch")
+        .base<Camera::Listener>()
+        .method("getIndex", &TerrainPatch::getIndex)
+        .method("getRow", &TerrainPatch::getRow)
+        .method("getColumn", &TerrainPatch::getColumn)
+        .method("getMaterialCount", &TerrainPatch::getMaterialCount)
+        .method(
+            "getMaterial", [](TerrainPatch* self) { return self->getMaterial(); },
+            [](TerrainPatch* self, int index) { return self->getMaterial(index); })
+        .method("getBoundingBox",
+                [](const TerrainPatch* self, bool worldSpace) { return self->getBoundingBox(worldSpace); })
+        .method("cameraChanged", &TerrainPatch::cameraChanged);
+}
+
 void bindMeshBatch(lua_State* L)
 {
     using Floats = LuaArray<float>;
@@ -406,6 +463,7 @@ void bindGraphicsClasses(lua_State* L)
     bindMaterialParameter(L);
     bindMaterial(L);
     bindVertexAttributeBinding(L);
+    bindTerrain(L);
     bindMeshBatch(L);
     bindSpriteBatch(L);
     bindFont(L);

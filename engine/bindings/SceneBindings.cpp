@@ -6,6 +6,7 @@
 #include "graphics/Mesh.h"
 #include "graphics/MeshSkin.h"
 #include "graphics/Model.h"
+#include "graphics/Terrain.h"
 #include "math/BoundingSphere.h"
 #include "math/Frustum.h"
 #include "math/Ray.h"
@@ -218,6 +219,8 @@ void nodeMembers(ClassBinding<T>& c)
         .method("setLight", &Node::setLight)
         .method("getModel", &Node::getModel)
         .method("setModel", &Node::setModel)
+        .method("getTerrain", &Node::getTerrain)
+        .method("setTerrain", &Node::setTerrain)
         .method(
             "clone", [](const T* self) { return owned(self->clone()); },
             [](const T* self, NodeCloneContext& context) { return owned(self->clone(context)); })

@@ -7,8 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
-#include <new>
+#include <string>
 
 namespace tessera
 {
@@ -18,9 +17,20 @@ namespace
 // No height map of ours comes near this: a bound keeps a hostile size from asking for gigabytes.
 constexpr uint64_t MAX_HEIGHTS = uint64_t(1) << 26;
 
+// A grid needs two samples each way: the lookup interpolates between neighbours and a terrain
+// divides its size by the steps between them.
 bool sizeIsSane(uint64_t columns, uint64_t rows)
 {
-    return columns > 0 && rows > 0 && columns * rows <= MAX_HEIGHTS;
+    return columns >= 2 && rows >= 2 && columns * rows <= MAX_HEIGHTS;
+}
+
+/** The coordinate clamped to [0, last]; NaN (which every comparison fails) counts as 0. */
+float clampCoordinate(float value, unsigned int count)
+{
+    const float last = static_cast<float>(count - 1);
+    if (!(value > 0.0f))
+        return 0.0f;
+    return value < last ? value : last;
 }
 
 } // namespace
@@ -105,14 +115,23 @@ HeightField* HeightField::create(const char* path, unsigned int width, unsigned 
             TESSERA_WARN("Invalid 'width', 'height' or 'heightMax' parameter for RAW heightfield image: %s.", path);
             return nullptr;
         }
-        size_t fileSize = 0;
-        std::unique_ptr<char[]> bytes(FileSystem::readAll(path, &fileSize));
-        if (!bytes || fileSize == 0)
+        // Three bytes a sample or more can only be refused, so nothing longer is read; a file
+        // that cannot be read at all is a warning here, never the end of the program.
+        const uint64_t samples = uint64_t(width) * height;
+        std::string bytes;
+        FileReadError readError;
+        if (!FileSystem::readFile(path, static_cast<size_t>(samples * 3), bytes, &readError) &&
+            readError.kind != FileReadError::TOO_LARGE)
         {
             TESSERA_WARN("Falied to read bytes from RAW heightfield image: %s.", path);
             return nullptr;
         }
-        const uint64_t samples = uint64_t(width) * height;
+        const uint64_t fileSize = readError.kind == FileReadError::TOO_LARGE ? readError.size : bytes.size();
+        if (fileSize == 0)
+        {
+            TESSERA_WARN("Falied to read bytes from RAW heightfield image: %s.", path);
+            return nullptr;
+        }
         const uint64_t bits = (fileSize / samples) * 8;
         if (bits != 8 && bits != 16)
         {
@@ -120,7 +139,7 @@ HeightField* HeightField::create(const char* path, unsigned int width, unsigned 
             return nullptr;
         }
         HeightField* field = new HeightField(width, height);
-        const unsigned char* raw = reinterpret_cast<const unsigned char*>(bytes.get());
+        const unsigned char* raw = reinterpret_cast<const unsigned char*>(bytes.data());
         for (uint64_t i = 0; i < samples; ++i)
         {
             float value;
@@ -138,10 +157,11 @@ HeightField* HeightField::create(const char* path, unsigned int width, unsigned 
 
 float HeightField::getHeight(float column, float row) const
 {
-    column = std::min(std::max(column, 0.0f), static_cast<float>(_columns - 1));
-    row = std::min(std::max(row, 0.0f), static_cast<float>(_rows - 1));
-    const unsigned int x1 = static_cast<unsigned int>(column);
-    const unsigned int z1 = static_cast<unsigned int>(row);
+    column = clampCoordinate(column, _columns);
+    row = clampCoordinate(row, _rows);
+    // Past 2^24 a float cannot hold every grid index: the last one may round up beyond the grid.
+    const unsigned int x1 = std::min(static_cast<unsigned int>(column), _columns - 1);
+    const unsigned int z1 = std::min(static_cast<unsigned int>(row), _rows - 1);
     const unsigned int z2 = z1 + 1;
     const float xf = column - x1;
     const float zf = row - z1;

@@ -13,8 +13,8 @@ class HeightField : public Ref
 {
 public:
     /**
-     * A field whose heights the caller fills through getArray(). Null for an empty grid or one
-     * too large to hold.
+     * A field whose heights the caller fills through getArray(). Null for a grid of fewer than
+     * two columns or rows, or one too large to hold.
      */
     static HeightField* create(unsigned int columns, unsigned int rows);
 

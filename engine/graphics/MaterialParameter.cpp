@@ -271,6 +271,19 @@ void MaterialParameter::setValue(const Texture::Sampler** samplers, unsigned int
     _type = SAMPLER_ARRAY;
 }
 
+void MaterialParameter::setSamplerArray(const Texture::Sampler** samplers, unsigned int count, bool copy)
+{
+    if (!copy || !samplers)
+    {
+        setValue(samplers, count);
+        return;
+    }
+    const Texture::Sampler** own = new const Texture::Sampler*[count];
+    std::copy(samplers, samplers + count, own);
+    setValue(own, count);
+    _owned = true;
+}
+
 Texture::Sampler* MaterialParameter::setValue(const char* texturePath, bool generateMipmaps)
 {
     return setSampler(texturePath, generateMipmaps);

@@ -157,6 +157,8 @@ public:
     void setValue(const Texture::Sampler** samplers, unsigned int count);
     /** A new sampler over the cached texture of the path; null (and cleared) on failure. */
     Texture::Sampler* setValue(const char* texturePath, bool generateMipmaps);
+    /** As setValue(samplers, count); with `copy` the parameter keeps an array of its own. */
+    void setSamplerArray(const Texture::Sampler** samplers, unsigned int count, bool copy = false);
 
     void setFloat(float value);
     void setFloatArray(const float* values, unsigned int count, bool copy = false);

@@ -8,6 +8,7 @@
 #include "graphics/MeshBatch.h"
 #include "graphics/MeshPart.h"
 #include "graphics/RenderState.h"
+#include "graphics/Terrain.h"
 #include "graphics/VertexFormat.h"
 #include "math/BoundingBox.h"
 #include "math/BoundingSphere.h"
@@ -520,9 +521,10 @@ PhysicsCollisionShape* PhysicsController::createShape(Node* node, const PhysicsC
     case PhysicsCollisionShape::SHAPE_HEIGHTFIELD:
         if (shape.explicitSize)
             return createHeightfield(node, shape.data.heightfield, centerOfMassOffset);
-        // A node's terrain lends its height field here once terrains join; until then no node
-        // has one.
-        TESSERA_ERROR("Empty heightfield collision shapes can only be used on nodes that have an attached Terrain.");
+        if (!node || !node->getTerrain())
+            TESSERA_ERROR(
+                "Empty heightfield collision shapes can only be used on nodes that have an attached Terrain.");
+        return createHeightfield(node, node->getTerrain()->getHeightField(), centerOfMassOffset);
     case PhysicsCollisionShape::SHAPE_MESH:
         return createMesh(shape.data.mesh, scale, dynamic);
     default:
@@ -606,7 +608,12 @@ PhysicsCollisionShape* PhysicsController::createHeightfield(Node* node, HeightFi
     }
     Vector3 scale;
     node->getWorldMatrix().getScale(&scale);
-    // A terrain's local scale multiplies in here once terrains join.
+    // The heights are in grid steps and height units: a terrain's scale turns them into its size.
+    if (const Terrain* terrain = node->getTerrain())
+    {
+        const Vector3& local = terrain->getLocalScale();
+        scale.set(scale.x * local.x, scale.y * local.y, scale.z * local.z);
+    }
     *centerOfMassOffset = Vector3(0.0f, -(minHeight + (maxHeight - minHeight) * 0.5f) * scale.y, 0.0f);
 
     auto* data = new PhysicsCollisionShape::HeightfieldData();

@@ -4,6 +4,7 @@
 #include "core/Properties.h"
 #include "foundation/Logger.h"
 #include "graphics/HeightField.h"
+#include "graphics/Terrain.h"
 #include "physics/PhysicsConstraint.h"
 #include "physics/PhysicsController.h"
 #include "scene/Node.h"
@@ -335,7 +336,8 @@ void PhysicsRigidBody::setAngularFactor(const Vector3& factor)
 
 float PhysicsRigidBody::getHeight(float x, float z) const
 {
-    // A terrain node answers from its terrain once terrains join.
+    if (const Terrain* terrain = _node ? _node->getTerrain() : nullptr)
+        return terrain->getHeight(x, z);
     PhysicsCollisionShape::HeightfieldData* data = _collisionShape ? _collisionShape->getHeightfieldData() : nullptr;
     if (!data)
     {
@@ -365,6 +367,11 @@ void PhysicsRigidBody::transformChanged(Transform* /*transform*/, intptr_t /*coo
     data->inverseIsDirty = true;
     Vector3 scale;
     _node->getWorldMatrix().getScale(&scale);
+    if (const Terrain* terrain = _node->getTerrain())
+    {
+        const Vector3& local = terrain->getLocalScale();
+        scale.set(scale.x * local.x, scale.y * local.y, scale.z * local.z);
+    }
     _collisionShape->getShape()->setLocalScaling(toBullet(scale));
     _motionState->setCenterOfMassOffset(
         Vector3(0.0f, -(data->minHeight + (data->maxHeight - data->minHeight) * 0.5f) * scale.y, 0.0f));

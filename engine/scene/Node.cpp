@@ -13,6 +13,7 @@
 #include "graphics/MeshSkin.h"
 #include "graphics/Model.h"
 #include "graphics/ParticleEmitter.h"
+#include "graphics/Terrain.h"
 #include "physics/PhysicsCharacter.h"
 #include "physics/PhysicsGhostObject.h"
 #include "physics/PhysicsRigidBody.h"
@@ -64,6 +65,7 @@ Node::~Node()
     setCamera(nullptr);
     setLight(nullptr);
     setModel(nullptr);
+    setTerrain(nullptr);
     setAudioSource(nullptr);
     setAgent(nullptr);
     setParticleEmitter(nullptr);
@@ -685,7 +687,12 @@ const BoundingSphere& Node::getBoundingSphere() const
             _bounds = sphere;
         hasContent = true;
     };
-    // Terrains give a node content of their own once they exist.
+    if (_terrain)
+    {
+        const BoundingBox& box = _terrain->getBoundingBox();
+        const Vector3 center = box.getCenter();
+        add(BoundingSphere(center, center.distance(box.max)));
+    }
     if (_model && _model->getMesh())
         add(_model->getMesh()->getBoundingSphere());
     if (_light && _light->getLightType() == Light::POINT)
@@ -849,6 +856,26 @@ void Node::setAgent(AIAgent* agent)
         if (controller)
             controller->addAgent(_agent);
     }
+}
+
+void Node::setTerrain(Terrain* terrain)
+{
+    if (_terrain == terrain)
+        return;
+    if (_terrain)
+    {
+        if (_terrain->getNode() == this)
+            _terrain->setNode(nullptr);
+        _terrain->release();
+    }
+    // Set before the terrain binds its materials here: its resolver finds it through the node.
+    _terrain = terrain;
+    if (_terrain)
+    {
+        _terrain->addRef();
+        _terrain->setNode(this);
+    }
+    setBoundsDirty();
 }
 
 // --- cloning -----------------------------------------------------------------------------------
