@@ -6,26 +6,11 @@
 #include "animation/AnimationTarget.h"
 #include "animation/AnimationValue.h"
 #include "bindings/TargetMembers.h"
-#include "foundation/Logger.h"
 
 namespace tessera
 {
 namespace
 {
-
-// Reporter names are part of the log format that tests and log readers match, so they are fixed
-// text rather than the name of whichever function happens to send the report.
-const char* const ANIMATION_VALUE_REPORTER = "tessera::AnimationValue";
-
-// A table copy shorter than the floats the value reads or writes is refused, not overrun.
-bool holdsFloats(const LuaArray<float>& values, unsigned int count)
-{
-    if (values.holds(count))
-        return true;
-    Logger::report(Logger::LEVEL_WARN, ANIMATION_VALUE_REPORTER, "An array of %u floats where %u are needed.",
-                   static_cast<unsigned int>(values.size()), count);
-    return false;
-}
 
 void bindAnimationValue(lua_State* L)
 {
@@ -36,18 +21,10 @@ void bindAnimationValue(lua_State* L)
         .method("getByteSize", &AnimationValue::getByteSize)
         .method("getFloat", &AnimationValue::getFloat)
         .method("setFloat", &AnimationValue::setFloat)
-        .method("getFloats",
-                [](const AnimationValue* self, unsigned int index, LuaArray<float> values, unsigned int count)
-                {
-                    if (holdsFloats(values, count))
-                        self->getFloats(index, values.get(), count);
-                })
-        .method("setFloats",
-                [](AnimationValue* self, unsigned int index, LuaArray<float> values, unsigned int count)
-                {
-                    if (holdsFloats(values, count))
-                        self->setFloats(index, values.get(), count);
-                });
+        .method("getFloats", [](const AnimationValue* self, unsigned int index, LuaArray<float> values,
+                                unsigned int count) { self->getFloats(index, checkedArray(values, count, 2), count); })
+        .method("setFloats", [](AnimationValue* self, unsigned int index, LuaArray<float> values, unsigned int count)
+                { self->setFloats(index, checkedArray(values, count, 2), count); });
 }
 
 void bindAnimationTarget(lua_State* L)

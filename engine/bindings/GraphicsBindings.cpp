@@ -29,10 +29,6 @@ namespace tessera
 namespace
 {
 
-// Reporter names are part of the log format that tests and log readers match, so they are fixed
-// text rather than the name of whichever function happens to send the report.
-const char* const MATERIAL_PARAMETER_SET_VALUE_REPORTER = "tessera::MaterialParameter::setValue";
-
 /** The members every level of render state shares, bound again for each derived class. */
 template <class T>
 void renderStateMembers(ClassBinding<T>& c)
@@ -48,17 +44,6 @@ void renderStateMembers(ClassBinding<T>& c)
         .method("setNodeBinding", [](T* self, Node* node) { self->setNodeBinding(node); })
         .method("getStateBlock", [](T* self) { return self->getStateBlock(); })
         .method("setStateBlock", [](T* self, RenderState::StateBlock* block) { self->setStateBlock(block); });
-}
-
-/** A caller's array of `count` elements handed over by a script, checked against its length. */
-template <class E>
-bool holds(const LuaArray<E>& array, unsigned int count)
-{
-    if (array.holds(count))
-        return true;
-    Logger::report(Logger::LEVEL_WARN, MATERIAL_PARAMETER_SET_VALUE_REPORTER,
-                   "The array holds %u values where %u are needed.", static_cast<unsigned int>(array.size()), count);
-    return false;
 }
 
 void bindRenderState(lua_State* L)
@@ -122,26 +107,18 @@ void bindMaterialParameter(lua_State* L)
         .method("setVector4", &MaterialParameter::setVector4)
         .method("setMatrix", &MaterialParameter::setMatrix)
         // A table arrives as a temporary copy: the parameter keeps its own.
-        .method("setFloatArray",
-                [](MaterialParameter* self, Floats values, unsigned int count)
-                {
-                    if (holds(values, count))
-                        self->setFloatArray(values.get(), count, true);
-                })
-        .method("setIntArray",
-                [](MaterialParameter* self, Ints values, unsigned int count)
-                {
-                    if (holds(values, count))
-                        self->setIntArray(values.get(), count, true);
-                })
+        .method("setFloatArray", [](MaterialParameter* self, Floats values, unsigned int count)
+                { self->setFloatArray(checkedArray(values, count, 1), count, true); })
+        .method("setIntArray", [](MaterialParameter* self, Ints values, unsigned int count)
+                { self->setIntArray(checkedArray(values, count, 1), count, true); })
         .method("setVector2Array", [](MaterialParameter* self, LuaArray<Vector2> values, unsigned int count)
-                { self->setVector2Array(values.get(), holds(values, count) ? count : 0, true); })
+                { self->setVector2Array(checkedArray(values, count, 1), count, true); })
         .method("setVector3Array", [](MaterialParameter* self, LuaArray<Vector3> values, unsigned int count)
-                { self->setVector3Array(values.get(), holds(values, count) ? count : 0, true); })
+                { self->setVector3Array(checkedArray(values, count, 1), count, true); })
         .method("setVector4Array", [](MaterialParameter* self, LuaArray<Vector4> values, unsigned int count)
-                { self->setVector4Array(values.get(), holds(values, count) ? count : 0, true); })
+                { self->setVector4Array(checkedArray(values, count, 1), count, true); })
         .method("setMatrixArray", [](MaterialParameter* self, LuaArray<Matrix> values, unsigned int count)
-                { self->setMatrixArray(values.get(), holds(values, count) ? count : 0, true); })
+                { self->setMatrixArray(checkedArray(values, count, 1), count, true); })
         .method(
             "setSampler",
             [](MaterialParameter* self, const char* path, bool mipmap) { return self->setSampler(path, mipmap); },
@@ -299,14 +276,13 @@ void bindMeshBatch(lua_State* L)
             [](MeshBatch* self, Floats vertices, unsigned int vertexCount)
             {
                 const size_t floats = static_cast<size_t>(vertexCount) * self->getVertexFormat().getVertexSize() / 4;
-                if (vertices.holds(floats))
-                    self->add(vertices.get(), vertexCount);
+                self->add(checkedArray(vertices, floats, 1), vertexCount);
             },
             [](MeshBatch* self, Floats vertices, unsigned int vertexCount, Indices indices, unsigned int indexCount)
             {
                 const size_t floats = static_cast<size_t>(vertexCount) * self->getVertexFormat().getVertexSize() / 4;
-                if (vertices.holds(floats) && indices.holds(indexCount))
-                    self->add(vertices.get(), vertexCount, indices.get(), indexCount);
+                self->add(checkedArray(vertices, floats, 1), vertexCount, checkedArray(indices, indexCount, 3),
+                          indexCount);
             });
 }
 
@@ -363,8 +339,8 @@ void bindSpriteBatch(lua_State* L)
                       [](float x, float y, float width, float height, float u1, float v1, float u2, float v2,
                          const Vector4& color, Floats out)
                       {
-                          if (out.holds(SpriteBatch::QUAD_FLOATS))
-                              SpriteBatch::fillQuadVertices(x, y, width, height, u1, v1, u2, v2, color, out.get());
+                          SpriteBatch::fillQuadVertices(x, y, width, height, u1, v1, u2, v2, color,
+                                                        checkedArray(out, SpriteBatch::QUAD_FLOATS, 10));
                       });
 }
 

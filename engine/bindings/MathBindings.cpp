@@ -20,10 +20,6 @@ namespace tessera
 namespace
 {
 
-// Reporter names are part of the log format that tests and log readers match, so they are fixed
-// text rather than the name of whichever function happens to send the report.
-const char* const CURVE_REPORTER = "tessera::Curve";
-
 // A public float field as a member: obj:x() reads it, obj:x(value) writes it.
 template <class T, float T::*Field>
 void field(ClassBinding<T>& c, const char* name)
@@ -222,16 +218,6 @@ void bindVolumes(lua_State* L)
         .method("set", [](Frustum* self, const Matrix& matrix) { self->set(matrix); });
 }
 
-// A null array is allowed (the curve leaves that array alone); any other must hold a whole value.
-bool holdsComponents(const Curve* curve, const LuaArray<float>& values)
-{
-    if (!values.get() || values.holds(curve->getComponentCount()))
-        return true;
-    Logger::report(Logger::LEVEL_WARN, CURVE_REPORTER, "An array of %u floats where the curve has %u components.",
-                   static_cast<unsigned int>(values.size()), curve->getComponentCount());
-    return false;
-}
-
 void bindCurve(lua_State* L)
 {
     ClassBinding<Curve>(L, "Curve")
@@ -239,23 +225,20 @@ void bindCurve(lua_State* L)
         .method("getComponentCount", &Curve::getComponentCount)
         .method("getStartTime", &Curve::getStartTime)
         .method("getEndTime", &Curve::getEndTime)
-        // The curve reads and writes component count floats: a shorter table is refused, as a
-        // copy that short would be overrun.
+        // The curve reads and writes component count floats through each array. Setting a point
+        // or tangent leaves a null array's part alone; evaluating needs somewhere to write.
         .method("setPoint",
                 [](Curve* self, unsigned index, float time, LuaArray<float> value, Curve::InterpolationType type)
-                { return holdsComponents(self, value) && self->setPoint(index, time, value.get(), type); })
+                { return self->setPoint(index, time, checkedArray(value, self->getComponentCount(), 3, true), type); })
         .method("setTangent",
                 [](Curve* self, unsigned index, Curve::InterpolationType type, LuaArray<float> in, LuaArray<float> out)
                 {
-                    return holdsComponents(self, in) && holdsComponents(self, out) &&
-                           self->setTangent(index, type, in.get(), out.get());
+                    const unsigned int components = self->getComponentCount();
+                    return self->setTangent(index, type, checkedArray(in, components, 3, true),
+                                            checkedArray(out, components, 4, true));
                 })
-        .method("evaluate",
-                [](Curve* self, float time, LuaArray<float> dst)
-                {
-                    if (holdsComponents(self, dst) && dst.get())
-                        self->evaluate(time, dst.get());
-                })
+        .method("evaluate", [](Curve* self, float time, LuaArray<float> dst)
+                { self->evaluate(time, checkedArray(dst, self->getComponentCount(), 2)); })
         .staticMethod("create",
                       [](unsigned points, unsigned components) { return owned(Curve::create(points, components)); })
         .staticMethod("lerp", &Curve::lerp)
@@ -267,17 +250,11 @@ void bindMathUtil(lua_State* L)
     ClassBinding<MathUtil>(L, "MathUtil")
         .staticMethod(
             "smooth",
-            // An empty table arrives as a null array: nothing to smooth.
+            // The value smoothed is the array's first number.
             [](LuaArray<float> x, float target, float elapsed, float response)
-            {
-                if (x.get())
-                    MathUtil::smooth(x.get(), target, elapsed, response);
-            },
+            { MathUtil::smooth(checkedArray(x, 1, 1), target, elapsed, response); },
             [](LuaArray<float> x, float target, float elapsed, float rise, float fall)
-            {
-                if (x.get())
-                    MathUtil::smooth(x.get(), target, elapsed, rise, fall);
-            });
+            { MathUtil::smooth(checkedArray(x, 1, 1), target, elapsed, rise, fall); });
 }
 
 } // namespace

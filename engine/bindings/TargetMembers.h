@@ -7,7 +7,6 @@
 #include "animation/AnimationTarget.h"
 #include "animation/AnimationValue.h"
 #include "core/Properties.h"
-#include "foundation/Logger.h"
 #include "script/ScriptBinding.h"
 #include "script/ScriptTarget.h"
 
@@ -15,20 +14,6 @@ namespace tessera
 {
 namespace binding
 {
-
-// A reporter name is part of the log format that tests and log readers match: fixed text.
-constexpr const char* CREATE_ANIMATION_REPORTER = "tessera::AnimationTarget::createAnimation";
-
-// A table's copy shorter than the count the engine will read would send it past the end.
-template <class T>
-bool holdsOrWarns(const LuaArray<T>& array, size_t count, int parameter)
-{
-    if (array.holds(count))
-        return true;
-    Logger::report(Logger::LEVEL_WARN, CREATE_ANIMATION_REPORTER, "Parameter %d holds %u values where %u are needed.",
-                   parameter, static_cast<unsigned int>(array.size()), static_cast<unsigned int>(count));
-    return false;
-}
 
 // Component count of a property, or 0 when the target has no such property (the engine warns).
 inline size_t componentsOf(const AnimationTarget* target, int propertyId)
@@ -52,7 +37,6 @@ template <class T>
 void animationTargetMembers(ClassBinding<T>& c)
 {
     using binding::componentsOf;
-    using binding::holdsOrWarns;
     using Floats = LuaArray<float>;
     using Times = LuaArray<unsigned int>;
     c.method(
@@ -62,37 +46,32 @@ void animationTargetMembers(ClassBinding<T>& c)
             Curve::InterpolationType type) -> Animation*
          {
              const size_t values = keyCount * componentsOf(self, property);
-             if (!holdsOrWarns(keyTimes, keyCount, 4) || !holdsOrWarns(keyValues, values, 5))
-                 return nullptr;
-             return self->createAnimation(id, property, keyCount, keyTimes.get(), keyValues.get(), type);
+             return self->createAnimation(id, property, keyCount, checkedArray(keyTimes, keyCount, 4),
+                                          checkedArray(keyValues, values, 5), type);
          },
          [](T* self, const char* id, int property, unsigned int keyCount, Times keyTimes, Floats keyValues,
             Floats keyIn, Floats keyOut, Curve::InterpolationType type) -> Animation*
          {
              const size_t values = keyCount * componentsOf(self, property);
-             if (!holdsOrWarns(keyTimes, keyCount, 4) || !holdsOrWarns(keyValues, values, 5) ||
-                 !holdsOrWarns(keyIn, values, 6) || !holdsOrWarns(keyOut, values, 7))
-                 return nullptr;
-             return self->createAnimation(id, property, keyCount, keyTimes.get(), keyValues.get(), keyIn.get(),
-                                          keyOut.get(), type);
+             return self->createAnimation(id, property, keyCount, checkedArray(keyTimes, keyCount, 4),
+                                          checkedArray(keyValues, values, 5), checkedArray(keyIn, values, 6),
+                                          checkedArray(keyOut, values, 7), type);
          })
         .method("createAnimationFromTo",
                 [](T* self, const char* id, int property, Floats from, Floats to, Curve::InterpolationType type,
                    unsigned long duration) -> Animation*
                 {
                     const size_t count = componentsOf(self, property);
-                    if (!holdsOrWarns(from, count, 3) || !holdsOrWarns(to, count, 4))
-                        return nullptr;
-                    return self->createAnimationFromTo(id, property, from.get(), to.get(), type, duration);
+                    return self->createAnimationFromTo(id, property, checkedArray(from, count, 3),
+                                                       checkedArray(to, count, 4), type, duration);
                 })
         .method("createAnimationFromBy",
                 [](T* self, const char* id, int property, Floats from, Floats by, Curve::InterpolationType type,
                    unsigned long duration) -> Animation*
                 {
                     const size_t count = componentsOf(self, property);
-                    if (!holdsOrWarns(from, count, 3) || !holdsOrWarns(by, count, 4))
-                        return nullptr;
-                    return self->createAnimationFromBy(id, property, from.get(), by.get(), type, duration);
+                    return self->createAnimationFromBy(id, property, checkedArray(from, count, 3),
+                                                       checkedArray(by, count, 4), type, duration);
                 })
         .method(
             "destroyAnimation", [](T* self) { self->destroyAnimation(); },

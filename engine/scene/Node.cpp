@@ -56,6 +56,7 @@ const EnumTable& enumTable<Node::Type>()
 
 Node::Node(const char* id) : _id(id ? id : "")
 {
+    _neverStatic = true;
 }
 
 Node::~Node()
@@ -337,8 +338,7 @@ PhysicsCollisionObject* Node::setCollisionObject(PhysicsCollisionObject::Type ty
     default:
         break;
     }
-    // Whether the world matrix follows the parent depends on the collision object.
-    _dirtyBits |= NODE_DIRTY_WORLD;
+    collisionObjectChanged();
     return _collisionObject;
 }
 
@@ -378,8 +378,18 @@ PhysicsCollisionObject* Node::setCollisionObject(Properties* properties)
         _collisionObject = PhysicsVehicleWheel::create(this, properties);
     else
         TESSERA_ERROR("Unsupported collision object type '%s'.", type);
-    _dirtyBits |= NODE_DIRTY_WORLD;
+    collisionObjectChanged();
     return _collisionObject;
+}
+
+void Node::collisionObjectChanged()
+{
+    // Whether the world matrix follows the parent, and whether the node is static, depend on it.
+    _dirtyBits |= NODE_DIRTY_WORLD;
+    _neverStatic = _collisionObject == nullptr;
+    // World refreshes leave the local matrix to be rebuilt on demand, which a static node never
+    // does: it keeps the one of its parts as they are now.
+    localMatrix(false);
 }
 
 // --- state -------------------------------------------------------------------------------------
@@ -451,13 +461,19 @@ void Node::setBoundsDirty()
 void Node::clearSubtreeDirty() const
 {
     for (const Node* node = this; node && node->_subtreeDirty; node = node->_parent)
+    {
         node->_subtreeDirty = false;
+        node->_quietChanges = false;
+    }
 }
 
 void Node::countObservers(int delta)
 {
     for (Node* node = this; node; node = node->_parent)
+    {
         node->_observers += delta;
+        node->_quietChanges = node->_subtreeDirty && node->_observers == 0;
+    }
 }
 
 void Node::observersChanged(int delta)
@@ -507,7 +523,10 @@ void Node::transformChanged()
     // Without observers below, no other code ran during the walk, so what it marked is still marked.
     // Decided before the listeners hear: one of them may release this node for good.
     if (_observers == 0 && childrenDirty)
+    {
         _subtreeDirty = true;
+        _quietChanges = true;
+    }
     notifyListeners();
 }
 
@@ -516,9 +535,23 @@ void Node::markSubtreeDirty()
     if (_subtreeDirty)
         return;
     _dirtyBits |= NODE_DIRTY_ALL;
+    // Each sibling's memory is asked for while the one before it is worked on: a walk down a
+    // linked list otherwise waits for every node in turn.
     for (Node* child = _firstChild; child; child = child->_nextSibling)
+    {
+        if (child->_nextSibling)
+            __builtin_prefetch(&child->_nextSibling->_subtreeDirty, 1);
         child->markSubtreeDirty();
+    }
     _subtreeDirty = true;
+    // Only nodes without observers below are marked this way.
+    _quietChanges = _observers == 0;
+}
+
+bool Node::followsParent() const
+{
+    // A body Bullet moves has its pose in world space already.
+    return _parent && !(_collisionObject && !_collisionObject->isKinematic());
 }
 
 const Matrix& Node::getWorldMatrix() const
@@ -527,16 +560,51 @@ const Matrix& Node::getWorldMatrix() const
         return _world;
     _dirtyBits &= ~NODE_DIRTY_WORLD;
     clearSubtreeDirty();
-    if (isStatic())
+    if (isStaticNow())
         return _world;
-    // A body Bullet moves has its pose in world space already.
-    if (_parent && !(_collisionObject && !_collisionObject->isKinematic()))
-        Matrix::multiply(_parent->getWorldMatrix(), localMatrix(false), &_world);
-    else
-        _world = localMatrix(false);
-    for (Node* child = _firstChild; child; child = child->_nextSibling)
-        child->getWorldMatrix();
+    // A dirty parent refreshes its subtree first, this node's stale matrix with it (its bit is
+    // clear already); this node then computes its own from the parent's and refreshes below.
+    refreshWorld(followsParent() ? &_parent->getWorldMatrix() : nullptr);
     return _world;
+}
+
+void Node::refreshWorld(const Matrix* parentWorld) const
+{
+    // A stale local matrix is composed straight into the world matrix and its cache left stale
+    // (getMatrix rebuilds it when asked): a refresh of many nodes then writes one matrix each.
+    if (isMatrixDirty())
+    {
+        composeMatrix(_world.m);
+        if (parentWorld)
+            Matrix::multiply(*parentWorld, _world, &_world);
+    }
+    else if (parentWorld)
+    {
+        Matrix::multiply(*parentWorld, _matrix, &_world);
+    }
+    else
+    {
+        _world = _matrix;
+    }
+    // What getWorldMatrix would do for each child, with this node's matrix at hand: the chain
+    // above a child is clear of the subtree flag already, so only the child's own is cleared.
+    for (const Node* child = _firstChild; child; child = child->_nextSibling)
+    {
+        // The next sibling's parts, bits and world matrix are fetched while this child's subtree is worked on.
+        if (const Node* next = child->_nextSibling)
+        {
+            __builtin_prefetch(&next->_dirtyBits, 1);
+            __builtin_prefetch(&next->_rotation, 1);
+            __builtin_prefetch(&next->_world, 1);
+        }
+        if (!(child->_dirtyBits & NODE_DIRTY_WORLD))
+            continue;
+        child->_dirtyBits &= ~NODE_DIRTY_WORLD;
+        child->_subtreeDirty = false;
+        child->_quietChanges = false;
+        if (!child->isStaticNow())
+            child->refreshWorld(child->followsParent() ? &_world : nullptr);
+    }
 }
 
 bool Node::isStatic() const

@@ -89,6 +89,10 @@ public:
 
     // --- matrices -----------------------------------------------------------------------------
 
+    /**
+     * The world matrix; a refresh also brings every dirty node below up to date (directly, not
+     * through this virtual member of each).
+     */
     virtual const Matrix& getWorldMatrix() const;
     // The next four return one matrix shared by every node: copy it before the next call.
     const Matrix& getWorldViewMatrix() const;
@@ -223,17 +227,36 @@ private:
     /** Adds (or with a negative count takes away) observers to this node's and every ancestor's count. */
     void countObservers(int delta);
     bool canPassOver() const { return _subtreeDirty && _observers == 0; }
+    /** Whether the world matrix is the parent's times the local one (else the local one alone). */
+    bool followsParent() const;
+    /** getWorldMatrix's work once this node's bit and flag are clear and it is not static. */
+    void refreshWorld(const Matrix* parentWorld) const;
+    /** After the collision object changed: the world matrix and the static test follow it. */
+    void collisionObjectChanged();
     /** The walk of transformChanged below a node without observers: it only marks. */
     void markSubtreeDirty();
     /** The root node of the skin of this node's model, which walks of the tree visit too; or null. */
     Node* skinRootNode() const;
 
-    Scene* _scene = nullptr;
-    std::string _id;
+    // What every transform change and world-matrix refresh reads comes first, so that a walk
+    // over many nodes touches as few cache lines of each as it can.
+    Node* _parent = nullptr;
     Node* _firstChild = nullptr;
     Node* _nextSibling = nullptr;
+    PhysicsCollisionObject* _collisionObject = nullptr;
+    mutable int _dirtyBits = NODE_DIRTY_ALL;
+    // Listeners and script callbacks of this node and of every node below it.
+    int _observers = 0;
+    // Set when a walk left this node and every node below it with both dirty bits, and every
+    // node below with this flag too; cleared (here and upwards) when any of those bits is
+    // cleared or a child joins.
+    mutable bool _subtreeDirty = false;
+    bool _notifyHierarchyChanged = true;
+    mutable Matrix _world;
+
+    Scene* _scene = nullptr;
+    std::string _id;
     Node* _prevSibling = nullptr;
-    Node* _parent = nullptr;
     unsigned int _childCount = 0;
     bool _active = true;
     std::unique_ptr<std::map<std::string, std::string>> _tags;
@@ -244,17 +267,7 @@ private:
     Form* _form = nullptr;
     AudioSource* _audioSource = nullptr;
     ParticleEmitter* _particleEmitter = nullptr;
-    PhysicsCollisionObject* _collisionObject = nullptr;
     AIAgent* _agent = nullptr;
-    mutable Matrix _world;
-    mutable int _dirtyBits = NODE_DIRTY_ALL;
-    // Set when a walk left this node and every node below it with both dirty bits, and every
-    // node below with this flag too; cleared (here and upwards) when any of those bits is
-    // cleared or a child joins.
-    mutable bool _subtreeDirty = false;
-    // Listeners and script callbacks of this node and of every node below it.
-    int _observers = 0;
-    bool _notifyHierarchyChanged = true;
     mutable BoundingSphere _bounds;
 };
 

@@ -116,10 +116,10 @@ bool Transform::queueForResume()
 void Transform::dirty(unsigned char bits)
 {
     _matrixDirtyBits |= bits;
-    if (suspendCount <= 0)
-        transformChanged();
-    else
+    if (suspendCount > 0)
         queueForResume();
+    else if (!_quietChanges)
+        transformChanged();
 }
 
 const Matrix& Transform::getMatrix() const
@@ -127,53 +127,7 @@ const Matrix& Transform::getMatrix() const
     const unsigned char changed = DIRTY_TRANSLATION | DIRTY_SCALE | DIRTY_ROTATION;
     if (!(_matrixDirtyBits & changed))
         return _matrix;
-    return localMatrix(isStatic());
-}
-
-const Matrix& Transform::localMatrix(bool isStatic) const
-{
-    const unsigned char changed = DIRTY_TRANSLATION | DIRTY_SCALE | DIRTY_ROTATION;
-    if (!(_matrixDirtyBits & changed))
-        return _matrix;
-
-    // A changed part always rebuilds the whole translation x rotation x scale (an identity part
-    // contributes nothing), so the product is written out term by term: the rotation's columns
-    // scaled, the translation beside them.
-    if (!isStatic)
-    {
-        const Quaternion& q = _rotation;
-        const float x2 = q.x + q.x;
-        const float y2 = q.y + q.y;
-        const float z2 = q.z + q.z;
-        const float xx2 = q.x * x2;
-        const float yy2 = q.y * y2;
-        const float zz2 = q.z * z2;
-        const float xy2 = q.x * y2;
-        const float xz2 = q.x * z2;
-        const float yz2 = q.y * z2;
-        const float wx2 = q.w * x2;
-        const float wy2 = q.w * y2;
-        const float wz2 = q.w * z2;
-        float* m = _matrix.m;
-        m[0] = (1.0f - yy2 - zz2) * _scale.x;
-        m[1] = (xy2 + wz2) * _scale.x;
-        m[2] = (xz2 - wy2) * _scale.x;
-        m[3] = 0.0f;
-        m[4] = (xy2 - wz2) * _scale.y;
-        m[5] = (1.0f - xx2 - zz2) * _scale.y;
-        m[6] = (yz2 + wx2) * _scale.y;
-        m[7] = 0.0f;
-        m[8] = (xz2 + wy2) * _scale.z;
-        m[9] = (yz2 - wx2) * _scale.z;
-        m[10] = (1.0f - xx2 - yy2) * _scale.z;
-        m[11] = 0.0f;
-        m[12] = _translation.x;
-        m[13] = _translation.y;
-        m[14] = _translation.z;
-        m[15] = 1.0f;
-    }
-    _matrixDirtyBits &= static_cast<unsigned char>(~changed);
-    return _matrix;
+    return localMatrix(isStaticNow());
 }
 
 Vector3 Transform::getForwardVector() const
@@ -247,7 +201,7 @@ void Transform::scale(float scale)
 
 void Transform::scale(float sx, float sy, float sz)
 {
-    if (isStatic())
+    if (isStaticNow())
         return;
     _scale.x *= sx;
     _scale.y *= sy;
@@ -282,7 +236,7 @@ void Transform::setScale(float scale)
 
 void Transform::setScale(float sx, float sy, float sz)
 {
-    if (isStatic())
+    if (isStaticNow())
         return;
     _scale.set(sx, sy, sz);
     dirty(DIRTY_SCALE);
@@ -326,7 +280,7 @@ void Transform::rotate(float qx, float qy, float qz, float qw)
 
 void Transform::rotate(const Quaternion& rotation)
 {
-    if (isStatic())
+    if (isStaticNow())
         return;
     _rotation.multiply(rotation);
     dirty(DIRTY_ROTATION);
@@ -334,7 +288,7 @@ void Transform::rotate(const Quaternion& rotation)
 
 void Transform::rotate(const Vector3& axis, float angle)
 {
-    if (isStatic())
+    if (isStaticNow())
         return;
     _rotation.multiply(axisAngle(axis, angle));
     _rotation.normalize();
@@ -365,7 +319,7 @@ void Transform::rotateZ(float angle)
 
 void Transform::setRotation(const Quaternion& rotation)
 {
-    if (isStatic())
+    if (isStaticNow())
         return;
     _rotation = rotation;
     dirty(DIRTY_ROTATION);
@@ -397,7 +351,7 @@ void Transform::setTranslation(const Vector3& translation)
 
 void Transform::setTranslation(float tx, float ty, float tz)
 {
-    if (isStatic())
+    if (isStaticNow())
         return;
     _translation.set(tx, ty, tz);
     dirty(DIRTY_TRANSLATION);
@@ -420,7 +374,7 @@ void Transform::setTranslationZ(float tz)
 
 void Transform::translate(float tx, float ty, float tz)
 {
-    if (isStatic())
+    if (isStaticNow())
         return;
     _translation.x += tx;
     _translation.y += ty;
@@ -450,28 +404,28 @@ void Transform::translateZ(float tz)
 
 void Transform::translateLeft(float amount)
 {
-    if (isStatic())
+    if (isStaticNow())
         return;
     translate(getLeftVector().normalize() * amount);
 }
 
 void Transform::translateUp(float amount)
 {
-    if (isStatic())
+    if (isStaticNow())
         return;
     translate(getUpVector().normalize() * amount);
 }
 
 void Transform::translateForward(float amount)
 {
-    if (isStatic())
+    if (isStaticNow())
         return;
     translate(getForwardVector().normalize() * amount);
 }
 
 void Transform::translateSmooth(const Vector3& target, float elapsedTime, float responseTime)
 {
-    if (isStatic() || elapsedTime <= 0.0f)
+    if (isStaticNow() || elapsedTime <= 0.0f)
         return;
     _translation += (target - _translation) * (elapsedTime / (elapsedTime + responseTime));
     dirty(DIRTY_TRANSLATION);
@@ -481,7 +435,7 @@ void Transform::translateSmooth(const Vector3& target, float elapsedTime, float 
 
 void Transform::set(const Vector3& scale, const Quaternion& rotation, const Vector3& translation)
 {
-    if (isStatic())
+    if (isStaticNow())
         return;
     _scale = scale;
     _rotation = rotation;
@@ -764,7 +718,7 @@ void Transform::setAnimationPropertyValue(int propertyId, AnimationValue* value,
 
 void Transform::applyAnimationValueRotation(AnimationValue* value, unsigned int index, float blendWeight)
 {
-    if (isStatic())
+    if (isStaticNow())
         return;
     const Quaternion target(value->getFloat(index), value->getFloat(index + 1), value->getFloat(index + 2),
                             value->getFloat(index + 3));

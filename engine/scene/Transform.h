@@ -168,8 +168,20 @@ protected:
     void dirty(unsigned char bits);
 
     /** getMatrix for a caller that has asked isStatic() already. */
-    const Matrix& localMatrix(bool isStatic) const;
+    const Matrix& localMatrix(bool isStatic) const
+    {
+        if (_matrixDirtyBits & (DIRTY_TRANSLATION | DIRTY_SCALE | DIRTY_ROTATION))
+            rebuildMatrix(isStatic);
+        return _matrix;
+    }
     bool isDirty(unsigned char bits) const { return (_matrixDirtyBits & bits) == bits; }
+    bool isMatrixDirty() const { return (_matrixDirtyBits & (DIRTY_TRANSLATION | DIRTY_SCALE | DIRTY_ROTATION)) != 0; }
+
+    /** The local matrix of the current parts into 16 floats, column-major; the cache is left alone. */
+    void composeMatrix(float* m) const;
+
+    /** isStatic(), without the call for a transform that has said it cannot be static now. */
+    bool isStaticNow() const { return !_neverStatic && isStatic(); }
 
     /** Tells listeners (and, for nodes, children) that the transform changed. */
     virtual void transformChanged();
@@ -193,18 +205,74 @@ protected:
      */
     static bool isResumingTransformChanged();
 
-    Vector3 _scale{1.0f, 1.0f, 1.0f};
-    Quaternion _rotation;
-    Vector3 _translation;
     mutable Matrix _matrix;
-    mutable unsigned char _matrixDirtyBits = 0;
     std::unique_ptr<std::vector<TransformListener>> _listeners;
+    // What every change and every world refresh reads comes last, next to what a node adds
+    // (its links, bits and world matrix), so that walks over many nodes touch few cache lines.
+    Vector3 _scale{1.0f, 1.0f, 1.0f};
+    Vector3 _translation;
+    Quaternion _rotation;
+    mutable unsigned char _matrixDirtyBits = 0;
+    /**
+     * Set by a subclass while telling this transform of a change would reach nobody and change
+     * nothing (a node whose subtree is dirty throughout and unobserved): dirty() then skips the
+     * call. Cleared by it as soon as either stops being true.
+     */
+    mutable bool _quietChanges = false;
+    /** Set by a subclass while its isStatic() answers false whatever happens (a node without a collision object). */
+    bool _neverStatic = false;
 
 private:
     Transform& operator=(const Transform&) = delete;
 
+    /** The local matrix from the parts, translation x rotation x scale; clears the three change bits. */
+    void rebuildMatrix(bool isStatic) const;
     void applyAnimationValueRotation(AnimationValue* value, unsigned int index, float blendWeight);
     static Quaternion axisAngle(const Vector3& axis, float angle);
 };
+
+// Inline: every refresh of a world matrix below a change composes the local matrix first.
+inline void Transform::composeMatrix(float* m) const
+{
+    // Translation x rotation x scale written out term by term (an identity part contributes
+    // nothing): the rotation's columns scaled, the translation beside them.
+    const Quaternion& q = _rotation;
+    const float x2 = q.x + q.x;
+    const float y2 = q.y + q.y;
+    const float z2 = q.z + q.z;
+    const float xx2 = q.x * x2;
+    const float yy2 = q.y * y2;
+    const float zz2 = q.z * z2;
+    const float xy2 = q.x * y2;
+    const float xz2 = q.x * z2;
+    const float yz2 = q.y * z2;
+    const float wx2 = q.w * x2;
+    const float wy2 = q.w * y2;
+    const float wz2 = q.w * z2;
+    m[0] = (1.0f - yy2 - zz2) * _scale.x;
+    m[1] = (xy2 + wz2) * _scale.x;
+    m[2] = (xz2 - wy2) * _scale.x;
+    m[3] = 0.0f;
+    m[4] = (xy2 - wz2) * _scale.y;
+    m[5] = (1.0f - xx2 - zz2) * _scale.y;
+    m[6] = (yz2 + wx2) * _scale.y;
+    m[7] = 0.0f;
+    m[8] = (xz2 + wy2) * _scale.z;
+    m[9] = (yz2 - wx2) * _scale.z;
+    m[10] = (1.0f - xx2 - yy2) * _scale.z;
+    m[11] = 0.0f;
+    m[12] = _translation.x;
+    m[13] = _translation.y;
+    m[14] = _translation.z;
+    m[15] = 1.0f;
+}
+
+inline void Transform::rebuildMatrix(bool isStatic) const
+{
+    // A static transform keeps its matrix; the bits clear all the same.
+    if (!isStatic)
+        composeMatrix(_matrix.m);
+    _matrixDirtyBits &= static_cast<unsigned char>(~(DIRTY_TRANSLATION | DIRTY_SCALE | DIRTY_ROTATION));
+}
 
 } // namespace tessera

@@ -12,7 +12,7 @@
  *     ClassBinding<Curve>(L, "Curve")                 // a Ref: its base and members come along
  *         .method("getPointCount", &Curve::getPointCount)
  *         .method("evaluate", [](Curve* self, float time, LuaArray<float> out) {
- *             self->evaluate(time, out.get());
+ *             self->evaluate(time, checkedArray(out, self->getComponentCount(), 2));
  *         })
  *         .staticMethod("create", [](unsigned count, unsigned components) {
  *             return owned(Curve::create(count, components));   // the script owns it
@@ -32,7 +32,9 @@
  * - Parameters: numbers, booleans, `const char*` (nil gives null), `std::string`,
  *   enumerations, bound classes by pointer (nil allowed), reference or value (nil refused),
  *   and `LuaArray<T>` for C arrays (a Lua table copied into an owned array, or a light
- *   userdata used as it is; for value classes, a table of objects or one object). A table
+ *   userdata used as it is; for value classes, a table of objects or one object), read through
+ *   `checkedArray(array, count, parameter)` with the count the engine reads or writes: a
+ *   shorter array is the script's error naming the parameter. A table
  *   passed for a pointer to a value class (vectors, matrices ...) arrives as an owned array of
  *   copies. Such a pointer refuses nil and empty tables, as the engine reads or writes through
  *   it (an output vector); `Nullable<T>` takes nil where null means something. An object the
@@ -46,6 +48,7 @@
 #include "foundation/Ref.h"
 #include "script/ScriptUtil.h"
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -92,6 +95,8 @@ public:
 
     T* get() const { return _pointer; }
     size_t size() const { return _storage ? _storage->size() : _known; }
+    /** No array at all: nil (for arrays of objects) or a null light userdata; not an empty table. */
+    bool isNull() const { return !_pointer && !_storage; }
 
     /**
      * Whether `count` elements may be read or written. A table's copy knows its length, and so
@@ -112,6 +117,42 @@ private:
     size_t _known = 0;
     std::shared_ptr<std::vector<T>> _storage;
 };
+
+namespace binding
+{
+
+/**
+ * A bound function's refusal of arguments that only it can check (an array against the count
+ * the engine will read); the binding layer raises the message as the script's error.
+ */
+struct ArgumentError
+{
+    std::string message;
+};
+
+} // namespace binding
+
+/**
+ * The elements of an array that the engine reads or writes `count` of, checked first. A table's
+ * copy (an empty table too) or a single object must hold all of them; a light userdata is the
+ * script's C side's promise, taken unless null. Anything short is the script's error naming the
+ * parameter (`parameter`, counted as the script sees it). With `nullable`, no array at all (a
+ * null light userdata, or nil for arrays of objects) passes as null, for engine calls that leave
+ * a null array alone; a short table never does.
+ */
+template <class T>
+T* checkedArray(const LuaArray<T>& array, size_t count, int parameter, bool nullable = false)
+{
+    if (array.holds(count) || (nullable && array.isNull()))
+        return array.get();
+    char message[128];
+    if (array.isNull())
+        std::snprintf(message, sizeof(message), "Parameter %d is null where %zu values are needed.", parameter, count);
+    else
+        std::snprintf(message, sizeof(message), "Parameter %d holds %zu values where %zu are needed.", parameter,
+                      array.size(), count);
+    throw binding::ArgumentError{message};
+}
 
 /**
  * A pointer parameter of a plain value class that may be nil. Without it, nil (or an empty
@@ -562,15 +603,24 @@ int invoke(lua_State* L, const F& f, ScriptUtil::CallError& error, int skipped, 
         (std::get<I>(args).load(L, static_cast<int>(I) + 1, static_cast<int>(I) + 1 - skipped, error) && ...);
     if (!loaded)
         return -1;
-    if constexpr (std::is_void_v<R>)
+    // Caught here, inside C++ frames only: the error is raised once the arguments are destroyed.
+    try
     {
-        std::invoke(f, std::get<I>(args).get()...);
-        return 0;
+        if constexpr (std::is_void_v<R>)
+        {
+            std::invoke(f, std::get<I>(args).get()...);
+            return 0;
+        }
+        else
+        {
+            pushResult<R>(L, std::invoke(f, std::get<I>(args).get()...));
+            return 1;
+        }
     }
-    else
+    catch (const ArgumentError& refused)
     {
-        pushResult<R>(L, std::invoke(f, std::get<I>(args).get()...));
-        return 1;
+        ScriptUtil::fail(L, error, "%s", refused.message.c_str());
+        return -1;
     }
 }
 

@@ -61,10 +61,12 @@ TEST_F(TextBindingGLTest, ScriptsDrawSpritesThroughTheirBatch)
     EXPECT_EQ(global("sb:getStateBlock():getRefCount()"), "1");
     EXPECT_EQ(run("quad = {} for i = 1, 36 do quad[i] = 0 end "
                   "SpriteBatch.fillQuadVertices(1, 2, 3, 4, 0, 0, 1, 1, Vector4.new(1, 1, 1, 1), quad) "
-                  "b:add(quad, 4, {0, 1, 2, 3}, 4) "
-                  "b:add({1, 2}, 4) "
-                  "sb:finish()"),
+                  "b:add(quad, 4, {0, 1, 2, 3}, 4)"),
               "");
+    // A table shorter than the vertices the batch would read is the script's error.
+    EXPECT_EQ(run("b:add({1, 2}, 4)"), "Parameter 1 holds 2 values where 36 are needed.");
+    EXPECT_EQ(run("b:add(quad, 4, {0, 1}, 4)"), "Parameter 3 holds 2 values where 4 are needed.");
+    EXPECT_EQ(run("sb:finish()"), "");
     EXPECT_EQ(global("sb:isStarted()"), "false");
     EXPECT_EQ(run("sb = nil b = nil collectgarbage()"), "");
 }

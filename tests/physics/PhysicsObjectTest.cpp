@@ -50,6 +50,14 @@ TEST_F(PhysicsTest, RigidBodyTakesItsParameters)
     EXPECT_TRUE(body(ground)->isStatic());
     EXPECT_TRUE(ground->isStatic());
     EXPECT_FLOAT_EQ(body(ground)->getBody()->getInvMass(), 0.0f);
+
+    // A static node's local matrix is never rebuilt again: it is the one of its parts when the body came.
+    Node* raised = box(Vector3(1, 2, 3), Vector3(1, 1, 1), 0.0f);
+    ASSERT_TRUE(raised->isStatic());
+    EXPECT_EQ(raised->getMatrix().m[12], 1.0f);
+    EXPECT_EQ(raised->getMatrix().m[13], 2.0f);
+    EXPECT_EQ(raised->getMatrix().m[14], 3.0f);
+    EXPECT_EQ(raised->getTranslationWorld(), Vector3(1, 2, 3));
 }
 
 TEST_F(PhysicsTest, ForcesBelowTheThresholdAreDroppedWithoutWaking)

@@ -246,6 +246,69 @@ TEST(Node, ChangesStillReachWhatJoinsBelowAnAlreadyDirtyChild)
     EXPECT_EQ(suspendedListener.calls, 1);
 }
 
+// Once a walk left a subtree dirty throughout with nobody listening, further changes there are
+// not walked at all; a listener that arrives at the changed node or below it must still hear.
+TEST(Node, ChangesPassedOverStillReachAListenerThatArrivesLater)
+{
+    CountingListener listener;
+    NodePtr root("root"), leaf("leaf");
+    root->addChild(leaf);
+    root->translateX(1);
+    root->translateX(1); // passed over
+    leaf->translateX(1); // passed over
+
+    root->addListener(&listener);
+    root->translateX(1);
+    EXPECT_EQ(listener.calls, 1) << "a listener on the changed node itself";
+    root->removeListener(&listener);
+    root->translateX(1); // passed over again
+
+    leaf->addListener(&listener);
+    root->translateX(1);
+    EXPECT_EQ(listener.calls, 2) << "a listener below it";
+    leaf->translateX(1);
+    EXPECT_EQ(listener.calls, 3);
+    EXPECT_EQ(leaf->getTranslationWorld(), Vector3(7, 0, 0));
+    leaf->removeListener(&listener);
+}
+
+// A refresh composes stale local matrices straight into the world matrices; each world matrix
+// is still the parent's times the local one, whichever node the refresh starts from.
+TEST(Node, RefreshedWorldMatricesAreTheParentsTimesTheLocalOnes)
+{
+    NodePtr root("root"), middle("middle"), leaf("leaf"), sibling("sibling");
+    root->addChild(middle);
+    middle->addChild(leaf);
+    middle->addChild(sibling);
+    root->set(Vector3(2, 2, 2), Quaternion(Vector3(0, 1, 0), 0.5f), Vector3(1, 2, 3));
+    middle->set(Vector3(1, 3, 1), Quaternion(Vector3(1, 0, 0), 0.25f), Vector3(0, 1, 0));
+    leaf->setTranslation(4, 0, 0);
+    sibling->setRotation(Vector3(0, 0, 1), 1.0f);
+
+    auto expectWorld = [](Node* node)
+    {
+        Matrix expected = node->getMatrix();
+        if (Node* parent = node->getParent())
+            Matrix::multiply(parent->getWorldMatrix(), node->getMatrix(), &expected);
+        const Matrix& world = node->getWorldMatrix();
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(world.m[i], expected.m[i], 1e-5f) << node->getId() << " element " << i;
+    };
+    // From the deepest node first: its stale parents refresh the subtree, itself included.
+    expectWorld(leaf);
+    expectWorld(sibling);
+    expectWorld(middle);
+    expectWorld(root);
+
+    root->rotateY(0.3f);
+    middle->scaleX(2.0f);
+    sibling->translateZ(1.0f);
+    expectWorld(root);
+    expectWorld(sibling);
+    expectWorld(leaf);
+    EXPECT_EQ(leaf->getMatrix().m[12], 4.0f);
+}
+
 TEST(Node, DestroyedNodeDetachesItsCamera)
 {
     Camera* camera = Camera::createPerspective(60, 1, 1, 10);

@@ -200,21 +200,27 @@ TEST_F(SceneBindingTest, ClipsPlayedFromScriptsTellScriptListeners)
     EXPECT_EQ(global("clip:isPlaying()"), "false");
 }
 
-TEST_F(SceneBindingTest, ShortKeyArraysCreateNoAnimation)
+TEST_F(SceneBindingTest, ShortKeyArraysAreScriptErrorsAndCreateNoAnimation)
 {
     ASSERT_EQ(run("mover = Node.create('mover')"), "");
-    const char* const calls[] = {
-        "mover:createAnimation('a', 9, 3, {0, 100}, {0,0,0, 1,1,1, 2,2,2}, 'LINEAR')",
-        "mover:createAnimation('a', 9, 2, {0, 100}, {0,0,0, 1,1}, 'LINEAR')",
-        "mover:createAnimationFromTo('a', 9, {0, 0, 0}, {1}, 'LINEAR', 100)",
-        "mover:createAnimationFromBy('a', 9, {0}, {1, 1, 1}, 'LINEAR', 100)",
-    };
-    for (const char* call : calls)
+    struct Call
     {
-        clearWarnings();
-        EXPECT_EQ(global(call), "nil") << call;
-        EXPECT_NE(warnings().find("values where"), std::string::npos) << call;
-    }
+        const char* snippet;
+        const char* error;
+    };
+    const Call calls[] = {
+        {"mover:createAnimation('a', 9, 3, {0, 100}, {0,0,0, 1,1,1, 2,2,2}, 'LINEAR')",
+         "Parameter 4 holds 2 values where 3 are needed."},
+        {"mover:createAnimation('a', 9, 2, {0, 100}, {0,0,0, 1,1}, 'LINEAR')",
+         "Parameter 5 holds 5 values where 6 are needed."},
+        {"mover:createAnimationFromTo('a', 9, {0, 0, 0}, {1}, 'LINEAR', 100)",
+         "Parameter 4 holds 1 values where 3 are needed."},
+        {"mover:createAnimationFromBy('a', 9, {0}, {1, 1, 1}, 'LINEAR', 100)",
+         "Parameter 3 holds 1 values where 3 are needed."},
+    };
+    for (const Call& call : calls)
+        EXPECT_EQ(run(call.snippet), call.error) << call.snippet;
+    EXPECT_EQ(global("mover:getAnimation()"), "nil");
     EXPECT_EQ(global("mover:createAnimation('a', 9, 2, {0, 100}, {0,0,0, 1,1,1}, 'LINEAR'):getDuration()"), "100");
 }
 

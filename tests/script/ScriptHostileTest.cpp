@@ -56,12 +56,6 @@ TEST_F(ScriptHostileTest, CountsAndArraysFromScriptsStayInBounds)
          "clip:getActiveDuration()", "0", ""},
         {"clip:setLoopBlendTime(100) clip:setRepeatCount(1/0)", "clip:getActiveDuration() > 1e18", "true", ""},
         {"clip:setRepeatCount(0/0)", "clip:getActiveDuration()", "0", ""},
-        // Arrays shorter than the values the engine reads or writes.
-        {"c = Curve.create(2, 3) ok = c:setPoint(0, 0, {1}, 'LINEAR')", "ok", "false", "An array of 1 floats"},
-        {"ok = c:setTangent(0, 'LINEAR', {1, 2}, {1, 2, 3})", "ok", "false", "An array of 2 floats"},
-        {"c:evaluate(0.5, {})", "c:getPointCount()", "2", ""},
-        {"c:evaluate(0.5, {0})", "c:getPointCount()", "2", "An array of 1 floats"},
-        {"MathUtil.smooth({}, 1, 16, 100)", "1", "1", ""},
     };
     for (const Case& c : cases)
     {
@@ -74,27 +68,53 @@ TEST_F(ScriptHostileTest, CountsAndArraysFromScriptsStayInBounds)
     run("n = nil c = nil clip = nil v = nil collectgarbage()");
 }
 
-TEST_F(ScriptHostileTest, ShortArraysAreRefusedNotOverrun)
+// An array shorter than the count the engine reads or writes through it (an empty table too)
+// is the script's error naming the parameter; the engine never sees it.
+TEST_F(ScriptHostileTest, ShortArraysAreScriptErrorsNotOverrun)
 {
+    ASSERT_EQ(run("c = Curve.create(2, 3) v = AnimationValue.new(4) n = Node.create('n')"), "");
     struct Case
     {
         const char* snippet;
-        const char* warning;
+        const char* error;
     };
     const Case cases[] = {
-        {"v = AnimationValue.new(4) v:setFloats(0, {1, 2}, 4)", "An array of 2 floats where 4 are needed."},
-        {"v:getFloats(0, {1}, 3)", "An array of 1 floats where 3 are needed."},
-        {"v:getFloats(0, {}, 2)", "An array of 0 floats where 2 are needed."},
+        {"c:setPoint(0, 0, {1}, 'LINEAR')", "Parameter 3 holds 1 values where 3 are needed."},
+        {"c:setPoint(1, 1, {}, 'LINEAR')", "Parameter 3 holds 0 values where 3 are needed."},
+        {"c:setTangent(0, 'LINEAR', {1, 2}, {1, 2, 3})", "Parameter 3 holds 2 values where 3 are needed."},
+        {"c:setTangent(0, 'LINEAR', {1, 2, 3}, {1})", "Parameter 4 holds 1 values where 3 are needed."},
+        {"c:evaluate(0.5, {})", "Parameter 2 holds 0 values where 3 are needed."},
+        {"c:evaluate(0.5, {0})", "Parameter 2 holds 1 values where 3 are needed."},
+        {"MathUtil.smooth({}, 1, 16, 100)", "Parameter 1 holds 0 values where 1 are needed."},
+        {"MathUtil.smooth({}, 1, 16, 100, 50)", "Parameter 1 holds 0 values where 1 are needed."},
+        {"v:setFloats(0, {1, 2}, 4)", "Parameter 2 holds 2 values where 4 are needed."},
+        {"v:getFloats(0, {1}, 3)", "Parameter 2 holds 1 values where 3 are needed."},
+        {"v:getFloats(0, {}, 2)", "Parameter 2 holds 0 values where 2 are needed."},
+        {"v:setFloats(0, {1}, 4000000000)", "Parameter 2 holds 1 values where 4000000000 are needed."},
+        {"n:createAnimation('a', 9, 3, {0, 100}, {0,0,0, 1,1,1, 2,2,2}, 'LINEAR')",
+         "Parameter 4 holds 2 values where 3 are needed."},
+        {"n:createAnimation('a', 9, 2, {0, 100}, {0,0,0, 1,1,1}, {0,0,0, 0,0,0}, {0}, 'BEZIER')",
+         "Parameter 7 holds 1 values where 6 are needed."},
+        {"n:createAnimationFromTo('a', 9, {0, 0, 0}, {1}, 'LINEAR', 100)",
+         "Parameter 4 holds 1 values where 3 are needed."},
+        {"n:createAnimationFromBy('a', 9, {0}, {1, 1, 1}, 'LINEAR', 100)",
+         "Parameter 3 holds 1 values where 3 are needed."},
+        {"SpriteBatch.fillQuadVertices(0, 0, 1, 1, 0, 0, 1, 1, Vector4.new(), {1, 2})",
+         "Parameter 10 holds 2 values where 36 are needed."},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.snippet);
-        clearWarnings();
-        EXPECT_EQ(run(c.snippet), "");
-        EXPECT_NE(warnings().find(c.warning), std::string::npos) << warnings();
+        EXPECT_EQ(run(c.snippet), c.error);
     }
-    EXPECT_EQ(run("v:setFloats(0, {1, 2, 3, 4}, 4)"), "");
+    // Whole arrays pass, and the refused calls changed nothing.
+    EXPECT_EQ(global("n:getAnimation()"), "nil");
+    EXPECT_EQ(run("v:setFloats(0, {1, 2, 3, 4}, 4) c:setPoint(0, 0, {1, 2, 3}, 'LINEAR') "
+                  "c:setPoint(1, 1, {3, 4, 5}, 'LINEAR') out = {0, 0, 0} x = {0} MathUtil.smooth(x, 1, 16, 0)"),
+              "");
     EXPECT_EQ(global("v:getFloat(3)"), "4");
+    EXPECT_EQ(global("c:getPointCount()"), "2");
+    run("n = nil c = nil v = nil collectgarbage()");
 }
 
 // nil (or an empty table) where the engine needs an object is the script's error, named by the
