@@ -12,8 +12,8 @@
 set -u
 game=$1
 root=$2
-pictures=${3:-.}
-mkdir -p "$pictures"
+mkdir -p "${3:-.}"
+pictures=$(cd "${3:-.}" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null' EXIT
 
@@ -41,6 +41,10 @@ started=$(date +%s)
 fail() {
   echo "FAIL: $* (after $(($(date +%s) - started)) s; the last picture is $pictures/last.png)" >&2
   [ -f "$work/shot.png" ] && cp "$work/shot.png" "$pictures/last.png"
+  if [ -s "$work/stderr.txt" ]; then
+    echo "The game's last words:" >&2
+    tail -n 20 "$work/stderr.txt" >&2
+  fi
   exit 1
 }
 
