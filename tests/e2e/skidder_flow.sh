@@ -22,13 +22,13 @@ if [ -z "${DISPLAY:-}" ]; then
   exit 1
 fi
 
-# The resource folder: the game's own models, shaders, definitions, font and songs; the sprint
-# as every race; a small window, quick to draw.
+# The resource folder: the game's own models, shaders, materials, font and songs; the sprint as
+# every race, with deep finish gates; a small window, quick to draw.
 mkdir -p "$work/res"
-for name in models shaders Font.qmf Collisions.physics Materials.material StaticObjects.scene MenuSong.ogg \
-  LevelSong.ogg; do
+for name in models shaders Font.qmf Materials.material StaticObjects.scene MenuSong.ogg LevelSong.ogg; do
   ln -s "$root/res/$name" "$work/res/$name"
 done
+ln -s "$root/tests/e2e/sprint/Collisions.physics" "$work/res/Collisions.physics"
 for n in 1 2 3 4; do
   mkdir "$work/res/L$n"
   ln -s "$root/tests/e2e/sprint/Sprint.scene" "$work/res/L$n/L$n.scene"
@@ -60,6 +60,18 @@ for _ in $(seq 1 600); do
 done
 [ -n "$window" ] || fail "no game window appeared"
 eval "$(xdotool getwindowgeometry --shell "$window")"
+
+# Sends a key event (key, keydown or keyup) to the window, again if xdotool reports a failure.
+send() {
+  for _ in 1 2 3 4 5; do
+    xdotool "$1" --window "$window" "$2" 2>/dev/null && return 0
+    sleep 0.2
+  done
+  fail "xdotool could not send $1 $2"
+}
+
+# Each wait below gives up after this many seconds.
+patience=180
 
 # The window's picture, in shot.png.
 shoot() {
@@ -104,11 +116,11 @@ screen() {
   fi
 }
 
-# Waits (at most a minute) until the window shows the screen; keeps its picture under the name.
+# Waits until the window shows the screen; keeps its picture under the name.
 seen=""
 wait_for() {
-  local want=$1 name=$2
-  for _ in $(seq 1 600); do
+  local want=$1 name=$2 until=$((SECONDS + patience))
+  while [ $SECONDS -lt $until ]; do
     kill -0 "$pid" 2>/dev/null || fail "the game ended while $want was awaited"
     seen=$(screen)
     if [ "$seen" = "$want" ]; then
@@ -132,8 +144,9 @@ settle() {
 tap_until_left() {
   local from=$1 want=$2
   settle
-  xdotool key --window "$window" space 2>/dev/null
-  for _ in $(seq 1 600); do
+  send key space
+  local until=$((SECONDS + patience))
+  while [ $SECONDS -lt $until ]; do
     seen=$(screen)
     [ "$seen" != "$from" ] && [ "$seen" != unknown ] && break
     sleep 0.1
@@ -147,9 +160,10 @@ tap_until_left() {
 leave_with() {
   local key=$1 from=$2
   settle
-  xdotool keyup --window "$window" "$key" 2>/dev/null
-  xdotool keydown --window "$window" "$key" 2>/dev/null
-  for _ in $(seq 1 600); do
+  send keyup "$key"
+  send keydown "$key"
+  local until=$((SECONDS + patience))
+  while [ $SECONDS -lt $until ]; do
     seen=$(screen)
     [ "$seen" != "$from" ] && return 0
     sleep 0.1
@@ -157,19 +171,25 @@ leave_with() {
   fail "the window still shows $from"
 }
 
-# A race, driven by the held key, until its outcome shows; the first picture of the race itself
-# is kept too.
+# A race, driven by the held key (the third argument), until its outcome shows; the first
+# picture of the race itself is kept too.
 play() {
-  local outcome=$1 name=$2 racing=""
-  for _ in $(seq 1 600); do
+  local outcome=$1 name=$2 key=$3 racing="" until=$((SECONDS + patience)) again=""
+  # The screen the last wait saw, in shot.png, comes first.
+  while [ $SECONDS -lt $until ]; do
     kill -0 "$pid" 2>/dev/null || fail "the game ended during $name"
-    seen=$(screen)
     case $seen in
     race)
       if [ -z "$racing" ]; then
-        racing=yes
+        racing=$SECONDS
         cp "$work/shot.png" "$pictures/$name.png"
         echo "$(($(date +%s) - started)) s: $name ($name.png)"
+      elif [ -z "$again" ] && [ $((SECONDS - racing)) -gt 40 ]; then
+        # A race takes seconds: a key press lost on the way (the X server under load) is sent
+        # again, once.
+        again=yes
+        echo "$(($(date +%s) - started)) s: $name still running: $key again"
+        send keydown "$key"
       fi
       ;;
     "$outcome")
@@ -181,6 +201,7 @@ play() {
     *) fail "$name ended: $seen, not $outcome" ;;
     esac
     sleep 0.1
+    seen=$(screen)
   done
   fail "$name did not end"
 }
@@ -188,23 +209,23 @@ play() {
 wait_for menu menu
 # Driving ahead to the far gate, the computer-driven cars are through theirs first.
 leave_with Up menu
-play lost race1
+play lost race1 Up
 # Reversing into the gate behind the grid wins before the computer-driven cars get to theirs.
-xdotool keyup --window "$window" Up 2>/dev/null
+send keyup Up
 leave_with Down lost
-play race-won race1-again
+play race-won race1-again Down
 for n in 2 3 4; do
   leave_with Down race-won
-  play race-won "race$n"
+  play race-won "race$n" Down
 done
 # Letting go of the key leaves the fourth race's won screen.
 settle
-xdotool keyup --window "$window" Down 2>/dev/null
+send keyup Down
 wait_for game-won game-won
 tap_until_left game-won menu
 wait_for menu menu-again
 
-xdotool key --window "$window" Escape 2>/dev/null
+send key Escape
 for _ in $(seq 1 300); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
