@@ -244,7 +244,11 @@ Bot::Steering Bot::steer(const SteeringInput& in)
         const float segment = (points[static_cast<size_t>(k + 1)] - target).length();
         const double s2 =
             std::atan2(static_cast<double>(p.y * t.x - p.x * t.y), static_cast<double>(p.x * t.x + p.y * t.y));
-        out.turn = static_cast<float>(s2 * m * 0.3 * 6 / segment * 3 * dt * 60) + out.turn;
+        const double lean = s2 * m * 0.3 * 6 / segment * 3 * dt * 60;
+        // A repeated point makes the next segment 0 long (and the corner 0 with it): the lean is
+        // then 0 / 0, which would turn the heading into NaN for good. There is no corner to lean into.
+        if (std::isfinite(lean))
+            out.turn = static_cast<float>(lean) + out.turn;
     }
 
     if (!in.reversing && 1.0f - o < 0.0f)

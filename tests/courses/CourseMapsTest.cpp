@@ -143,7 +143,7 @@ void drawCourse(const Course& course, const Race& race, const std::map<std::stri
     for (const std::vector<Vec>& line : course.lines)
         for (std::size_t i = 1; i < line.size(); ++i)
             picture.line(line[i - 1], line[i], 0.35f, 0xF4F4F0);
-    for (const Bot& bot : race.bots())
+    for (const course_test::Bot& bot : race.bots())
         for (const Vec& p : bot.path)
             picture.disc(p, 0.12f, bot.kind == 1 ? 0xE5302A : 0x1F6FE5);
     for (const Piece& piece : course.pieces)
@@ -270,7 +270,7 @@ TEST_P(CourseMapTest, BothComputerBotsDriveOnceRoundWithoutTouchingAnything)
         const std::string picture = "course_L" + std::to_string(GetParam()) + ".png";
         if (framesPerSecond == 60)
             drawCourse(_course, race, _footprints, picture);
-        for (const Bot& bot : race.bots())
+        for (const course_test::Bot& bot : race.bots())
         {
             SCOPED_TRACE(bot.kind == 1 ? "red" : "blue");
             EXPECT_GE(bot.finishTime, 0.0f) << "never reached the finish (see " << picture << ")";

@@ -1,11 +1,15 @@
 #pragma once
 
-// The race as the game plays it on a map, without the engine: the map read into tiles, and the
-// two computer-driven bots steered and moved with the game's driving model, two driving steps a
-// frame, so that a test can tell whether both get round a course, and how close they come to
-// its scenery. Contacts are measured between a circle round the bot's box and the boxes of the
-// scenery's models (the race's "Mesh" definition), turned as the map turns them.
+// The race as the game plays it on a map, without a window: the map read into tiles, and the
+// two computer-driven bots steered by the game's own steering (Bot::steer) and moved by the
+// driving step as the game takes it, two a frame, so that a test can tell whether both get round
+// a course, and how close they come to its scenery. Contacts are measured between a circle round
+// the bot's box and the boxes of the scenery's models (the race's "Mesh" definition), turned as
+// the map turns them.
 
+#include "Bot.h"
+
+#include "math/Vector2.h"
 #include "tmx/TmxMap.h"
 
 #include <algorithm>
@@ -309,58 +313,26 @@ private:
         return best;
     }
 
+    /** The game's own computer steering (Bot::steer) on the line, for this bot's state. */
     static void steer(Bot& bot, const std::vector<Vec>& points, int k, float dt)
     {
-        const int n = static_cast<int>(points.size());
-        const Vec target = points[k];
-        const Vec toTarget = target - bot.position;
-        const float dist = length(toTarget);
-        float corner = 0;
-        if (k > 0 && k < n - 1)
-        {
-            const Vec a = normalized(target - points[k - 1]);
-            const Vec b = normalized(points[k + 1] - target);
-            corner = static_cast<float>(
-                std::atan2(static_cast<double>(a.x * b.y - a.y * b.x), static_cast<double>(a.x * b.x + a.y * b.y)) *
-                57.29578);
-        }
-        const Vec t = normalized(toTarget);
-        const Vec h = length(bot.velocity) != 0 ? bot.velocity : bot.direction;
-        const double s =
-            std::atan2(static_cast<double>(h.x * t.y - h.y * t.x), static_cast<double>(h.x * t.x + h.y * t.y));
-        bot.turn = static_cast<float>(dt * s * 80);
-        const float m = std::fabs(corner) / 28;
-        const float look = bot.kind == 1 ? 15 - (bot.speed - 50) * 15 / -50 : 20 - (bot.speed - 40) * 20 / -40;
-        float o = look == 0 ? 0 : (dist - look) / (0 - look);
-        o = o * m;
-        o = static_cast<float>(o * 2.5);
-        if (dist < 10)
-        {
-            if (std::fabs(corner) > 40)
-                o = bot.speed / 5 * o;
-            else if (std::fabs(corner) > 30)
-                o = bot.speed / 20 * o;
-            else if (std::fabs(corner) > 20)
-                o = bot.speed / 30 * o;
-        }
-        bot.throttle = 1 - o;
-        if (bot.kind == 2 && k != n - 1)
-        {
-            const Vec p = normalized(Vec{} - bot.position);
-            const float seg = length(points[k + 1] - target);
-            const double s2 =
-                std::atan2(static_cast<double>(p.y * t.x - p.x * t.y), static_cast<double>(p.x * t.x + p.y * t.y));
-            bot.turn = static_cast<float>(s2 * m * 0.3 * 6 / seg * 3 * dt * 60) + bot.turn;
-        }
-        if (!bot.reversing && 1 - o < 0)
-            bot.throttle = -(1 - o);
-        if (std::fabs(bot.speed) < 0.5f && bot.throttle < 0.01f)
-            bot.throttle = 0.01f;
-        const float top = bot.kind == 1 ? 1.0f : 0.85f;
-        if (bot.throttle < -20)
-            bot.throttle = -20;
-        else if (bot.throttle > top)
-            bot.throttle = top;
+        std::vector<tessera::Vector2> line;
+        line.reserve(points.size());
+        for (const Vec& p : points)
+            line.emplace_back(p.x, p.y);
+        ::Bot::SteeringInput input;
+        input.kind = bot.kind;
+        input.position = tessera::Vector2(bot.position.x, bot.position.y);
+        input.velocity = tessera::Vector2(bot.velocity.x, bot.velocity.y);
+        input.direction = tessera::Vector2(bot.direction.x, bot.direction.y);
+        input.speed = bot.speed;
+        input.reversing = bot.reversing;
+        input.points = &line;
+        input.segmentEnd = k;
+        input.elapsedTime = dt * 1000;
+        const ::Bot::Steering steering = ::Bot::steer(input);
+        bot.throttle = steering.throttle;
+        bot.turn = steering.turn;
     }
 
     void drive(Bot& bot, float dt)

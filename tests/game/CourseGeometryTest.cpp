@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 using namespace tessera;
@@ -147,6 +148,53 @@ TEST(CourseGeometryTest, ThrottleIsClampedBelow)
     input.segmentEnd = 1;
     input.elapsedTime = 16.0f;
     EXPECT_EQ(Bot::steer(input).throttle, -20.0f);
+}
+
+TEST(CourseGeometryTest, RepeatedPointsSteerWithoutNaN)
+{
+    // Segments 0 long: after the target, before it, a track of one point twice, one of a single
+    // point three times with the bot standing on it.
+    const std::vector<Vector2> doubled = {{0, 10}, {0, 0}, {0, 0}, {10, -10}};
+    const std::vector<Vector2> twice = {{3, 3}, {3, 3}};
+    const std::vector<Vector2> thrice = {{0, 0}, {0, 0}, {0, 0}};
+    struct Case
+    {
+        const char* what;
+        Vector2 position;
+        const std::vector<Vector2>* points;
+        int segmentEnd;
+    };
+    const Case cases[] = {
+        {"the next segment is 0 long", {2, 3}, &doubled, 1},
+        {"the previous segment is 0 long", {2, 3}, &doubled, 2},
+        {"a track of one point twice", {2, 3}, &twice, 1},
+        {"standing on the only point", {0, 0}, &thrice, 1},
+    };
+    for (const Case& c : cases)
+        for (int kind : {Bot::RED, Bot::BLUE})
+            for (float speed : {0.0f, 10.0f})
+            {
+                Bot::SteeringInput input;
+                input.kind = kind;
+                input.position = c.position;
+                input.velocity = Vector2(0, -speed);
+                input.direction = Vector2(0, -1);
+                input.speed = speed;
+                input.points = c.points;
+                input.segmentEnd = c.segmentEnd;
+                input.elapsedTime = 16.0f;
+                const Bot::Steering steering = Bot::steer(input);
+                const std::string what =
+                    std::string(c.what) + (kind == Bot::RED ? ", red" : ", blue") + ", speed " + std::to_string(speed);
+                EXPECT_TRUE(std::isfinite(steering.throttle)) << what;
+                EXPECT_TRUE(std::isfinite(steering.turn)) << what;
+                // No corner where the course does not go on: blue has nothing to lean into.
+                if (kind == Bot::BLUE && c.points == &doubled && c.segmentEnd == 1)
+                {
+                    input.kind = Bot::RED;
+                    EXPECT_EQ(steering.turn, Bot::steer(input).turn) << what;
+                }
+            }
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // The game's own four races, run from the source tree: a race loads and draws (a picture of it is
-// left in the build folder as race_L1.png), and on every course both computer-driven bots reach
-// the finish while the player stands on the grid.
+// left in the build folder as race_L1.png); on every course both computer-driven bots reach the
+// finish while the player stands on the grid, and the scripted driver wins with the player's bot.
 
 #include "RaceFixture.h"
+#include "ScriptedDriver.h"
 
 #include "core/FileSystem.h"
 #include "scene/Node.h"
@@ -12,6 +13,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -98,6 +100,29 @@ protected:
         return n;
     }
 
+    /** The race on the course (1-4), reached through the flow: each race before it counts as won. */
+    LevelBase* raceOn(int course)
+    {
+        game.frame();
+        game.switchToState(MainGame::RACE);
+        for (int i = 1; i < course; ++i)
+        {
+            LevelBase::current(&game)->setDone(true);
+            game.advanceState();
+            EXPECT_EQ(game.getScreenState(), MainGame::RACE_WON);
+            game.getScreen()->setDone(true);
+            game.advanceState();
+            EXPECT_EQ(game.getScreenState(), MainGame::RACE);
+        }
+        LevelBase* level = LevelBase::current(&game);
+        EXPECT_NE(level, nullptr);
+        if (level)
+        {
+            EXPECT_EQ(level->getLevelIndex(), course - 1);
+        }
+        return level;
+    }
+
     /** How many pixels of the rows [top, bottom) are black. */
     static int black(const std::vector<std::uint32_t>& pixels, int top, int bottom)
     {
@@ -161,21 +186,8 @@ class CourseFinishGLTest : public CourseRaceGLTest, public ::testing::WithParamI
 TEST_P(CourseFinishGLTest, BothComputerBotsFinishWhileThePlayerStands)
 {
     const int course = GetParam();
-    // The flow gets there: each race left without a place for the player counts as won.
-    game.frame();
-    game.switchToState(MainGame::RACE);
-    for (int i = 1; i < course; ++i)
-    {
-        LevelBase::current(&game)->setDone(true);
-        game.advanceState();
-        ASSERT_EQ(game.getScreenState(), MainGame::RACE_WON);
-        game.getScreen()->setDone(true);
-        game.advanceState();
-        ASSERT_EQ(game.getScreenState(), MainGame::RACE);
-    }
-    LevelBase* level = LevelBase::current(&game);
-    ASSERT_NE(level, nullptr);
-    ASSERT_EQ(level->getLevelIndex(), course - 1);
+    LevelBase* level = nullptr;
+    ASSERT_NO_FATAL_FAILURE(level = raceOn(course));
 
     test::endCountdown(level, clock);
     // 30 frames a second, two driving steps each, for at most two minutes of game time.
@@ -197,6 +209,42 @@ TEST_P(CourseFinishGLTest, BothComputerBotsFinishWhileThePlayerStands)
 }
 
 INSTANTIATE_TEST_SUITE_P(Courses, CourseFinishGLTest, ::testing::Values(1, 2, 3, 4),
+                         [](const ::testing::TestParamInfo<int>& info) { return "L" + std::to_string(info.param); });
+
+class CourseDriverGLTest : public CourseRaceGLTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(CourseDriverGLTest, ScriptedDriverWinsWithThePlayersBot)
+{
+    const int course = GetParam();
+    LevelBase* level = nullptr;
+    ASSERT_NO_FATAL_FAILURE(level = raceOn(course));
+    Bot* player = level->getPlayer();
+
+    test::endCountdown(level, clock);
+    // 30 frames a second, two driving steps each, for at most a minute of game time.
+    const float elapsed = 1000.0f / 30.0f;
+    test::ScriptedDriver driver(level);
+    int frame = 0;
+    float farthest = 0.0f;
+    for (; frame < 30 * 60 && !level->isDone(); ++frame)
+    {
+        driver.drive(elapsed);
+        test::stepRace(level, clock, elapsed);
+        farthest = std::max(farthest, level->nearestTrack(player).distance);
+    }
+    driver.releaseAll();
+    const float seconds = static_cast<float>(frame) / 30.0f;
+    EXPECT_TRUE(level->isDone()) << "the player reached the finish within a minute";
+    EXPECT_EQ(level->getPlace(player), 1) << "and first";
+    EXPECT_GT(seconds, 10.0f) << "after a real lap";
+    std::printf("course L%d: the scripted driver won after %.1f s, at most %.1f tiles off the line; red %s, blue %s\n",
+                course, seconds, farthest, level->getPlace(level->getComputerBots()[0]) ? "finished" : "racing",
+                level->getPlace(level->getComputerBots()[1]) ? "finished" : "racing");
+}
+
+INSTANTIATE_TEST_SUITE_P(Courses, CourseDriverGLTest, ::testing::Values(1, 2, 3, 4),
                          [](const ::testing::TestParamInfo<int>& info) { return "L" + std::to_string(info.param); });
 
 } // namespace

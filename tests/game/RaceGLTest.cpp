@@ -466,6 +466,51 @@ TEST_F(RaceGLTest, RacingBotSteersFromItsNearestTrack)
     EXPECT_LT(red->getTurn(), 0.0f);
 }
 
+TEST_F(RaceGLTest, ComputerBotsKeepFiniteHeadingsOnRepeatedPointsAndWithoutATrack)
+{
+    // A course line with a point given twice (a segment 0 long just past the first bend), and one
+    // without points, which leaves every bot without a nearest track.
+    const std::string grid = test::mapObject("START", "R=0", 0, 8) + test::mapObject("WIND", "R=0", 0, -12);
+    struct Case
+    {
+        const char* what;
+        std::string map;
+        bool hasTrack;
+    };
+    const Case cases[] = {
+        {"a point given twice", test::testMap(test::mapObject("Line", "", 0, 10, "0,0 0,-320 0,-320 0,-640") + grid),
+         true},
+        {"a line without points",
+         test::testMap("  <object name=\"Line\" x=\"640\" y=\"800\">\n   <polyline points=\"\"/>\n  </object>\n" +
+                       grid),
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        start(c.map);
+        test::endCountdown(level, clock);
+        for (int frame = 0; frame < 90; ++frame)
+            test::stepRace(level, clock, 1000.0f / 30.0f);
+        for (Bot* bot : {red, blue})
+        {
+            const std::string what = std::string(c.what) + (bot == red ? ", red" : ", blue");
+            const TrackInfo* info = level->findTrackInfo(bot);
+            ASSERT_NE(info, nullptr) << what;
+            EXPECT_EQ(info->track != nullptr, c.hasTrack) << what;
+            EXPECT_TRUE(std::isfinite(bot->getDirection().x) && std::isfinite(bot->getDirection().y)) << what;
+            EXPECT_TRUE(std::isfinite(bot->getPosition().x) && std::isfinite(bot->getPosition().y)) << what;
+            if (c.hasTrack)
+                EXPECT_LT(bot->getPosition().y, 8.0f) << what << ": it drove on along the line";
+            else
+            {
+                // Nothing to follow: the engine stays as it was on the grid, so the bot stands.
+                EXPECT_EQ(bot->getThrottle(), 0.0f) << what;
+                EXPECT_EQ(bot->getSpeed(), 0.0f) << what;
+            }
+        }
+    }
+}
+
 /** A template scene holding only the named nodes, each a rock. */
 std::string templatesWith(std::initializer_list<const char*> names)
 {
