@@ -59,5 +59,16 @@ Rectangle viewport()
     return current.viewport ? current.viewport() : Rectangle();
 }
 
+double absoluteTime()
+{
+    return current.absoluteTime ? current.absoluteTime() : 0.0;
+}
+
+void clear(unsigned int flags, const Vector4& color, float depth, int stencil)
+{
+    if (current.clear)
+        current.clear(flags, color, depth, stencil);
+}
+
 } // namespace gameServices
 } // namespace tessera

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "math/Rectangle.h"
+#include "math/Vector4.h"
 
 namespace tessera
 {
@@ -30,6 +31,8 @@ struct Provider
     AudioController* (*audioController)();
     AudioListener* (*audioListener)();
     Rectangle (*viewport)();
+    double (*absoluteTime)();
+    void (*clear)(unsigned int flags, const Vector4& color, float depth, int stencil);
 };
 
 void provide(const Provider& provider);
@@ -58,6 +61,12 @@ AudioListener* audioListener();
 
 /** The game's viewport in pixels; all zero without a game. */
 Rectangle viewport();
+
+/** Milliseconds of absolute time (paused time included); 0 without a game. */
+double absoluteTime();
+
+/** The game's clear (flags as Game::ClearFlags); nothing without a game. */
+void clear(unsigned int flags, const Vector4& color, float depth, int stencil);
 
 } // namespace gameServices
 } // namespace tessera

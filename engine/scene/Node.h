@@ -126,6 +126,8 @@ public:
     void setLight(Light* light);
     /** Holds a reference on the model, whose materials then read this node's matrices. */
     void setModel(Model* model);
+    /** Holds a reference on the form, which then lies and takes pointer input on this node's plane. */
+    void setForm(Form* form);
 
     // The other attachments join as their classes land: lights and models (their setters hand
     // over the node and widen the bounds), terrains, forms, audio sources (which also listen to
