@@ -1378,33 +1378,44 @@ void Control::setAnimationPropertyValue(int propertyId, AnimationValue* value, f
         return;
     auto blend = [&](unsigned int index, float current)
     { return (value->getFloat(index) - current) * blendWeight + current; };
+    // The blended values are pixels; a field given as a percentage stays one, as the same
+    // fraction of the area it is measured against.
+    const Rectangle area =
+        _parent ? Rectangle(_parent->_contentBounds.width, _parent->_contentBounds.height) : viewportArea();
+    auto store = [&](void (Control::*set)(float, bool), bool percentage, float pixels, float reference)
+    {
+        if (percentage && reference != 0.0f)
+            (this->*set)(pixels / reference, true);
+        else
+            (this->*set)(pixels, false);
+    };
     switch (propertyId)
     {
     case ANIMATE_POSITION:
     {
         const float x = blend(0, _bounds.x), y = blend(1, _bounds.y);
-        setX(x, isXPercentage());
-        setY(y, isYPercentage());
+        store(&Control::setX, isXPercentage(), x, area.width);
+        store(&Control::setY, isYPercentage(), y, area.height);
         break;
     }
     case ANIMATE_SIZE:
     {
         const float width = blend(0, _bounds.width), height = blend(1, _bounds.height);
-        setWidth(width, isWidthPercentage());
-        setHeight(height, isHeightPercentage());
+        store(&Control::setWidth, isWidthPercentage(), width, area.width);
+        store(&Control::setHeight, isHeightPercentage(), height, area.height);
         break;
     }
     case ANIMATE_POSITION_X:
-        setX(blend(0, _bounds.x), isXPercentage());
+        store(&Control::setX, isXPercentage(), blend(0, _bounds.x), area.width);
         break;
     case ANIMATE_POSITION_Y:
-        setY(blend(0, _bounds.y), isYPercentage());
+        store(&Control::setY, isYPercentage(), blend(0, _bounds.y), area.height);
         break;
     case ANIMATE_SIZE_WIDTH:
-        setWidth(blend(0, _bounds.width), isWidthPercentage());
+        store(&Control::setWidth, isWidthPercentage(), blend(0, _bounds.width), area.width);
         break;
     case ANIMATE_SIZE_HEIGHT:
-        setHeight(blend(0, _bounds.height), isHeightPercentage());
+        store(&Control::setHeight, isHeightPercentage(), blend(0, _bounds.height), area.height);
         break;
     case ANIMATE_OPACITY:
         setOpacity(blend(0, _opacity), STATE_ALL);
