@@ -17,6 +17,7 @@
 #include "scene/NodeCloneContext.h"
 #include "scene/Scene.h"
 #include "scene/Transform.h"
+#include "ui/Form.h"
 
 namespace tessera
 {
@@ -218,6 +219,8 @@ void nodeMembers(ClassBinding<T>& c)
         .method("setLight", &Node::setLight)
         .method("getModel", &Node::getModel)
         .method("setModel", &Node::setModel)
+        .method("getForm", &Node::getForm)
+        .method("setForm", &Node::setForm)
         .method(
             "clone", [](const T* self) { return owned(self->clone()); },
             [](const T* self, NodeCloneContext& context) { return owned(self->clone(context)); })

@@ -1005,7 +1005,6 @@ void Container::setAnimationPropertyValue(int propertyId, AnimationValue* value,
     if (propertyId == ANIMATE_SCROLLBAR_OPACITY)
     {
         _scrollBarOpacity = (value->getFloat(0) - _scrollBarOpacity) * blendWeight + _scrollBarOpacity;
-        setDirty(DIRTY_BOUNDS);
         return;
     }
     Control::setAnimationPropertyValue(propertyId, value, blendWeight);

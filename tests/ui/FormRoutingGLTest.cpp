@@ -250,4 +250,34 @@ TEST_F(FormRoutingGLTest, FormsMadeOrReleasedDuringTheUpdateDoNotUpsetTheWalk)
     first->release();
 }
 
+// A form whose dirty bits the test can see.
+class InspectedForm : public Form
+{
+public:
+    static InspectedForm* create(const char* id)
+    {
+        InspectedForm* form = new InspectedForm();
+        form->setId(id);
+        form->initialize("Form", nullptr, nullptr);
+        return form;
+    }
+    using Control::isDirty;
+};
+
+TEST_F(FormRoutingGLTest, EveryResizeMarksTheFormsStylesForRefresh)
+{
+    InspectedForm* form = InspectedForm::create("inspected");
+    const unsigned int sizes[][2] = {{320, 200}, {320, 200}};
+    for (const auto& size : sizes)
+    {
+        frame(16);
+        ASSERT_FALSE(form->isDirty(Control::DIRTY_STATE));
+        send(native::MSG_SIZE, 0, native::packPoint(static_cast<int>(size[0]), static_cast<int>(size[1])));
+        EXPECT_TRUE(form->isDirty(Control::DIRTY_STATE)) << "with or without a change of size";
+        EXPECT_FALSE(form->isDirty(Control::DIRTY_BOUNDS)) << "no new layout is asked for";
+    }
+    EXPECT_EQ(game.callsStartingWith("resizeEvent").size(), 1u);
+    form->release();
+}
+
 } // namespace
