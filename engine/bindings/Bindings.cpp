@@ -20,6 +20,8 @@ void registerEngineBindings(lua_State* state)
     bindAudioClasses(state);
     // Loaders hand out scenes and nodes, so they come after them.
     bindAssetsClasses(state);
+    // After graphics and animation: themes hold fonts and textures, controls are animation targets.
+    bindUIClasses(state);
 }
 
 } // namespace tessera

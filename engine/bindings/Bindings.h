@@ -23,5 +23,6 @@ void bindGraphicsClasses(lua_State* state);
 void bindPhysicsClasses(lua_State* state);
 void bindAudioClasses(lua_State* state);
 void bindAssetsClasses(lua_State* state);
+void bindUIClasses(lua_State* state);
 
 } // namespace tessera

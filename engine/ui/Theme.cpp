@@ -59,7 +59,39 @@ void assign(T*& slot, T* value)
     slot = value;
 }
 
+const EnumName skinAreaNames[] = {
+    {"TOP_LEFT", Theme::Skin::TOP_LEFT},
+    {"TOP", Theme::Skin::TOP},
+    {"TOP_RIGHT", Theme::Skin::TOP_RIGHT},
+    {"LEFT", Theme::Skin::LEFT},
+    {"CENTER", Theme::Skin::CENTER},
+    {"RIGHT", Theme::Skin::RIGHT},
+    {"BOTTOM_LEFT", Theme::Skin::BOTTOM_LEFT},
+    {"BOTTOM", Theme::Skin::BOTTOM},
+    {"BOTTOM_RIGHT", Theme::Skin::BOTTOM_RIGHT},
+};
+
+const EnumName overlayTypeNames[] = {
+    {"OVERLAY_NORMAL", Theme::Style::OVERLAY_NORMAL}, {"OVERLAY_FOCUS", Theme::Style::OVERLAY_FOCUS},
+    {"OVERLAY_ACTIVE", Theme::Style::OVERLAY_ACTIVE}, {"OVERLAY_DISABLED", Theme::Style::OVERLAY_DISABLED},
+    {"OVERLAY_HOVER", Theme::Style::OVERLAY_HOVER},   {"OVERLAY_MAX", Theme::Style::OVERLAY_MAX},
+};
+
 } // namespace
+
+template <>
+const EnumTable& enumTable<Theme::Skin::SkinArea>()
+{
+    static const EnumTable table = makeEnumTable("Theme::Skin::SkinArea", skinAreaNames);
+    return table;
+}
+
+template <>
+const EnumTable& enumTable<Theme::Style::OverlayType>()
+{
+    static const EnumTable table = makeEnumTable("Theme::Style::OverlayType", overlayTypeNames);
+    return table;
+}
 
 // --- Plain values -------------------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "animation/AnimationTarget.h"
+#include "foundation/EnumTable.h"
 #include "foundation/Ref.h"
 #include "graphics/Font.h"
 #include "math/Rectangle.h"
@@ -359,5 +360,10 @@ private:
     float _tw = 1.0f;
     float _th = 1.0f;
 };
+
+template <>
+const EnumTable& enumTable<Theme::Skin::SkinArea>();
+template <>
+const EnumTable& enumTable<Theme::Style::OverlayType>();
 
 } // namespace tessera
