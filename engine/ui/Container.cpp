@@ -93,8 +93,20 @@ Container::~Container()
 
 Control* Container::create(Theme::Style* style, Properties* properties)
 {
-    Container* container = new Container();
-    container->initialize("Container", style, properties);
+    // A fatal report about the file ends the program; a host that turns it into an exception
+    // instead (the fuzz targets) gets the half-made container released on the way out.
+    struct Pending
+    {
+        Container* container = new Container();
+        ~Pending()
+        {
+            if (container)
+                container->release();
+        }
+    } pending;
+    pending.container->initialize("Container", style, properties);
+    Container* container = pending.container;
+    pending.container = nullptr;
     return container;
 }
 
