@@ -105,9 +105,18 @@ void writeCompanions()
                       "}\n");
 }
 
+FuzzGame* game = nullptr;
+
+// The game's shut-down lets go of the default theme and the control-type registry before the
+// leak check at exit looks.
+void stopGame()
+{
+    if (game)
+        game->shutdown();
+}
+
 FuzzGame* startGame()
 {
-    static FuzzGame* game = nullptr;
     if (!game)
     {
         if (!native::hasDisplay())
@@ -134,6 +143,7 @@ FuzzGame* startGame()
         FileSystem::setResourcePath(resources.c_str());
         game = new FuzzGame();
         game->run();
+        std::atexit(stopGame);
         Logger::setEnabled(Logger::LEVEL_WARN, false);
         Logger::setEnabled(Logger::LEVEL_INFO, false);
         Logger::set(Logger::LEVEL_ERROR, &refuseOnFatal);
