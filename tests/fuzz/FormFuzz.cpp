@@ -136,6 +136,9 @@ FuzzGame* startGame()
         }
         std::filesystem::create_directories(folder());
         std::atexit(removeFolder);
+        // The engine's own resources (the sprite shaders every theme's batch needs) as "res/...".
+        std::error_code ignored;
+        std::filesystem::create_symlink(TESSERA_RESOURCE_DIR, folder() / "res", ignored);
         writeCompanions();
         if (::chdir(folder().c_str()) != 0)
             std::abort();
@@ -143,6 +146,9 @@ FuzzGame* startGame()
         FileSystem::setResourcePath(resources.c_str());
         game = new FuzzGame();
         game->run();
+        // The default theme made now brings up the caches it uses (effects, textures) before the
+        // shut-down is registered, so that they are still there when it runs at exit.
+        Theme::getDefault();
         std::atexit(stopGame);
         Logger::setEnabled(Logger::LEVEL_WARN, false);
         Logger::setEnabled(Logger::LEVEL_INFO, false);
