@@ -18,6 +18,7 @@
 #include "scene/NodeCloneContext.h"
 #include "scene/Scene.h"
 #include "scene/Transform.h"
+#include "ui/Form.h"
 
 namespace tessera
 {
@@ -221,6 +222,8 @@ void nodeMembers(ClassBinding<T>& c)
         .method("setModel", &Node::setModel)
         .method("getTerrain", &Node::getTerrain)
         .method("setTerrain", &Node::setTerrain)
+        .method("getForm", &Node::getForm)
+        .method("setForm", &Node::setForm)
         .method(
             "clone", [](const T* self) { return owned(self->clone()); },
             [](const T* self, NodeCloneContext& context) { return owned(self->clone(context)); })

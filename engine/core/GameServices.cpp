@@ -64,5 +64,16 @@ AIController* aiController()
     return current.aiController ? current.aiController() : nullptr;
 }
 
+double absoluteTime()
+{
+    return current.absoluteTime ? current.absoluteTime() : 0.0;
+}
+
+void clear(unsigned int flags, const Vector4& color, float depth, int stencil)
+{
+    if (current.clear)
+        current.clear(flags, color, depth, stencil);
+}
+
 } // namespace gameServices
 } // namespace tessera

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "math/Rectangle.h"
+#include "math/Vector4.h"
 
 namespace tessera
 {
@@ -32,6 +33,8 @@ struct Provider
     AudioListener* (*audioListener)();
     Rectangle (*viewport)();
     AIController* (*aiController)();
+    double (*absoluteTime)();
+    void (*clear)(unsigned int flags, const Vector4& color, float depth, int stencil);
 };
 
 void provide(const Provider& provider);
@@ -63,6 +66,11 @@ Rectangle viewport();
 
 /** The game's AI controller; null without a game or before its start-up. */
 AIController* aiController();
+/** Milliseconds of absolute time (paused time included); 0 without a game. */
+double absoluteTime();
+
+/** The game's clear (flags as Game::ClearFlags); nothing without a game. */
+void clear(unsigned int flags, const Vector4& color, float depth, int stencil);
 
 } // namespace gameServices
 } // namespace tessera

@@ -16,6 +16,7 @@
 #include "platform/Platform.h"
 #include "script/ScriptController.h"
 #include "ui/ControlTypeRegistry.h"
+#include "ui/Form.h"
 #include "ui/Theme.h"
 
 #include <GL/glew.h>
@@ -97,6 +98,12 @@ gameServices::Provider gameAnswers()
     answers.audioListener = []() -> AudioListener* { return instance ? instance->getAudioListener() : nullptr; };
     answers.viewport = []() { return instance ? instance->getViewport() : Rectangle(); };
     answers.aiController = []() -> AIController* { return instance ? instance->getAIController() : nullptr; };
+    answers.absoluteTime = []() { return Game::getAbsoluteTime(); };
+    answers.clear = [](unsigned int flags, const Vector4& color, float depth, int stencil)
+    {
+        if (instance)
+            instance->clear(static_cast<Game::ClearFlags>(flags), color, depth, stencil);
+    };
     return answers;
 }
 
@@ -271,6 +278,7 @@ void Game::frame()
             _aiController->update(elapsedTime);
         update(elapsedTime);
         // After it: the forms' update, the script `update` callbacks, the audio controller.
+        Form::updateInternal(elapsedTime);
         if (_scriptController)
             _scriptController->update(elapsedTime);
         if (_audioController)
@@ -283,7 +291,7 @@ void Game::frame()
     else if (_state == PAUSED)
     {
         update(0.0f);
-        // The forms' update runs here with 0.
+        Form::updateInternal(0.0f);
         if (_scriptController)
             _scriptController->update(0.0f);
         render(0.0f);

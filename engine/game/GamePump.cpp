@@ -2,6 +2,7 @@
 
 #include "game/Game.h"
 #include "script/ScriptController.h"
+#include "ui/Form.h"
 
 namespace tessera
 {
@@ -53,7 +54,9 @@ void shutdown()
 
 void keyEvent(Keyboard::KeyEvent evt, int key)
 {
-    // The forms' key routing goes first here; when it consumes the event, nothing else sees it.
+    // The forms' key routing goes first; when it consumes the event, nothing else sees it.
+    if (Form::keyEventInternal(evt, key))
+        return;
     Game::getInstance()->keyEvent(evt, key);
     if (ScriptController* scripts = Game::getInstance()->getScriptController())
         scripts->keyEvent(evt, key);
@@ -61,7 +64,9 @@ void keyEvent(Keyboard::KeyEvent evt, int key)
 
 bool mouseEvent(Mouse::MouseEvent evt, int x, int y, int wheelDelta)
 {
-    // The forms' pointer routing goes first here (told it is a mouse event); consumed -> true.
+    // The forms' pointer routing goes first (told it is a mouse event); consumed -> true.
+    if (Form::pointerEventInternal(true, evt, x, y, wheelDelta))
+        return true;
     if (Game::getInstance()->mouseEvent(evt, x, y, wheelDelta))
         return true;
     ScriptController* scripts = Game::getInstance()->getScriptController();
@@ -86,7 +91,8 @@ void resizeEvent(unsigned int width, unsigned int height)
         if (ScriptController* scripts = game->getScriptController())
             scripts->resizeEvent(width, height);
     }
-    // Every form's state-style dirty bit is set here, with or without a change of size.
+    // Every form refreshes its style data, with or without a change of size.
+    Form::resizeEventInternal(width, height);
 }
 
 void runScript(const char* function)

@@ -23,6 +23,7 @@
 #include "scene/Light.h"
 #include "scene/NodeCloneContext.h"
 #include "scene/Scene.h"
+#include "ui/Form.h"
 
 #include <cstring>
 #include <memory>
@@ -70,6 +71,7 @@ Node::~Node()
     setAudioSource(nullptr);
     setAgent(nullptr);
     setParticleEmitter(nullptr);
+    setForm(nullptr);
     delete _collisionObject;
     _collisionObject = nullptr;
 }
@@ -300,7 +302,11 @@ Animation* Node::getAnimation(const char* id) const
                 return animation;
         }
     }
-    // A form is searched here once forms exist.
+    if (_form)
+    {
+        if (Animation* animation = _form->getAnimation(id))
+            return animation;
+    }
     for (Node* child = _firstChild; child; child = child->_nextSibling)
     {
         if (Animation* animation = child->getAnimation(id))
@@ -823,6 +829,24 @@ void Node::setCamera(Camera* camera)
     {
         _camera->addRef();
         _camera->setNode(this);
+    }
+}
+
+void Node::setForm(Form* form)
+{
+    if (_form == form)
+        return;
+    if (_form)
+    {
+        if (_form->getNode() == this)
+            _form->setNode(nullptr);
+        _form->release();
+    }
+    _form = form;
+    if (_form)
+    {
+        _form->addRef();
+        _form->setNode(this);
     }
 }
 

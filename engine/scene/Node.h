@@ -135,6 +135,8 @@ public:
     void setModel(Model* model);
     /** Holds a reference on the terrain, which then follows this node and widens its bounds. */
     void setTerrain(Terrain* terrain);
+    /** Holds a reference on the form, which then lies and takes pointer input on this node's plane. */
+    void setForm(Form* form);
 
     // The other attachments join as their classes land: lights and models (their setters hand
     // over the node and widen the bounds), terrains, forms, audio sources (which also listen to

@@ -1,139 +1,99 @@
 #pragma once
 
-// Stand-in until the forms land: the focus and pointer bookkeeping that controls call, and a
-// screen form that updates and draws its children. Replaced whole by the real form.
-
-#include "core/GameServices.h"
-#include "graphics/SpriteBatch.h"
+#include "core/Keyboard.h"
 #include "math/Matrix.h"
 #include "ui/Container.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace tessera
 {
 
+class Node;
+class SpriteBatch;
+class Vector3;
+
+/**
+ * The top-level container, read from a form file. Every initialised form is listed, updated
+ * once a frame and offered key and pointer input before the game sees it. A form draws in
+ * screen space, or, attached to a node, on the node's x-y plane in the scene (pointer positions
+ * are then projected onto that plane). The class also keeps the UI's input state: the focus
+ * control, the controls each pointer contact holds, and the shift key.
+ */
 class Form : public Container
 {
+    friend class Node;
+
 public:
-    static Form* create(const char* id, Theme::Style* style, Layout::Type type = Layout::LAYOUT_ABSOLUTE)
-    {
-        Form* form = new Form();
-        form->setId(id);
-        form->initialize("Form", style, nullptr);
-        (void)type;
-        forms().push_back(form);
-        form->refreshLayout(Vector2());
-        return form;
-    }
+    /** Contacts 0 to 9 hold controls; the mouse is contact 0. */
+    static const unsigned int MAX_CONTACTS = 10;
 
-    static Control* getFocusControl() { return focus(); }
+    /** From a form file; one reference for the caller, or null with a warning. */
+    static Form* create(const char* url);
+    static Form* create(const char* id, Theme::Style* style, Layout::Type layoutType = Layout::LAYOUT_ABSOLUTE);
 
-    static void changeFocus(Control* control)
-    {
-        Control* old = focus();
-        focus() = control;
-        if (old)
-        {
-            old->setDirty(DIRTY_STATE);
-            old->fireControlEvent(Listener::FOCUS_LOST);
-        }
-        if (control)
-        {
-            control->setDirty(DIRTY_STATE);
-            control->fireControlEvent(Listener::FOCUS_GAINED);
-        }
-    }
+    /** The first listed form with this id (compared exactly), or null. */
+    static Form* getForm(const char* id);
 
-    static void releaseControlInput(Control* control)
-    {
-        if (focus() && (focus() == control || focus()->isChild(control)))
-            changeFocus(nullptr);
-    }
+    static Control* getFocusControl();
 
-    static void forgetControl(Control* control)
-    {
-        if (focus() == control)
-            focus() = nullptr;
-    }
+    ~Form() override;
 
-    static void updateInternal(float elapsedTime)
-    {
-        for (Form* form : std::vector<Form*>(forms()))
-            if (form->isVisible() && form->isEnabled())
-                form->update(elapsedTime);
-    }
-
+    const char* getType() const override;
     bool isForm() const override { return true; }
-    const char* getType() const override { return "form"; }
 
-    void startBatch(SpriteBatch* batch)
-    {
-        if (batch->isStarted())
-            return;
-        batch->setProjectionMatrix(_projection);
-        batch->start();
-        if (_batched)
-            _batches.push_back(batch);
-    }
+    void update(float elapsedTime) override;
+
+    /** Draws the form; the number of batches finished, or of draw calls when not batching. */
+    unsigned int draw();
+
+    Node* getNode() const { return _node; }
+    void setNode(Node* node);
 
     bool isBatchingEnabled() const { return _batched; }
     void setBatchingEnabled(bool enabled) { _batched = enabled; }
 
-    unsigned int draw()
-    {
-        if (!isVisible())
-            return 0;
-        Rectangle viewport = gameServices::viewport();
-        _projection = Matrix::zero();
-        _projection.m[0] = 2.0f / viewport.width;
-        _projection.m[5] = -2.0f / viewport.height;
-        _projection.m[10] = -1.0f;
-        _projection.m[12] = -1.0f;
-        _projection.m[13] = 1.0f;
-        _projection.m[15] = 1.0f;
-        unsigned int count = Container::draw(this, _clipBounds);
-        if (!_batched)
-            return count;
-        for (SpriteBatch* batch : _batches)
-            batch->finish();
-        count = static_cast<unsigned int>(_batches.size());
-        _batches.clear();
-        return count;
-    }
+    /** Starts a batch with this form's projection, once per draw. */
+    void startBatch(SpriteBatch* batch);
+
+    // --- called by the runtime core ---------------------------------------------------------
+
+    /** Updates every listed form that is visible and enabled. */
+    static void updateInternal(float elapsedTime);
+    /** Mouse (param: wheel delta) or touch (param: contact index) input; true when consumed. */
+    static bool pointerEventInternal(bool mouse, int evt, int x, int y, int param);
+    static bool keyEventInternal(Keyboard::KeyEvent evt, int key);
+    /** After a resize every form refreshes its style data on its next update. */
+    static void resizeEventInternal(unsigned int width, unsigned int height);
+
+    // --- called by controls and containers --------------------------------------------------
+
+    static void changeFocus(Control* control);
+    static void releaseControlInput(Control* control);
+    /** Lets go of a control leaving the tree or going away: focus and every pointer entry. */
+    static void forgetControl(Control* control);
 
 protected:
-    Form() = default;
-    ~Form() override
-    {
-        std::vector<Form*>& list = forms();
-        list.erase(std::remove(list.begin(), list.end(), this), list.end());
-    }
+    Form();
 
-    void update(float elapsedTime) override
-    {
-        Container::update(elapsedTime);
-        if (refreshLayout(Vector2()))
-            refreshLayout(Vector2());
-    }
+    void initialize(const char* typeName, Theme::Style* style, Properties* properties) override;
+    using Container::draw;
 
 private:
-    static Control*& focus()
-    {
-        static Control* control = nullptr;
-        return control;
-    }
+    static Control* pressAt(int& x, int& y, bool pressed, unsigned int contact);
+    static Control* moveAt(int& x, int& y, unsigned int contact);
+    static Control* findControlAt(int& x, int& y, unsigned int contact);
+    static Control* hitTest(Control* control, const Vector2& point);
+    static void setPointerState(Control* control, Control::State state);
+    static bool toFormCoordinates(Control* control, int& x, int& y);
+    bool projectScreenPoint(int x, int y, Vector3* point) const;
+    void refreshForm();
 
-    static std::vector<Form*>& forms()
-    {
-        static std::vector<Form*>* list = new std::vector<Form*>();
-        return *list;
-    }
-
+    Node* _node = nullptr;
     Matrix _projection;
     std::vector<SpriteBatch*> _batches;
     bool _batched = true;
+    bool _listed = false;
 };
 
 } // namespace tessera

@@ -163,8 +163,9 @@ TEST_F(ControlLayoutGLTest, InsideAContainerAlignmentUsesItsBorderAndPaddingAndT
                   Rectangle(110 + c.bounds.x, 60 + c.bounds.y, c.bounds.width, c.bounds.height));
         EXPECT_EQ(control->getClip(), c.clip);
         EXPECT_EQ(control->getClipBounds().width, c.clip.width);
-        EXPECT_EQ(control->getParent()->getContentBounds(), Rectangle(110, 60, 180, 80))
-            << "the scroll-bar images narrow the content only while laid out by a scrolling container";
+        // A vertically scrolling box's content loses the vertical bar image's width.
+        const float contentWidth = (c.scroll & Container::SCROLL_VERTICAL) ? 174 : 180;
+        EXPECT_EQ(control->getParent()->getContentBounds(), Rectangle(110, 60, contentWidth, 80));
         form->release();
         control->release();
     }
