@@ -533,7 +533,8 @@ Font* loadFont(const std::string& path, std::set<Font*>& fonts)
 
 Theme* Theme::create(const char* url)
 {
-    if (!url)
+    // No name is no file (the stand-by theme, which has none, is not made by name).
+    if (!url || !*url)
         return nullptr;
     for (Theme* theme : liveThemes())
     {

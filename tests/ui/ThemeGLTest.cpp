@@ -248,6 +248,9 @@ TEST_F(ThemeGLTest, FilesThatAreNoThemesGiveNull)
             EXPECT_EQ(warnings.text(), "");
     }
     EXPECT_EQ(Theme::create(nullptr), nullptr);
+    test::LogCapture warnings;
+    Theme::getDefault();
+    EXPECT_EQ(Theme::create(""), nullptr) << "not even while the unnamed stand-by theme lives";
 }
 
 TEST_F(ThemeGLTest, AMarginThatIsNoNumberEndsTheProgram)
