@@ -5,9 +5,13 @@
 #include "graphics/Font.h"
 #include "graphics/SpriteBatch.h"
 #include "graphics/Texture.h"
+#include "scene/Node.h"
 #include "script/ScriptBinding.h"
+#include "ui/Container.h"
 #include "ui/Control.h"
 #include "ui/ControlTypeRegistry.h"
+#include "ui/Form.h"
+#include "ui/Layout.h"
 #include "ui/Theme.h"
 
 namespace tessera
@@ -308,6 +312,104 @@ void bindControlTypeRegistry(lua_State* L)
 
 } // namespace
 
+/** The members of containers, bound again for forms. */
+template <class T>
+void containerMembers(ClassBinding<T>& c)
+{
+    c.method("getLayout", [](const T* self) { return self->getLayout(); })
+        .method("setLayout", [](T* self, Layout::Type type) { self->setLayout(type); })
+        .method("addControl", [](T* self, Control& control) { return self->addControl(&control); })
+        .method("insertControl",
+                [](T* self, Control& control, unsigned int index) { self->insertControl(&control, index); })
+        .method(
+            "removeControl", [](T* self, Control& control) { self->removeControl(&control); },
+            [](T* self, unsigned int index) { self->removeControl(index); },
+            [](T* self, const char* id) { self->removeControl(id); })
+        .method(
+            "getControl", [](const T* self, unsigned int index) { return self->getControl(index); },
+            [](const T* self, const char* id) { return self->getControl(id); })
+        .method("getControlCount", [](const T* self) { return self->getControlCount(); })
+        .method("getActiveControl", [](const T* self) { return self->getActiveControl(); })
+        .method("setActiveControl", [](T* self, Control* control) { self->setActiveControl(control); })
+        .method("getScroll", [](const T* self) { return self->getScroll(); })
+        .method("setScroll", [](T* self, Container::Scroll scroll) { self->setScroll(scroll); })
+        .method("getScrollPosition", [](const T* self) -> const Vector2& { return self->getScrollPosition(); })
+        .method("setScrollPosition", [](T* self, const Vector2& position) { self->setScrollPosition(position); })
+        .method("isScrollBarsAutoHide", [](const T* self) { return self->isScrollBarsAutoHide(); })
+        .method("setScrollBarsAutoHide", [](T* self, bool autoHide) { self->setScrollBarsAutoHide(autoHide); })
+        .method("getScrollWheelRequiresFocus", [](const T* self) { return self->getScrollWheelRequiresFocus(); })
+        .method("setScrollWheelRequiresFocus",
+                [](T* self, bool required) { self->setScrollWheelRequiresFocus(required); })
+        .method("getScrollingFriction", [](const T* self) { return self->getScrollingFriction(); })
+        .method("setScrollingFriction", [](T* self, float friction) { self->setScrollingFriction(friction); })
+        .method("getScrollWheelSpeed", [](const T* self) { return self->getScrollWheelSpeed(); })
+        .method("setScrollWheelSpeed", [](T* self, float speed) { self->setScrollWheelSpeed(speed); })
+        .method("isScrolling", [](const T* self) { return self->isScrolling(); })
+        .method("stopScrolling", [](T* self) { self->stopScrolling(); })
+        .method("isForm", [](const T* self) { return self->isForm(); });
+}
+
+namespace
+{
+
+void bindLayouts(lua_State* L)
+{
+    ClassBinding<Layout>(L, "Layout").method("getType", &Layout::getType).enumeration<Layout::Type>();
+    ClassBinding<AbsoluteLayout>(L, "AbsoluteLayout")
+        .base<Layout>()
+        .method("getType", [](const AbsoluteLayout* self) { return self->getType(); });
+    ClassBinding<FlowLayout>(L, "FlowLayout")
+        .base<Layout>()
+        .method("getType", [](const FlowLayout* self) { return self->getType(); })
+        .method("getHorizontalSpacing", &FlowLayout::getHorizontalSpacing)
+        .method("getVerticalSpacing", &FlowLayout::getVerticalSpacing)
+        .method("setSpacing", &FlowLayout::setSpacing);
+    ClassBinding<VerticalLayout>(L, "VerticalLayout")
+        .base<Layout>()
+        .method("getType", [](const VerticalLayout* self) { return self->getType(); })
+        .method("getBottomToTop", &VerticalLayout::getBottomToTop)
+        .method("setBottomToTop", &VerticalLayout::setBottomToTop)
+        .method("getSpacing", &VerticalLayout::getSpacing)
+        .method("setSpacing", &VerticalLayout::setSpacing);
+}
+
+void bindContainer(lua_State* L)
+{
+    ClassBinding<Container>(L, "Container")
+        .base<Control, AnimationTarget, ScriptTarget>()
+        .members(controlMembers<Container>)
+        .members(containerMembers<Container>)
+        .staticMethod(
+            "create", [](const char* id) { return owned(Container::create(id)); },
+            [](const char* id, Theme::Style* style) { return owned(Container::create(id, style)); },
+            [](const char* id, Theme::Style* style, Layout::Type layout)
+            { return owned(Container::create(id, style, layout)); })
+        .staticMethod("getLayoutType", [](const char* name) { return Container::getLayoutType(name); })
+        .enumeration<Container::Scroll>();
+}
+
+void bindForm(lua_State* L)
+{
+    ClassBinding<Form>(L, "Form")
+        .base<Container, Control, AnimationTarget, ScriptTarget>()
+        .members(controlMembers<Form>)
+        .members(containerMembers<Form>)
+        .staticMethod(
+            "create", [](const char* url) { return owned(Form::create(url)); },
+            [](const char* id, Theme::Style* style) { return owned(Form::create(id, style)); },
+            [](const char* id, Theme::Style* style, Layout::Type layout)
+            { return owned(Form::create(id, style, layout)); })
+        .staticMethod("getForm", &Form::getForm)
+        .staticMethod("getFocusControl", &Form::getFocusControl)
+        .method("draw", [](Form* self) { return self->draw(); })
+        .method("getNode", &Form::getNode)
+        .method("setNode", &Form::setNode)
+        .method("isBatchingEnabled", &Form::isBatchingEnabled)
+        .method("setBatchingEnabled", &Form::setBatchingEnabled);
+}
+
+} // namespace
+
 void bindUIClasses(lua_State* state)
 {
     bindThemeValues(state);
@@ -316,7 +418,9 @@ void bindUIClasses(lua_State* state)
     bindTheme(state);
     bindControl(state);
     bindControlTypeRegistry(state);
-    // Containers and forms (derived from Control: bind them here, after Control).
+    bindLayouts(state);
+    bindContainer(state);
+    bindForm(state);
 }
 
 } // namespace tessera
