@@ -16,7 +16,7 @@ class Slider : public Label
 {
 public:
     /** The value text shows at most this many digits after the point. */
-    static const int MAX_VALUE_TEXT_PRECISION = 16;
+    static constexpr int MAX_VALUE_TEXT_PRECISION = 16;
 
     static Slider* create(const char* id, Theme::Style* style = nullptr);
     static Control* create(Theme::Style* style, Properties* properties);
