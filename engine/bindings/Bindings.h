@@ -24,5 +24,6 @@ void bindPhysicsClasses(lua_State* state);
 void bindAudioClasses(lua_State* state);
 void bindAssetsClasses(lua_State* state);
 void bindUIClasses(lua_State* state);
+void bindUIControlsClasses(lua_State* state);
 
 } // namespace tessera

@@ -14,12 +14,21 @@ namespace tessera
 namespace
 {
 
+const EnumName inputModeNames[] = {{"TEXT", TextBox::TEXT}, {"PASSWORD", TextBox::PASSWORD}};
+
 bool isWhitespace(char c)
 {
     return c == '\t' || c == '\n' || c == '\r' || c == ' ';
 }
 
 } // namespace
+
+template <>
+const EnumTable& enumTable<TextBox::InputMode>()
+{
+    static const EnumTable table = makeEnumTable("TextBox::InputMode", inputModeNames);
+    return table;
+}
 
 TextBox::TextBox()
 {

@@ -72,4 +72,7 @@ private:
     bool _ctrlDown = false;
 };
 
+template <>
+const EnumTable& enumTable<TextBox::InputMode>();
+
 } // namespace tessera
