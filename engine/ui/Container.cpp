@@ -93,8 +93,20 @@ Container::~Container()
 
 Control* Container::create(Theme::Style* style, Properties* properties)
 {
-    Container* container = new Container();
-    container->initialize("Container", style, properties);
+    // A fatal report about the file ends the program; a host that turns it into an exception
+    // instead (the fuzz targets) gets the half-made container released on the way out.
+    struct Pending
+    {
+        Container* container = new Container();
+        ~Pending()
+        {
+            if (container)
+                container->release();
+        }
+    } pending;
+    pending.container->initialize("Container", style, properties);
+    Container* container = pending.container;
+    pending.container = nullptr;
     return container;
 }
 
@@ -160,22 +172,22 @@ void Container::initialize(const char* typeName, Theme::Style* style, Properties
                 break;
             }
         }
-        Layout* layout = nullptr;
+        // The layout is the container's before its spacings are read: a spacing that is no
+        // number is a fatal report, and a host that turns it into an exception loses nothing.
+        safeRelease(_layout);
         if (layoutSpace)
         {
-            layout = createLayout(getLayoutType(layoutSpace->getString("type")));
-            if (layout->getType() == Layout::LAYOUT_VERTICAL)
-                static_cast<VerticalLayout*>(layout)->setSpacing(layoutSpace->getInt("spacing"));
-            else if (layout->getType() == Layout::LAYOUT_FLOW)
-                static_cast<FlowLayout*>(layout)->setSpacing(layoutSpace->getInt("horizontalSpacing"),
-                                                             layoutSpace->getInt("verticalSpacing"));
+            _layout = createLayout(getLayoutType(layoutSpace->getString("type")));
+            if (_layout->getType() == Layout::LAYOUT_VERTICAL)
+                static_cast<VerticalLayout*>(_layout)->setSpacing(layoutSpace->getInt("spacing"));
+            else if (_layout->getType() == Layout::LAYOUT_FLOW)
+                static_cast<FlowLayout*>(_layout)->setSpacing(layoutSpace->getInt("horizontalSpacing"),
+                                                              layoutSpace->getInt("verticalSpacing"));
         }
         else
         {
-            layout = createLayout(getLayoutType(properties->getString("layout")));
+            _layout = createLayout(getLayoutType(properties->getString("layout")));
         }
-        safeRelease(_layout);
-        _layout = layout;
 
         setScroll(getScroll(properties->getString("scroll")));
         if (properties->getBool("scrollBarsAutoHide"))

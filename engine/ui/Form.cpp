@@ -90,15 +90,26 @@ Form::~Form()
 
 Form* Form::create(const char* url)
 {
-    Form* form = new Form();
-    Properties* properties = Properties::create(url);
+    // A fatal report about the file ends the program; a host that turns it into an exception
+    // instead (the fuzz targets) gets everything made so far released on the way out.
+    struct Pending
+    {
+        Form* form = new Form();
+        Theme* theme = nullptr;
+        ~Pending()
+        {
+            safeRelease(form);
+            safeRelease(theme);
+        }
+    } pending;
+
+    std::unique_ptr<Properties> properties(Properties::create(url));
     if (!properties)
     {
         TESSERA_WARN("Failed to load properties file for Form.");
-        form->release();
         return nullptr;
     }
-    Properties* space = properties;
+    Properties* space = properties.get();
     if (space->getNamespace()[0] == '\0')
     {
         space->rewind();
@@ -107,27 +118,23 @@ Form* Form::create(const char* url)
     if (!space || strcasecmp(space->getNamespace(), "form") != 0)
     {
         TESSERA_WARN("Invalid properties file for form: %s", url ? url : "");
-        delete properties;
-        form->release();
         return nullptr;
     }
 
-    Theme* created = nullptr;
     std::string themePath;
     if (space->exists("theme") && space->getPath("theme", &themePath))
-        created = Theme::create(themePath.c_str());
-    Theme* theme = created ? created : Theme::getDefault();
+        pending.theme = Theme::create(themePath.c_str());
+    Theme* theme = pending.theme ? pending.theme : Theme::getDefault();
     Theme::Style* style = theme->getStyle(space->getString("style", "Form"));
     if (!style)
         style = theme->getEmptyStyle();
-    form->_batched = space->getBool("batchingEnabled", true);
+    pending.form->_batched = space->getBool("batchingEnabled", true);
 
-    form->initialize("Form", style, space);
-    // The form and its controls hold the theme now. The reference the load gave is given back
-    // even when the file named the default theme itself, which would otherwise never go.
-    if (created)
-        created->release();
-    delete properties;
+    // The form and its controls hold the theme once initialised. The reference the load gave
+    // goes back even when the file named the default theme itself, which would otherwise stay.
+    pending.form->initialize("Form", style, space);
+    Form* form = pending.form;
+    pending.form = nullptr;
     return form;
 }
 

@@ -105,9 +105,18 @@ void writeCompanions()
                       "}\n");
 }
 
+FuzzGame* game = nullptr;
+
+// The game's shut-down lets go of the default theme and the control-type registry before the
+// leak check at exit looks.
+void stopGame()
+{
+    if (game)
+        game->shutdown();
+}
+
 FuzzGame* startGame()
 {
-    static FuzzGame* game = nullptr;
     if (!game)
     {
         if (!native::hasDisplay())
@@ -127,6 +136,9 @@ FuzzGame* startGame()
         }
         std::filesystem::create_directories(folder());
         std::atexit(removeFolder);
+        // The engine's own resources (the sprite shaders every theme's batch needs) as "res/...".
+        std::error_code ignored;
+        std::filesystem::create_symlink(TESSERA_RESOURCE_DIR, folder() / "res", ignored);
         writeCompanions();
         if (::chdir(folder().c_str()) != 0)
             std::abort();
@@ -134,6 +146,10 @@ FuzzGame* startGame()
         FileSystem::setResourcePath(resources.c_str());
         game = new FuzzGame();
         game->run();
+        // The default theme made now brings up the caches it uses (effects, textures) before the
+        // shut-down is registered, so that they are still there when it runs at exit.
+        Theme::getDefault();
+        std::atexit(stopGame);
         Logger::setEnabled(Logger::LEVEL_WARN, false);
         Logger::setEnabled(Logger::LEVEL_INFO, false);
         Logger::set(Logger::LEVEL_ERROR, &refuseOnFatal);

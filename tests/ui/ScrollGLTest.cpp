@@ -1,7 +1,10 @@
 #include "ui/FormGLFixture.h"
 
+#include <GL/glew.h>
+
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -229,6 +232,50 @@ TEST_F(ScrollGLTest, AutoHiddenBarsFadeOutAtRestAndComeBackOnTheWheel)
         for (int i = 0; i < 30; ++i)
             frame(30);
         EXPECT_EQ(list->getScrollBarOpacity(), 0.0f);
+    }
+}
+
+using Rgba = std::array<unsigned char, 4>;
+
+Rgba screenPixel(int x, int y)
+{
+    Rgba pixel{};
+    glFinish();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, test::GLContext::HEIGHT - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+    return pixel;
+}
+
+TEST_F(ScrollGLTest, TheBarIsDrawnBesideTheContentWhereTheScrollPositionPutsIt)
+{
+    open();
+    const Rgba white{255, 255, 255, 255};
+    const Rgba black{0, 0, 0, 255};
+    // The bar images are white; the bar runs 96 / 500 x 96 = 18.4 pixels down the column x 94
+    // to 100, from 0, then from 100 / 500 x 96 = 19.2 once scrolled by a fifth.
+    const struct
+    {
+        const char* name;
+        float scroll;
+        int y;
+        Rgba color;
+    } cases[] = {
+        {"bar at the top", 0, 5, white},
+        {"below the bar", 0, 30, black},
+        {"bar moved down", -100, 30, white},
+        {"above the moved bar", -100, 10, black},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        list->setScrollPosition(Vector2(0, c.scroll));
+        frame(16);
+        glViewport(0, 0, test::GLContext::WIDTH, test::GLContext::HEIGHT);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        form->draw();
+        EXPECT_EQ(screenPixel(97, c.y), c.color);
+        EXPECT_EQ(screenPixel(90, c.y), black) << "the content column holds no bar";
     }
 }
 
