@@ -27,6 +27,8 @@ void registerEngineBindings(lua_State* state)
     bindAssetsClasses(state);
     // After graphics and animation: themes hold fonts and textures, controls are animation targets.
     bindUIClasses(state);
+    // After the UI core: the text and input controls, and the gamepads made of them.
+    bindUIControlsClasses(state);
 }
 
 } // namespace tessera

@@ -27,5 +27,6 @@ void bindAudioClasses(lua_State* state);
 void bindAIClasses(lua_State* state);
 void bindAssetsClasses(lua_State* state);
 void bindUIClasses(lua_State* state);
+void bindUIControlsClasses(lua_State* state);
 
 } // namespace tessera

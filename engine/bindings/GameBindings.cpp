@@ -39,6 +39,10 @@ void bindGameQueries(ClassBinding<Game>& c)
         .method("getAudioListener", &Game::getAudioListener)
         .method("getAIController", &Game::getAIController)
         .method("getGamepadCount", &Game::getGamepadCount)
+        .method(
+            "getGamepad", [](const Game* self, unsigned int index) { return self->getGamepad(index); },
+            [](const Game* self, unsigned int index, bool preferPhysical)
+            { return self->getGamepad(index, preferPhysical); })
         .method("run", &Game::run)
         .method("pause", &Game::pause)
         .method("resume", &Game::resume)

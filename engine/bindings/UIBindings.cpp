@@ -1,5 +1,6 @@
 #include "bindings/Bindings.h"
 #include "bindings/TargetMembers.h"
+#include "bindings/UIControlMembers.h"
 
 #include "core/Properties.h"
 #include "graphics/Font.h"
@@ -7,11 +8,17 @@
 #include "graphics/Texture.h"
 #include "scene/Node.h"
 #include "script/ScriptBinding.h"
+#include "ui/CheckBox.h"
 #include "ui/Container.h"
 #include "ui/Control.h"
 #include "ui/ControlTypeRegistry.h"
 #include "ui/Form.h"
+#include "ui/ImageControl.h"
+#include "ui/JoystickControl.h"
+#include "ui/Label.h"
 #include "ui/Layout.h"
+#include "ui/Slider.h"
+#include "ui/TextBox.h"
 #include "ui/Theme.h"
 
 namespace tessera
@@ -422,5 +429,20 @@ void bindUIClasses(lua_State* state)
     bindContainer(state);
     bindForm(state);
 }
+
+template <class T>
+void bindSharedControlMembers(ClassBinding<T>& c)
+{
+    c.members(controlMembers<T>);
+}
+
+template void bindSharedControlMembers<Label>(ClassBinding<Label>&);
+template void bindSharedControlMembers<Button>(ClassBinding<Button>&);
+template void bindSharedControlMembers<CheckBox>(ClassBinding<CheckBox>&);
+template void bindSharedControlMembers<RadioButton>(ClassBinding<RadioButton>&);
+template void bindSharedControlMembers<TextBox>(ClassBinding<TextBox>&);
+template void bindSharedControlMembers<Slider>(ClassBinding<Slider>&);
+template void bindSharedControlMembers<ImageControl>(ClassBinding<ImageControl>&);
+template void bindSharedControlMembers<JoystickControl>(ClassBinding<JoystickControl>&);
 
 } // namespace tessera

@@ -75,5 +75,15 @@ void clear(unsigned int flags, const Vector4& color, float depth, int stencil)
         current.clear(flags, color, depth, stencil);
 }
 
+unsigned int gamepadCount()
+{
+    return current.gamepadCount ? current.gamepadCount() : 0u;
+}
+
+Gamepad* gamepad(unsigned int index)
+{
+    return current.gamepad ? current.gamepad(index) : nullptr;
+}
+
 } // namespace gameServices
 } // namespace tessera

@@ -10,6 +10,7 @@ class AIController;
 class AnimationController;
 class AudioController;
 class AudioListener;
+class Gamepad;
 class PhysicsController;
 class Properties;
 
@@ -35,6 +36,8 @@ struct Provider
     AIController* (*aiController)();
     double (*absoluteTime)();
     void (*clear)(unsigned int flags, const Vector4& color, float depth, int stencil);
+    unsigned int (*gamepadCount)();
+    Gamepad* (*gamepad)(unsigned int index);
 };
 
 void provide(const Provider& provider);
@@ -71,6 +74,10 @@ double absoluteTime();
 
 /** The game's clear (flags as Game::ClearFlags); nothing without a game. */
 void clear(unsigned int flags, const Vector4& color, float depth, int stencil);
+
+/** The game's gamepads, in the order of its list; 0 and null without a game. */
+unsigned int gamepadCount();
+Gamepad* gamepad(unsigned int index);
 
 } // namespace gameServices
 } // namespace tessera

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -104,6 +105,9 @@ gameServices::Provider gameAnswers()
         if (instance)
             instance->clear(static_cast<Game::ClearFlags>(flags), color, depth, stencil);
     };
+    answers.gamepadCount = []() { return instance ? instance->getGamepadCount() : 0u; };
+    answers.gamepad = [](unsigned int index) -> Gamepad*
+    { return instance ? instance->getGamepad(index, false) : nullptr; };
     return answers;
 }
 
@@ -434,15 +438,38 @@ AudioListener* Game::getAudioListener()
 
 void Game::loadGamepads()
 {
-    // One virtual gamepad per top-level "gamepad"/"gamepads" namespace of the configuration,
-    // each reported with gamepadEvent(CONNECTED_EVENT), joins with the gamepad support.
+    // One virtual gamepad per top-level "gamepad"/"gamepads" namespace with a form, in file order,
+    // each reported with gamepadEvent(CONNECTED_EVENT).
+    Properties* config = getConfig();
+    if (!config)
+        return;
+    config->rewind();
+    while (Properties* space = config->getNextNamespace())
+    {
+        const char* name = space->getNamespace();
+        if ((std::strcmp(name, "gamepad") != 0 && std::strcmp(name, "gamepads") != 0) || !space->exists("form"))
+            continue;
+        Gamepad* gamepad = Gamepad::create(space->getString("form"));
+        if (!gamepad)
+            continue;
+        _gamepads.push_back(gamepad);
+        gamepadEvent(Gamepad::CONNECTED_EVENT, gamepad);
+    }
 }
 
 Gamepad* Game::getGamepad(unsigned int index, bool preferPhysical) const
 {
-    // Every gamepad on the desktop is virtual, so a preference for physical ones changes nothing.
-    (void)preferPhysical;
-    return index < _gamepads.size() ? _gamepads[index] : nullptr;
+    if (index >= _gamepads.size())
+        return nullptr;
+    if (!preferPhysical)
+        return _gamepads[index];
+    // Physical gamepads follow the virtual ones in the list.
+    size_t first = 0;
+    while (first < _gamepads.size() && _gamepads[first]->isVirtual())
+        ++first;
+    if (first < _gamepads.size() && index + first < _gamepads.size())
+        return _gamepads[index + first];
+    return _gamepads[index]->isVirtual() ? _gamepads[index] : nullptr;
 }
 
 // --- Time ---------------------------------------------------------------------------------------

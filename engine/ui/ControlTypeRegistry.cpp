@@ -1,7 +1,13 @@
 #include "ui/ControlTypeRegistry.h"
 
+#include "ui/CheckBox.h"
 #include "ui/Container.h"
 #include "ui/Control.h"
+#include "ui/ImageControl.h"
+#include "ui/JoystickControl.h"
+#include "ui/Label.h"
+#include "ui/Slider.h"
+#include "ui/TextBox.h"
 
 #include <cctype>
 
@@ -58,9 +64,16 @@ Control* ControlTypeRegistry::createControl(const char* typeName, Theme::Style* 
 
 void ControlTypeRegistry::registerStandardTypes()
 {
-    // In the order of the standard table; the label and button families, sliders, text boxes,
-    // joysticks and images join here as they land.
+    // In the order of the standard table.
+    registerType("LABEL", &Label::create);
+    registerType("BUTTON", &Button::create);
+    registerType("CHECKBOX", &CheckBox::create);
+    registerType("RADIOBUTTON", &RadioButton::create);
     registerType("CONTAINER", &Container::create);
+    registerType("SLIDER", &Slider::create);
+    registerType("TEXTBOX", &TextBox::create);
+    registerType("JOYSTICK", &JoystickControl::create);
+    registerType("IMAGE", &ImageControl::create);
 }
 
 } // namespace tessera

@@ -201,6 +201,19 @@ void Form::update(float elapsedTime)
 
 void Form::updateInternal(float elapsedTime)
 {
+    // The gamepad that navigates: the first without a form of its own, else the first.
+    if (const unsigned int count = gameServices::gamepadCount())
+    {
+        Gamepad* navigator = gameServices::gamepad(0);
+        for (unsigned int i = 0; i < count; ++i)
+            if (Gamepad* gamepad = gameServices::gamepad(i); gamepad && !gamepad->getForm())
+            {
+                navigator = gamepad;
+                break;
+            }
+        if (navigator)
+            navigateWithGamepad(navigator);
+    }
     // Updates run listeners and scripts that may make or release forms: the walk goes over the
     // forms listed when it began, each held until the walk is over, and skips those that left.
     const std::vector<Form*> listed = forms;

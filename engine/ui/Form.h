@@ -65,6 +65,12 @@ public:
     static bool keyEventInternal(Keyboard::KeyEvent evt, int key);
     /** After a resize every form refreshes its style data on its next update. */
     static void resizeEventInternal(unsigned int width, unsigned int height);
+    /**
+     * Moves the focus by the gamepad's direction buttons or first stick (at once, then at most
+     * every 300 ms while held) and scrolls the focus's scrolling container by its last stick;
+     * true when a direction is held or the stick scrolls.
+     */
+    static bool navigateWithGamepad(Gamepad* gamepad);
 
     // --- called by controls and containers --------------------------------------------------
 

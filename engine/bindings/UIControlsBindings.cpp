@@ -1,0 +1,201 @@
+#include "bindings/Bindings.h"
+#include "bindings/UIControlMembers.h"
+
+#include "core/Gamepad.h"
+#include "script/ScriptBinding.h"
+#include "ui/CheckBox.h"
+#include "ui/Form.h"
+#include "ui/ImageControl.h"
+#include "ui/JoystickControl.h"
+#include "ui/Label.h"
+#include "ui/Slider.h"
+#include "ui/TextBox.h"
+
+namespace tessera
+{
+namespace
+{
+
+/** Every control class is a Control, an animation target and a script target to scripts. */
+template <class T, class... Bases>
+ClassBinding<T> bindControlClass(lua_State* L, const char* name)
+{
+    ClassBinding<T> c(L, name);
+    c.template base<Bases..., Control, AnimationTarget, ScriptTarget>();
+    bindSharedControlMembers<T>(c);
+    return c;
+}
+
+/** What labels and everything derived from them share. */
+template <class T>
+void labelMembers(ClassBinding<T>& c)
+{
+    c.method("getText", [](const T* self) { return self->getText(); })
+        .method("setText", [](T* self, const char* text) { self->setText(text); });
+}
+
+template <class T>
+void buttonMembers(ClassBinding<T>& c)
+{
+    c.method("getMapping", [](const T* self) { return self->getMapping(); })
+        .method("setMapping", [](T* self, Gamepad::ButtonMapping mapping) { self->setMapping(mapping); });
+}
+
+template <class T>
+void checkBoxMembers(ClassBinding<T>& c)
+{
+    c.method("isChecked", [](const T* self) { return self->isChecked(); })
+        .method("setChecked", [](T* self, bool checked) { self->setChecked(checked); });
+}
+
+void bindLabels(lua_State* L)
+{
+    bindControlClass<Label>(L, "Label")
+        .members(labelMembers<Label>)
+        .staticMethod(
+            "create", [](const char* id) { return owned(Label::create(id)); },
+            [](const char* id, Theme::Style* style) { return owned(Label::create(id, style)); });
+    bindControlClass<Button, Label>(L, "Button")
+        .members(labelMembers<Button>)
+        .members(buttonMembers<Button>)
+        .staticMethod(
+            "create", [](const char* id) { return owned(Button::create(id)); },
+            [](const char* id, Theme::Style* style) { return owned(Button::create(id, style)); });
+    bindControlClass<CheckBox, Button, Label>(L, "CheckBox")
+        .members(labelMembers<CheckBox>)
+        .members(buttonMembers<CheckBox>)
+        .members(checkBoxMembers<CheckBox>)
+        .staticMethod(
+            "create", [](const char* id) { return owned(CheckBox::create(id)); },
+            [](const char* id, Theme::Style* style) { return owned(CheckBox::create(id, style)); });
+    bindControlClass<RadioButton, CheckBox, Button, Label>(L, "RadioButton")
+        .members(labelMembers<RadioButton>)
+        .members(buttonMembers<RadioButton>)
+        .method("getGroupId", &RadioButton::getGroupId)
+        .method("setGroupId", &RadioButton::setGroupId)
+        .method("isSelected", &RadioButton::isSelected)
+        .method("setSelected", &RadioButton::setSelected)
+        .staticMethod(
+            "create", [](const char* id) { return owned(RadioButton::create(id)); },
+            [](const char* id, Theme::Style* style) { return owned(RadioButton::create(id, style)); });
+}
+
+void bindTextBox(lua_State* L)
+{
+    bindControlClass<TextBox, Label>(L, "TextBox")
+        .members(labelMembers<TextBox>)
+        .method("getCaretLocation", &TextBox::getCaretLocation)
+        .method("setCaretLocation", &TextBox::setCaretLocation)
+        .method("getLastKeypress", &TextBox::getLastKeypress)
+        .method("getPasswordChar", [](const TextBox* self) { return std::string(1, self->getPasswordChar()); })
+        .method("setPasswordChar",
+                [](TextBox* self, const char* character)
+                {
+                    if (character && *character)
+                        self->setPasswordChar(*character);
+                })
+        .method("getInputMode", [](const TextBox* self) { return self->getInputMode(); })
+        .method("setInputMode", [](TextBox* self, TextBox::InputMode mode) { self->setInputMode(mode); })
+        .method("getDisplayedText", [](const TextBox* self) { return self->getDisplayedText(); })
+        .staticMethod(
+            "create", [](const char* id) { return owned(TextBox::create(id)); },
+            [](const char* id, Theme::Style* style) { return owned(TextBox::create(id, style)); })
+        .enumeration<TextBox::InputMode>();
+}
+
+void bindSlider(lua_State* L)
+{
+    bindControlClass<Slider, Label>(L, "Slider")
+        .members(labelMembers<Slider>)
+        .method("getMin", &Slider::getMin)
+        .method("setMin", &Slider::setMin)
+        .method("getMax", &Slider::getMax)
+        .method("setMax", &Slider::setMax)
+        .method("getStep", &Slider::getStep)
+        .method("setStep", &Slider::setStep)
+        .method("getValue", &Slider::getValue)
+        .method("setValue", &Slider::setValue)
+        .method("isValueTextVisible", &Slider::isValueTextVisible)
+        .method("setValueTextVisible", &Slider::setValueTextVisible)
+        .method("getValueTextAlignment", &Slider::getValueTextAlignment)
+        .method("setValueTextAlignment", &Slider::setValueTextAlignment)
+        .method("getValueTextPrecision", &Slider::getValueTextPrecision)
+        .method("setValueTextPrecision", &Slider::setValueTextPrecision)
+        .staticMethod(
+            "create", [](const char* id) { return owned(Slider::create(id)); },
+            [](const char* id, Theme::Style* style) { return owned(Slider::create(id, style)); });
+}
+
+void bindImageControl(lua_State* L)
+{
+    bindControlClass<ImageControl>(L, "ImageControl")
+        .method("setImage", &ImageControl::setImage)
+        .method("getRegionSrc", &ImageControl::getRegionSrc)
+        .method(
+            "setRegionSrc", [](ImageControl* self, const Rectangle& region) { self->setRegionSrc(region); },
+            [](ImageControl* self, float x, float y, float width, float height)
+            { self->setRegionSrc(x, y, width, height); })
+        .method("getRegionDst", &ImageControl::getRegionDst)
+        .method(
+            "setRegionDst", [](ImageControl* self, const Rectangle& region) { self->setRegionDst(region); },
+            [](ImageControl* self, float x, float y, float width, float height)
+            { self->setRegionDst(x, y, width, height); })
+        .staticMethod(
+            "create", [](const char* id) { return owned(ImageControl::create(id)); },
+            [](const char* id, Theme::Style* style) { return owned(ImageControl::create(id, style)); });
+}
+
+void bindJoystickControl(lua_State* L)
+{
+    bindControlClass<JoystickControl>(L, "JoystickControl")
+        .method("getValue", &JoystickControl::getValue)
+        .method("getRadius", &JoystickControl::getRadius)
+        .method("setRadius", &JoystickControl::setRadius)
+        .method("isRelative", &JoystickControl::isRelative)
+        .method("setRelative", &JoystickControl::setRelative)
+        .method("getIndex", &JoystickControl::getIndex)
+        .method("getInnerRegionSize", &JoystickControl::getInnerRegionSize)
+        .method("setInnerRegionSize", &JoystickControl::setInnerRegionSize)
+        .method("getOuterRegionSize", &JoystickControl::getOuterRegionSize)
+        .method("setOuterRegionSize", &JoystickControl::setOuterRegionSize)
+        .staticMethod(
+            "create", [](const char* id) { return owned(JoystickControl::create(id)); },
+            [](const char* id, Theme::Style* style) { return owned(JoystickControl::create(id, style)); });
+}
+
+void bindGamepad(lua_State* L)
+{
+    // The game's list owns its gamepads: scripts only borrow them.
+    ClassBinding<Gamepad>(L, "Gamepad")
+        .staticMethod("getButtonMappingFromString", &Gamepad::getButtonMappingFromString)
+        .method("isButtonDown", &Gamepad::isButtonDown)
+        .method("getJoystickValues", &Gamepad::getJoystickValues)
+        .method("getTriggerValue", &Gamepad::getTriggerValue)
+        .method("isVirtual", &Gamepad::isVirtual)
+        .method("getForm", &Gamepad::getForm)
+        .method("getButtonCount", &Gamepad::getButtonCount)
+        .method("getJoystickCount", &Gamepad::getJoystickCount)
+        .method("getTriggerCount", &Gamepad::getTriggerCount)
+        .method("getVendorId", &Gamepad::getVendorId)
+        .method("getProductId", &Gamepad::getProductId)
+        .method("getVendorString", &Gamepad::getVendorString)
+        .method("getProductString", &Gamepad::getProductString)
+        .method("draw", &Gamepad::draw)
+        .method("update", &Gamepad::update)
+        .enumeration<Gamepad::GamepadEvent>()
+        .enumeration<Gamepad::ButtonMapping>();
+}
+
+} // namespace
+
+void bindUIControlsClasses(lua_State* state)
+{
+    bindLabels(state);
+    bindTextBox(state);
+    bindSlider(state);
+    bindImageControl(state);
+    bindJoystickControl(state);
+    bindGamepad(state);
+}
+
+} // namespace tessera

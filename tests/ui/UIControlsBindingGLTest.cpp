@@ -1,0 +1,69 @@
+#include "script/ScriptFixture.h"
+#include "support/GLContext.h"
+#include "support/RecordingGame.h"
+#include "support/UiFixtures.h"
+#include "ui/ControlTypeRegistry.h"
+#include "ui/Theme.h"
+
+#include <gtest/gtest.h>
+
+using namespace tessera;
+
+namespace
+{
+
+class UIControlsBindingGLTest : public test::ScriptFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(test::GLContext::require());
+        test::ScriptFixture::SetUp();
+        game.setViewport(Rectangle(0, 0, test::GLContext::WIDTH, test::GLContext::HEIGHT));
+        test::ui::linkEngineResources(_files);
+        test::ui::writeTheme(_files, "style Label\n{\nstateNormal\n{\nfont = res/Font.qmf\n}\n}\n");
+    }
+
+    void TearDown() override
+    {
+        test::ScriptFixture::TearDown();
+        ControlTypeRegistry::finalize();
+        Theme::finalizeDefault();
+    }
+
+    test::RecordingGame game;
+};
+
+TEST_F(UIControlsBindingGLTest, ScriptsMakeAndDriveTheControls)
+{
+    EXPECT_EQ(
+        run("t = Theme.create('test.theme') s = t:getStyle('Label') "
+            "label = Label.create('l', s) label:setText('hi') "
+            "box = CheckBox.create('c', s) box:setChecked(true) "
+            "radio = RadioButton.create('r', s) radio:setGroupId('g') radio:setSelected(true) "
+            "text = TextBox.create('t', s) text:setText('secret') text:setInputMode('PASSWORD') "
+            "slider = Slider.create('s', s) slider:setMax(10) slider:setStep(2) slider:setValue(5.5) "
+            "slider:setValueTextPrecision(3) "
+            "image = ImageControl.create('i', s) image:setRegionDst(1, 2, 3, 4) "
+            "stick = JoystickControl.create('j', s) button = Button.create('b', s) button:setMapping('BUTTON_Y')"),
+        "");
+    EXPECT_EQ(global("label:getText()"), "hi");
+    EXPECT_EQ(global("label:getId()"), "l");
+    EXPECT_EQ(global("box:isChecked()"), "true");
+    EXPECT_EQ(global("radio:getGroupId()"), "g");
+    EXPECT_EQ(global("radio:isSelected()"), "true");
+    EXPECT_EQ(global("text:getDisplayedText()"), "******");
+    EXPECT_EQ(global("text:getInputMode()"), "PASSWORD");
+    EXPECT_EQ(global("slider:getValue()"), "5.5");
+    EXPECT_EQ(global("slider:getValueTextPrecision()"), "3");
+    EXPECT_EQ(global("image:getRegionDst():height()"), "4");
+    EXPECT_EQ(global("stick:isRelative()"), "true");
+    EXPECT_EQ(global("button:getMapping()"), "BUTTON_Y");
+    EXPECT_EQ(global("Gamepad.getButtonMappingFromString('L2')"), "BUTTON_L2");
+    EXPECT_EQ(global("Gamepad.CONNECTED_EVENT"), "CONNECTED_EVENT");
+    EXPECT_EQ(run("label = nil box = nil radio = nil text = nil slider = nil image = nil stick = nil button = nil "
+                  "s = nil t = nil collectgarbage()"),
+              "");
+}
+
+} // namespace
