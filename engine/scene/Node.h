@@ -138,11 +138,8 @@ public:
     /** Holds a reference on the form, which then lies and takes pointer input on this node's plane. */
     void setForm(Form* form);
 
-    // The other attachments join as their classes land: lights and models (their setters hand
-    // over the node and widen the bounds), terrains, forms, audio sources (which also listen to
-    // the transform), particle emitters, physics collision objects (owned outright; they make a
-    // node static and decide whether it follows its parent) and AI agents. Until then a node
-    // carries none of them.
+    // The getters answer the attachment without a reference. Collision objects are owned
+    // outright; they make a node static and decide whether it follows its parent.
     Light* getLight() const { return _light; }
     Model* getModel() const { return _model; }
     Terrain* getTerrain() const { return _terrain; }
