@@ -76,6 +76,15 @@ void field(ClassBinding<T>& c, const char* name)
         name, [](T* self) { return self->*Field; }, [](T* self, float value) { self->*Field = value; });
 }
 
+// A public vector field: read as a copy (a reference would outlive an object the script drops),
+// written from a vector.
+template <class T, Vector3 T::*Field>
+void vectorField(ClassBinding<T>& c, const char* name)
+{
+    c.method(
+        name, [](const T* self) { return self->*Field; }, [](T* self, const Vector3& value) { self->*Field = value; });
+}
+
 bool acceptsCorners(lua_State* L)
 {
     return lua_type(L, 1) == LUA_TUSERDATA && binding::ObjectArg<Vector3>::accepts(L, 2);
@@ -139,7 +148,12 @@ template <class V>
 void vectorMembers(ClassBinding<V>& c)
 {
     constexpr size_t components = sizeof(V) / sizeof(float);
-    c.method("add", [](V* self, const V& v) { self->add(v); })
+    // `new` from an array of components, from two points (second minus first) or as a copy.
+    c.staticMethod(
+         "new", [](LuaArray<float> array) { return owned(new V(checkedArray(array, components, 1))); },
+         [](const V& p1, const V& p2) { return owned(new V(p1, p2)); },
+         [](const V& copy) { return owned(new V(copy)); })
+        .method("add", [](V* self, const V& v) { self->add(v); })
         .method("subtract", [](V* self, const V& v) { self->subtract(v); })
         .method("negate", [](V* self) { self->negate(); })
         .method("scale", [](V* self, float s) { self->scale(s); })
@@ -214,8 +228,11 @@ void bindQuaternion(lua_State* L)
     ClassBinding<Quaternion> q(L, "Quaternion");
     q.constructor<>()
         .constructor<float, float, float, float>()
-        .constructor<const Matrix&>()
+        .staticMethod(
+            "new", [](LuaArray<float> array) { return owned(new Quaternion(checkedArray(array, 4, 1))); },
+            [](Exactly<Matrix> m) { return owned(new Quaternion(*m)); })
         .constructor<const Vector3&, float>()
+        .constructor<const Quaternion&>()
         .method("isIdentity", &Quaternion::isIdentity)
         .method("isZero", &Quaternion::isZero)
         .method(
@@ -277,6 +294,7 @@ void bindMatrix(lua_State* L)
         .constructor<>()
         .constructor<float, float, float, float, float, float, float, float, float, float, float, float, float, float,
                      float, float>()
+        .staticMethod("new", [](LuaArray<float> array) { return owned(new Matrix(checkedArray(array, 16, 1))); })
         .constructor<const Matrix&>()
         .method(
             "add", [](Matrix* self, float scalar) { self->add(scalar); },
@@ -402,6 +420,7 @@ void bindRectangle(lua_State* L)
     r.constructor<>()
         .constructor<float, float>()
         .constructor<float, float, float, float>()
+        .constructor<const Rectangle&>()
         .method("isEmpty", &Rectangle::isEmpty)
         .method(
             "set", [](Rectangle* self, const Rectangle& other) { self->set(other); },
@@ -449,6 +468,7 @@ void bindVolumes(lua_State* L)
     box.constructor<>()
         .constructor<const Vector3&, const Vector3&>()
         .constructor<float, float, float, float, float, float>()
+        .constructor<const BoundingBox&>()
         .method("isEmpty", &BoundingBox::isEmpty)
         .method(
             "getCenter", [](const BoundingBox* self) { return self->getCenter(); },
@@ -466,10 +486,13 @@ void bindVolumes(lua_State* L)
             [](BoundingBox* self, const BoundingBox& other) { self->set(other); })
         .method("transform", &BoundingBox::transform)
         .staticMethod("empty", []() { return BoundingBox::empty(); });
+    vectorField<BoundingBox, &BoundingBox::min>(box, "min");
+    vectorField<BoundingBox, &BoundingBox::max>(box, "max");
 
     ClassBinding<BoundingSphere> sphere(L, "BoundingSphere");
     sphere.constructor<>()
         .constructor<const Vector3&, float>()
+        .constructor<const BoundingSphere&>()
         .method("isEmpty", &BoundingSphere::isEmpty)
         .members(intersectsVolumes<BoundingSphere, BoundingSphere>)
         .method(
@@ -481,6 +504,8 @@ void bindVolumes(lua_State* L)
             [](BoundingSphere* self, const BoundingSphere& other) { self->set(other); })
         .method("transform", &BoundingSphere::transform)
         .staticMethod("empty", []() { return BoundingSphere::empty(); });
+    vectorField<BoundingSphere, &BoundingSphere::center>(sphere, "center");
+    field<BoundingSphere, &BoundingSphere::radius>(sphere, "radius");
 
     // The getters below hand out copies: a reference into a plane, ray or frustum would outlive
     // the object once the script dropped it, and writing through it would skip the normalising.
@@ -488,6 +513,7 @@ void bindVolumes(lua_State* L)
     plane.constructor<>()
         .constructor<const Vector3&, float>()
         .constructor<float, float, float, float>()
+        .constructor<const Plane&>()
         .method("getNormal", [](const Plane* self) { return self->getNormal(); })
         .method(
             "setNormal", [](Plane* self, const Vector3& normal) { self->setNormal(normal); },
@@ -507,6 +533,7 @@ void bindVolumes(lua_State* L)
     ray.constructor<>()
         .constructor<const Vector3&, const Vector3&>()
         .constructor<float, float, float, float, float, float>()
+        .constructor<const Ray&>()
         .method("getOrigin", [](const Ray* self) { return self->getOrigin(); })
         .method(
             "setOrigin", [](Ray* self, const Vector3& origin) { self->setOrigin(origin); },
@@ -528,6 +555,7 @@ void bindVolumes(lua_State* L)
 
     ClassBinding<Frustum> frustum(L, "Frustum");
     frustum.constructor<>()
+        .staticMethod("new", [](Exactly<Frustum> copy) { return owned(new Frustum(*copy)); })
         .constructor<const Matrix&>()
         .method("getNear", [](const Frustum* self) { return self->getNear(); })
         .method("getFar", [](const Frustum* self) { return self->getFar(); })

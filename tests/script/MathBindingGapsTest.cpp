@@ -119,6 +119,39 @@ TEST_F(MathBindingGapsTest, VectorsAndRectanglesReachTheirNewMembers)
                    {"Vector4.unitZ():z()", "1"}});
 }
 
+TEST_F(MathBindingGapsTest, ConstructorsAndFieldsOfValueClasses)
+{
+    ASSERT_EQ(
+        run("fromArray = Vector3.new({1, 2, 3}) between = Vector3.new(Vector3.new(1, 1, 1), Vector3.new(2, 3, 4)) "
+            "copy = Vector3.new(fromArray) copy:x(9) "
+            "rotation = Quaternion.new({0, 0, 1, 0}) fromMatrix = Quaternion.new(Matrix.new()) "
+            "sameRotation = Quaternion.new(rotation) "
+            "moved = Matrix.new({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 7, 8, 9, 1}) movedCopy = Matrix.new(moved) "
+            "ortho = Matrix.new() Matrix.createOrthographic(4, 4, 1, 10, ortho) "
+            "frustumCopy = Frustum.new(Frustum.new(ortho)) "
+            "box = BoundingBox.new(0, 0, 0, 1, 1, 1) boxCopy = BoundingBox.new(box) corner = box:max() "
+            "corner:x(7) box:min(Vector3.new(-1, -2, -3)) "
+            "sphere = BoundingSphere.new(Vector3.new(1, 2, 3), 4) sphere:radius(5) centre = sphere:center() "
+            "centre:set(0, 0, 0)"),
+        "");
+    expectVector("fromArray", 1, 2, 3);
+    expectVector("between", 1, 2, 3);
+    expectVector("copy", 9, 2, 3);
+    EXPECT_EQ(object<Quaternion>("rotation"), Quaternion(0, 0, 1, 0));
+    EXPECT_EQ(object<Quaternion>("sameRotation"), Quaternion(0, 0, 1, 0));
+    EXPECT_TRUE(object<Quaternion>("fromMatrix").isIdentity());
+    EXPECT_FLOAT_EQ(object<Matrix>("movedCopy").m[14], 9.0f);
+    Matrix ortho;
+    Matrix::createOrthographic(4, 4, 1, 10, &ortho);
+    EXPECT_EQ(object<Frustum>("frustumCopy").getLeft().getDistance(), Frustum(ortho).getLeft().getDistance());
+    EXPECT_EQ(object<BoundingBox>("box").min, Vector3(-1, -2, -3));
+    EXPECT_EQ(object<BoundingBox>("box").max, Vector3(1, 1, 1));
+    EXPECT_EQ(object<BoundingBox>("boxCopy").min, Vector3(0, 0, 0));
+    EXPECT_EQ(object<BoundingSphere>("sphere").radius, 5.0f);
+    EXPECT_EQ(object<BoundingSphere>("sphere").center, Vector3(1, 2, 3));
+    expectGlobals({{"sphere:radius()", "5"}, {"box:max():x()", "1"}});
+}
+
 TEST_F(MathBindingGapsTest, MatrixOverloadsGiveTheEngineResults)
 {
     ASSERT_EQ(run("a = Matrix.new() a:add(1) b = Matrix.new() a:add(1, b) "
@@ -392,6 +425,9 @@ TEST_F(MathBindingGapsTest, HostileCallsAreScriptErrors)
         {"frustum:intersects(m)", "Failed to convert parameter 1 to type 'Vector3'."},
         {"MathUtil.normalizeVector(nil)", "Failed to convert parameter 1 to type 'Vector3'."},
         {"MathUtil.normalizeVector(m)", "Failed to convert parameter 1 to type 'Vector3'."},
+        {"Vector3.new({1})", "Parameter 1 holds 1 values where 3 are needed."},
+        {"Matrix.new({})", "Parameter 1 holds 0 values where 16 are needed."},
+        {"Frustum.new(Vector3.new())", "Failed to convert parameter 1 to type 'Matrix'."},
         {"Curve.create(2, 1):evaluate(0, 0, 1, 0, {})", "Parameter 5 holds 0 values where 1 are needed."},
         {"Curve.create(2, 2):setPoint(0, 0, {1, 2}, 'LINEAR', {1})", "Parameter 5 holds 1 values where 2 are needed."},
         {"Quaternion.createFromRotationMatrix(m, nil)", "Failed to convert parameter 2 to type 'Quaternion'."},
