@@ -5,8 +5,10 @@
 #include "graphics/HeightField.h"
 #include "graphics/Material.h"
 #include "graphics/MaterialParameter.h"
+#include "graphics/Mesh.h"
 #include "graphics/MeshBatch.h"
 #include "graphics/MeshPart.h"
+#include "graphics/Model.h"
 #include "graphics/RenderState.h"
 #include "graphics/Terrain.h"
 #include "graphics/VertexFormat.h"
@@ -29,6 +31,7 @@
 #include <cfloat>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace tessera
 {
@@ -57,12 +60,40 @@ Vector3 multiply(const Vector3& a, const Vector3& b)
     return Vector3(a.x * b.x, a.y * b.y, a.z * b.z);
 }
 
-// The bounding volume of the models on a node and its subtree. Models join the scene graph
-// with their own subsystem; until then no node has one and the volume stays zero.
-void modelBounds(Node* /*node*/, BoundingBox* box, BoundingSphere* sphere)
+// The bounding volume of the models on a node and its subtree, depth first (the node, then each
+// child in order with its own subtree): the first model sets the volume, later ones merge into it.
+// Nodes without models leave it as it was (zero when none is found). The walk keeps its own stack,
+// so a deep tree from a file cannot exhaust the call stack.
+void modelBounds(Node* root, BoundingBox* box, BoundingSphere* sphere)
 {
-    *box = BoundingBox();
-    *sphere = BoundingSphere();
+    bool found = false;
+    std::vector<Node*> pending{root};
+    while (!pending.empty())
+    {
+        Node* node = pending.back();
+        pending.pop_back();
+        Model* model = node->getModel();
+        if (model && model->getMesh())
+        {
+            const Mesh* mesh = model->getMesh();
+            if (found)
+            {
+                box->merge(mesh->getBoundingBox());
+                sphere->merge(mesh->getBoundingSphere());
+            }
+            else
+            {
+                box->set(mesh->getBoundingBox());
+                sphere->set(mesh->getBoundingSphere());
+                found = true;
+            }
+        }
+        // Children go on in reverse so that the first child is walked first.
+        const size_t mark = pending.size();
+        for (Node* child = node->getFirstChild(); child; child = child->getNextSibling())
+            pending.push_back(child);
+        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(mark), pending.end());
+    }
 }
 
 } // namespace

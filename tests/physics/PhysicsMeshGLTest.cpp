@@ -4,6 +4,7 @@
 
 #include "graphics/Mesh.h"
 #include "graphics/MeshPart.h"
+#include "graphics/Model.h"
 #include "support/GLContext.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -178,4 +179,54 @@ TEST_F(PhysicsMeshTest, MeshDataThatDoesNotHoldTogetherIsRefused)
     PhysicsController::setMeshDataReader(&readTestData);
     EXPECT_EXIT(node()->setCollisionObject(PhysicsCollisionObject::RIGID_BODY, Shape::mesh(mesh)),
                 ::testing::ExitedWithCode(255), "only supported on meshes with TRIANGLES");
+}
+
+TEST_F(PhysicsMeshTest, ImplicitShapesAreSizedByTheModelsOfTheSubtree)
+{
+    // The parent's model spans x -1..1, a grandchild's y 0..4: the implicit box covers both,
+    // the capsule takes its height from the merged box, the sphere merges the two spheres.
+    Mesh* other = Mesh::createMesh(mesh->getVertexFormat(), 6);
+    mesh->setBoundingBox(BoundingBox(Vector3(-1, -1, -1), Vector3(1, 1, 1)));
+    mesh->setBoundingSphere(BoundingSphere(Vector3::zero(), 1.0f));
+    other->setBoundingBox(BoundingBox(Vector3(-1, 0, -1), Vector3(1, 4, 1)));
+    other->setBoundingSphere(BoundingSphere(Vector3(0, 2, 0), 2.0f));
+
+    Node* parent = node("parent");
+    Node* child = node("child");
+    Node* grandchild = node("grandchild");
+    parent->addChild(child);
+    child->addChild(grandchild);
+    Model* parentModel = Model::create(mesh);
+    Model* grandchildModel = Model::create(other);
+    parent->setModel(parentModel);
+    grandchild->setModel(grandchildModel);
+
+    btTransform identity;
+    identity.setIdentity();
+    btVector3 min, max;
+
+    parent->setCollisionObject(PhysicsCollisionObject::GHOST_OBJECT, Shape::box());
+    parent->getCollisionObject()->getCollisionShape()->getShape()->getAabb(identity, min, max);
+    EXPECT_NEAR(max.x() - min.x(), 2.0f, 0.1f);
+    EXPECT_NEAR(max.y() - min.y(), 5.0f, 0.1f);
+    parent->setCollisionObject(PhysicsCollisionObject::NONE);
+
+    parent->setCollisionObject(PhysicsCollisionObject::GHOST_OBJECT, Shape::sphere());
+    auto* sphere = static_cast<btSphereShape*>(parent->getCollisionObject()->getCollisionShape()->getShape());
+    EXPECT_GT(sphere->getRadius(), 2.0f);
+    parent->setCollisionObject(PhysicsCollisionObject::NONE);
+
+    // A subtree without models keeps the zero volume.
+    child->setModel(nullptr);
+    Node* bare = node("bare");
+    bare->setCollisionObject(PhysicsCollisionObject::GHOST_OBJECT, Shape::box());
+    bare->getCollisionObject()->getCollisionShape()->getShape()->getAabb(identity, min, max);
+    EXPECT_NEAR(max.x() - min.x(), 0.0f, 0.2f); // the collision margin only
+    bare->setCollisionObject(PhysicsCollisionObject::NONE);
+
+    parent->setModel(nullptr);
+    grandchild->setModel(nullptr);
+    safeRelease(parentModel);
+    safeRelease(grandchildModel);
+    safeRelease(other);
 }
