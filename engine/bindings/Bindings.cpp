@@ -13,6 +13,9 @@ void registerEngineBindings(lua_State* state)
     // Animation first: transforms and nodes are animation targets.
     bindAnimationClasses(state);
     bindSceneClasses(state);
+    // Before the rest of graphics, whose classes hand out meshes, effects and textures.
+    bindMeshClasses(state);
+    bindTextureClasses(state);
     bindGraphicsClasses(state);
     // After the scene: frame buffers and particle emitters; emitters add their members to Node.
     bindFrameBufferClasses(state);

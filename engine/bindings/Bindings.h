@@ -19,6 +19,8 @@ void bindInputClasses(lua_State* state);
 void bindMathClasses(lua_State* state);
 void bindAnimationClasses(lua_State* state);
 void bindSceneClasses(lua_State* state);
+void bindMeshClasses(lua_State* state);
+void bindTextureClasses(lua_State* state);
 void bindGraphicsClasses(lua_State* state);
 void bindFrameBufferClasses(lua_State* state);
 void bindParticleClasses(lua_State* state);

@@ -197,4 +197,31 @@ void Mesh::setBoundingSphere(const BoundingSphere& sphere)
     _boundingSphere = sphere;
 }
 
+namespace
+{
+
+// The first name is what an unknown name means.
+const EnumName primitiveTypeNames[] = {{"TRIANGLES", Mesh::TRIANGLES},
+                                       {"TRIANGLE_STRIP", Mesh::TRIANGLE_STRIP},
+                                       {"LINES", Mesh::LINES},
+                                       {"LINE_STRIP", Mesh::LINE_STRIP},
+                                       {"POINTS", Mesh::POINTS}};
+const EnumName indexFormatNames[] = {{"INDEX8", Mesh::INDEX8}, {"INDEX16", Mesh::INDEX16}, {"INDEX32", Mesh::INDEX32}};
+
+} // namespace
+
+template <>
+const EnumTable& enumTable<Mesh::PrimitiveType>()
+{
+    static const EnumTable table = makeEnumTable("Mesh::PrimitiveType", primitiveTypeNames);
+    return table;
+}
+
+template <>
+const EnumTable& enumTable<Mesh::IndexFormat>()
+{
+    static const EnumTable table = makeEnumTable("Mesh::IndexFormat", indexFormatNames);
+    return table;
+}
+
 } // namespace tessera

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/EnumTable.h"
 #include "foundation/Ref.h"
 #include "graphics/VertexFormat.h"
 #include "math/BoundingBox.h"
@@ -108,5 +109,10 @@ private:
     BoundingBox _boundingBox;
     BoundingSphere _boundingSphere;
 };
+
+template <>
+const EnumTable& enumTable<Mesh::PrimitiveType>();
+template <>
+const EnumTable& enumTable<Mesh::IndexFormat>();
 
 } // namespace tessera

@@ -52,6 +52,11 @@ MeshPart* MeshPart::create(Mesh* mesh, unsigned int meshIndex, Mesh::PrimitiveTy
     return part;
 }
 
+Mesh* MeshPart::getMesh() const
+{
+    return _mesh;
+}
+
 unsigned int MeshPart::getMeshIndex() const
 {
     return _meshIndex;

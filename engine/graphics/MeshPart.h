@@ -13,6 +13,8 @@ class MeshPart
 public:
     ~MeshPart();
 
+    /** The mesh whose vertices the indices address. */
+    Mesh* getMesh() const;
     unsigned int getMeshIndex() const;
     Mesh::PrimitiveType getPrimitiveType() const;
     Mesh::IndexFormat getIndexFormat() const;

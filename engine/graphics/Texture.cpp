@@ -312,4 +312,41 @@ void Texture::Sampler::bind() const
     _texture->applyParameter(GL_TEXTURE_WRAP_T, _wrapT, _texture->_wrapT);
 }
 
+namespace
+{
+
+// UNKNOWN first: an unknown name is no format at all.
+const EnumName formatNames[] = {
+    {"UNKNOWN", Texture::UNKNOWN}, {"RGB", Texture::RGB}, {"RGBA", Texture::RGBA}, {"ALPHA", Texture::ALPHA}};
+const EnumName wrapNames[] = {{"REPEAT", Texture::REPEAT}, {"CLAMP", Texture::CLAMP}};
+const EnumName filterNames[] = {{"NEAREST", Texture::NEAREST},
+                                {"LINEAR", Texture::LINEAR},
+                                {"NEAREST_MIPMAP_NEAREST", Texture::NEAREST_MIPMAP_NEAREST},
+                                {"LINEAR_MIPMAP_NEAREST", Texture::LINEAR_MIPMAP_NEAREST},
+                                {"NEAREST_MIPMAP_LINEAR", Texture::NEAREST_MIPMAP_LINEAR},
+                                {"LINEAR_MIPMAP_LINEAR", Texture::LINEAR_MIPMAP_LINEAR}};
+
+} // namespace
+
+template <>
+const EnumTable& enumTable<Texture::Format>()
+{
+    static const EnumTable table = makeEnumTable("Texture::Format", formatNames);
+    return table;
+}
+
+template <>
+const EnumTable& enumTable<Texture::Wrap>()
+{
+    static const EnumTable table = makeEnumTable("Texture::Wrap", wrapNames);
+    return table;
+}
+
+template <>
+const EnumTable& enumTable<Texture::Filter>()
+{
+    static const EnumTable table = makeEnumTable("Texture::Filter", filterNames);
+    return table;
+}
+
 } // namespace tessera

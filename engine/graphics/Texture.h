@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/EnumTable.h"
 #include "foundation/Ref.h"
 
 #include <string>
@@ -129,5 +130,12 @@ private:
     int _minFilter = NEAREST_MIPMAP_LINEAR;
     int _magFilter = LINEAR;
 };
+
+template <>
+const EnumTable& enumTable<Texture::Format>();
+template <>
+const EnumTable& enumTable<Texture::Wrap>();
+template <>
+const EnumTable& enumTable<Texture::Filter>();
 
 } // namespace tessera

@@ -45,4 +45,32 @@ const char* VertexFormat::toString(Usage usage)
     return names[usage - POSITION];
 }
 
+namespace
+{
+
+const EnumName usageNames[] = {{"POSITION", VertexFormat::POSITION},
+                               {"NORMAL", VertexFormat::NORMAL},
+                               {"COLOR", VertexFormat::COLOR},
+                               {"TANGENT", VertexFormat::TANGENT},
+                               {"BINORMAL", VertexFormat::BINORMAL},
+                               {"BLENDWEIGHTS", VertexFormat::BLENDWEIGHTS},
+                               {"BLENDINDICES", VertexFormat::BLENDINDICES},
+                               {"TEXCOORD0", VertexFormat::TEXCOORD0},
+                               {"TEXCOORD1", VertexFormat::TEXCOORD1},
+                               {"TEXCOORD2", VertexFormat::TEXCOORD2},
+                               {"TEXCOORD3", VertexFormat::TEXCOORD3},
+                               {"TEXCOORD4", VertexFormat::TEXCOORD4},
+                               {"TEXCOORD5", VertexFormat::TEXCOORD5},
+                               {"TEXCOORD6", VertexFormat::TEXCOORD6},
+                               {"TEXCOORD7", VertexFormat::TEXCOORD7}};
+
+} // namespace
+
+template <>
+const EnumTable& enumTable<VertexFormat::Usage>()
+{
+    static const EnumTable table = makeEnumTable("VertexFormat::Usage", usageNames);
+    return table;
+}
+
 } // namespace tessera

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/EnumTable.h"
+
 #include <vector>
 
 namespace tessera
@@ -59,5 +61,8 @@ private:
     std::vector<Element> _elements;
     unsigned int _vertexSize = 0;
 };
+
+template <>
+const EnumTable& enumTable<VertexFormat::Usage>();
 
 } // namespace tessera

@@ -1,0 +1,52 @@
+#pragma once
+
+/*
+ * Checks a binding makes before handing a script's counts, ranges and indices to the engine,
+ * which trusts its callers with them. A refusal is the script's error, raised by the binding layer.
+ */
+
+#include "script/ScriptBinding.h"
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+
+namespace tessera
+{
+namespace binding
+{
+
+/** Refuses the call with a formatted message; the script sees it as its error. */
+[[noreturn]] inline void refuse(const char* format, ...)
+{
+    char message[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof(message), format, args);
+    va_end(args);
+    throw ArgumentError{message};
+}
+
+/** An index into `count` things, refused unless it names one of them. */
+inline void checkIndex(unsigned int index, unsigned int count, const char* what)
+{
+    if (index >= count)
+        refuse("Index %u is out of range: there are %u %s.", index, count, what);
+}
+
+/**
+ * The number of elements a buffer fill with (start, count) replaces in a buffer of `total`:
+ * start and count both 0 mean the whole buffer, a count of 0 runs to the end. A range that
+ * does not lie inside the buffer is refused.
+ */
+inline size_t checkedRange(unsigned int start, unsigned int count, unsigned int total, const char* what)
+{
+    if (start == 0 && count == 0)
+        return total;
+    if (start > total || static_cast<uint64_t>(start) + count > total)
+        refuse("The range of %u %s from %u does not lie inside the %u there are.", count, what, start, total);
+    return count == 0 ? total - start : count;
+}
+
+} // namespace binding
+} // namespace tessera
