@@ -805,8 +805,9 @@ const EnumName scriptCallbackNames[] = {
     {"GESTURE_PINCH_EVENT", ScriptController::GESTURE_PINCH_EVENT},
     {"GESTURE_TAP_EVENT", ScriptController::GESTURE_TAP_EVENT},
     {"GAMEPAD_EVENT", ScriptController::GAMEPAD_EVENT},
-    {"CALLBACK_COUNT", ScriptController::CALLBACK_COUNT},
+    // One value: the answer for a name of no kind reads as INVALID_CALLBACK.
     {"INVALID_CALLBACK", ScriptController::INVALID_CALLBACK},
+    {"CALLBACK_COUNT", ScriptController::CALLBACK_COUNT},
 };
 
 } // namespace

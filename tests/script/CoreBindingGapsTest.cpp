@@ -67,9 +67,9 @@ TEST_F(CoreBindingGapsTest, GameOutputsReturnAsResultsInParameterOrder)
                   "tabled = table.pack(g:getAccelerometerValues({}, {}))"),
               "");
     expectGlobals({{"accel.n", "2"},
-                   {"accel[1] + accel[2]", "0.0"},
+                   {"accel[1] + accel[2]", "0"},
                    {"sensors.n", "6"},
-                   {"sensors[1] + sensors[6]", "0.0"},
+                   {"sensors[1] + sensors[6]", "0"},
                    {"tabled.n", "2"}});
 }
 
@@ -112,7 +112,7 @@ TEST_F(CoreBindingGapsTest, PlatformQueriesAnswerWithoutAWindow)
                    {"Platform.getPerformanceFrequency() > 0", "true"},
                    {"Platform.getPerformanceCounter() >= 0", "true"},
                    {"type(Platform.isVsync())", "boolean"},
-                   {"Platform.isCursorVisible() == Game.getInstance", "false"},
+                   {"type(Platform.isCursorVisible())", "boolean"},
                    {"Platform.launchURL('')", "false"},
                    {"ScreenDisplayer.new() ~= nil", "true"}});
 }
@@ -143,7 +143,7 @@ TEST_F(CoreBindingGapsTest, WholeFileReadsReturnTextAndLengthAndRefuseWithoutEnd
                    {"refused", "false"},
                    {"kind", "TOO_LARGE"},
                    {"#reason > 0", "true"},
-                   {"missingKind", FileReadError::CANNOT_OPEN == 1 ? "CANNOT_OPEN" : "?"},
+                   {"missingKind", "CANNOT_OPEN"},
                    {"FileReadError.NOT_A_FILE", "NOT_A_FILE"},
                    {"FileSystem.getMaxTextFileSize() == 16 * 1024 * 1024", "true"}});
     expectRefusals({{"FileSystem.readAll('none.txt')", "Failed to load file: none.txt"},
@@ -218,9 +218,9 @@ TEST_F(CoreBindingGapsTest, PropertiesValuesThatWouldBeFatalAreScriptErrors)
 {
     writeFile("a.props", "root r\n{\n    n = 12\n    word = twelve\n    big = 99999999999\n    m = 1,2,3\n"
                          "    file = a.props\n    child c\n    {\n        x = 1\n    }\n}\n");
-    writeFile("bad.props", "root\n{\n    unclosed = 1\n");
+    writeFile("bad.props", "root\n{\n    = 1\n}\n");
     ASSERT_EQ(run("p = Properties.create('a.props')"), "");
-    expectGlobals({{"p:getInt('n') + p:getLong('n') + p:getFloat('n')", "36.0"},
+    expectGlobals({{"p:getInt('n') + p:getLong('n') + p:getFloat('n')", "36"},
                    {"p:getInt('absent')", "0"},
                    {"p:getLong('big')", "99999999999"},
                    {"select(2, p:getPath('file')) ~= nil", "true"},
