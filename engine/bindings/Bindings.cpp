@@ -32,6 +32,8 @@ void registerEngineBindings(lua_State* state)
     bindUIClasses(state);
     // After the UI core: the text and input controls, and the gamepads made of them.
     bindUIControlsClasses(state);
+    // After the gamepads' own binding: their factory, limits and checked stick and trigger indices.
+    bindInputGamepadClasses(state);
 }
 
 } // namespace tessera

@@ -30,5 +30,6 @@ void bindAIClasses(lua_State* state);
 void bindAssetsClasses(lua_State* state);
 void bindUIClasses(lua_State* state);
 void bindUIControlsClasses(lua_State* state);
+void bindInputGamepadClasses(lua_State* state);
 
 } // namespace tessera

@@ -277,4 +277,33 @@ void FileSystem::createFileFromAsset(const char* /*path*/)
 {
 }
 
+namespace
+{
+
+const EnumName streamModeNames[] = {{"READ", FileSystem::READ}, {"WRITE", FileSystem::WRITE}};
+
+const EnumName readErrorNames[] = {
+    {"NONE", FileReadError::NONE},
+    {"CANNOT_OPEN", FileReadError::CANNOT_OPEN},
+    {"NOT_A_FILE", FileReadError::NOT_A_FILE},
+    {"TOO_LARGE", FileReadError::TOO_LARGE},
+    {"SHORT_READ", FileReadError::SHORT_READ},
+};
+
+} // namespace
+
+template <>
+const EnumTable& enumTable<FileSystem::StreamMode>()
+{
+    static const EnumTable table = makeEnumTable("FileSystem::StreamMode", streamModeNames);
+    return table;
+}
+
+template <>
+const EnumTable& enumTable<FileReadError::Kind>()
+{
+    static const EnumTable table = makeEnumTable("FileReadError::Kind", readErrorNames);
+    return table;
+}
+
 } // namespace tessera

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/EnumTable.h"
+
 #include <cstddef>
 #include <string>
 
@@ -110,6 +112,12 @@ public:
  * followed directly by the resolved alias.
  */
 std::string getFullPath(const char* path);
+
+/** Script names of the enumerators; the script binding of FileSystem registers them. */
+template <>
+const EnumTable& enumTable<FileSystem::StreamMode>();
+template <>
+const EnumTable& enumTable<FileReadError::Kind>();
 
 /**
  * `FileSystem::readFile` on a real path, taken as it is (no resource path, no alias), for

@@ -131,6 +131,11 @@ Properties* Properties::getPropertiesFromNamespacePath(Properties* root, const s
 
 Properties* Properties::create(const char* url)
 {
+    return create(url, nullptr);
+}
+
+Properties* Properties::create(const char* url, std::string* error)
+{
     if (!url || !*url)
         TESSERA_ERROR("Attempting to create a Properties object from an empty URL!");
 
@@ -147,7 +152,9 @@ Properties* Properties::create(const char* url)
             TESSERA_WARN("The file '%s' is not read: %s.", fileString.c_str(), readError.reason().c_str());
         return nullptr;
     }
-    std::unique_ptr<Properties> root(parse(text, nullptr));
+    std::unique_ptr<Properties> root(parse(text, error));
+    if (!root)
+        return nullptr;
 
     Properties* selected = getPropertiesFromNamespacePath(root.get(), namespacePath);
     if (!selected)

@@ -49,6 +49,12 @@ public:
     static Properties* create(const char* url);
 
     /**
+     * As above, but a malformed file is not fatal when `error` is given: its message is stored
+     * there and the result is null.
+     */
+    static Properties* create(const char* url, std::string* error);
+
+    /**
      * Reads a whole stream as the root of a file and applies inheritance. A malformed text is
      * fatal, unless `error` is given: then its message is stored there and the result is null.
      */

@@ -789,4 +789,34 @@ void splitScriptUrl(const std::string& url, std::string* file, std::string* id)
     Properties::splitURL(url, file, id);
 }
 
+namespace
+{
+
+const EnumName scriptCallbackNames[] = {
+    {"INITIALIZE", ScriptController::INITIALIZE},
+    {"UPDATE", ScriptController::UPDATE},
+    {"RENDER", ScriptController::RENDER},
+    {"FINALIZE", ScriptController::FINALIZE},
+    {"RESIZE_EVENT", ScriptController::RESIZE_EVENT},
+    {"KEY_EVENT", ScriptController::KEY_EVENT},
+    {"MOUSE_EVENT", ScriptController::MOUSE_EVENT},
+    {"TOUCH_EVENT", ScriptController::TOUCH_EVENT},
+    {"GESTURE_SWIPE_EVENT", ScriptController::GESTURE_SWIPE_EVENT},
+    {"GESTURE_PINCH_EVENT", ScriptController::GESTURE_PINCH_EVENT},
+    {"GESTURE_TAP_EVENT", ScriptController::GESTURE_TAP_EVENT},
+    {"GAMEPAD_EVENT", ScriptController::GAMEPAD_EVENT},
+    // One value: the answer for a name of no kind reads as INVALID_CALLBACK.
+    {"INVALID_CALLBACK", ScriptController::INVALID_CALLBACK},
+    {"CALLBACK_COUNT", ScriptController::CALLBACK_COUNT},
+};
+
+} // namespace
+
+template <>
+const EnumTable& enumTable<ScriptController::ScriptCallback>()
+{
+    static const EnumTable table = makeEnumTable("ScriptController::ScriptCallback", scriptCallbackNames);
+    return table;
+}
+
 } // namespace tessera

@@ -210,6 +210,10 @@ void ScriptController::executeFunction<void>(const ScriptFunction& function, con
 template <>
 bool ScriptController::executeFunction<bool>(const ScriptFunction& function, const char* signature, ...);
 
+/** Script names of the callback kinds; the script binding of ScriptController registers them. */
+template <>
+const EnumTable& enumTable<ScriptController::ScriptCallback>();
+
 /** The case-insensitive string comparison scripts know as "strcmpnocase". */
 int strcmpnocase(const char* a, const char* b);
 

@@ -70,6 +70,11 @@ const std::vector<ScriptFunction>* ScriptTarget::callbacksOf(const char* eventNa
 }
 
 // Only asked for events that have callbacks, which only registered events can have.
+bool ScriptTarget::hasScriptEvent(const char* eventName) const
+{
+    return _signatures.find(std::string_view(eventName ? eventName : "")) != _signatures.end();
+}
+
 const std::string& ScriptTarget::signatureOf(const char* eventName) const
 {
     return _signatures.find(std::string_view(eventName ? eventName : ""))->second;

@@ -27,6 +27,9 @@ public:
 
     virtual ~ScriptTarget();
 
+    /** Whether this object registered the event (adding or removing a callback for any other is fatal). */
+    bool hasScriptEvent(const char* eventName) const;
+
     /**
      * Calls every function attached to the event with the event's signature and these
      * arguments. The bool form asks each for a boolean and stops at the first true.
