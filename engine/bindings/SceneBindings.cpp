@@ -242,7 +242,7 @@ void nodeTree(ClassBinding<T>& c)
             [](const Node* self, const char* id, bool recursive) { return self->findNode(id, recursive); },
             [](const Node* self, const char* id, bool recursive, bool exact)
             { return self->findNode(id, recursive, exact); });
-    findNodesMembers<Node>(c);
+    findNodesMembers<T>(c);
 }
 
 template <class T>
