@@ -150,4 +150,21 @@ void AnimationController::update(float elapsedTime)
         _state = IDLE;
 }
 
+namespace
+{
+const EnumName controllerStateNames[] = {
+    {"RUNNING", AnimationController::RUNNING},
+    {"IDLE", AnimationController::IDLE},
+    {"PAUSED", AnimationController::PAUSED},
+    {"STOPPED", AnimationController::STOPPED},
+};
+} // namespace
+
+template <>
+const EnumTable& enumTable<AnimationController::State>()
+{
+    static const EnumTable table = makeEnumTable("AnimationController::State", controllerStateNames);
+    return table;
+}
+
 } // namespace tessera

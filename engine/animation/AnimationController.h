@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/EnumTable.h"
+
 #include <cstddef>
 #include <vector>
 
@@ -70,5 +72,9 @@ private:
     std::size_t _cursor = 0;
     bool _updating = false;
 };
+
+/** Script names of the controller states. */
+template <>
+const EnumTable& enumTable<AnimationController::State>();
 
 } // namespace tessera

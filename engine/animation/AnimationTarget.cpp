@@ -410,4 +410,19 @@ void AnimationTarget::cloneInto(AnimationTarget* target, NodeCloneContext& conte
     }
 }
 
+namespace
+{
+const EnumName targetTypeNames[] = {
+    {"SCALAR", AnimationTarget::SCALAR},
+    {"TRANSFORM", AnimationTarget::TRANSFORM},
+};
+} // namespace
+
+template <>
+const EnumTable& enumTable<AnimationTarget::TargetType>()
+{
+    static const EnumTable table = makeEnumTable("AnimationTarget::TargetType", targetTypeNames);
+    return table;
+}
+
 } // namespace tessera

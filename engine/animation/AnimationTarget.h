@@ -1,6 +1,7 @@
 #pragma once
 
 #include "animation/Animation.h"
+#include "foundation/EnumTable.h"
 #include "math/Curve.h"
 
 #include <vector>
@@ -87,5 +88,9 @@ private:
 
     std::vector<Animation::Channel*>* _animationChannels = nullptr;
 };
+
+/** Script names of the target types. */
+template <>
+const EnumTable& enumTable<AnimationTarget::TargetType>();
 
 } // namespace tessera

@@ -7,6 +7,7 @@
 #include "ai/AIStateMachine.h"
 #include "bindings/TargetMembers.h"
 #include "foundation/Logger.h"
+#include "graphics/Joint.h"
 #include "scene/Node.h"
 #include "script/ScriptBinding.h"
 #include "script/ScriptTarget.h"
@@ -104,22 +105,39 @@ int destroyMessage(lua_State* L, const void*, ScriptUtil::CallError& error)
     return 0;
 }
 
+// Room a script may ask a message for: far beyond any message, far below what would exhaust memory.
+constexpr unsigned int MAX_SCRIPT_MESSAGE_PARAMETERS = 65536;
+
+// The parameter accessors check the index against the message's count first: an index past it
+// is the script's error. A slot of another type stays the engine's warning and quiet answer.
+template <class R, R (AIMessage::*Get)(unsigned int) const>
+R getParameter(const AIMessage* self, unsigned int index)
+{
+    return (self->*Get)(binding::checkedIndex(index, self->getParameterCount(), 1, "parameters"));
+}
+
+template <class V, void (AIMessage::*Set)(unsigned int, V)>
+void setParameter(AIMessage* self, unsigned int index, V value)
+{
+    (self->*Set)(binding::checkedIndex(index, self->getParameterCount(), 1, "parameters"), value);
+}
+
 void bindMessageParameters(ClassBinding<AIMessage>& c)
 {
     c.method("getParameterCount", &AIMessage::getParameterCount)
-        .method("getParameterType", &AIMessage::getParameterType)
-        .method("getInt", &AIMessage::getInt)
-        .method("setInt", &AIMessage::setInt)
-        .method("getLong", &AIMessage::getLong)
-        .method("setLong", &AIMessage::setLong)
-        .method("getFloat", &AIMessage::getFloat)
-        .method("setFloat", &AIMessage::setFloat)
-        .method("getDouble", &AIMessage::getDouble)
-        .method("setDouble", &AIMessage::setDouble)
-        .method("getBoolean", &AIMessage::getBoolean)
-        .method("setBoolean", &AIMessage::setBoolean)
-        .method("getString", &AIMessage::getString)
-        .method("setString", &AIMessage::setString);
+        .method("getParameterType", &getParameter<AIMessage::ParameterType, &AIMessage::getParameterType>)
+        .method("getInt", &getParameter<int, &AIMessage::getInt>)
+        .method("setInt", &setParameter<int, &AIMessage::setInt>)
+        .method("getLong", &getParameter<long, &AIMessage::getLong>)
+        .method("setLong", &setParameter<long, &AIMessage::setLong>)
+        .method("getFloat", &getParameter<float, &AIMessage::getFloat>)
+        .method("setFloat", &setParameter<float, &AIMessage::setFloat>)
+        .method("getDouble", &getParameter<double, &AIMessage::getDouble>)
+        .method("setDouble", &setParameter<double, &AIMessage::setDouble>)
+        .method("getBoolean", &getParameter<bool, &AIMessage::getBoolean>)
+        .method("setBoolean", &setParameter<bool, &AIMessage::setBoolean>)
+        .method("getString", &getParameter<const char*, &AIMessage::getString>)
+        .method("setString", &setParameter<const char*, &AIMessage::setString>);
 }
 
 void bindMessage(lua_State* L)
@@ -127,7 +145,11 @@ void bindMessage(lua_State* L)
     ClassBinding<AIMessage>(L, "AIMessage")
         .staticMethod("create",
                       [](unsigned int id, const char* sender, const char* receiver, unsigned int parameterCount)
-                      { return owned(AIMessage::create(id, sender, receiver, parameterCount)); })
+                      {
+                          const unsigned int count =
+                              binding::checkedCount(parameterCount, MAX_SCRIPT_MESSAGE_PARAMETERS, 4, "parameters");
+                          return owned(AIMessage::create(id, sender, receiver, count));
+                      })
         .method("getId", &AIMessage::getId)
         .method("getSender", &AIMessage::getSender)
         .method("getReceiver", &AIMessage::getReceiver)
@@ -146,9 +168,12 @@ void bindState(lua_State* L)
 {
     // Scripts cannot implement a listener; the class lets C++ listeners be passed and called.
     ClassBinding<AIState::Listener>(L, "AIState::Listener")
-        .method("stateEnter", &AIState::Listener::stateEnter)
-        .method("stateExit", &AIState::Listener::stateExit)
-        .method("stateUpdate", &AIState::Listener::stateUpdate);
+        .method("stateEnter",
+                [](AIState::Listener* self, AIAgent& agent, AIState& state) { self->stateEnter(&agent, &state); })
+        .method("stateExit",
+                [](AIState::Listener* self, AIAgent& agent, AIState& state) { self->stateExit(&agent, &state); })
+        .method("stateUpdate", [](AIState::Listener* self, AIAgent& agent, AIState& state, float elapsedTime)
+                { self->stateUpdate(&agent, &state, elapsedTime); });
 
     ClassBinding<AIState>(L, "AIState")
         .base<ScriptTarget>()
@@ -173,7 +198,8 @@ void bindState(lua_State* L)
 void bindAgent(lua_State* L)
 {
     ClassBinding<AIAgent::Listener>(L, "AIAgent::Listener")
-        .method("messageReceived", &AIAgent::Listener::messageReceived);
+        .method("messageReceived",
+                [](AIAgent::Listener* self, AIMessage& message) { return self->messageReceived(&message); });
 
     ClassBinding<AIAgent>(L, "AIAgent")
         .base<ScriptTarget>()
@@ -189,7 +215,9 @@ void bindAgent(lua_State* L)
 
 void bindController(lua_State* L)
 {
+    // A controller of the script's own holds no agents unless given; it deletes its queue when collected.
     ClassBinding<AIController>(L, "AIController")
+        .constructor<>()
         .method("findAgent", &AIController::findAgent)
         .overload("sendMessage", ScriptUtil::Overload{2, &acceptsSend, &sendMessage, nullptr})
         .overload("sendMessage", ScriptUtil::Overload{3, &acceptsSend, &sendMessage, nullptr})
@@ -197,10 +225,18 @@ void bindController(lua_State* L)
         .method("finalize", &AIController::finalize);
 }
 
-// The AI members of classes bound with their own subsystems.
+template <class T>
+void agentMembers(ClassBinding<T>& c)
+{
+    c.method("getAgent", [](const T* self) { return self->getAgent(); })
+        .method("setAgent", [](T* self, AIAgent* agent) { self->setAgent(agent); });
+}
+
+// The AI members of classes bound with their own subsystems: nodes, and joints again.
 void bindAIAttachments(lua_State* L)
 {
-    ClassBinding<Node>(L, "Node").method("getAgent", &Node::getAgent).method("setAgent", &Node::setAgent);
+    ClassBinding<Node>(L, "Node").members(agentMembers<Node>);
+    ClassBinding<Joint>(L, "Joint").members(agentMembers<Joint>);
 }
 
 } // namespace

@@ -6,43 +6,128 @@
 #include "animation/AnimationTarget.h"
 #include "animation/AnimationValue.h"
 #include "bindings/TargetMembers.h"
+#include "math/Curve.h"
+#include "scene/NodeCloneContext.h"
+
+#include <cstdio>
+#include <vector>
 
 namespace tessera
 {
 namespace
 {
 
+using binding::checkedIndex;
+
+// The components [index, index + count) of a value, checked before the engine copies them.
+void checkComponents(const AnimationValue* value, unsigned int index, unsigned int count)
+{
+    const unsigned int size = value->getComponentCount();
+    if (index <= size && count <= size - index)
+        return;
+    char message[160];
+    std::snprintf(message, sizeof(message), "Parameter 3: %u components from index %u go past the value's %u.", count,
+                  index, size);
+    throw binding::ArgumentError{message};
+}
+
 void bindAnimationValue(lua_State* L)
 {
     // Table arrays arrive as copies, so what getFloats writes reaches only a light userdata.
+    // The single-component accessors keep the engine's own answer to an index past the end (0,
+    // and nothing written); the ranges are the script's error before anything is copied.
     ClassBinding<AnimationValue>(L, "AnimationValue")
         .constructor<unsigned int>()
         .method("getComponentCount", &AnimationValue::getComponentCount)
         .method("getByteSize", &AnimationValue::getByteSize)
         .method("getFloat", &AnimationValue::getFloat)
         .method("setFloat", &AnimationValue::setFloat)
-        .method("getFloats", [](const AnimationValue* self, unsigned int index, LuaArray<float> values,
-                                unsigned int count) { self->getFloats(index, checkedArray(values, count, 2), count); })
-        .method("setFloats", [](AnimationValue* self, unsigned int index, LuaArray<float> values, unsigned int count)
-                { self->setFloats(index, checkedArray(values, count, 2), count); });
+        .method("getFloats",
+                [](const AnimationValue* self, unsigned int index, LuaArray<float> values, unsigned int count)
+                {
+                    float* out = checkedArray(values, count, 2);
+                    checkComponents(self, index, count);
+                    self->getFloats(index, out, count);
+                })
+        .method("setFloats",
+                [](AnimationValue* self, unsigned int index, LuaArray<float> values, unsigned int count)
+                {
+                    const float* in = checkedArray(values, count, 2);
+                    checkComponents(self, index, count);
+                    self->setFloats(index, in, count);
+                });
 }
 
 void bindAnimationTarget(lua_State* L)
 {
-    ClassBinding<AnimationTarget>(L, "AnimationTarget").members(animationTargetMembers<AnimationTarget>);
+    ClassBinding<AnimationTarget>(L, "AnimationTarget")
+        .members(animationTargetMembers<AnimationTarget>)
+        // Transforms and nodes bind their own cloneInto, which hides this one as in C++.
+        .method("cloneInto", [](const AnimationTarget* self, AnimationTarget& target, NodeCloneContext& context)
+                { self->cloneInto(&target, context); })
+        .enumeration<AnimationTarget::TargetType>();
+}
+
+bool acceptsObject(lua_State* L)
+{
+    return lua_type(L, 1) == LUA_TUSERDATA;
+}
+
+// getChannels: a new table of the animation's channels, lent to the script (their targets own them).
+int channelsOf(lua_State* L, const void*, ScriptUtil::CallError& error)
+{
+    ScriptUtil::LuaObject* self = ScriptUtil::getSelf(L, 1, binding::ClassInfo<Animation>::metatable());
+    if (!self || !self->instance)
+    {
+        error.argument = 1;
+        ScriptUtil::fail(L, error, "'%s' expected.", binding::ClassInfo<Animation>::metatable());
+        error.kind = ScriptUtil::CallError::ARGUMENT;
+        return -1;
+    }
+    const std::vector<Animation::Channel*>& channels = static_cast<const Animation*>(self->instance)->getChannels();
+    lua_createtable(L, static_cast<int>(channels.size()), 0);
+    for (size_t i = 0; i < channels.size(); ++i)
+    {
+        ScriptUtil::pushObject(L, channels[i], binding::ClassInfo<Animation::Channel>::metatable(), false);
+        lua_rawseti(L, -2, static_cast<int>(i + 1));
+    }
+    return 1;
 }
 
 void bindAnimation(lua_State* L)
 {
+    ClassBinding<Animation::Channel>(L, "Animation::Channel")
+        .method("getAnimation", &Animation::Channel::getAnimation)
+        .method("getTarget", &Animation::Channel::getTarget)
+        .method("getPropertyId", &Animation::Channel::getPropertyId)
+        .method("getCurve", &Animation::Channel::getCurve)
+        .method("getDuration", &Animation::Channel::getDuration);
+
     ClassBinding<Animation>(L, "Animation")
         .method("getId", &Animation::getId)
         .method("getDuration", &Animation::getDuration)
         .method("createClips", [](Animation* self, const char* url) { self->createClips(url); })
-        .method("createClip", &Animation::createClip)
+        .method("createClip",
+                [](Animation* self, const char* id, unsigned long begin, unsigned long end)
+                {
+                    // A clip plays a range of the animation: it begins no later than it ends, and
+                    // ends within the animation.
+                    if (end < begin || end > self->getDuration())
+                    {
+                        char message[192];
+                        std::snprintf(message, sizeof(message),
+                                      "Parameters 2 and 3: the range %lu to %lu ms is not within the animation's "
+                                      "0 to %lu ms.",
+                                      begin, end, self->getDuration());
+                        throw binding::ArgumentError{message};
+                    }
+                    return self->createClip(id, begin, end);
+                })
         .method(
             "getClip", [](Animation* self) { return self->getClip(); },
             [](Animation* self, const char* id) { return self->getClip(id); },
-            [](Animation* self, unsigned int index) { return self->getClip(index); })
+            [](Animation* self, unsigned int index)
+            { return self->getClip(checkedIndex(index, self->getClipCount(), 1, "clips")); })
         .method("getClipCount", &Animation::getClipCount)
         .method(
             "play", [](Animation* self) { self->play(); }, [](Animation* self, const char* id) { self->play(id); })
@@ -50,7 +135,9 @@ void bindAnimation(lua_State* L)
             "stop", [](Animation* self) { self->stop(); }, [](Animation* self, const char* id) { self->stop(id); })
         .method(
             "pause", [](Animation* self) { self->pause(); }, [](Animation* self, const char* id) { self->pause(id); })
-        .method("targets", &Animation::targets);
+        .method("targets", &Animation::targets)
+        .method("getController", &Animation::getController)
+        .overload("getChannels", ScriptUtil::Overload{1, &acceptsObject, &channelsOf, nullptr});
 }
 
 void bindAnimationClip(lua_State* L)
@@ -58,6 +145,8 @@ void bindAnimationClip(lua_State* L)
     // Scripts cannot implement a listener; the class carries the event names and lets a
     // listener made in C++ be handed around.
     ClassBinding<AnimationClip::Listener>(L, "AnimationClip::Listener")
+        .method("animationEvent", [](AnimationClip::Listener* self, AnimationClip& clip,
+                                     AnimationClip::Listener::EventType type) { self->animationEvent(&clip, type); })
         .enumeration<AnimationClip::Listener::EventType>();
 
     using Listener = AnimationClip::Listener;
@@ -96,6 +185,11 @@ void bindAnimationClip(lua_State* L)
         .method("update", &AnimationClip::update)
         .method("clone",
                 [](const AnimationClip* self, Animation& animation) { return owned(self->clone(&animation)); });
+
+    ScriptUtil::pushClassTable(L, "AnimationClip");
+    lua_pushinteger(L, AnimationClip::REPEAT_INDEFINITE);
+    lua_setfield(L, -2, "REPEAT_INDEFINITE");
+    lua_pop(L, 1);
 }
 
 void bindAnimationController(lua_State* L)
@@ -105,7 +199,14 @@ void bindAnimationController(lua_State* L)
         .method("pause", &AnimationController::pause)
         .method("resume", &AnimationController::resume)
         .method("getRunningClipCount", &AnimationController::getRunningClipCount)
-        .staticMethod("getCurrent", &AnimationController::getCurrent);
+        .method("getRunningClipCapacity", &AnimationController::getRunningClipCapacity)
+        .method("getState", &AnimationController::getState)
+        .method("initialize", &AnimationController::initialize)
+        .method("finalize", &AnimationController::finalize)
+        .method("update", &AnimationController::update)
+        .staticMethod("getCurrent", &AnimationController::getCurrent)
+        .staticMethod("getGameTime", &AnimationController::getGameTime)
+        .enumeration<AnimationController::State>();
 }
 
 } // namespace

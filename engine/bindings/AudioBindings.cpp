@@ -5,6 +5,7 @@
 #include "audio/AudioListener.h"
 #include "audio/AudioSource.h"
 #include "core/Properties.h"
+#include "graphics/Joint.h"
 #include "scene/Camera.h"
 #include "scene/Node.h"
 #include "scene/NodeCloneContext.h"
@@ -30,13 +31,16 @@ void bindAudioController(lua_State* L)
         .method("finalize", &AudioController::finalize)
         .method("pause", &AudioController::pause)
         .method("resume", &AudioController::resume)
-        .method("update", &AudioController::update);
+        .method("update", &AudioController::update)
+        .method("hasDevice", &AudioController::hasDevice);
 }
 
 void bindAudioListener(lua_State* L)
 {
     ClassBinding<AudioListener>(L, "AudioListener")
         .base<Camera::Listener>()
+        // A listener of the script's own; it lets go of its camera when collected.
+        .constructor<>()
         .staticMethod("getInstance", &AudioListener::getInstance)
         .method("getGain", &AudioListener::getGain)
         .method("setGain", &AudioListener::setGain)
@@ -86,12 +90,18 @@ void bindAudioSource(lua_State* L)
         .enumeration<AudioSource::State>();
 }
 
-// The audio members of classes bound with their own subsystems.
+template <class T>
+void audioAttachmentMembers(ClassBinding<T>& c)
+{
+    c.method("getAudioSource", [](const T* self) { return self->getAudioSource(); })
+        .method("setAudioSource", [](T* self, AudioSource* source) { self->setAudioSource(source); });
+}
+
+// The audio members of classes bound with their own subsystems: nodes, and joints again.
 void bindAudioAttachments(lua_State* L)
 {
-    ClassBinding<Node>(L, "Node")
-        .method("getAudioSource", &Node::getAudioSource)
-        .method("setAudioSource", &Node::setAudioSource);
+    ClassBinding<Node>(L, "Node").members(audioAttachmentMembers<Node>);
+    ClassBinding<Joint>(L, "Joint").members(audioAttachmentMembers<Joint>);
 }
 
 } // namespace

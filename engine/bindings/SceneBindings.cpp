@@ -12,6 +12,7 @@
 #include "math/Ray.h"
 #include "math/Rectangle.h"
 #include "math/Vector2.h"
+#include "math/Vector4.h"
 #include "scene/Camera.h"
 #include "scene/Light.h"
 #include "scene/Node.h"
@@ -20,10 +21,77 @@
 #include "scene/Transform.h"
 #include "ui/Form.h"
 
+#include <cstdio>
+#include <vector>
+
 namespace tessera
 {
 namespace
 {
+
+using binding::checkedCount;
+using binding::checkedIndex;
+using binding::ClassInfo;
+
+// Room a script may ask a skin for: far beyond any skeleton, far below what would exhaust memory.
+constexpr unsigned int MAX_SCRIPT_JOINT_COUNT = 65536;
+
+bool acceptsObject(lua_State* L)
+{
+    return lua_type(L, 1) == LUA_TUSERDATA;
+}
+
+// The object of a call written against the stack; null (with the error set) for anything else.
+template <class T>
+T* selfOf(lua_State* L, ScriptUtil::CallError& error)
+{
+    ScriptUtil::LuaObject* self = ScriptUtil::getSelf(L, 1, ClassInfo<T>::metatable());
+    if (self && self->instance)
+        return static_cast<T*>(self->instance);
+    error.argument = 1;
+    ScriptUtil::fail(L, error, "'%s' expected.", ClassInfo<T>::metatable());
+    error.kind = ScriptUtil::CallError::ARGUMENT;
+    return nullptr;
+}
+
+// findNodes(id, nodes [, recursive [, exactMatch]]): the C++ vector is the script's table, to
+// which the nodes found are appended (lent, as every node a getter answers); returns their count.
+bool acceptsFindNodes(lua_State* L)
+{
+    const int top = lua_gettop(L);
+    return lua_type(L, 1) == LUA_TUSERDATA && (lua_type(L, 2) == LUA_TSTRING || lua_isnil(L, 2)) &&
+           lua_type(L, 3) == LUA_TTABLE && (top < 4 || lua_type(L, 4) == LUA_TBOOLEAN) &&
+           (top < 5 || lua_type(L, 5) == LUA_TBOOLEAN);
+}
+
+template <class T>
+int findNodesInto(lua_State* L, const void*, ScriptUtil::CallError& error)
+{
+    const T* self = selfOf<T>(L, error);
+    if (!self)
+        return -1;
+    const int top = lua_gettop(L);
+    const char* id = lua_tostring(L, 2);
+    const bool recursive = top < 4 || lua_toboolean(L, 4);
+    const bool exactMatch = top < 5 || lua_toboolean(L, 5);
+    std::vector<Node*> nodes;
+    const unsigned int count = self->findNodes(id, nodes, recursive, exactMatch);
+    int at = static_cast<int>(lua_rawlen(L, 3));
+    for (Node* node : nodes)
+    {
+        ScriptUtil::pushObject(L, node, ClassInfo<Node>::metatable(), false);
+        lua_rawseti(L, 3, ++at);
+    }
+    lua_pushunsigned(L, count);
+    return 1;
+}
+
+template <class T, class C>
+void findNodesMembers(ClassBinding<C>& c)
+{
+    for (int arity : {3, 4, 5})
+        c.overload("findNodes", ScriptUtil::Overload{arity, &acceptsFindNodes, &findNodesInto<T>, nullptr});
+}
 
 template <class T>
 void transformGetters(ClassBinding<T>& c)
@@ -139,7 +207,9 @@ void transformMembers(ClassBinding<T>& c)
 void bindTransform(lua_State* L)
 {
     // Scripts cannot implement a listener; the class lets C++ listeners (cameras) be passed.
-    ClassBinding<Transform::Listener>(L, "Transform::Listener");
+    ClassBinding<Transform::Listener>(L, "Transform::Listener")
+        .method("transformChanged", [](Transform::Listener* self, Transform& transform, long cookie)
+                { self->transformChanged(&transform, static_cast<intptr_t>(cookie)); });
 
     ClassBinding<Transform>(L, "Transform")
         .base<AnimationTarget, ScriptTarget>()
@@ -147,7 +217,10 @@ void bindTransform(lua_State* L)
         .constructor<const Vector3&, const Quaternion&, const Vector3&>()
         .constructor<const Vector3&, const Matrix&, const Vector3&>()
         .constructor<const Transform&>()
-        .members(transformMembers<Transform>);
+        .members(transformMembers<Transform>)
+        .method("cloneInto", [](const Transform* self, Transform& target, NodeCloneContext& context)
+                { self->cloneInto(&target, context); })
+        .enumeration<Transform::AnimationProperty>();
 }
 
 // Node's hierarchy and search.
@@ -169,6 +242,7 @@ void nodeTree(ClassBinding<T>& c)
             [](const Node* self, const char* id, bool recursive) { return self->findNode(id, recursive); },
             [](const Node* self, const char* id, bool recursive, bool exact)
             { return self->findNode(id, recursive, exact); });
+    findNodesMembers<T>(c);
 }
 
 template <class T>
@@ -229,7 +303,8 @@ void nodeMembers(ClassBinding<T>& c)
             [](const T* self, NodeCloneContext& context) { return owned(self->clone(context)); })
         .method("cloneSingleNode",
                 [](const T* self, NodeCloneContext& context) { return owned(self->cloneSingleNode(context)); })
-        .method("cloneInto", &Node::cloneInto);
+        .method("cloneInto",
+                [](const T* self, Node& target, NodeCloneContext& context) { self->cloneInto(&target, context); });
 }
 
 void bindNode(lua_State* L)
@@ -262,6 +337,33 @@ void bindNodeCloneContext(lua_State* L)
         .method("registerClonedNode", &NodeCloneContext::registerClonedNode);
 }
 
+void requireLightType(const Light* light, bool spotOnly)
+{
+    const Light::Type type = light->getLightType();
+    if (type == Light::SPOT || (!spotOnly && type == Light::POINT))
+        return;
+    char message[128];
+    std::snprintf(message, sizeof(message), "This member needs a %s light; this light is %s.",
+                  spotOnly ? "SPOT" : "POINT or SPOT", enumTable<Light::Type>().nameOf(type));
+    throw binding::ArgumentError{message};
+}
+
+// The range belongs to point and spot lights, the cone to spot lights: asked of another type,
+// the engine stops the program, so the binding turns the call into the script's error first.
+template <class R, R (Light::*Get)() const, bool SpotOnly>
+R lightGet(const Light* self)
+{
+    requireLightType(self, SpotOnly);
+    return (self->*Get)();
+}
+
+template <void (Light::*Set)(float), bool SpotOnly>
+void lightSet(Light* self, float value)
+{
+    requireLightType(self, SpotOnly);
+    (self->*Set)(value);
+}
+
 void bindLight(lua_State* L)
 {
     ClassBinding<Light>(L, "Light")
@@ -285,24 +387,25 @@ void bindLight(lua_State* L)
         .method(
             "setColor", [](Light* self, const Vector3& color) { self->setColor(color); },
             [](Light* self, float red, float green, float blue) { self->setColor(red, green, blue); })
-        .method("getRange", &Light::getRange)
-        .method("setRange", &Light::setRange)
-        .method("getRangeInverse", &Light::getRangeInverse)
-        .method("getInnerAngle", &Light::getInnerAngle)
-        .method("setInnerAngle", &Light::setInnerAngle)
-        .method("getInnerAngleCos", &Light::getInnerAngleCos)
-        .method("getOuterAngle", &Light::getOuterAngle)
-        .method("setOuterAngle", &Light::setOuterAngle)
-        .method("getOuterAngleCos", &Light::getOuterAngleCos)
+        .method("getRange", &lightGet<float, &Light::getRange, false>)
+        .method("setRange", &lightSet<&Light::setRange, false>)
+        .method("getRangeInverse", &lightGet<float, &Light::getRangeInverse, false>)
+        .method("getInnerAngle", &lightGet<float, &Light::getInnerAngle, true>)
+        .method("setInnerAngle", &lightSet<&Light::setInnerAngle, true>)
+        .method("getInnerAngleCos", &lightGet<float, &Light::getInnerAngleCos, true>)
+        .method("getOuterAngle", &lightGet<float, &Light::getOuterAngle, true>)
+        .method("setOuterAngle", &lightSet<&Light::setOuterAngle, true>)
+        .method("getOuterAngleCos", &lightGet<float, &Light::getOuterAngleCos, true>)
         .method("clone", [](Light* self, NodeCloneContext& context) { return owned(self->clone(context)); })
         .enumeration<Light::Type>();
 }
 
 void bindScene(lua_State* L)
 {
-    ClassBinding<Scene>(L, "Scene")
-        .staticMethod(
-            "create", []() { return owned(Scene::create()); }, [](const char* id) { return owned(Scene::create(id)); })
+    ClassBinding<Scene> c(L, "Scene");
+    findNodesMembers<Scene>(c);
+    c.staticMethod(
+         "create", []() { return owned(Scene::create()); }, [](const char* id) { return owned(Scene::create(id)); })
         .staticMethod("load", [](const char* url) { return owned(Scene::load(url)); })
         .staticMethod(
             "getScene", []() { return Scene::getScene(); }, [](const char* id) { return Scene::getScene(id); })
@@ -335,7 +438,8 @@ void bindScene(lua_State* L)
 
 void bindCamera(lua_State* L)
 {
-    ClassBinding<Camera::Listener>(L, "Camera::Listener");
+    ClassBinding<Camera::Listener>(L, "Camera::Listener")
+        .method("cameraChanged", [](Camera::Listener* self, Camera& camera) { self->cameraChanged(&camera); });
 
     ClassBinding<Camera>(L, "Camera")
         .base<Transform::Listener>()
@@ -379,8 +483,67 @@ void bindCamera(lua_State* L)
                 { self->pickRay(viewport, x, y, &dst); })
         .method("addListener", [](Camera* self, Camera::Listener& listener) { self->addListener(&listener); })
         .method("removeListener", &Camera::removeListener)
+        .method("transformChanged", [](Camera* self, Transform* transform, long cookie)
+                { self->transformChanged(transform, static_cast<intptr_t>(cookie)); })
         .method("clone", [](const Camera* self, NodeCloneContext& context) { return owned(self->clone(context)); })
         .enumeration<Camera::Type>();
+}
+
+// A part index of a model: -1 (or, for getMaterial, any negative index) is the shared material.
+int checkedPart(const Model* model, int partIndex, int parameter, bool anyNegative)
+{
+    if (partIndex == -1 || (anyNegative && partIndex < 0))
+        return partIndex;
+    if (partIndex < 0)
+    {
+        char message[128];
+        std::snprintf(message, sizeof(message), "Parameter %d: part index %d is neither -1 nor a part.", parameter,
+                      partIndex);
+        throw binding::ArgumentError{message};
+    }
+    return static_cast<int>(
+        checkedIndex(static_cast<unsigned int>(partIndex), model->getMeshPartCount(), parameter, "mesh parts"));
+}
+
+bool acceptsSkin(lua_State* L)
+{
+    return lua_type(L, 1) == LUA_TUSERDATA && (lua_type(L, 2) == LUA_TUSERDATA || lua_isnil(L, 2));
+}
+
+/**
+ * setSkin: the model owns its skin and deletes the one it replaces. A skin the script made
+ * (MeshSkin.new) passes to the model, and the script's value then only lends it; a skin that is
+ * not the script's to give (another model's, or one the engine lent) is refused, as two owners
+ * would delete it twice. nil deletes the model's skin.
+ */
+int setSkinFromScript(lua_State* L, const void*, ScriptUtil::CallError& error)
+{
+    Model* model = selfOf<Model>(L, error);
+    if (!model)
+        return -1;
+    if (lua_isnil(L, 2))
+    {
+        model->setSkin(nullptr);
+        return 0;
+    }
+    ScriptUtil::LuaObject* value = ScriptUtil::getSelf(L, 2, ClassInfo<MeshSkin>::metatable());
+    if (!value || !value->instance)
+    {
+        ScriptUtil::fail(L, error, "Failed to convert parameter 1 to type '%s'.", ClassInfo<MeshSkin>::metatable());
+        return -1;
+    }
+    auto* skin = static_cast<MeshSkin*>(value->instance);
+    if (skin->getModel() == model)
+        return 0;
+    if (skin->getModel() || !value->owned)
+    {
+        ScriptUtil::fail(L, error, "Parameter 1: the skin is not the script's to give (%s).",
+                         skin->getModel() ? "another model owns it" : "the engine lent it");
+        return -1;
+    }
+    value->owned = false;
+    model->setSkin(skin);
+    return 0;
 }
 
 void bindModel(lua_State* L)
@@ -391,20 +554,24 @@ void bindModel(lua_State* L)
         .method("getMeshPartCount", &Model::getMeshPartCount)
         .method(
             "getMaterial", [](const Model* self) { return self->getMaterial(); },
-            [](const Model* self, int partIndex) { return self->getMaterial(partIndex); })
-        .method("hasMaterial", &Model::hasMaterial)
+            [](const Model* self, int partIndex) { return self->getMaterial(checkedPart(self, partIndex, 1, true)); })
+        .method("hasMaterial", [](const Model* self, unsigned int partIndex)
+                { return self->hasMaterial(checkedIndex(partIndex, self->getMeshPartCount(), 1, "mesh parts")); })
         .method(
             "setMaterial", [](Model* self, Material* material) { self->setMaterial(material); },
-            [](Model* self, Material* material, int partIndex) { self->setMaterial(material, partIndex); },
+            [](Model* self, Material* material, int partIndex)
+            { self->setMaterial(material, checkedPart(self, partIndex, 2, false)); },
             [](Model* self, const char* url) { return self->setMaterial(url); },
-            [](Model* self, const char* url, int partIndex) { return self->setMaterial(url, partIndex); },
+            [](Model* self, const char* url, int partIndex)
+            { return self->setMaterial(url, checkedPart(self, partIndex, 2, false)); },
             [](Model* self, const char* vshPath, const char* fshPath) { return self->setMaterial(vshPath, fshPath); },
             [](Model* self, const char* vshPath, const char* fshPath, const char* defines)
             { return self->setMaterial(vshPath, fshPath, defines); },
             [](Model* self, const char* vshPath, const char* fshPath, const char* defines, int partIndex)
-            { return self->setMaterial(vshPath, fshPath, defines, partIndex); })
-        // A skin belongs to one model, which deletes it: scripts look at skins but do not hand them over.
+            { return self->setMaterial(vshPath, fshPath, defines, checkedPart(self, partIndex, 4, false)); })
+        // A skin belongs to one model, which deletes it: getSkin lends it.
         .method("getSkin", &Model::getSkin)
+        .overload("setSkin", ScriptUtil::Overload{2, &acceptsSkin, &setSkinFromScript, nullptr})
         .method("getNode", &Model::getNode)
         .method("setNode", &Model::setNode)
         .method(
@@ -413,24 +580,51 @@ void bindModel(lua_State* L)
         .method("clone", [](Model* self, NodeCloneContext& context) { return owned(self->clone(context)); });
 }
 
+// getMatrixPalette: a new table of copies of the palette's rows (three per joint).
+int matrixPaletteOf(lua_State* L, const void*, ScriptUtil::CallError& error)
+{
+    const MeshSkin* skin = selfOf<MeshSkin>(L, error);
+    if (!skin)
+        return -1;
+    const unsigned int size = skin->getMatrixPaletteSize();
+    const Vector4* rows = skin->getMatrixPalette();
+    lua_createtable(L, static_cast<int>(size), 0);
+    for (unsigned int i = 0; i < size; ++i)
+    {
+        ScriptUtil::pushObject(L, new Vector4(rows[i]), ClassInfo<Vector4>::metatable(), true);
+        lua_rawseti(L, -2, static_cast<int>(i + 1));
+    }
+    return 1;
+}
+
 void bindMeshSkin(lua_State* L)
 {
+    // A skin a script makes is the script's until it gives it to a model (Model.setSkin).
     ClassBinding<MeshSkin>(L, "MeshSkin")
         .base<Transform::Listener>()
+        .constructor<>()
         .method("getBindShape", &MeshSkin::getBindShape)
-        .method("setBindShape", [](MeshSkin* self, const Matrix& matrix) { self->setBindShape(matrix); })
+        .method(
+            "setBindShape",
+            [](MeshSkin* self, LuaArray<float> matrix) { self->setBindShape(checkedArray(matrix, 16, 1)); },
+            [](MeshSkin* self, const Matrix& matrix) { self->setBindShape(matrix); })
         .method("getJointCount", &MeshSkin::getJointCount)
         .method(
-            "getJoint", [](const MeshSkin* self, unsigned int index) { return self->getJoint(index); },
+            "getJoint",
+            [](const MeshSkin* self, unsigned int index)
+            { return self->getJoint(checkedIndex(index, self->getJointCount(), 1, "joints")); },
             [](const MeshSkin* self, const char* id) { return self->getJoint(id); })
         .method("getJointIndex", &MeshSkin::getJointIndex)
-        .method("setJointCount", &MeshSkin::setJointCount)
-        .method("setJoint", &MeshSkin::setJoint)
+        .method("setJointCount", [](MeshSkin* self, unsigned int count)
+                { self->setJointCount(checkedCount(count, MAX_SCRIPT_JOINT_COUNT, 1, "joints")); })
+        .method("setJoint", [](MeshSkin* self, Joint* joint, unsigned int index)
+                { self->setJoint(joint, checkedIndex(index, self->getJointCount(), 2, "joints")); })
         .method("getRootJoint", &MeshSkin::getRootJoint)
         .method("setRootJoint", &MeshSkin::setRootJoint)
         .method("getRootNode", &MeshSkin::getRootNode)
         .method("getModel", &MeshSkin::getModel)
         .method("getMatrixPaletteSize", &MeshSkin::getMatrixPaletteSize)
+        .overload("getMatrixPalette", ScriptUtil::Overload{1, &acceptsObject, &matrixPaletteOf, nullptr})
         .method("transformChanged", &MeshSkin::transformChanged);
 }
 

@@ -726,4 +726,31 @@ void Transform::applyAnimationValueRotation(AnimationValue* value, unsigned int 
     dirty(DIRTY_ROTATION);
 }
 
+namespace
+{
+const EnumName animationPropertyNames[] = {
+    {"ANIMATE_SCALE_UNIT", Transform::ANIMATE_SCALE_UNIT},
+    {"ANIMATE_SCALE", Transform::ANIMATE_SCALE},
+    {"ANIMATE_SCALE_X", Transform::ANIMATE_SCALE_X},
+    {"ANIMATE_SCALE_Y", Transform::ANIMATE_SCALE_Y},
+    {"ANIMATE_SCALE_Z", Transform::ANIMATE_SCALE_Z},
+    {"ANIMATE_ROTATE", Transform::ANIMATE_ROTATE},
+    {"ANIMATE_TRANSLATE", Transform::ANIMATE_TRANSLATE},
+    {"ANIMATE_TRANSLATE_X", Transform::ANIMATE_TRANSLATE_X},
+    {"ANIMATE_TRANSLATE_Y", Transform::ANIMATE_TRANSLATE_Y},
+    {"ANIMATE_TRANSLATE_Z", Transform::ANIMATE_TRANSLATE_Z},
+    {"ANIMATE_ROTATE_TRANSLATE", Transform::ANIMATE_ROTATE_TRANSLATE},
+    {"ANIMATE_SCALE_ROTATE_TRANSLATE", Transform::ANIMATE_SCALE_ROTATE_TRANSLATE},
+    {"ANIMATE_SCALE_TRANSLATE", Transform::ANIMATE_SCALE_TRANSLATE},
+    {"ANIMATE_SCALE_ROTATE", Transform::ANIMATE_SCALE_ROTATE},
+};
+} // namespace
+
+template <>
+const EnumTable& enumTable<Transform::AnimationProperty>()
+{
+    static const EnumTable table = makeEnumTable("Transform::AnimationProperty", animationPropertyNames);
+    return table;
+}
+
 } // namespace tessera

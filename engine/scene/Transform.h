@@ -1,6 +1,7 @@
 #pragma once
 
 #include "animation/AnimationTarget.h"
+#include "foundation/EnumTable.h"
 #include "math/Matrix.h"
 #include "math/Quaternion.h"
 #include "math/Vector3.h"
@@ -274,5 +275,9 @@ inline void Transform::rebuildMatrix(bool isStatic) const
         composeMatrix(_matrix.m);
     _matrixDirtyBits &= static_cast<unsigned char>(~(DIRTY_TRANSLATION | DIRTY_SCALE | DIRTY_ROTATION));
 }
+
+/** Script names of the transform's animated properties. */
+template <>
+const EnumTable& enumTable<Transform::AnimationProperty>();
 
 } // namespace tessera
