@@ -143,6 +143,17 @@ public:
     Matrix& operator+=(const Matrix& matrix);
     Matrix& operator-=(const Matrix& matrix);
     Matrix& operator*=(const Matrix& matrix);
+
+private:
+    // For results that every element is written to at once: no identity fill first.
+    enum class Uninitialized
+    {
+        TAG
+    };
+    explicit Matrix(Uninitialized) {}
+
+    /** dst = m1 × m2 for a dst that is neither input. */
+    static void multiplyDistinct(const Matrix& m1, const Matrix& m2, float* dst);
 };
 
 // The small members are defined here so that callers in other files inline them.
@@ -191,18 +202,23 @@ inline void Matrix::subtract(const Matrix& matrix)
     subtract(*this, matrix, this);
 }
 
-inline void Matrix::multiply(const Matrix& m1, const Matrix& m2, Matrix* dst)
+inline void Matrix::multiplyDistinct(const Matrix& m1, const Matrix& m2, float* dst)
 {
-    // Into a temporary first: dst may be either input.
-    float product[16];
     for (int column = 0; column < 4; ++column)
     {
         for (int row = 0; row < 4; ++row)
         {
-            product[column * 4 + row] = m1.m[row] * m2.m[column * 4] + m1.m[4 + row] * m2.m[column * 4 + 1] +
-                                        m1.m[8 + row] * m2.m[column * 4 + 2] + m1.m[12 + row] * m2.m[column * 4 + 3];
+            dst[column * 4 + row] = m1.m[row] * m2.m[column * 4] + m1.m[4 + row] * m2.m[column * 4 + 1] +
+                                    m1.m[8 + row] * m2.m[column * 4 + 2] + m1.m[12 + row] * m2.m[column * 4 + 3];
         }
     }
+}
+
+inline void Matrix::multiply(const Matrix& m1, const Matrix& m2, Matrix* dst)
+{
+    // Into a temporary first: dst may be either input.
+    float product[16];
+    multiplyDistinct(m1, m2, product);
     std::memcpy(dst->m, product, sizeof(product));
 }
 
@@ -250,14 +266,14 @@ inline void Matrix::transformVector(Vector4* vector) const
 
 inline Matrix Matrix::operator+(const Matrix& matrix) const
 {
-    Matrix result;
+    Matrix result(Uninitialized::TAG);
     add(*this, matrix, &result);
     return result;
 }
 
 inline Matrix Matrix::operator-(const Matrix& matrix) const
 {
-    Matrix result;
+    Matrix result(Uninitialized::TAG);
     subtract(*this, matrix, &result);
     return result;
 }
@@ -271,8 +287,9 @@ inline Matrix Matrix::operator-() const
 
 inline Matrix Matrix::operator*(const Matrix& matrix) const
 {
-    Matrix result;
-    multiply(*this, matrix, &result);
+    // The result is a fresh matrix, never an input: the product goes straight into it.
+    Matrix result(Uninitialized::TAG);
+    multiplyDistinct(*this, matrix, result.m);
     return result;
 }
 
