@@ -10,10 +10,17 @@
 #include "support/LogCapture.h"
 #include "support/RecordingGame.h"
 #include "support/TempFolder.h"
+#include "support/UiFixtures.h"
 
+#include <GL/glew.h>
 #include <X11/keysym.h>
 
+#include <array>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,11 +59,17 @@ const char* const gameConfig = "window\n{\n    title = Scripted\n    width = 320
 class GameConfigScriptGLTest : public ::testing::Test
 {
 protected:
+    /** Writes the game's files into the folder before the platform reads its game.config. */
+    virtual void writeGame()
+    {
+        folder.write("game.config", gameConfig);
+        folder.write("game.lua", gameScript);
+    }
+
     void SetUp() override
     {
         ASSERT_TRUE(native::hasDisplay()) << "GL tests need an X display.";
-        folder.write("game.config", gameConfig);
-        folder.write("game.lua", gameScript);
+        writeGame();
         _previous = std::filesystem::current_path();
         std::filesystem::current_path(folder.path());
         // Key translation state is process-wide; start from no shift and no caps lock.
@@ -86,6 +99,21 @@ protected:
         }
         game.frame();
         Platform::swapBuffers();
+    }
+
+    // Sent to the window itself, so no other window can take the button by holding the focus.
+    void sendButton(int type, int x, int y)
+    {
+        XEvent e = {};
+        e.type = type;
+        e.xbutton.display = native::display();
+        e.xbutton.window = platformState().window->xid;
+        e.xbutton.root = DefaultRootWindow(native::display());
+        e.xbutton.button = Button1;
+        e.xbutton.x = x;
+        e.xbutton.y = y;
+        e.xbutton.same_screen = True;
+        XSendEvent(native::display(), e.xbutton.window, False, 0, &e);
     }
 
     // Sent to the window itself, so no other window can take the key by holding the focus.
@@ -145,6 +173,112 @@ TEST_F(GameConfigScriptGLTest, ConfiguredScriptsDriveTheWindowedGame)
                                                "keyEvent KEY_RELEASE KEY_A", "keyEvent KEY_PRESS KEY_ESCAPE",
                                                "keyEvent KEY_CHAR 27"};
     EXPECT_EQ(game.callsStartingWith("keyEvent"), gameKeys);
+    EXPECT_EQ(warnings.text(), "");
+}
+
+// The tour example (tests/script/examples/tour): a scene with a material, physics, audio and a
+// form, all set up by its script, with the atlas its theme cuts and the sound its crate plays
+// written beside it.
+class GameConfigTourGLTest : public GameConfigScriptGLTest
+{
+protected:
+    void writeGame() override
+    {
+        const char* source = std::getenv("TESSERA_SOURCE_DIR");
+        ASSERT_NE(source, nullptr) << "the test runs with TESSERA_SOURCE_DIR set";
+        for (const auto& entry :
+             std::filesystem::directory_iterator(std::string(source) + "/tests/script/examples/tour"))
+        {
+            std::ifstream in(entry.path());
+            std::stringstream text;
+            text << in.rdbuf();
+            folder.write(entry.path().filename().string(), text.str());
+        }
+        test::ui::linkEngineResources(folder);
+        test::ui::writeAtlas(folder);
+        folder.writeBytes("hit.wav", wave());
+    }
+
+    // Half a second of a quiet 16-bit mono tone at 8000 Hz.
+    static std::vector<unsigned char> wave()
+    {
+        const uint32_t samples = 4000;
+        std::vector<unsigned char> bytes;
+        auto text = [&](const char* t) { bytes.insert(bytes.end(), t, t + 4); };
+        auto number = [&](uint32_t value, int size)
+        {
+            for (int i = 0; i < size; ++i)
+                bytes.push_back(static_cast<unsigned char>(value >> (8 * i)));
+        };
+        text("RIFF");
+        number(36 + samples * 2, 4);
+        text("WAVE");
+        text("fmt ");
+        number(16, 4);
+        number(1, 2);
+        number(1, 2);
+        number(8000, 4);
+        number(16000, 4);
+        number(2, 2);
+        number(16, 2);
+        text("data");
+        number(samples * 2, 4);
+        for (uint32_t i = 0; i < samples; ++i)
+            number(static_cast<uint32_t>((i % 16 < 8 ? 1000 : -1000) & 0xffff), 2);
+        return bytes;
+    }
+
+    // A frame whose back buffer is read before it is shown: the pixel at (x, y) from the top left.
+    std::array<unsigned char, 4> frameAndRead(int x, int y)
+    {
+        XSync(native::display(), False);
+        native::Message message;
+        while (native::peekMessage(message, true))
+        {
+            native::translateMessage(message);
+            native::dispatchMessage(message);
+        }
+        game.frame();
+        std::array<unsigned char, 4> pixel{};
+        glFinish();
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(x, game.getHeight() - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+        Platform::swapBuffers();
+        return pixel;
+    }
+};
+
+TEST_F(GameConfigTourGLTest, TheTourFallsPlaysClicksAndDraws)
+{
+    ASSERT_NE(_platform, nullptr);
+    ASSERT_EQ(game.run(), 0);
+    pumpAndFrame();
+    ASSERT_EQ(scriptValue("frames"), "1") << warnings.text();
+
+    // Two seconds of game time: the crate falls a metre onto the floor and lands.
+    for (int i = 0; i < 120; ++i)
+    {
+        clock.advance(16);
+        pumpAndFrame();
+    }
+    EXPECT_NE(scriptValue("landed"), "0");
+    EXPECT_EQ(scriptValue("hitState"), "PLAYING");
+
+    // A click on the button, through the window's own input.
+    sendButton(ButtonPress, 60, 30);
+    sendButton(ButtonRelease, 60, 30);
+    clock.advance(16);
+    pumpAndFrame();
+    clock.advance(16);
+    pumpAndFrame();
+    EXPECT_EQ(scriptValue("clicks"), "1");
+
+    // The rock fills the middle of the frame in the material's colour (0.2, 0.8, 0.3).
+    clock.advance(16);
+    const std::array<unsigned char, 4> middle = frameAndRead(160, 120);
+    EXPECT_NEAR(middle[0], 51, 2);
+    EXPECT_NEAR(middle[1], 204, 2);
+    EXPECT_NEAR(middle[2], 77, 2);
     EXPECT_EQ(warnings.text(), "");
 }
 
