@@ -677,7 +677,9 @@ Owned<T> construct(A... args)
 template <class T>
 int collect(lua_State* L)
 {
-    auto* object = static_cast<ScriptUtil::LuaObject*>(lua_touserdata(L, 1));
+    // The finaliser is reachable from scripts through the metatable: a value of another class
+    // handed to it is left alone.
+    auto* object = static_cast<ScriptUtil::LuaObject*>(luaL_testudata(L, 1, ClassInfo<T>::metatable()));
     if (!object || !object->owned || !object->instance)
         return 0;
     T* instance = static_cast<T*>(object->instance);
@@ -849,9 +851,9 @@ int addRefFromScript(lua_State* L, const void*, ScriptUtil::CallError& error)
 
 /**
  * `release` called by a script gives back the references of its own value first: those it
- * added, then an owned value's own one, whose collection must then not give it back again. A
- * release that ends the object leaves the value empty, so that a later call on it is a script
- * error instead of a use of freed memory.
+ * added, then an owned value's own one, whose collection must then not give it back again; a
+ * value the script was only lent has none to give. A release that ends the object leaves the
+ * value empty, so that a later call on it is a script error instead of a use of freed memory.
  */
 template <class T>
 int releaseFromScript(lua_State* L, const void*, ScriptUtil::CallError& error)
@@ -862,8 +864,15 @@ int releaseFromScript(lua_State* L, const void*, ScriptUtil::CallError& error)
     T* instance = static_cast<T*>(object->instance);
     if (object->added > 0)
         --object->added;
-    else
+    else if (object->owned)
         object->owned = false;
+    else
+    {
+        // A lent value holds no reference of the script's: releasing it would take the owner's.
+        error.argument = 1;
+        ScriptUtil::fail(L, error, "The script holds no reference to this '%s' to release.", ClassInfo<T>::metatable());
+        return -1;
+    }
     if (instance->getRefCount() <= 1)
         object->instance = nullptr;
     instance->release();

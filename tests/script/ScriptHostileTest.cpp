@@ -224,6 +224,30 @@ TEST_F(ScriptHostileTest, AReleasedObjectIsGoneForTheScript)
     run("s = nil collectgarbage()");
 }
 
+TEST_F(ScriptHostileTest, AScriptReleasesOnlyTheReferencesItHolds)
+{
+    // A node the scene lends: its release would take the scene's reference.
+    ASSERT_EQ(run("s = Scene.create('s') s:addNode('n') n = s:findNode('n')"), "");
+    EXPECT_NE(run("n:release()").find("The script holds no reference to this 'Node' to release."), std::string::npos);
+    EXPECT_EQ(global("n:getRefCount()"), "1");
+    // Once the script adds one, it may give that one back.
+    EXPECT_EQ(run("n:addRef() n:release()"), "");
+    EXPECT_EQ(global("s:findNode('n'):getId()"), "n");
+    run("n = nil s = nil collectgarbage()");
+}
+
+TEST_F(ScriptHostileTest, AFinaliserHandedAnotherClassLeavesItAlone)
+{
+    // Finalisers are reachable through the class tables and through every object.
+    EXPECT_EQ(run("local v = Vector2.new(1, 2) Node.__metatable.__gc(v) v.__gc(Node.create('x')) "
+                  "Node.__metatable.__gc(5) Node.__metatable.__gc(nil)"),
+              "");
+    EXPECT_EQ(run("v = Vector2.new(1, 2) n = Node.create('n') n.__gc(v) v.__gc(n)"), "");
+    EXPECT_EQ(global("v:x() + v:y()"), "3");
+    EXPECT_EQ(global("n:getId()"), "n");
+    run("v = nil n = nil collectgarbage()");
+}
+
 TEST_F(ScriptHostileTest, ObjectsRemovedInTheirOwnCallbacksLiveUntilTheCallbacksAreDone)
 {
     // The scene holds the only reference; the first callback removes the node from it.
