@@ -49,8 +49,9 @@ void ScriptTarget::removeScriptCallback(const char* eventName, const char* funct
     std::string file;
     std::string functionName;
     splitScriptUrl(function ? function : "", &file, &functionName);
+    // Named as addScriptCallback names it: a dotted name without '#' is the name itself.
     if (functionName.empty())
-        return;
+        functionName = file;
     auto found = _callbacks.find(name);
     if (found == _callbacks.end())
         return;
