@@ -5,7 +5,9 @@
 #include "script/ScriptController.h"
 
 #include <cstdarg>
+#include <cstddef>
 #include <string_view>
+#include <typeinfo>
 
 namespace tessera
 {
@@ -47,8 +49,9 @@ void ScriptTarget::removeScriptCallback(const char* eventName, const char* funct
     std::string file;
     std::string functionName;
     splitScriptUrl(function ? function : "", &file, &functionName);
+    // Named as addScriptCallback names it: a dotted name without '#' is the name itself.
     if (functionName.empty())
-        return;
+        functionName = file;
     auto found = _callbacks.find(name);
     if (found == _callbacks.end())
         return;
@@ -80,6 +83,34 @@ const std::string& ScriptTarget::signatureOf(const char* eventName) const
     return _signatures.find(std::string_view(eventName ? eventName : ""))->second;
 }
 
+namespace
+{
+
+// The shared object (Ref) a target is part of, or null. Every firing asks, and a cross-cast
+// searches the class graph, so the answer of the last dynamic type asked about is kept: one type
+// holds its Ref (if any) at one place from the start of the whole object. While an object is
+// built or taken apart its dynamic type is the class whose constructor or destructor runs, a
+// type of its own here, so a part already gone is never handed out.
+Ref* sharedPart(ScriptTarget* target)
+{
+    struct Answer
+    {
+        const std::type_info* type;
+        std::ptrdiff_t offset;
+        bool shared;
+    };
+    thread_local Answer last{nullptr, 0, false};
+    const std::type_info& type = typeid(*target);
+    char* whole = static_cast<char*>(dynamic_cast<void*>(target));
+    if (last.type && *last.type == type)
+        return last.shared ? reinterpret_cast<Ref*>(whole + last.offset) : nullptr;
+    Ref* ref = dynamic_cast<Ref*>(target);
+    last = Answer{&type, ref ? reinterpret_cast<char*>(ref) - whole : 0, ref != nullptr};
+    return ref;
+}
+
+} // namespace
+
 // A reference-counted target is held while its callbacks run: a callback may drop the last
 // other reference (a node removed from its scene in its own "transformChanged", say), and the
 // walk, and every later callback handed the object, still needs it. A target being destroyed
@@ -88,7 +119,7 @@ const std::string& ScriptTarget::signatureOf(const char* eventName) const
 class ScriptTarget::Hold
 {
 public:
-    explicit Hold(ScriptTarget* target) : _target(target), _outer(target->_firing), _ref(dynamic_cast<Ref*>(target))
+    explicit Hold(ScriptTarget* target) : _target(target), _outer(target->_firing), _ref(sharedPart(target))
     {
         target->_firing = this;
         if (_ref && _ref->getRefCount() > 0)

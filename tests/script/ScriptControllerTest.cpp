@@ -284,6 +284,36 @@ TEST_F(ScriptControllerTest, RegisteredNamesFindWhatIsDefinedAfterThem)
     EXPECT_EQ(global("calls"), "2");
 }
 
+// The same name through both paths, a frame callback and a call by text, as what it names comes,
+// is replaced with its table, and goes.
+TEST_F(ScriptControllerTest, EveryCallFollowsWhatANameLeadsToNow)
+{
+    const char* const missing = "tessera::ScriptController::executeFunctionHelper -- Failed to call function "
+                                "'later.onUpdate'\n";
+    const struct
+    {
+        const char* chunk;
+        const char* calls;
+        const char* warning;
+    } steps[] = {
+        {"calls = ''", "", missing},
+        {"later = { onUpdate = function() calls = calls .. 'a' end }", "aa", ""},
+        {"later = { onUpdate = function() calls = calls .. 'b' end }", "aabb", ""},
+        {"later = 5", "aabb", missing},
+        {"later = { onUpdate = function() calls = calls .. 'c' end }", "aabbcc", ""},
+    };
+    controller.registerCallback("update", "later.onUpdate");
+    for (const auto& step : steps)
+    {
+        clearWarnings();
+        EXPECT_EQ(run(step.chunk), "");
+        controller.update(1.0f);
+        controller.executeFunction<void>("later.onUpdate");
+        EXPECT_EQ(global("calls"), step.calls) << step.chunk;
+        EXPECT_EQ(warnings(), std::string(step.warning) + step.warning) << step.chunk;
+    }
+}
+
 TEST_F(ScriptControllerTest, ACallbackMayRemoveItselfAndAFailureStillNamesIt)
 {
     run("function setController(c) controller = c end "

@@ -1,5 +1,6 @@
 #include "ScriptFixture.h"
 
+#include "foundation/Ref.h"
 #include "script/ScriptTarget.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,19 @@ public:
         registerEvent("opened", "is");
         registerEvent("knock", "");
     }
+};
+
+// A shared target: it passes itself to its event, and says when it is gone.
+class CountedDoor : public Ref, public ScriptTarget
+{
+public:
+    explicit CountedDoor(bool* gone) : _gone(gone) { registerEvent("shut", "<Ref>"); }
+    ~CountedDoor() override { *_gone = true; }
+
+    void shut() { fireScriptEvent<void>("shut", static_cast<Ref*>(this)); }
+
+private:
+    bool* _gone;
 };
 
 using ScriptTargetTest = test::ScriptFixture;
@@ -75,6 +89,78 @@ TEST_F(ScriptTargetTest, ABooleanEventStopsAtTheFirstTrue)
     door.addScriptCallback("knock", "no");
     EXPECT_TRUE(door.fireScriptEvent<bool>("knock"));
     EXPECT_EQ(global("calls"), "ny");
+}
+
+// Event callbacks are named once and looked up at each firing, as the controller's are: what a
+// name leads to may come later, be replaced or go away again.
+TEST_F(ScriptTargetTest, CallbackNamesAreLookedUpAtEachFiring)
+{
+    const char* const missing = "tessera::ScriptController::executeFunctionHelper -- Failed to call function "
+                                "'later.onKnock'\n";
+    const struct
+    {
+        const char* chunk;
+        const char* knocks;
+        const char* warning;
+    } steps[] = {
+        {"knocks = ''", "", missing},
+        {"later = { onKnock = function() knocks = knocks .. 'a' end }", "a", ""},
+        {"later = { onKnock = function() knocks = knocks .. 'b' end }", "ab", ""},
+        {"later.onKnock = function() knocks = knocks .. 'c' end", "abc", ""},
+        {"later = nil", "abc", missing},
+        {"later = { onKnock = function() knocks = knocks .. 'd' end }", "abcd", ""},
+    };
+    Door door;
+    door.addScriptCallback("knock", "later.onKnock");
+    for (const auto& step : steps)
+    {
+        clearWarnings();
+        EXPECT_EQ(run(step.chunk), "");
+        door.fireScriptEvent<void>("knock");
+        EXPECT_EQ(global("knocks"), step.knocks) << step.chunk;
+        EXPECT_EQ(warnings(), step.warning) << step.chunk;
+    }
+
+    // Removed, it is not called; added again, it is called once.
+    door.removeScriptCallback("knock", "later.onKnock");
+    door.fireScriptEvent<void>("knock");
+    EXPECT_EQ(global("knocks"), "abcd");
+    door.addScriptCallback("knock", "later.onKnock");
+    door.fireScriptEvent<void>("knock");
+    EXPECT_EQ(global("knocks"), "abcdd");
+}
+
+// A callback may drop the last other reference to its target: the target stays until every
+// callback of the firing has run, and goes then. Targets of other kinds fired in between are
+// held (or not) as their own kind says.
+TEST_F(ScriptTargetTest, ASharedTargetOutlivesTheFiringThatDropsIt)
+{
+    run("counts = '' function drop(door) door:release() end "
+        "function count(door) counts = counts .. door:getRefCount() end "
+        "function knock() counts = counts .. 'k' end");
+    Door plain;
+    plain.addScriptCallback("knock", "knock");
+    bool firstGone = false;
+    auto* first = new CountedDoor(&firstGone);
+    first->addScriptCallback("shut", "count");
+    first->shut();
+    plain.fireScriptEvent<void>("knock");
+    EXPECT_EQ(global("counts"), "2k");
+
+    bool secondGone = false;
+    auto* second = new CountedDoor(&secondGone);
+    second->addScriptCallback("shut", "drop");
+    second->addScriptCallback("shut", "count");
+    second->shut();
+    EXPECT_EQ(global("counts"), "2k1");
+    EXPECT_TRUE(secondGone);
+
+    plain.fireScriptEvent<void>("knock");
+    first->shut();
+    EXPECT_EQ(global("counts"), "2k1k2");
+    EXPECT_FALSE(firstGone);
+    first->release();
+    EXPECT_TRUE(firstGone);
 }
 
 TEST_F(ScriptTargetTest, UnsupportedEventsAreFatal)
