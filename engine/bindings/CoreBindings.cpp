@@ -136,9 +136,8 @@ void bindFileSystem(lua_State* L)
         .staticMethod("getMaxImageFileSize", []() { return FileSystem::MAX_IMAGE_FILE_SIZE; })
         .staticMethod("getMaxTextFileSize", []() { return FileSystem::MAX_TEXT_FILE_SIZE; })
         .enumeration<FileSystem::StreamMode>();
-    for (int arity = 1; arity <= 3; ++arity)
-        binding::addStaticOverload(L, "FileSystem", "readAll",
-                                   binding::resultsStatic<&readAllResults>(arity, &acceptsReadAll));
+    binding::addStaticOverload(L, "FileSystem", "readAll", binding::resultsStatic<&readAllResults>(1, &acceptsReadAll),
+                               2);
     binding::addStaticOverload(L, "FileSystem", "readFile",
                                binding::resultsStatic<&readFileResults>(2, &acceptsReadFile));
     ClassBinding<FileReadError>(L, "FileReadError").enumeration<FileReadError::Kind>();

@@ -93,12 +93,15 @@ ScriptUtil::Overload resultsStatic(int arity, bool (*accepts)(lua_State*))
  * Adds a static written against the stack to a bound class's table (ClassBinding's `overload`
  * is for members); its binding name follows the statics' pattern.
  */
-inline void addStaticOverload(lua_State* L, const char* qualifiedName, const char* name, ScriptUtil::Overload entry)
+inline void addStaticOverload(lua_State* L, const char* qualifiedName, const char* name, ScriptUtil::Overload entry,
+                              int extraArities = 0)
 {
     ScriptUtil::pushClassTable(L, qualifiedName);
     ScriptUtil::Binding* binding =
         ScriptUtil::pushBinding(L, "lua_" + ScriptUtil::joinedName(qualifiedName) + "_static_" + name);
-    binding->overloads.push_back(std::move(entry));
+    binding->overloads.push_back(entry);
+    for (int arity = entry.arity + 1; arity <= entry.arity + extraArities; ++arity)
+        binding->overloads.push_back(ScriptUtil::Overload{arity, entry.accepts, entry.call, nullptr});
     lua_setfield(L, -2, name);
     lua_pop(L, 1);
 }

@@ -219,7 +219,7 @@ TEST_F(CoreBindingGapsTest, PropertiesValuesThatWouldBeFatalAreScriptErrors)
     writeFile("a.props", "root r\n{\n    n = 12\n    word = twelve\n    big = 99999999999\n    m = 1,2,3\n"
                          "    file = a.props\n    child c\n    {\n        x = 1\n    }\n}\n");
     writeFile("bad.props", "root\n{\n    = 1\n}\n");
-    ASSERT_EQ(run("p = Properties.create('a.props')"), "");
+    ASSERT_EQ(run("p = Properties.create('a.props#r')"), "");
     expectGlobals({{"p:getInt('n') + p:getLong('n') + p:getFloat('n')", "36"},
                    {"p:getInt('absent')", "0"},
                    {"p:getLong('big')", "99999999999"},
