@@ -1,25 +1,81 @@
 #include "bindings/Bindings.h"
 
+#include "bindings/GraphicsHelpers.h"
+#include "core/FileSystem.h"
+
 #include "graphics/DepthStencilTarget.h"
 #include "graphics/FrameBuffer.h"
 #include "graphics/Image.h"
+#include "graphics/PngReader.h"
 #include "graphics/RenderTarget.h"
 #include "graphics/Texture.h"
 #include "script/ScriptBinding.h"
+
+#include <string>
 
 namespace tessera
 {
 namespace
 {
 
+size_t bytesPerPixel(Image::Format format)
+{
+    return format == Image::RGBA ? 4 : format == Image::RGB ? 3 : 0;
+}
+
+/**
+ * A file a script names is the script's input: one that cannot be read or decoded is the
+ * script's error, where Image::create(path) would end the game.
+ */
+Image* readImage(const char* path)
+{
+    std::string bytes;
+    FileReadError readError;
+    if (!FileSystem::readFile(path, FileSystem::MAX_IMAGE_FILE_SIZE, bytes, &readError))
+        throw binding::ArgumentError{"Failed to open image file '" + std::string(path ? path : "") +
+                                     "': " + readError.reason() + "."};
+    PngPicture picture;
+    std::string error;
+    if (!readPng(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), path, picture, error))
+        throw binding::ArgumentError{error};
+    return Image::create(picture.width, picture.height, picture.hasAlpha ? Image::RGBA : Image::RGB,
+                         picture.pixels.data());
+}
+
+/** Sizes the decoder would take; anything larger is refused before its pixels are allocated. */
+size_t checkedImageBytes(unsigned int width, unsigned int height, Image::Format format)
+{
+    if (width > MAX_PNG_SIDE || height > MAX_PNG_SIDE)
+        throw binding::ArgumentError{"An image is at most " + std::to_string(MAX_PNG_SIDE) + " pixels on a side."};
+    return static_cast<size_t>(width) * height * bytesPerPixel(format);
+}
+
+int pushImageData(lua_State* L, Image* self)
+{
+    binding::pushNumbers(L, self->getData(),
+                         static_cast<size_t>(self->getWidth()) * self->getHeight() * bytesPerPixel(self->getFormat()));
+    return 1;
+}
+
 // Screenshots come back as images, so the image class travels with the frame buffers.
 void bindImage(lua_State* L)
 {
     ClassBinding<Image>(L, "Image")
         .staticMethod(
-            "create", [](const char* path) { return owned(Image::create(path)); },
+            "create", [](const char* path) { return owned(readImage(path)); },
             [](unsigned int width, unsigned int height, Image::Format format)
-            { return owned(Image::create(width, height, format)); })
+            {
+                checkedImageBytes(width, height, format);
+                return owned(Image::create(width, height, format));
+            },
+            // The pixels are copied from a table of width x height x (3 or 4) bytes.
+            [](unsigned int width, unsigned int height, Image::Format format, LuaArray<unsigned char> data)
+            {
+                const size_t bytes = checkedImageBytes(width, height, format);
+                return owned(Image::create(width, height, format, checkedArray(data, bytes, 4)));
+            })
+        // A copy of the pixels, bottom row first: width x height x (3 or 4) numbers.
+        .overload("getData", binding::tableResult<Image, &pushImageData>())
         .method("getFormat", &Image::getFormat)
         .method("getWidth", &Image::getWidth)
         .method("getHeight", &Image::getHeight)
@@ -29,8 +85,11 @@ void bindImage(lua_State* L)
 void bindRenderTarget(lua_State* L)
 {
     ClassBinding<RenderTarget>(L, "RenderTarget")
-        .staticMethod("create", [](const char* id, unsigned int width, unsigned int height)
-                      { return owned(RenderTarget::create(id, width, height)); })
+        .staticMethod(
+            "create",
+            [](const char* id, unsigned int width, unsigned int height)
+            { return owned(RenderTarget::create(id, width, height)); },
+            [](const char* id, Texture* texture) { return owned(RenderTarget::create(id, texture)); })
         .staticMethod("getRenderTarget", &RenderTarget::getRenderTarget)
         .method("getId", &RenderTarget::getId)
         .method("getTexture", &RenderTarget::getTexture)
@@ -50,6 +109,8 @@ void bindDepthStencilTarget(lua_State* L)
         .method("getWidth", &DepthStencilTarget::getWidth)
         .method("getHeight", &DepthStencilTarget::getHeight)
         .method("isPacked", &DepthStencilTarget::isPacked)
+        .method("getDepthBuffer", &DepthStencilTarget::getDepthBuffer)
+        .method("getStencilBuffer", &DepthStencilTarget::getStencilBuffer)
         .enumeration<DepthStencilTarget::Format>();
 }
 
@@ -61,6 +122,9 @@ void bindFrameBuffer(lua_State* L)
             [](const char* id, unsigned int width, unsigned int height)
             { return owned(FrameBuffer::create(id, width, height)); })
         .staticMethod("getFrameBuffer", &FrameBuffer::getFrameBuffer)
+        .staticMethod("getDefault", &FrameBuffer::getDefault)
+        .staticMethod("getCurrent", &FrameBuffer::getCurrent)
+        .staticMethod("getMaxRenderTargets", &FrameBuffer::getMaxRenderTargets)
         .staticMethod(
             "getScreenshot", []() { return owned(FrameBuffer::getScreenshot()); },
             [](Image& image) { FrameBuffer::getScreenshot(&image); })

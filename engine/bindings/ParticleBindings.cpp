@@ -1,13 +1,19 @@
 #include "bindings/Bindings.h"
 
+#include "bindings/GraphicsHelpers.h"
+#include "core/Properties.h"
+
 #include "foundation/Logger.h"
 #include "graphics/ParticleEmitter.h"
+#include "graphics/SpriteBatch.h"
 #include "graphics/Texture.h"
 #include "math/Rectangle.h"
 #include "math/Vector3.h"
 #include "math/Vector4.h"
 #include "scene/Node.h"
 #include "script/ScriptBinding.h"
+
+#include <vector>
 
 namespace tessera
 {
@@ -27,15 +33,75 @@ bool holdsFrames(const LuaArray<E>& array, size_t count)
     return false;
 }
 
+/** The four texture coordinates of a frame as a table; a frame at or past the count is the script's error. */
+int getSpriteFrameTexCoordsFromScript(lua_State* L, const void*, ScriptUtil::CallError& error)
+{
+    ScriptUtil::LuaObject* self = binding::refSelf<ParticleEmitter>(L, error);
+    if (!self)
+        return -1;
+    const auto* emitter = static_cast<const ParticleEmitter*>(self->instance);
+    const lua_Number frame = lua_tonumber(L, 2);
+    const unsigned int count = emitter->getSpriteFrameCount();
+    if (!(frame >= 0) || frame >= static_cast<lua_Number>(count))
+    {
+        ScriptUtil::fail(L, error, "Parameter 1: frame %.0f is out of range (count %u).", frame, count);
+        return -1;
+    }
+    binding::pushNumbers(L, emitter->getSpriteFrameTexCoords(static_cast<unsigned int>(frame)), 4);
+    return 1;
+}
+
+bool acceptsFrame(lua_State* L)
+{
+    return lua_type(L, 1) == LUA_TUSERDATA && lua_type(L, 2) == LUA_TNUMBER;
+}
+
+/**
+ * frameGrid(frameCount, width, height, textureWidth, textureHeight): the rectangles as a table,
+ * for at most FRAME_COUNT_LIMIT frames (the most an emitter takes).
+ */
+int frameGridFromScript(lua_State* L, const void*, ScriptUtil::CallError& error)
+{
+    const lua_Number requested = lua_tonumber(L, 1);
+    if (!(requested >= 0) || requested > ParticleEmitter::FRAME_COUNT_LIMIT)
+    {
+        ScriptUtil::fail(L, error, "Parameter 1: %.0f frames where at most %u are taken.", requested,
+                         ParticleEmitter::FRAME_COUNT_LIMIT);
+        return -1;
+    }
+    const auto frameCount = static_cast<unsigned int>(requested);
+    std::vector<Rectangle> frames(frameCount);
+    ParticleEmitter::frameGrid(frameCount, static_cast<int>(lua_tointeger(L, 2)), static_cast<int>(lua_tointeger(L, 3)),
+                               static_cast<unsigned int>(lua_tounsigned(L, 4)),
+                               static_cast<unsigned int>(lua_tounsigned(L, 5)), frames.data());
+    lua_createtable(L, static_cast<int>(frameCount), 0);
+    for (unsigned int i = 0; i < frameCount; ++i)
+    {
+        binding::pushResult<Rectangle>(L, Rectangle(frames[i]));
+        lua_rawseti(L, -2, static_cast<int>(i + 1));
+    }
+    return 1;
+}
+
+bool acceptsGrid(lua_State* L)
+{
+    for (int i = 1; i <= 5; ++i)
+        if (lua_type(L, i) != LUA_TNUMBER)
+            return false;
+    return true;
+}
+
 void bindParticleEmitter(lua_State* L)
 {
     using E = ParticleEmitter;
     ClassBinding<E>(L, "ParticleEmitter")
         .staticMethod(
             "create", [](const char* url) { return owned(E::create(url)); },
+            [](Properties* properties) { return owned(E::create(properties)); },
             [](const char* texturePath, E::TextureBlending blending, unsigned int particleCountMax)
             { return owned(E::create(texturePath, blending, particleCountMax)); })
         .staticMethod("getTextureBlendingFromString", &E::getTextureBlendingFromString)
+        .staticMethod("seedRandom", &E::seedRandom)
         .method(
             "setTexture",
             [](E* self, const char* path, E::TextureBlending blending) { self->setTexture(path, blending); },
@@ -117,9 +183,16 @@ void bindParticleEmitter(lua_State* L)
             },
             [](E* self, unsigned int frameCount, int width, int height)
             { self->setSpriteFrameCoords(frameCount, width, height); })
+        .overload("getSpriteFrameTexCoords",
+                  ScriptUtil::Overload{2, &acceptsFrame, &getSpriteFrameTexCoordsFromScript, nullptr})
+        .method("getSpriteBatch", &E::getSpriteBatch)
         .method("getNode", &E::getNode)
         .method("clone", [](E* self) { return owned(self->clone()); })
         .enumeration<E::TextureBlending>();
+    binding::staticOverload(L, "ParticleEmitter", "frameGrid",
+                            ScriptUtil::Overload{5, &acceptsGrid, &frameGridFromScript, nullptr});
+    binding::setConstant(L, "ParticleEmitter", "PARTICLE_COUNT_MAX_LIMIT", E::PARTICLE_COUNT_MAX_LIMIT);
+    binding::setConstant(L, "ParticleEmitter", "FRAME_COUNT_LIMIT", E::FRAME_COUNT_LIMIT);
 }
 
 // The node's side of the attachment.

@@ -116,6 +116,22 @@ const EnumName stencilOperationNames[] = {
     {"STENCIL_OP_DECR_WRAP", RenderState::STENCIL_OP_DECR_WRAP},
 };
 
+const EnumName overrideBitsNames[] = {
+    {"RS_BLEND", RenderState::StateBlock::RS_BLEND},
+    {"RS_BLEND_FUNC", RenderState::StateBlock::RS_BLEND_FUNC},
+    {"RS_CULL_FACE", RenderState::StateBlock::RS_CULL_FACE},
+    {"RS_DEPTH_TEST", RenderState::StateBlock::RS_DEPTH_TEST},
+    {"RS_DEPTH_WRITE", RenderState::StateBlock::RS_DEPTH_WRITE},
+    {"RS_DEPTH_FUNC", RenderState::StateBlock::RS_DEPTH_FUNC},
+    {"RS_CULL_FACE_SIDE", RenderState::StateBlock::RS_CULL_FACE_SIDE},
+    {"RS_STENCIL_TEST", RenderState::StateBlock::RS_STENCIL_TEST},
+    {"RS_STENCIL_WRITE", RenderState::StateBlock::RS_STENCIL_WRITE},
+    {"RS_STENCIL_FUNC", RenderState::StateBlock::RS_STENCIL_FUNC},
+    {"RS_STENCIL_OP", RenderState::StateBlock::RS_STENCIL_OP},
+    {"RS_FRONT_FACE", RenderState::StateBlock::RS_FRONT_FACE},
+    {"RS_ALL_ONES", static_cast<int>(RenderState::StateBlock::RS_ALL_ONES)},
+};
+
 // ---- the text form of state values ----------------------------------------------------------
 
 /** A failed value: the reporting function and its message. */
@@ -340,6 +356,13 @@ template <>
 const EnumTable& enumTable<RenderState::FrontFace>()
 {
     static const EnumTable table = makeEnumTable("RenderState::FrontFace", frontFaceNames);
+    return table;
+}
+
+template <>
+const EnumTable& enumTable<RenderState::StateBlock::OverrideBits>()
+{
+    static const EnumTable table = makeEnumTable("RenderState::StateBlock::OverrideBits", overrideBitsNames);
     return table;
 }
 

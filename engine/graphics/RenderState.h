@@ -321,5 +321,7 @@ template <>
 const EnumTable& enumTable<RenderState::FrontFace>();
 template <>
 const EnumTable& enumTable<RenderState::StencilOperation>();
+template <>
+const EnumTable& enumTable<RenderState::StateBlock::OverrideBits>();
 
 } // namespace tessera

@@ -1,0 +1,130 @@
+#pragma once
+
+// Shared by the graphics, frame-buffer and particle bindings: engine arrays of known length handed
+// to scripts as Lua tables (copies: the engine keeps its own), the constants of a class as fields
+// of its table, index checks, and overloads told apart by the class of an object argument.
+
+#include "script/ScriptBinding.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <utility>
+
+namespace tessera
+{
+
+/**
+ * An object parameter that only an object of class T (or of a class derived from it) matches,
+ * so that overloads of one arity taking different classes are told apart; nil never matches.
+ */
+template <class T>
+struct Exactly
+{
+    T* pointer = nullptr;
+    T* operator->() const { return pointer; }
+};
+
+namespace binding
+{
+
+template <class T>
+struct IsLuaArray<Exactly<T>> : std::true_type
+{
+};
+
+template <class P, class T>
+struct Arg<P, Exactly<T>, void>
+{
+    T* pointer = nullptr;
+    static bool accepts(lua_State* L, int index)
+    {
+        bool ok = false;
+        return lua_type(L, index) == LUA_TUSERDATA &&
+               (ScriptUtil::getObjectPointer(L, index, ClassInfo<T>::metatable(), false, &ok, index), ok);
+    }
+    bool load(lua_State* L, int index, int parameter, ScriptUtil::CallError& error)
+    {
+        bool ok = false;
+        pointer =
+            static_cast<T*>(ScriptUtil::getObjectPointer(L, index, ClassInfo<T>::metatable(), true, &ok, parameter));
+        if (ok)
+            return true;
+        return ScriptUtil::fail(L, error, "Failed to convert parameter %d to type '%s'.", parameter,
+                                ClassInfo<T>::metatable());
+    }
+    Exactly<T> get() const { return Exactly<T>{pointer}; }
+};
+
+/** Pushes `count` numbers as a new table; null or no values push an empty table. */
+template <class N>
+void pushNumbers(lua_State* L, const N* values, size_t count)
+{
+    lua_createtable(L, static_cast<int>(count), 0);
+    for (size_t i = 0; values && i < count; ++i)
+    {
+        lua_pushnumber(L, static_cast<lua_Number>(values[i]));
+        lua_rawseti(L, -2, static_cast<int>(i + 1));
+    }
+}
+
+/**
+ * A member of no parameters whose result is a table made by Push from the object (its own
+ * array, copied, with the length the object knows).
+ */
+template <class T, int (*Push)(lua_State*, T*)>
+ScriptUtil::Overload tableResult()
+{
+    return ScriptUtil::Overload{1, &acceptsObject,
+                                [](lua_State* L, const void*, ScriptUtil::CallError& error) -> int
+                                {
+                                    ScriptUtil::LuaObject* object = refSelf<T>(L, error);
+                                    return object ? Push(L, static_cast<T*>(object->instance)) : -1;
+                                },
+                                nullptr};
+}
+
+/** A number in the class table of a bound class (`Terrain.MAX_PATCHES`). */
+inline void setConstant(lua_State* L, const char* qualifiedName, const char* name, lua_Number value)
+{
+    ScriptUtil::pushClassTable(L, qualifiedName);
+    lua_pushnumber(L, value);
+    lua_setfield(L, -2, name);
+    lua_pop(L, 1);
+}
+
+/** A text in the class table of a bound class. */
+inline void setConstant(lua_State* L, const char* qualifiedName, const char* name, const char* value)
+{
+    ScriptUtil::pushClassTable(L, qualifiedName);
+    lua_pushstring(L, value);
+    lua_setfield(L, -2, name);
+    lua_pop(L, 1);
+}
+
+/**
+ * A static written against the Lua stack, for results the typed form cannot give (a table of
+ * objects). Its messages carry the name a typed static would have.
+ */
+inline void staticOverload(lua_State* L, const char* qualifiedName, const char* name, ScriptUtil::Overload overload)
+{
+    ScriptUtil::pushClassTable(L, qualifiedName);
+    ScriptUtil::Binding* binding =
+        ScriptUtil::pushBinding(L, "lua_" + ScriptUtil::joinedName(qualifiedName) + "_static_" + name);
+    binding->overloads.push_back(std::move(overload));
+    lua_setfield(L, -2, name);
+    lua_pop(L, 1);
+}
+
+/** Refuses an index at or past `count` (a Lua error naming the parameter). */
+inline void checkIndex(size_t index, size_t count, int parameter)
+{
+    if (index < count)
+        return;
+    char message[128];
+    std::snprintf(message, sizeof(message), "Parameter %d: index %zu is out of range (count %zu).", parameter, index,
+                  count);
+    throw ArgumentError{message};
+}
+
+} // namespace binding
+} // namespace tessera

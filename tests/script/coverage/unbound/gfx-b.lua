@@ -1,0 +1,17 @@
+return {
+    ["RenderState.initialize"] = "game start-up makes the default state block; only the game's own start may call it",
+    ["RenderState.finalize"] = "game shut-down releases the default state block; only the game's own end may call it",
+    ["FrameBuffer.initialize"] = "game start-up wraps the window's frame buffer; only the game's own start may call it",
+    ["FrameBuffer.finalize"] = "game shut-down releases the default frame buffer; only the game's own end may call it",
+    ["MaterialParameter.bindValue"] = "the template forms take C++ member-function pointers; the text form bindValue(node, binding) is bound",
+    ["MaterialParameter.MethodValueBinding"] = "a class template over C++ member-function pointers",
+    ["MaterialParameter.MethodArrayBinding"] = "a class template over C++ member-function pointers",
+    ["MeshBatch.create"] = "takes Mesh::PrimitiveType, whose name table comes with the Mesh binding; bind once that is merged",
+    ["MeshBatch.getPrimitiveType"] = "returns Mesh::PrimitiveType, whose name table comes with the Mesh binding; bind once that is merged",
+    ["ParticleEmitter.setNode"] = "engine-internal: the node sets and clears it on attachment (Node.setParticleEmitter)",
+    ["TerrainAutoBindingResolver.new"] = "the terrain registers the one resolver its patches need; another would answer the same names twice",
+    ["RenderState.AutoBindingResolver.new"] = "abstract: a script cannot supply the C++ override",
+    ["Bundle.readMeshData"] = "a byte record for the collision-shape code (vertex and index bytes), no script form",
+    ["Bundle.MeshData"] = "a byte record for the collision-shape code, no script form",
+    ["Bundle.MeshPartData"] = "a byte record for the collision-shape code, no script form",
+}
