@@ -1,8 +1,10 @@
 #include "bindings/Bindings.h"
 
+#include "bindings/PhysicsUIBindingSupport.h"
 #include "bindings/TargetMembers.h"
 #include "graphics/HeightField.h"
 #include "graphics/Mesh.h"
+#include "graphics/MeshBatch.h"
 #include "math/Matrix.h"
 #include "math/Ray.h"
 #include "physics/PhysicsCharacter.h"
@@ -26,6 +28,12 @@ namespace
 using Pair = PhysicsCollisionObject::CollisionPair;
 using Definition = PhysicsCollisionShape::Definition;
 using Parameters = PhysicsRigidBody::Parameters;
+using MotionState = PhysicsCollisionObject::PhysicsMotionState;
+
+// A collision object handed out as its base class reaches the script as its own kind.
+using RetypeObject = binding::Retype<PhysicsCollisionObject, PhysicsCharacter, PhysicsGhostObject, PhysicsRigidBody,
+                                     PhysicsVehicle, PhysicsVehicleWheel>;
+using RetypeGhost = binding::Retype<PhysicsGhostObject, PhysicsCharacter>;
 
 // A public field as a member: obj:name() reads it, obj:name(value) writes it.
 template <class T, class F, F T::*Field>
@@ -70,13 +78,25 @@ void collisionObjectMembers(ClassBinding<T>& c)
         .method("asGhostObject", [](T* self) { return self->asGhostObject(); })
         .method("asCharacter", [](T* self) { return self->asCharacter(); })
         .method("asVehicle", [](T* self) { return self->asVehicle(); })
-        .method("asVehicleWheel", [](T* self) { return self->asVehicleWheel(); });
+        .method("asVehicleWheel", [](T* self) { return self->asVehicleWheel(); })
+        .method("getMotionState", [](T* self) { return self->getMotionState(); });
 }
 
 void bindController(lua_State* L)
 {
-    ClassBinding<PhysicsController::Listener>(L, "PhysicsController::Listener")
-        .enumeration<PhysicsController::Listener::EventType>();
+    using Listener = PhysicsController::Listener;
+    ClassBinding<Listener>(L, "PhysicsController::Listener")
+        .method("statusEvent", [](Listener* self, Listener::EventType type) { self->statusEvent(type); })
+        .enumeration<Listener::EventType>();
+    // Drawn with a GL context only: the controller makes its drawer at the first request.
+    using Drawer = PhysicsController::DebugDrawer;
+    ClassBinding<Drawer>(L, "PhysicsController::DebugDrawer")
+        .method("begin", [](Drawer* self, const Matrix& viewProjection) { self->begin(viewProjection); })
+        .method("end", [](Drawer* self) { self->end(); })
+        .method("getMeshBatch", [](Drawer* self) { return self->getMeshBatch(); })
+        .method("getDrawCount", [](Drawer* self) { return self->getDrawCount(); })
+        .method("getDebugMode", [](Drawer* self) { return self->getDebugMode(); })
+        .method("setDebugMode", [](Drawer* self, int mode) { self->setDebugMode(mode); });
     ClassBinding<PhysicsController>(L, "PhysicsController")
         .base<ScriptTarget>()
         .members(scriptTargetMembers<PhysicsController>)
@@ -84,7 +104,9 @@ void bindController(lua_State* L)
                 { self->addStatusListener(&listener); })
         .method("removeStatusListener", &PhysicsController::removeStatusListener)
         .method("getGravity", [](PhysicsController* self) -> Vector3 { return self->getGravity(); })
-        .method("setGravity", [](PhysicsController* self, const Vector3& gravity) { self->setGravity(gravity); });
+        .method("setGravity", [](PhysicsController* self, const Vector3& gravity) { self->setGravity(gravity); })
+        .method("getShapeCount", [](PhysicsController* self) { return self->getShapeCount(); })
+        .method("getDebugDrawer", [](PhysicsController* self) { return self->getDebugDrawer(); });
 }
 
 // The controller's members that hand out constraints and answer queries; bound after the
@@ -96,6 +118,7 @@ void bindControllerQueries(lua_State* L)
     ClassBinding<Hit> hit(L, "PhysicsController::HitResult");
     hit.constructor<>();
     field<Hit, PhysicsCollisionObject*, &Hit::object>(hit, "object");
+    binding::retypeMember<RetypeObject>(L, binding::ClassInfo<Hit>::metatable(), "object");
     field<Hit, Vector3, &Hit::point>(hit, "point");
     field<Hit, float, &Hit::fraction>(hit, "fraction");
     field<Hit, Vector3, &Hit::normal>(hit, "normal");
@@ -121,6 +144,12 @@ void bindControllerQueries(lua_State* L)
             [](C* self, PhysicsCollisionObject* object, const Vector3& end, Nullable<Hit> result, Filter* filter)
             { return self->sweepTest(object, end, result, filter); })
         .method("drawDebug", [](C* self, const Matrix& viewProjection) { self->drawDebug(viewProjection); })
+        .method("addCollisionListener",
+                [](C* self, PhysicsCollisionObject::CollisionListener& listener, PhysicsCollisionObject& a,
+                   PhysicsCollisionObject* b) { self->addCollisionListener(&listener, &a, b); })
+        .method("removeCollisionListener",
+                [](C* self, PhysicsCollisionObject::CollisionListener* listener, PhysicsCollisionObject& a,
+                   PhysicsCollisionObject* b) { self->removeCollisionListener(listener, &a, b); })
         .method(
             "createFixedConstraint", [](C* self, Body* a) { return self->createFixedConstraint(a); },
             [](C* self, Body* a, Body* b) { return self->createFixedConstraint(a, b); })
@@ -166,7 +195,9 @@ void constraintMembers(ClassBinding<T>& c)
         .method("getBreakingImpulse", [](T* self) { return self->getBreakingImpulse(); })
         .method("setBreakingImpulse", [](T* self, float impulse) { self->setBreakingImpulse(impulse); })
         .method("isEnabled", [](T* self) { return self->isEnabled(); })
-        .method("setEnabled", [](T* self, bool enabled) { self->setEnabled(enabled); });
+        .method("setEnabled", [](T* self, bool enabled) { self->setEnabled(enabled); })
+        .method("getRigidBodyA", [](T* self) { return self->getRigidBodyA(); })
+        .method("getRigidBodyB", [](T* self) { return self->getRigidBodyB(); });
 }
 
 template <class T>
@@ -226,17 +257,102 @@ void bindConstraints(lua_State* L)
         .members(constraintMembers<PhysicsSocketConstraint>);
 }
 
+// The part of a definition's data its kind uses; reading or writing another kind's part is the
+// script's error (a mesh or height field read from a box's numbers would be a wild pointer).
+Definition& dataOf(Definition& definition, PhysicsCollisionShape::Type type, const char* part)
+{
+    if (definition.type != type)
+    {
+        const EnumTable& types = enumTable<PhysicsCollisionShape::Type>();
+        throw binding::ArgumentError{std::string("The definition is of type '") + types.nameOf(definition.type) +
+                                     "', which has no " + part + "."};
+    }
+    return definition;
+}
+
+void writePart(float* part, const Vector3& value)
+{
+    part[0] = value.x;
+    part[1] = value.y;
+    part[2] = value.z;
+}
+
+void shapeDataMembers(ClassBinding<Definition>& c)
+{
+    using S = PhysicsCollisionShape;
+    c.method(
+         "boxCenter",
+         [](Definition* self) { return Vector3(dataOf(*self, S::SHAPE_BOX, "box center").data.box.center); },
+         [](Definition* self, const Vector3& value)
+         { writePart(dataOf(*self, S::SHAPE_BOX, "box center").data.box.center, value); })
+        .method(
+            "boxExtents",
+            [](Definition* self) { return Vector3(dataOf(*self, S::SHAPE_BOX, "box extents").data.box.extents); },
+            [](Definition* self, const Vector3& value)
+            { writePart(dataOf(*self, S::SHAPE_BOX, "box extents").data.box.extents, value); })
+        .method(
+            "sphereCenter",
+            [](Definition* self)
+            { return Vector3(dataOf(*self, S::SHAPE_SPHERE, "sphere center").data.sphere.center); },
+            [](Definition* self, const Vector3& value)
+            { writePart(dataOf(*self, S::SHAPE_SPHERE, "sphere center").data.sphere.center, value); })
+        .method(
+            "sphereRadius",
+            [](Definition* self) { return dataOf(*self, S::SHAPE_SPHERE, "sphere radius").data.sphere.radius; },
+            [](Definition* self, float value)
+            { dataOf(*self, S::SHAPE_SPHERE, "sphere radius").data.sphere.radius = value; })
+        .method(
+            "capsuleCenter",
+            [](Definition* self)
+            { return Vector3(dataOf(*self, S::SHAPE_CAPSULE, "capsule center").data.capsule.center); },
+            [](Definition* self, const Vector3& value)
+            { writePart(dataOf(*self, S::SHAPE_CAPSULE, "capsule center").data.capsule.center, value); })
+        .method(
+            "capsuleRadius",
+            [](Definition* self) { return dataOf(*self, S::SHAPE_CAPSULE, "capsule radius").data.capsule.radius; },
+            [](Definition* self, float value)
+            { dataOf(*self, S::SHAPE_CAPSULE, "capsule radius").data.capsule.radius = value; })
+        .method(
+            "capsuleHeight",
+            [](Definition* self) { return dataOf(*self, S::SHAPE_CAPSULE, "capsule height").data.capsule.height; },
+            [](Definition* self, float value)
+            { dataOf(*self, S::SHAPE_CAPSULE, "capsule height").data.capsule.height = value; })
+        // The definition holds a reference to its mesh or height field: read only.
+        .method("heightfield",
+                [](Definition* self) { return dataOf(*self, S::SHAPE_HEIGHTFIELD, "height field").data.heightfield; })
+        .method("mesh", [](Definition* self) { return dataOf(*self, S::SHAPE_MESH, "mesh").data.mesh; });
+}
+
 void bindShapes(lua_State* L)
 {
     ClassBinding<Definition>(L, "PhysicsCollisionShape::Definition")
         .constructor<>()
         .constructor<const Definition&>()
-        .method("isEmpty", [](Definition* self) { return self->isEmpty(); });
+        .method("isEmpty", [](Definition* self) { return self->isEmpty(); })
+        // The kind is read only: it says which part of the data is live (and which reference
+        // a mesh or height-field definition holds).
+        .method("type", [](Definition* self) { return self->type; })
+        .method(
+            "explicitSize", [](Definition* self) { return self->explicitSize; },
+            [](Definition* self, bool value) { self->explicitSize = value; })
+        .method(
+            "centerAbsolute", [](Definition* self) { return self->centerAbsolute; },
+            [](Definition* self, bool value) { self->centerAbsolute = value; })
+        .members(shapeDataMembers);
+
+    using HeightfieldData = PhysicsCollisionShape::HeightfieldData;
+    ClassBinding<HeightfieldData> heightfieldData(L, "PhysicsCollisionShape::HeightfieldData");
+    heightfieldData.method("heightField", [](HeightfieldData* self) { return self->heightField; });
+    field<HeightfieldData, bool, &HeightfieldData::inverseIsDirty>(heightfieldData, "inverseIsDirty");
+    field<HeightfieldData, Matrix, &HeightfieldData::inverse>(heightfieldData, "inverse");
+    field<HeightfieldData, float, &HeightfieldData::minHeight>(heightfieldData, "minHeight");
+    field<HeightfieldData, float, &HeightfieldData::maxHeight>(heightfieldData, "maxHeight");
 
     ClassBinding<PhysicsCollisionShape>(L, "PhysicsCollisionShape")
         .base<Ref>()
         .members(refMembers<PhysicsCollisionShape>)
         .method("getType", &PhysicsCollisionShape::getType)
+        .method("getHeightfieldData", &PhysicsCollisionShape::getHeightfieldData)
         .staticMethod(
             "box", []() { return PhysicsCollisionShape::box(); },
             [](const Vector3& extents) { return PhysicsCollisionShape::box(extents); },
@@ -265,12 +381,35 @@ void bindShapes(lua_State* L)
 
 void bindObjects(lua_State* L)
 {
-    ClassBinding<Pair>(L, "PhysicsCollisionObject::CollisionPair")
-        .constructor<PhysicsCollisionObject*, PhysicsCollisionObject*>()
-        .method("objectA", [](Pair* self) { return self->objectA; })
-        .method("objectB", [](Pair* self) { return self->objectB; });
-    ClassBinding<PhysicsCollisionObject::CollisionListener>(L, "PhysicsCollisionObject::CollisionListener")
-        .enumeration<PhysicsCollisionObject::CollisionListener::EventType>();
+    ClassBinding<Pair> pair(L, "PhysicsCollisionObject::CollisionPair");
+    pair.constructor<>()
+        .constructor<PhysicsCollisionObject*>()
+        .constructor<PhysicsCollisionObject*, PhysicsCollisionObject*>();
+    field<Pair, PhysicsCollisionObject*, &Pair::objectA>(pair, "objectA");
+    field<Pair, PhysicsCollisionObject*, &Pair::objectB>(pair, "objectB");
+    binding::retypeMember<RetypeObject>(L, binding::ClassInfo<Pair>::metatable(), "objectA");
+    binding::retypeMember<RetypeObject>(L, binding::ClassInfo<Pair>::metatable(), "objectB");
+
+    using Listener = PhysicsCollisionObject::CollisionListener;
+    ClassBinding<Listener>(L, "PhysicsCollisionObject::CollisionListener")
+        .method("collisionEvent", [](Listener* self, Listener::EventType type, const Pair& pair, const Vector3& a,
+                                     const Vector3& b) { self->collisionEvent(type, pair, a, b); })
+        .enumeration<Listener::EventType>();
+    // A listener that calls a script function (a URL "file.lua#function" or a global's name).
+    // One the script made leaves every record of it when it is collected.
+    using ScriptListener = PhysicsCollisionObject::ScriptListener;
+    ClassBinding<ScriptListener> scriptListener(L, "PhysicsCollisionObject::ScriptListener");
+    scriptListener.base<Listener>().constructor<const char*>().method(
+        "collisionEvent", [](ScriptListener* self, Listener::EventType type, const Pair& pair, const Vector3& a,
+                             const Vector3& b) { self->collisionEvent(type, pair, a, b); });
+    field<ScriptListener, std::string, &ScriptListener::url>(scriptListener, "url");
+    field<ScriptListener, std::string, &ScriptListener::function>(scriptListener, "function");
+
+    ClassBinding<MotionState>(L, "PhysicsCollisionObject::PhysicsMotionState")
+        .method("refreshFromNode", [](MotionState* self) { self->refreshFromNode(); })
+        .method("getCenterOfMassOffset", [](MotionState* self) { return self->getCenterOfMassOffset(); })
+        .method("setCenterOfMassOffset",
+                [](MotionState* self, const Vector3& offset) { self->setCenterOfMassOffset(offset); });
 
     ClassBinding<PhysicsCollisionObject>(L, "PhysicsCollisionObject")
         .members(collisionObjectMembers<PhysicsCollisionObject>)
@@ -323,7 +462,11 @@ void bindObjects(lua_State* L)
         .method("setLinearFactor", &Body::setLinearFactor)
         .method("getAngularFactor", &Body::getAngularFactor)
         .method("setAngularFactor", &Body::setAngularFactor)
-        .method("getHeight", &Body::getHeight);
+        .method("getHeight", &Body::getHeight)
+        .method("transformChanged",
+                [](Body* self, Transform* transform, long cookie) { self->transformChanged(transform, cookie); })
+        .method("getConstraintCount", &Body::getConstraintCount)
+        .method("supportsConstraints", &Body::supportsConstraints);
 
     using Ghost = PhysicsGhostObject;
     ClassBinding<Ghost>(L, "PhysicsGhostObject")
@@ -341,6 +484,7 @@ void bindObjects(lua_State* L)
         .method("transformChanged",
                 [](Character* self, Transform* transform, long cookie) { self->transformChanged(transform, cookie); })
         .method("getCurrentVelocity", &Character::getCurrentVelocity)
+        .method("getMass", &Character::getMass)
         .method("getMaxSlopeAngle", &Character::getMaxSlopeAngle)
         .method("setMaxSlopeAngle", &Character::setMaxSlopeAngle)
         .method("getMaxStepHeight", &Character::getMaxStepHeight)
@@ -371,7 +515,8 @@ void bindObjects(lua_State* L)
         .members(collisionObjectMembers<Vehicle>)
         .method("addWheel", [](Vehicle* self, Wheel& wheel) { self->addWheel(&wheel); })
         .method("getNumWheels", &Vehicle::getNumWheels)
-        .method("getWheel", &Vehicle::getWheel)
+        .method("getWheel", [](Vehicle* self, unsigned int index)
+                { return self->getWheel(binding::checkedIndex(index, self->getNumWheels(), 1, "wheels")); })
         .method("getRigidBody", &Vehicle::getRigidBody)
         .method("getSpeedKph", &Vehicle::getSpeedKph)
         .method("getSpeedSmoothKph", &Vehicle::getSpeedSmoothKph)
@@ -402,6 +547,9 @@ void bindObjects(lua_State* L)
         .base<PhysicsCollisionObject>()
         .members(collisionObjectMembers<Wheel>)
         .method("transform", [](Wheel* self, Node& node) { self->transform(&node); })
+        .method("getHost", &Wheel::getHost)
+        .method("getWheelIndex", &Wheel::getWheelIndex)
+        .method("update", [](Wheel* self, float elapsedTime) { self->update(elapsedTime); })
         .method("isSteerable", &Wheel::isSteerable)
         .method("setSteerable", &Wheel::setSteerable)
         .method("getWheelDirection", &Wheel::getWheelDirection)
@@ -451,6 +599,13 @@ void bindObjects(lua_State* L)
             { return self->setCollisionObject(type, shape, parameters); },
             [](Node* self, PhysicsCollisionObject::Type type, const Definition& shape, Nullable<Parameters> parameters,
                int group, int mask) { return self->setCollisionObject(type, shape, parameters, group, mask); });
+
+    // What hands a collision object out as the base class gives it as its own kind.
+    binding::retypeMember<RetypeObject>(L, "Node", "getCollisionObject");
+    binding::retypeMember<RetypeObject>(L, "Node", "setCollisionObject");
+    for (const char* joined : {"PhysicsCollisionObject", "PhysicsRigidBody", "PhysicsGhostObject", "PhysicsCharacter",
+                               "PhysicsVehicle", "PhysicsVehicleWheel"})
+        binding::retypeMember<RetypeGhost>(L, joined, "asGhostObject");
 }
 
 } // namespace

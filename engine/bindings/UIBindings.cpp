@@ -1,4 +1,5 @@
 #include "bindings/Bindings.h"
+#include "bindings/PhysicsUIBindingSupport.h"
 #include "bindings/TargetMembers.h"
 #include "bindings/UIControlMembers.h"
 
@@ -21,10 +22,42 @@
 #include "ui/TextBox.h"
 #include "ui/Theme.h"
 
+#include <cstring>
+#include <string>
+
 namespace tessera
 {
 namespace
 {
+
+// Controls and layouts handed out as their base class reach the script as their own kind.
+using RetypeControl = binding::Retype<Control, Form, Container, RadioButton, CheckBox, Button, TextBox, Slider, Label,
+                                      ImageControl, JoystickControl>;
+using RetypeContainer = binding::Retype<Container, Form>;
+using RetypeLayout = binding::Retype<Layout, AbsoluteLayout, FlowLayout, VerticalLayout>;
+
+/** A container's controls as a table, each as its own kind, in the container's order. */
+template <class T>
+int pushControls(lua_State* L, const void*, ScriptUtil::CallError& error)
+{
+    ScriptUtil::LuaObject* object = ScriptUtil::getSelf(L, 1, binding::ClassInfo<T>::metatable());
+    if (!object || !object->instance)
+    {
+        error.argument = 1;
+        ScriptUtil::fail(L, error, "'%s' expected.", binding::ClassInfo<T>::metatable());
+        error.kind = ScriptUtil::CallError::ARGUMENT;
+        return -1;
+    }
+    const std::vector<Control*>& controls = static_cast<const T*>(object->instance)->getControls();
+    lua_createtable(L, static_cast<int>(controls.size()), 0);
+    for (size_t i = 0; i < controls.size(); ++i)
+    {
+        ScriptUtil::pushObject(L, controls[i], binding::ClassInfo<Control>::metatable(), false);
+        RetypeControl::top(L);
+        lua_rawseti(L, -2, static_cast<int>(i + 1));
+    }
+    return 1;
+}
 
 // A public float field as a member: obj:x() reads it, obj:x(value) writes it.
 template <class T, float T::*Field>
@@ -37,7 +70,10 @@ void field(ClassBinding<T>& c, const char* name)
 void bindThemeValues(lua_State* L)
 {
     ClassBinding<Theme::UVs> uvs(L, "Theme::UVs");
-    uvs.constructor<>().constructor<float, float, float, float>().staticMethod("empty", &Theme::UVs::empty);
+    uvs.constructor<>()
+        .constructor<float, float, float, float>()
+        .staticMethod("empty", &Theme::UVs::empty)
+        .staticMethod("of", &Theme::UVs::of);
     field<Theme::UVs, &Theme::UVs::u1>(uvs, "u1");
     field<Theme::UVs, &Theme::UVs::v1>(uvs, "v1");
     field<Theme::UVs, &Theme::UVs::u2>(uvs, "u2");
@@ -59,7 +95,10 @@ void bindThemePieces(lua_State* L)
         .method("getId", &Theme::ThemeImage::getId)
         .method("getUVs", &Theme::ThemeImage::getUVs)
         .method("getRegion", &Theme::ThemeImage::getRegion)
-        .method("getColor", &Theme::ThemeImage::getColor);
+        .method("getColor", &Theme::ThemeImage::getColor)
+        .method("copy", [](const Theme::ThemeImage* self) { return owned(self->copy()); })
+        .method("setRegion", &Theme::ThemeImage::setRegion)
+        .method("setColor", &Theme::ThemeImage::setColor);
 
     ClassBinding<Theme::ImageList>(L, "Theme::ImageList")
         .staticMethod("create",
@@ -68,7 +107,9 @@ void bindThemePieces(lua_State* L)
         .method("getColor", &Theme::ImageList::getColor)
         .method(
             "getImage", [](const Theme::ImageList* self, const char* id) { return self->getImage(id); },
-            [](const Theme::ImageList* self, unsigned int index) { return self->getImage(index); })
+            [](const Theme::ImageList* self, unsigned int index)
+            { return self->getImage(binding::checkedIndex(index, self->getImageCount(), 1, "images")); })
+        .method("copy", [](const Theme::ImageList* self) { return owned(self->copy()); })
         .method("getImageCount", &Theme::ImageList::getImageCount)
         .method("addImage", [](Theme::ImageList* self, Theme::ThemeImage& image) { self->addImage(&image); });
 
@@ -81,6 +122,10 @@ void bindThemePieces(lua_State* L)
         .method("getUVs", &Theme::Skin::getUVs)
         .method("getColor", &Theme::Skin::getColor)
         .method("getRegion", &Theme::Skin::getRegion)
+        .method("copy", [](const Theme::Skin* self) { return owned(self->copy()); })
+        .method("setBorder", &Theme::Skin::setBorder)
+        .method("setColor", &Theme::Skin::setColor)
+        .method("setRegion", &Theme::Skin::setRegion)
         .enumeration<Theme::Skin::SkinArea>();
 }
 
@@ -96,11 +141,14 @@ void bindThemeStyles(lua_State* L)
         .method("getOverlay", &Style::getOverlay)
         .method("getMargin", &Style::getMargin)
         .method("getPadding", &Style::getPadding)
+        .method("setMargin", &Style::setMargin)
+        .method("setPadding", &Style::setPadding)
         .enumeration<Style::OverlayType>();
 
     ClassBinding<Overlay>(L, "Theme::Style::Overlay")
         .base<AnimationTarget>()
         .staticMethod("create", []() { return owned(Overlay::create()); })
+        .method("copy", [](const Overlay* self) { return owned(self->copy()); })
         .method("getOpacity", &Overlay::getOpacity)
         .method("setOpacity", &Overlay::setOpacity)
         .method("getSkin", &Overlay::getSkin)
@@ -176,7 +224,11 @@ void controlMembers(ClassBinding<T>& c)
         .method("getClipBounds", [](const T* self) -> const Rectangle& { return self->getClipBounds(); })
         .method("getClip", [](const T* self) -> const Rectangle& { return self->getClip(); })
         .method("getContentBounds", [](const T* self) -> const Rectangle& { return self->getContentBounds(); })
+        .method("getContentClipBounds", [](const T* self) -> const Rectangle& { return self->getContentClipBounds(); })
         .method("getAlignment", [](const T* self) { return self->getAlignment(); })
+        .staticMethod("getAlignment", [](const char* alignment) { return Control::getAlignment(alignment); })
+        .staticMethod("parseAutoSize", [](const char* autoSize, Control::AutoSize defaultValue)
+                      { return Control::parseAutoSize(autoSize, defaultValue); })
         .method("setAlignment", [](T* self, Control::Alignment a) { self->setAlignment(a); })
         .method("getAutoSize", [](const T* self) { return self->getAutoSize(); })
         .method("setAutoSize", [](T* self, Control::AutoSize a) { self->setAutoSize(a); })
@@ -200,6 +252,8 @@ void controlMembers(ClassBinding<T>& c)
         .method("isContainer", [](const T* self) { return self->isContainer(); })
         .method("getType", [](const T* self) { return self->getType(); })
         .method("isChild", [](const T* self, Control* control) { return self->isChild(control); })
+        .method("getParent", [](const T* self) { return self->getParent(); })
+        .method("getTopLevelForm", [](const T* self) { return self->getTopLevelForm(); })
         .method("getTheme", [](const T* self) { return self->getTheme(); })
         .method("getStyle", [](const T* self) { return self->getStyle(); })
         .method("setStyle", [](T* self, Theme::Style* style) { self->setStyle(style); })
@@ -298,7 +352,11 @@ namespace
 void bindControl(lua_State* L)
 {
     // Scripts cannot implement a listener; they hear a control through its "controlEvent" script event.
-    ClassBinding<Control::Listener>(L, "Control::Listener").enumeration<Control::Listener::EventType>();
+    using Listener = Control::Listener;
+    ClassBinding<Listener>(L, "Control::Listener")
+        .method("controlEvent",
+                [](Listener* self, Control* control, Listener::EventType type) { self->controlEvent(control, type); })
+        .enumeration<Listener::EventType>();
 
     ClassBinding<Control>(L, "Control")
         .base<AnimationTarget, ScriptTarget>()
@@ -314,7 +372,9 @@ void bindControlTypeRegistry(lua_State* L)
         .staticMethod("getInstance", &ControlTypeRegistry::getInstance)
         .method("createControl",
                 [](const ControlTypeRegistry* self, const char* type, Theme::Style* style, Properties* properties)
-                { return owned(self->createControl(type, style, properties)); });
+                { return owned(self->createControl(type, style, properties)); })
+        .method("registerStandardTypes", &ControlTypeRegistry::registerStandardTypes);
+    binding::retypeMember<RetypeControl>(L, "ControlTypeRegistry", "createControl");
 }
 
 } // namespace
@@ -326,15 +386,24 @@ void containerMembers(ClassBinding<T>& c)
     c.method("getLayout", [](const T* self) { return self->getLayout(); })
         .method("setLayout", [](T* self, Layout::Type type) { self->setLayout(type); })
         .method("addControl", [](T* self, Control& control) { return self->addControl(&control); })
+        // At the end at most: the index may equal the count.
         .method("insertControl",
-                [](T* self, Control& control, unsigned int index) { self->insertControl(&control, index); })
+                [](T* self, Control& control, unsigned int index)
+                {
+                    binding::checkedIndex(index, self->getControlCount() + 1u, 2, "places among the controls");
+                    self->insertControl(&control, index);
+                })
         .method(
             "removeControl", [](T* self, Control& control) { self->removeControl(&control); },
-            [](T* self, unsigned int index) { self->removeControl(index); },
+            [](T* self, unsigned int index)
+            { self->removeControl(binding::checkedIndex(index, self->getControlCount(), 1, "controls")); },
             [](T* self, const char* id) { self->removeControl(id); })
         .method(
-            "getControl", [](const T* self, unsigned int index) { return self->getControl(index); },
+            "getControl",
+            [](const T* self, unsigned int index)
+            { return self->getControl(binding::checkedIndex(index, self->getControlCount(), 1, "controls")); },
             [](const T* self, const char* id) { return self->getControl(id); })
+        .overload("getControls", ScriptUtil::Overload{1, &binding::acceptsObject, &pushControls<T>, nullptr})
         .method("getControlCount", [](const T* self) { return self->getControlCount(); })
         .method("getActiveControl", [](const T* self) { return self->getActiveControl(); })
         .method("setActiveControl", [](T* self, Control* control) { self->setActiveControl(control); })
@@ -353,7 +422,28 @@ void containerMembers(ClassBinding<T>& c)
         .method("setScrollWheelSpeed", [](T* self, float speed) { self->setScrollWheelSpeed(speed); })
         .method("isScrolling", [](const T* self) { return self->isScrolling(); })
         .method("stopScrolling", [](T* self) { self->stopScrolling(); })
-        .method("isForm", [](const T* self) { return self->isForm(); });
+        .method("isForm", [](const T* self) { return self->isForm(); })
+        .method("getScrollBarOpacity", [](const T* self) { return self->getScrollBarOpacity(); })
+        .method("getScrollBarBounds", [](const T* self) -> const Rectangle& { return self->getScrollBarBounds(); })
+        .method("getScrollingVelocity", [](const T* self) -> const Vector2& { return self->getScrollingVelocity(); })
+        .method("sortControls", [](T* self) { self->sortControls(); })
+        // One direction by name, or several joined as a number of their bits.
+        .method(
+            "shiftFocus", [](T* self, Container::Direction direction) { return self->shiftFocus(direction); },
+            [](T* self, int directions) { return self->shiftFocus(directions); })
+        .staticMethod("canTakeFocus", [](Control* control) { return Container::canTakeFocus(control); })
+        .staticMethod("createLayout", [](Layout::Type type) { return owned(Container::createLayout(type)); })
+        .staticMethod("getLayoutType", [](const char* name) { return Container::getLayoutType(name); })
+        // The engine's parse ends the program on an unknown name: the script gets the error instead.
+        .staticMethod("getScroll",
+                      [](const char* name)
+                      {
+                          const EnumTable& scrolls = enumTable<Container::Scroll>();
+                          if (name && std::strcmp(scrolls.nameOf(scrolls.valueOf(name)), name) != 0)
+                              throw binding::ArgumentError{std::string("Parameter 1: '") + name +
+                                                           "' is no Container::Scroll."};
+                          return Container::getScroll(name);
+                      });
 }
 
 namespace
@@ -364,15 +454,18 @@ void bindLayouts(lua_State* L)
     ClassBinding<Layout>(L, "Layout").method("getType", &Layout::getType).enumeration<Layout::Type>();
     ClassBinding<AbsoluteLayout>(L, "AbsoluteLayout")
         .base<Layout>()
+        .staticMethod("create", []() { return owned(AbsoluteLayout::create()); })
         .method("getType", [](const AbsoluteLayout* self) { return self->getType(); });
     ClassBinding<FlowLayout>(L, "FlowLayout")
         .base<Layout>()
+        .staticMethod("create", []() { return owned(FlowLayout::create()); })
         .method("getType", [](const FlowLayout* self) { return self->getType(); })
         .method("getHorizontalSpacing", &FlowLayout::getHorizontalSpacing)
         .method("getVerticalSpacing", &FlowLayout::getVerticalSpacing)
         .method("setSpacing", &FlowLayout::setSpacing);
     ClassBinding<VerticalLayout>(L, "VerticalLayout")
         .base<Layout>()
+        .staticMethod("create", []() { return owned(VerticalLayout::create()); })
         .method("getType", [](const VerticalLayout* self) { return self->getType(); })
         .method("getBottomToTop", &VerticalLayout::getBottomToTop)
         .method("setBottomToTop", &VerticalLayout::setBottomToTop)
@@ -390,9 +483,10 @@ void bindContainer(lua_State* L)
             "create", [](const char* id) { return owned(Container::create(id)); },
             [](const char* id, Theme::Style* style) { return owned(Container::create(id, style)); },
             [](const char* id, Theme::Style* style, Layout::Type layout)
-            { return owned(Container::create(id, style, layout)); })
-        .staticMethod("getLayoutType", [](const char* name) { return Container::getLayoutType(name); })
-        .enumeration<Container::Scroll>();
+            { return owned(Container::create(id, style, layout)); },
+            [](Theme::Style* style, Properties& properties) { return owned(Container::create(style, &properties)); })
+        .enumeration<Container::Scroll>()
+        .enumeration<Container::Direction>();
 }
 
 void bindForm(lua_State* L)
@@ -406,6 +500,7 @@ void bindForm(lua_State* L)
             [](const char* id, Theme::Style* style) { return owned(Form::create(id, style)); },
             [](const char* id, Theme::Style* style, Layout::Type layout)
             { return owned(Form::create(id, style, layout)); })
+        .staticMethod("changeFocus", [](Control* control) { Form::changeFocus(control); })
         .staticMethod("getForm", &Form::getForm)
         .staticMethod("getFocusControl", &Form::getFocusControl)
         .method("draw", [](Form* self) { return self->draw(); })
@@ -428,6 +523,19 @@ void bindUIClasses(lua_State* state)
     bindLayouts(state);
     bindContainer(state);
     bindForm(state);
+    for (const char* name : {"Control", "Container", "Form"})
+        retypeControlResults(state, name);
+    binding::retypeStatic<RetypeControl>(state, "Form", "getFocusControl");
+}
+
+void retypeControlResults(lua_State* L, const char* name)
+{
+    binding::retypeMember<RetypeContainer>(L, name, "getParent");
+    binding::retypeMember<RetypeControl>(L, name, "getControl");
+    binding::retypeMember<RetypeControl>(L, name, "getActiveControl");
+    binding::retypeMember<RetypeLayout>(L, name, "getLayout");
+    binding::retypeStatic<RetypeControl>(L, name, "create");
+    binding::retypeStatic<RetypeLayout>(L, name, "createLayout");
 }
 
 template <class T>

@@ -3,6 +3,8 @@
 // The members every control shares, bound by UIBindings.cpp, for the control classes bound in
 // UIControlsBindings.cpp.
 
+struct lua_State;
+
 namespace tessera
 {
 
@@ -11,5 +13,12 @@ class ClassBinding;
 
 template <class T>
 void bindSharedControlMembers(ClassBinding<T>& c);
+
+/**
+ * Makes the members and statics of a bound control class that hand out controls or layouts as
+ * their base class (getParent, getControl, create ...) hand them out as their own kind; call it
+ * once the class is bound.
+ */
+void retypeControlResults(lua_State* L, const char* name);
 
 } // namespace tessera

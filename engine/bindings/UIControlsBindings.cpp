@@ -2,6 +2,7 @@
 #include "bindings/UIControlMembers.h"
 
 #include "core/Gamepad.h"
+#include "core/Properties.h"
 #include "script/ScriptBinding.h"
 #include "ui/CheckBox.h"
 #include "ui/Form.h"
@@ -54,20 +55,23 @@ void bindLabels(lua_State* L)
         .members(labelMembers<Label>)
         .staticMethod(
             "create", [](const char* id) { return owned(Label::create(id)); },
-            [](const char* id, Theme::Style* style) { return owned(Label::create(id, style)); });
+            [](const char* id, Theme::Style* style) { return owned(Label::create(id, style)); },
+            [](Theme::Style* style, Properties& properties) { return owned(Label::create(style, &properties)); });
     bindControlClass<Button, Label>(L, "Button")
         .members(labelMembers<Button>)
         .members(buttonMembers<Button>)
         .staticMethod(
             "create", [](const char* id) { return owned(Button::create(id)); },
-            [](const char* id, Theme::Style* style) { return owned(Button::create(id, style)); });
+            [](const char* id, Theme::Style* style) { return owned(Button::create(id, style)); },
+            [](Theme::Style* style, Properties& properties) { return owned(Button::create(style, &properties)); });
     bindControlClass<CheckBox, Button, Label>(L, "CheckBox")
         .members(labelMembers<CheckBox>)
         .members(buttonMembers<CheckBox>)
         .members(checkBoxMembers<CheckBox>)
         .staticMethod(
             "create", [](const char* id) { return owned(CheckBox::create(id)); },
-            [](const char* id, Theme::Style* style) { return owned(CheckBox::create(id, style)); });
+            [](const char* id, Theme::Style* style) { return owned(CheckBox::create(id, style)); },
+            [](Theme::Style* style, Properties& properties) { return owned(CheckBox::create(style, &properties)); });
     bindControlClass<RadioButton, CheckBox, Button, Label>(L, "RadioButton")
         .members(labelMembers<RadioButton>)
         .members(buttonMembers<RadioButton>)
@@ -77,7 +81,8 @@ void bindLabels(lua_State* L)
         .method("setSelected", &RadioButton::setSelected)
         .staticMethod(
             "create", [](const char* id) { return owned(RadioButton::create(id)); },
-            [](const char* id, Theme::Style* style) { return owned(RadioButton::create(id, style)); });
+            [](const char* id, Theme::Style* style) { return owned(RadioButton::create(id, style)); },
+            [](Theme::Style* style, Properties& properties) { return owned(RadioButton::create(style, &properties)); });
 }
 
 void bindTextBox(lua_State* L)
@@ -97,9 +102,11 @@ void bindTextBox(lua_State* L)
         .method("getInputMode", [](const TextBox* self) { return self->getInputMode(); })
         .method("setInputMode", [](TextBox* self, TextBox::InputMode mode) { self->setInputMode(mode); })
         .method("getDisplayedText", [](const TextBox* self) { return self->getDisplayedText(); })
+        .staticMethod("getInputMode", [](const char* name) { return TextBox::getInputMode(name); })
         .staticMethod(
             "create", [](const char* id) { return owned(TextBox::create(id)); },
-            [](const char* id, Theme::Style* style) { return owned(TextBox::create(id, style)); })
+            [](const char* id, Theme::Style* style) { return owned(TextBox::create(id, style)); },
+            [](Theme::Style* style, Properties& properties) { return owned(TextBox::create(style, &properties)); })
         .enumeration<TextBox::InputMode>();
 }
 
@@ -121,9 +128,11 @@ void bindSlider(lua_State* L)
         .method("setValueTextAlignment", &Slider::setValueTextAlignment)
         .method("getValueTextPrecision", &Slider::getValueTextPrecision)
         .method("setValueTextPrecision", &Slider::setValueTextPrecision)
+        .method("getValueText", &Slider::getValueText)
         .staticMethod(
             "create", [](const char* id) { return owned(Slider::create(id)); },
-            [](const char* id, Theme::Style* style) { return owned(Slider::create(id, style)); });
+            [](const char* id, Theme::Style* style) { return owned(Slider::create(id, style)); },
+            [](Theme::Style* style, Properties& properties) { return owned(Slider::create(style, &properties)); });
 }
 
 void bindImageControl(lua_State* L)
@@ -136,13 +145,16 @@ void bindImageControl(lua_State* L)
             [](ImageControl* self, float x, float y, float width, float height)
             { self->setRegionSrc(x, y, width, height); })
         .method("getRegionDst", &ImageControl::getRegionDst)
+        .method("getUVs", &ImageControl::getUVs)
         .method(
             "setRegionDst", [](ImageControl* self, const Rectangle& region) { self->setRegionDst(region); },
             [](ImageControl* self, float x, float y, float width, float height)
             { self->setRegionDst(x, y, width, height); })
         .staticMethod(
             "create", [](const char* id) { return owned(ImageControl::create(id)); },
-            [](const char* id, Theme::Style* style) { return owned(ImageControl::create(id, style)); });
+            [](const char* id, Theme::Style* style) { return owned(ImageControl::create(id, style)); },
+            [](Theme::Style* style, Properties& properties)
+            { return owned(ImageControl::create(style, &properties)); });
 }
 
 void bindJoystickControl(lua_State* L)
@@ -154,13 +166,17 @@ void bindJoystickControl(lua_State* L)
         .method("isRelative", &JoystickControl::isRelative)
         .method("setRelative", &JoystickControl::setRelative)
         .method("getIndex", &JoystickControl::getIndex)
+        .method("setIndex", &JoystickControl::setIndex)
+        .method("getDisplacement", &JoystickControl::getDisplacement)
         .method("getInnerRegionSize", &JoystickControl::getInnerRegionSize)
         .method("setInnerRegionSize", &JoystickControl::setInnerRegionSize)
         .method("getOuterRegionSize", &JoystickControl::getOuterRegionSize)
         .method("setOuterRegionSize", &JoystickControl::setOuterRegionSize)
         .staticMethod(
             "create", [](const char* id) { return owned(JoystickControl::create(id)); },
-            [](const char* id, Theme::Style* style) { return owned(JoystickControl::create(id, style)); });
+            [](const char* id, Theme::Style* style) { return owned(JoystickControl::create(id, style)); },
+            [](Theme::Style* style, Properties& properties)
+            { return owned(JoystickControl::create(style, &properties)); });
 }
 
 void bindGamepad(lua_State* L)
@@ -196,6 +212,9 @@ void bindUIControlsClasses(lua_State* state)
     bindImageControl(state);
     bindJoystickControl(state);
     bindGamepad(state);
+    for (const char* name :
+         {"Label", "Button", "CheckBox", "RadioButton", "TextBox", "Slider", "ImageControl", "JoystickControl"})
+        retypeControlResults(state, name);
 }
 
 } // namespace tessera

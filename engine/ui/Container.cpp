@@ -29,6 +29,10 @@ const EnumName scrollNames[] = {{"SCROLL_NONE", Container::SCROLL_NONE},
                                 {"SCROLL_VERTICAL", Container::SCROLL_VERTICAL},
                                 {"SCROLL_BOTH", Container::SCROLL_BOTH}};
 
+const EnumName directionNames[] = {{"UP", Container::UP},     {"DOWN", Container::DOWN},
+                                   {"LEFT", Container::LEFT}, {"RIGHT", Container::RIGHT},
+                                   {"NEXT", Container::NEXT}, {"PREVIOUS", Container::PREVIOUS}};
+
 std::string upper(const char* text)
 {
     std::string result(text);
@@ -71,6 +75,13 @@ template <>
 const EnumTable& enumTable<Container::Scroll>()
 {
     static const EnumTable table = makeEnumTable("Container::Scroll", scrollNames);
+    return table;
+}
+
+template <>
+const EnumTable& enumTable<Container::Direction>()
+{
+    static const EnumTable table = makeEnumTable("Container::Direction", directionNames);
     return table;
 }
 

@@ -204,5 +204,7 @@ private:
 /** Script names of the enumerators. */
 template <>
 const EnumTable& enumTable<Container::Scroll>();
+template <>
+const EnumTable& enumTable<Container::Direction>();
 
 } // namespace tessera
