@@ -3,6 +3,7 @@
 #include "foundation/Logger.h"
 #include "script/ScriptController.h"
 
+#include <cstdio>
 #include <cxxabi.h>
 
 #include <algorithm>
@@ -374,10 +375,14 @@ const char* ScriptUtil::getString(lua_State* L, int index, bool isStdString)
 
 bool ScriptUtil::fail(lua_State* L, CallError& error, const char* format, ...)
 {
+    // The C library's formatting, not Lua's: bindings format sizes and fractions (%zu, %.0f),
+    // which lua_pushvfstring refuses with an error of its own.
+    char message[512];
     va_list args;
     va_start(args, format);
-    lua_pushvfstring(L, format, args);
+    std::vsnprintf(message, sizeof(message), format, args);
     va_end(args);
+    lua_pushstring(L, message);
     error.kind = CallError::MESSAGE;
     return false;
 }
