@@ -102,7 +102,7 @@ private:
     /** Tiles of line along which the player keeps to its side of it from the grid. */
     static constexpr float LANE_LENGTH = 40.0f;
     /** Tiles the band beside the line adds to a bend, the bot cutting it. */
-    static constexpr float CUT = 8.0f;
+    static constexpr float CUT = 6.0f;
 
     const std::vector<Vector2>& points() const { return *_points; }
 
