@@ -48,5 +48,31 @@ inline size_t checkedRange(unsigned int start, unsigned int count, unsigned int 
     return count == 0 ? total - start : count;
 }
 
+/**
+ * An index a script hands over, checked against the real count before the engine sees it:
+ * anything from `size` on (negative numbers arrive as large unsigned ones) is the script's error
+ * naming the parameter and what the count counts.
+ */
+inline unsigned int checkedIndex(unsigned int index, size_t size, int parameter, const char* counted)
+{
+    if (index < size)
+        return index;
+    char message[160];
+    std::snprintf(message, sizeof(message), "Parameter %d: index %u is out of range (%zu %s).", parameter, index, size,
+                  counted);
+    throw ArgumentError{message};
+}
+
+/** A count a script asks the engine to allocate, refused above `limit`. */
+inline unsigned int checkedCount(unsigned int count, unsigned int limit, int parameter, const char* counted)
+{
+    if (count <= limit)
+        return count;
+    char message[160];
+    std::snprintf(message, sizeof(message), "Parameter %d: %u %s is too many (at most %u).", parameter, count, counted,
+                  limit);
+    throw ArgumentError{message};
+}
+
 } // namespace binding
 } // namespace tessera

@@ -1,5 +1,6 @@
 #include "bindings/Bindings.h"
 #include "bindings/CoreResults.h"
+#include "bindings/GraphicsHelpers.h"
 
 #include "core/FileSystem.h"
 #include "core/Properties.h"
@@ -136,6 +137,10 @@ void bindFileSystem(lua_State* L)
         .staticMethod("getMaxImageFileSize", []() { return FileSystem::MAX_IMAGE_FILE_SIZE; })
         .staticMethod("getMaxTextFileSize", []() { return FileSystem::MAX_TEXT_FILE_SIZE; })
         .enumeration<FileSystem::StreamMode>();
+    binding::setConstant(L, "FileSystem", "MAX_IMAGE_FILE_SIZE",
+                         static_cast<lua_Number>(FileSystem::MAX_IMAGE_FILE_SIZE));
+    binding::setConstant(L, "FileSystem", "MAX_TEXT_FILE_SIZE",
+                         static_cast<lua_Number>(FileSystem::MAX_TEXT_FILE_SIZE));
     binding::addStaticOverload(L, "FileSystem", "readAll", binding::resultsStatic<&readAllResults>(1, &acceptsReadAll),
                                2);
     binding::addStaticOverload(L, "FileSystem", "readFile",

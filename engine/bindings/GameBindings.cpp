@@ -45,10 +45,13 @@ int sensorValues(lua_State* L, Game* game)
     return binding::pushResults(L, values[0], values[1], values[2], values[3], values[4], values[5]);
 }
 
-// A gamepad of the game's list; an index past the list is the script's error, not a quiet nil.
-Gamepad* checkedGamepad(const Game* game, lua_Number index, bool preferPhysical)
+// A gamepad of the game's list: nil past its end, as the game answers; an index that is no
+// whole number at all is the script's error.
+Gamepad* gamepadAt(const Game* game, lua_Number index, bool preferPhysical)
 {
     const unsigned int count = game->getGamepadCount();
+    if (index >= static_cast<lua_Number>(count) && index == static_cast<lua_Number>(static_cast<long long>(index)))
+        return nullptr;
     return game->getGamepad(binding::checkedIndex(index, count, "the game's gamepads"), preferPhysical);
 }
 
@@ -71,9 +74,9 @@ void bindGameQueries(ClassBinding<Game>& c)
         .method("getAIController", &Game::getAIController)
         .method("getGamepadCount", &Game::getGamepadCount)
         .method(
-            "getGamepad", [](const Game* self, lua_Number index) { return checkedGamepad(self, index, true); },
+            "getGamepad", [](const Game* self, lua_Number index) { return gamepadAt(self, index, true); },
             [](const Game* self, lua_Number index, bool preferPhysical)
-            { return checkedGamepad(self, index, preferPhysical); })
+            { return gamepadAt(self, index, preferPhysical); })
         .method("loadConfig", &Game::loadConfig)
         .method("run", &Game::run)
         .method("pause", &Game::pause)

@@ -4,6 +4,7 @@
 #include "core/Properties.h"
 
 #include "foundation/Logger.h"
+#include "graphics/Joint.h"
 #include "graphics/ParticleEmitter.h"
 #include "graphics/SpriteBatch.h"
 #include "graphics/Texture.h"
@@ -201,6 +202,9 @@ void bindParticleAttachments(lua_State* L)
     ClassBinding<Node>(L, "Node")
         .method("getParticleEmitter", &Node::getParticleEmitter)
         .method("setParticleEmitter", &Node::setParticleEmitter);
+    ClassBinding<Joint>(L, "Joint")
+        .method("getParticleEmitter", [](const Joint* self) { return self->getParticleEmitter(); })
+        .method("setParticleEmitter", [](Joint* self, ParticleEmitter* emitter) { self->setParticleEmitter(emitter); });
 }
 
 } // namespace

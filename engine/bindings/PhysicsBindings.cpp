@@ -3,6 +3,7 @@
 #include "bindings/PhysicsUIBindingSupport.h"
 #include "bindings/TargetMembers.h"
 #include "graphics/HeightField.h"
+#include "graphics/Joint.h"
 #include "graphics/Mesh.h"
 #include "graphics/MeshBatch.h"
 #include "math/Matrix.h"
@@ -379,6 +380,33 @@ void bindShapes(lua_State* L)
         .enumeration<PhysicsCollisionShape::Type>();
 }
 
+// The collision-object members of nodes (and joints, which are nodes) live with physics, which
+// makes the objects.
+template <class T>
+void nodeCollisionMembers(ClassBinding<T>& c)
+{
+    c.method("getCollisionObject", [](const T* self) { return self->getCollisionObject(); })
+        .method(
+            "setCollisionObject",
+            [](T* self, const char* url)
+            {
+                // A type name alone ("NONE", "RIGID_BODY" ...) is the typed form with its defaults.
+                const EnumTable& types = enumTable<PhysicsCollisionObject::Type>();
+                if (url && *types.nameOf(types.valueOf(url)) && std::strcmp(types.nameOf(types.valueOf(url)), url) == 0)
+                    return self->setCollisionObject(static_cast<PhysicsCollisionObject::Type>(types.valueOf(url)));
+                return self->setCollisionObject(url);
+            },
+            [](T* self, Properties* properties) { return self->setCollisionObject(properties); },
+            [](T* self, PhysicsCollisionObject::Type type) { return self->setCollisionObject(type); },
+            [](T* self, PhysicsCollisionObject::Type type, const Definition& shape)
+            { return self->setCollisionObject(type, shape); },
+            // No parameters (nil) are the defaults.
+            [](T* self, PhysicsCollisionObject::Type type, const Definition& shape, Nullable<Parameters> parameters)
+            { return self->setCollisionObject(type, shape, parameters); },
+            [](T* self, PhysicsCollisionObject::Type type, const Definition& shape, Nullable<Parameters> parameters,
+               int group, int mask) { return self->setCollisionObject(type, shape, parameters, group, mask); });
+}
+
 void bindObjects(lua_State* L)
 {
     ClassBinding<Pair> pair(L, "PhysicsCollisionObject::CollisionPair");
@@ -577,32 +605,15 @@ void bindObjects(lua_State* L)
         .method("getRollInfluence", &Wheel::getRollInfluence)
         .method("setRollInfluence", &Wheel::setRollInfluence);
 
-    // The node's collision-object members live with physics, which makes the objects.
-    ClassBinding<Node>(L, "Node")
-        .method("getCollisionObject", &Node::getCollisionObject)
-        .method(
-            "setCollisionObject",
-            [](Node* self, const char* url)
-            {
-                // A type name alone ("NONE", "RIGID_BODY" ...) is the typed form with its defaults.
-                const EnumTable& types = enumTable<PhysicsCollisionObject::Type>();
-                if (url && *types.nameOf(types.valueOf(url)) && std::strcmp(types.nameOf(types.valueOf(url)), url) == 0)
-                    return self->setCollisionObject(static_cast<PhysicsCollisionObject::Type>(types.valueOf(url)));
-                return self->setCollisionObject(url);
-            },
-            [](Node* self, Properties* properties) { return self->setCollisionObject(properties); },
-            [](Node* self, PhysicsCollisionObject::Type type) { return self->setCollisionObject(type); },
-            [](Node* self, PhysicsCollisionObject::Type type, const Definition& shape)
-            { return self->setCollisionObject(type, shape); },
-            // No parameters (nil) are the defaults.
-            [](Node* self, PhysicsCollisionObject::Type type, const Definition& shape, Nullable<Parameters> parameters)
-            { return self->setCollisionObject(type, shape, parameters); },
-            [](Node* self, PhysicsCollisionObject::Type type, const Definition& shape, Nullable<Parameters> parameters,
-               int group, int mask) { return self->setCollisionObject(type, shape, parameters, group, mask); });
+    ClassBinding<Node>(L, "Node").members(nodeCollisionMembers<Node>);
+    ClassBinding<Joint>(L, "Joint").members(nodeCollisionMembers<Joint>);
 
     // What hands a collision object out as the base class gives it as its own kind.
-    binding::retypeMember<RetypeObject>(L, "Node", "getCollisionObject");
-    binding::retypeMember<RetypeObject>(L, "Node", "setCollisionObject");
+    for (const char* joined : {"Node", "Joint"})
+    {
+        binding::retypeMember<RetypeObject>(L, joined, "getCollisionObject");
+        binding::retypeMember<RetypeObject>(L, joined, "setCollisionObject");
+    }
     for (const char* joined : {"PhysicsCollisionObject", "PhysicsRigidBody", "PhysicsGhostObject", "PhysicsCharacter",
                                "PhysicsVehicle", "PhysicsVehicleWheel"})
         binding::retypeMember<RetypeGhost>(L, joined, "asGhostObject");

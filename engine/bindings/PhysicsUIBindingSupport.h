@@ -3,6 +3,7 @@
 // What the physics and UI bindings share beyond the member templates: index checks that make a
 // bad index the script's error, and results handed over as their most derived bound class.
 
+#include "bindings/BindingChecks.h"
 #include "script/ScriptBinding.h"
 
 #include <cstdio>
@@ -12,20 +13,6 @@ namespace tessera
 {
 namespace binding
 {
-
-/**
- * The index, once checked against the count of what it indexes: anything outside is the
- * script's error naming the parameter (counted as the script sees it) and what it indexes.
- */
-inline unsigned int checkedIndex(unsigned int index, size_t count, int parameter, const char* what)
-{
-    if (index < count)
-        return index;
-    char message[160];
-    std::snprintf(message, sizeof(message), "Parameter %d: index %u is out of range for %zu %s.", parameter, index,
-                  count, what);
-    throw ArgumentError{message};
-}
 
 /**
  * Hands the Base object on top of the stack over as the first of Derived... that it is (list the

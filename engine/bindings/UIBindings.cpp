@@ -1,4 +1,5 @@
 #include "bindings/Bindings.h"
+#include "bindings/GraphicsHelpers.h"
 #include "bindings/PhysicsUIBindingSupport.h"
 #include "bindings/TargetMembers.h"
 #include "bindings/UIControlMembers.h"
@@ -8,6 +9,7 @@
 #include "graphics/SpriteBatch.h"
 #include "graphics/Texture.h"
 #include "scene/Node.h"
+#include "scene/NodeCloneContext.h"
 #include "script/ScriptBinding.h"
 #include "ui/CheckBox.h"
 #include "ui/Container.h"
@@ -167,7 +169,9 @@ void bindThemeStyles(lua_State* L)
         .method("setTextRightToLeft", &Overlay::setTextRightToLeft)
         .method("getTextColor", &Overlay::getTextColor)
         .method("setTextColor", &Overlay::setTextColor)
-        .members(animationTargetMembers<Overlay>);
+        .members(animationTargetMembers<Overlay>)
+        .method("cloneInto", [](const Overlay* self, AnimationTarget& target, NodeCloneContext& context)
+                { self->cloneInto(&target, context); });
 }
 
 void bindTheme(lua_State* L)
@@ -343,6 +347,8 @@ void controlMembers(ClassBinding<T>& c)
                 [](T* self, Control::Listener& listener, int eventFlags) { self->addListener(&listener, eventFlags); })
         .method("removeListener", [](T* self, Control::Listener& listener) { self->removeListener(&listener); })
         .members(animationTargetMembers<T>)
+        .method("cloneInto", [](const T* self, AnimationTarget& target, NodeCloneContext& context)
+                { self->cloneInto(&target, context); })
         .members(scriptTargetMembers<T>);
 }
 
@@ -526,6 +532,21 @@ void bindUIClasses(lua_State* state)
     for (const char* name : {"Control", "Container", "Form"})
         retypeControlResults(state, name);
     binding::retypeStatic<RetypeControl>(state, "Form", "getFocusControl");
+
+    using binding::setConstant;
+    setConstant(state, "Control", "STATE_ALL", Control::STATE_ALL);
+    setConstant(state, "Control", "ANIMATE_POSITION", Control::ANIMATE_POSITION);
+    setConstant(state, "Control", "ANIMATE_POSITION_X", Control::ANIMATE_POSITION_X);
+    setConstant(state, "Control", "ANIMATE_POSITION_Y", Control::ANIMATE_POSITION_Y);
+    setConstant(state, "Control", "ANIMATE_SIZE", Control::ANIMATE_SIZE);
+    setConstant(state, "Control", "ANIMATE_SIZE_WIDTH", Control::ANIMATE_SIZE_WIDTH);
+    setConstant(state, "Control", "ANIMATE_SIZE_HEIGHT", Control::ANIMATE_SIZE_HEIGHT);
+    setConstant(state, "Control", "ANIMATE_OPACITY", Control::ANIMATE_OPACITY);
+    setConstant(state, "Control", "DIRTY_BOUNDS", Control::DIRTY_BOUNDS);
+    setConstant(state, "Control", "DIRTY_STATE", Control::DIRTY_STATE);
+    setConstant(state, "Container", "ANIMATE_SCROLLBAR_OPACITY", Container::ANIMATE_SCROLLBAR_OPACITY);
+    setConstant(state, "Form", "MAX_CONTACTS", Form::MAX_CONTACTS);
+    setConstant(state, "Theme::Style::Overlay", "ANIMATE_OPACITY", Theme::Style::Overlay::ANIMATE_OPACITY);
 }
 
 void retypeControlResults(lua_State* L, const char* name)

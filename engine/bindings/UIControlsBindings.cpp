@@ -1,4 +1,5 @@
 #include "bindings/Bindings.h"
+#include "bindings/GraphicsHelpers.h"
 #include "bindings/UIControlMembers.h"
 
 #include "core/Gamepad.h"
@@ -75,6 +76,7 @@ void bindLabels(lua_State* L)
     bindControlClass<RadioButton, CheckBox, Button, Label>(L, "RadioButton")
         .members(labelMembers<RadioButton>)
         .members(buttonMembers<RadioButton>)
+        .members(checkBoxMembers<RadioButton>)
         .method("getGroupId", &RadioButton::getGroupId)
         .method("setGroupId", &RadioButton::setGroupId)
         .method("isSelected", &RadioButton::isSelected)
@@ -215,6 +217,7 @@ void bindUIControlsClasses(lua_State* state)
     for (const char* name :
          {"Label", "Button", "CheckBox", "RadioButton", "TextBox", "Slider", "ImageControl", "JoystickControl"})
         retypeControlResults(state, name);
+    binding::setConstant(state, "Slider", "MAX_VALUE_TEXT_PRECISION", Slider::MAX_VALUE_TEXT_PRECISION);
 }
 
 } // namespace tessera

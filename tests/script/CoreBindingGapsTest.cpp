@@ -87,8 +87,10 @@ TEST_F(CoreBindingGapsTest, GameMembersReachTheGame)
 TEST_F(CoreBindingGapsTest, GamepadIndicesOutsideTheListAreScriptErrors)
 {
     test::RecordingGame game;
-    expectRefusals({{"Game.getInstance():getGamepad(0)", "Index 0 is out of range for the game's gamepads (count 0)."},
-                    {"Game.getInstance():getGamepad(-1, false)", "Index -1 is out of range"},
+    // Past the end of the game's list the game answers nil; what is no index at all is refused.
+    expectGlobals({{"Game.getInstance():getGamepad(0) == nil", "true"},
+                   {"Game.getInstance():getGamepad(7, false) == nil", "true"}});
+    expectRefusals({{"Game.getInstance():getGamepad(-1, false)", "Index -1 is out of range"},
                     {"Game.getInstance():getGamepad(0.5)", "Index 0.5 is out of range"}});
 
     BareGamepad pad;

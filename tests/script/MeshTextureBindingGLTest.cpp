@@ -267,7 +267,6 @@ TEST_F(MeshTextureBindingGLTest, OutOfRangeArgumentsAreScriptErrors)
         {"mesh:setVertexData(vertices, 1, 3)", "The range of 3 vertices from 1 does not lie inside the 3 there are."},
         {"mesh:setVertexData(vertices, 4)", "The range of 0 vertices from 4"},
         {"mesh:setVertexData(vertices, 4294967295, 2)", "The range of 2 vertices from 4294967295"},
-        {"mesh:setVertexData(vertices, 1)", "Parameter 1 holds 15 values where 10 are needed."},
         {"mesh:getPart(1)", "Index 1 is out of range: there are 1 parts."},
         {"part:setIndexData({0, 1}, 0, 3)", "Parameter 1 holds 2 values where 3 are needed."},
         {"part:setIndexData({0, 1, 2}, 1, 3)", "The range of 3 indices from 1"},

@@ -80,10 +80,10 @@ TEST_F(UiBindingGapsGLTest, ControlsComeBackAsTheirOwnKind)
 
     // Indices beyond the controls are the script's error; inserting at the end is allowed.
     const char* refused[][2] = {
-        {"t.panel:getControl(3)", "Parameter 1: index 3 is out of range for 3 controls."},
-        {"t.panel:getControl(-1)", "is out of range for 3 controls."},
-        {"t.panel:removeControl(7)", "Parameter 1: index 7 is out of range for 3 controls."},
-        {"t.panel:insertControl(Label.create('late'), 5)", "Parameter 2: index 5 is out of range for 4 places"},
+        {"t.panel:getControl(3)", "Parameter 1: index 3 is out of range (3 controls)."},
+        {"t.panel:getControl(-1)", "is out of range (3 controls)."},
+        {"t.panel:removeControl(7)", "Parameter 1: index 7 is out of range (3 controls)."},
+        {"t.panel:insertControl(Label.create('late'), 5)", "Parameter 2: index 5 is out of range (4 places"},
         // The engine's own parse would end the program on this name.
         {"Container.getScroll('SIDEWAYS')", "Parameter 1: 'SIDEWAYS' is no Container::Scroll."},
     };
@@ -120,8 +120,8 @@ TEST_F(UiBindingGapsGLTest, ThemePiecesCopyAndCheckTheirIndices)
         EXPECT_EQ(global(c[0]), c[1]) << c[0];
     EXPECT_EQ(global("t.icons:getImage(0):getId() ~= nil"), "true");
     const std::string refused = run("t.icons:getImage(t.icons:getImageCount())");
-    EXPECT_NE(refused.find("is out of range for"), std::string::npos) << refused;
-    EXPECT_NE(refused.find("images."), std::string::npos) << refused;
+    EXPECT_NE(refused.find("is out of range ("), std::string::npos) << refused;
+    EXPECT_NE(refused.find("images)."), std::string::npos) << refused;
 }
 
 } // namespace

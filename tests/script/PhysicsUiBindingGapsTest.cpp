@@ -57,7 +57,8 @@ TEST_F(PhysicsBindingGapsTest, ObjectsComeBackAsTheirOwnKind)
         {"t.b:getCollisionObject():getConstraintCount()", "1"},
         {"t.b:getCollisionObject():supportsConstraints()", "true"},
         {"t.w:getCollisionObject():getMass() >= 0", "true"},
-        {"t.w:getCollisionObject():asGhostObject():getMaxStepHeight() > 0", "true"},
+        {"t.w:getCollisionObject():asCharacter():getMaxStepHeight() > 0", "true"},
+        {"t.w:getCollisionObject():asGhostObject()", "nil"}, // a character is not a plain ghost
         {"t.pair:objectA():getFriction()", "0.5"},
         {"t.pair:objectB()", "nil"},
         {"t.spring:getRigidBodyA():getNode():getId()", "a"},
@@ -120,7 +121,7 @@ TEST_F(PhysicsBindingGapsTest, ListenersAndWheelIndicesFromScripts)
     )"),
               "");
     EXPECT_EQ(global("heard[1]"), "COLLIDING crate");
-    EXPECT_EQ(global("t.listener:function()"), "onHit");
+    EXPECT_EQ(global("t.listener['function'](t.listener)"), "onHit");
     for (int frame = 0; frame < 120; ++frame)
         game.getPhysicsController()->update(1000.0f / 60.0f);
     EXPECT_EQ(global("heard[2]"), "COLLIDING crate");
@@ -128,7 +129,7 @@ TEST_F(PhysicsBindingGapsTest, ListenersAndWheelIndicesFromScripts)
     // No wheel yet: every index is out of range, negative ones too.
     EXPECT_EQ(global("t.vehicle:getNumWheels()"), "0");
     for (const char* index : {"0", "1", "-1"})
-        EXPECT_NE(run(std::string("t.vehicle:getWheel(") + index + ")").find("is out of range for 0 wheels."),
+        EXPECT_NE(run(std::string("t.vehicle:getWheel(") + index + ")").find("is out of range (0 wheels)."),
                   std::string::npos)
             << index;
     // Collecting the listener takes it out of the controller's records.

@@ -135,7 +135,17 @@ TEST_F(ScriptTargetTest, CallbackNamesAreLookedUpAtEachFiring)
 // held (or not) as their own kind says.
 TEST_F(ScriptTargetTest, ASharedTargetOutlivesTheFiringThatDropsIt)
 {
-    run("counts = '' function drop(door) door:release() end "
+    // The script is only lent the door: the reference it drops is its creator's, handed over here.
+    static CountedDoor* dropped = nullptr;
+    lua_register(L, "releaseCreators",
+                 [](lua_State*) -> int
+                 {
+                     if (dropped)
+                         dropped->release();
+                     dropped = nullptr;
+                     return 0;
+                 });
+    run("counts = '' function drop(door) releaseCreators() end "
         "function count(door) counts = counts .. door:getRefCount() end "
         "function knock() counts = counts .. 'k' end");
     Door plain;
@@ -149,6 +159,7 @@ TEST_F(ScriptTargetTest, ASharedTargetOutlivesTheFiringThatDropsIt)
 
     bool secondGone = false;
     auto* second = new CountedDoor(&secondGone);
+    dropped = second;
     second->addScriptCallback("shut", "drop");
     second->addScriptCallback("shut", "count");
     second->shut();

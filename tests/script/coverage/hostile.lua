@@ -18,6 +18,8 @@
 -- with its reason; nothing else may be skipped.
 
 local skipped = {
+    ["Ray.setDirection"] = "a fatal report of the engine's own, by design: tessera::Ray::normalize -- Invalid ray object; a ray's direction must be non-zero.",
+    ["Ray.set"] = "a fatal report of the engine's own, by design: tessera::Ray::normalize -- Invalid ray object; a ray's direction must be non-zero.",
     ["Game.exit"] = "ends the process",
     ["Game.launchURL"] = "hands the text to the desktop's browser",
     ["Game.setVsync"] = "needs a real window and GL context",
@@ -40,13 +42,22 @@ for name, reason in pairs(skipped) do
 end
 table.sort(summary.skipped)
 
+-- With TESSERA_HOSTILE_TRACE set, each call names its member on stderr first: the last name
+-- written is the member that ended the process.
+local trace = os and os.getenv and os.getenv("TESSERA_HOSTILE_TRACE") and io and io.stderr
+local current = ""
+
 local function try(f, ...)
+    if trace then
+        trace:write("hostile: ", current, "\n")
+        trace:flush()
+    end
     summary.calls = summary.calls + 1
-    local ok = pcall(f, ...)
-    if not ok then
+    local results = table.pack(pcall(f, ...))
+    if not results[1] then
         summary.errors = summary.errors + 1
     end
-    return ok
+    return table.unpack(results, 1, results.n)
 end
 
 -- Every class table, by its dotted name, in a stable order.
@@ -100,6 +111,7 @@ for _, entry in ipairs(classes) do
     for _, member in ipairs(functionsOf(entry.metatable)) do
         if not skipped[entry.name .. "." .. member] then
             local f = entry.metatable[member]
+            current = entry.name .. "." .. member
             for _, self in ipairs({ "nil", "text", {}, foreign }) do
                 if self == "nil" then
                     self = nil
@@ -123,6 +135,7 @@ for _, entry in ipairs(classes) do
     for _, static in ipairs(functionsOf(entry.class)) do
         if not skipped[entry.name .. "." .. static] then
             local f = entry.class[static]
+            current = entry.name .. "." .. static
             for _, arguments in ipairs(staticArguments) do
                 try(f, table.unpack(arguments))
             end
@@ -136,7 +149,8 @@ for _, entry in ipairs(classes) do
     for _, factory in ipairs({ "new", "create" }) do
         local f = rawget(entry.class, factory)
         if type(f) == "function" and not skipped[entry.name .. "." .. factory] then
-            local ok, object = pcall(f)
+            current = entry.name .. "." .. factory
+            local ok, object = try(f)
             if ok and type(object) == "userdata" and getmetatable(object) == entry.metatable then
                 made[#made + 1] = { entry = entry, object = object }
                 summary.objects = summary.objects + 1
@@ -149,6 +163,7 @@ for _, item in ipairs(made) do
     for _, member in ipairs(functionsOf(item.entry.metatable)) do
         if not skipped[item.entry.name .. "." .. member] and member ~= "release" then
             local f = item.entry.metatable[member]
+            current = item.entry.name .. "." .. member
             for _, value in ipairs(badArguments) do
                 try(f, item.object, value)
                 try(f, item.object, value, value)
@@ -174,6 +189,7 @@ for _, item in ipairs(made) do
             for _, member in ipairs(functionsOf(metatable)) do
                 if not skipped[item.entry.name .. "." .. member] then
                     local f = metatable[member]
+                    current = item.entry.name .. "." .. member
                     for _, arguments in ipairs({ {}, { 0 }, { 0, 0 }, { 0, 0, 0 }, { 0, 0, 0, 0 } }) do
                         if try(f, object, table.unpack(arguments)) then
                             refused[#refused + 1] = item.entry.name .. "." .. member

@@ -1,21 +1,8 @@
 -- Members of the scene, animation, audio and AI classes that scripts do not reach, with why.
 return {
-    ["Transform.fireScriptEvent"] = "a C++ variadic template; scripts attach callbacks, the engine fires them",
-    ["Node.fireScriptEvent"] = "a C++ variadic template; scripts attach callbacks, the engine fires them",
-    ["Joint.fireScriptEvent"] = "a C++ variadic template; scripts attach callbacks, the engine fires them",
-    ["AIAgent.fireScriptEvent"] = "a C++ variadic template; scripts attach callbacks, the engine fires them",
-    ["AIState.fireScriptEvent"] = "a C++ variadic template; scripts attach callbacks, the engine fires them",
     ["Scene.visit"] = "the form taking an object and a C++ member-function pointer; scripts use visit(function name)",
-    ["Joint.getParticleEmitter"] = "bound for Node with the particle bindings (ParticleBindings.cpp, another owner); Joint's copy belongs there",
-    ["Joint.setParticleEmitter"] = "bound for Node with the particle bindings (ParticleBindings.cpp, another owner); Joint's copy belongs there",
-    ["Joint.getCollisionObject"] = "bound for Node with the physics bindings (PhysicsBindings.cpp, another owner); Joint's copy belongs there",
-    ["Joint.setCollisionObject"] = "bound for Node with the physics bindings (PhysicsBindings.cpp, another owner); Joint's copy belongs there",
     ["AnimationValue.data"] = "a raw float pointer; getFloats and setFloats copy the same components with a checked range",
-    ["AnimationClip.ScriptListener.new"] = "clips do not own listeners handed to them, so one the script made would dangle once collected; scripts pass a function name, and the clip then owns the listener",
-    ["AnimationClip.ScriptListener.animationEvent"] = "no script can hold a ScriptListener (see new); AnimationClip.Listener.animationEvent is bound",
-    ["AnimationController.new"] = "the game owns the controller; one made by a script is only of use with setCurrent (see there)",
     ["AnimationController.setCurrent"] = "a test and tool hook: a controller put in place by a script would be collected while animations still attach to it",
     ["AnimationController.schedule"] = "the clip's own bookkeeping, called by AnimationClip.play; a clip scheduled without playing would run with no state",
     ["AnimationController.unschedule"] = "the clip's own bookkeeping, called when a clip stops or goes away",
-    ["AudioController.new"] = "the game owns the one controller of the sound device; a second would open the device again and leave it open when collected",
 }

@@ -1,6 +1,6 @@
 -- The tour: loads the scene, frames the rock with the camera, listens for the crate landing on
 -- the floor (and plays its sound), and shows a form whose button counts its clicks. What it saw
--- is left in globals for the test: landed, hitState, clicks, frames.
+-- is left in globals for the test: landed, hitState, clicks, frames, materialOfRock.
 
 landed = 0
 hitState = ""
@@ -26,6 +26,9 @@ function onInitialize()
     scene = Scene.load("tour.scene")
     rock = scene:findNode("rock")
     crate = scene:findNode("crate")
+    -- The rock wears the tour's flat green over every part.
+    rock:getModel():setMaterial("tour.material#green")
+    materialOfRock = rock:getModel():getMaterial():getTechnique():getPassByIndex(0):getEffect():getId()
 
     -- Frame the rock: the camera looks down -z from three radii in front of it.
     local bounds = rock:getBoundingSphere()
