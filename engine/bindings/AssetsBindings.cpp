@@ -1,7 +1,7 @@
 #include "bindings/Bindings.h"
 
 #include "assets/Bundle.h"
-#include "bindings/GraphicsHelpers.h"
+#include "bindings/BindingHelpers.h"
 #include "graphics/Font.h"
 #include "graphics/Mesh.h"
 #include "scene/Node.h"

@@ -1,6 +1,6 @@
+#include "bindings/BindingHelpers.h"
 #include "bindings/Bindings.h"
 #include "bindings/CoreResults.h"
-#include "bindings/GraphicsHelpers.h"
 
 #include "core/FileSystem.h"
 #include "core/Properties.h"

@@ -1,6 +1,6 @@
 #include "bindings/Bindings.h"
 
-#include "bindings/GraphicsHelpers.h"
+#include "bindings/BindingHelpers.h"
 #include "core/FileSystem.h"
 
 #include "graphics/DepthStencilTarget.h"

@@ -1,6 +1,6 @@
 #include "bindings/Bindings.h"
 
-#include "bindings/GraphicsHelpers.h"
+#include "bindings/BindingHelpers.h"
 #include "bindings/TargetMembers.h"
 #include "graphics/Effect.h"
 #include "graphics/Font.h"

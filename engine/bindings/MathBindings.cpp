@@ -1,3 +1,4 @@
+#include "bindings/BindingHelpers.h"
 #include "bindings/Bindings.h"
 
 #include "math/BoundingBox.h"
@@ -17,54 +18,10 @@
 
 namespace tessera
 {
-namespace
-{
-
-/**
- * A parameter that is an object of exactly class C. Overloads of one member that differ only in
- * the class of an object (intersects of a box, of a sphere, of a plane ...) share their Lua types,
- * so the first would take every call; one taking Exactly<C> is chosen only for C's own objects.
- * Each such group ends with a plain overload that takes whatever the others refused, so a wrong
- * object still gets the usual conversion error.
- */
-template <class C>
-struct Exactly
-{
-    C* pointer;
-    C& operator*() const { return *pointer; }
-};
-
-} // namespace
-
-namespace binding
-{
-
-// Keeps the general by-value conversion of bound classes away from Exactly.
-template <class C>
-struct IsLuaArray<Exactly<C>> : std::true_type
-{
-};
-
-template <class P, class C>
-struct Arg<P, Exactly<C>>
-{
-    C* pointer = nullptr;
-    static ScriptUtil::LuaObject* object(lua_State* L, int index)
-    {
-        ScriptUtil::LuaObject* found = ScriptUtil::getSelf(L, index, ClassInfo<C>::metatable());
-        return found && found->instance ? found : nullptr;
-    }
-    static bool accepts(lua_State* L, int index) { return object(L, index) != nullptr; }
-    bool load(lua_State* L, int index, int, ScriptUtil::CallError&)
-    {
-        pointer = static_cast<C*>(object(L, index)->instance);
-        return true;
-    }
-    Exactly<C> get() const { return Exactly<C>{pointer}; }
-};
-
-} // namespace binding
-
+// Overloads of one member that differ only in the class of an object (intersects of a box, of a
+// sphere, of a plane ...) share their Lua types, so the first would take every call: one taking
+// Exactly<C> is chosen only for C's own objects. Each such group ends with a plain overload that
+// takes whatever the others refused, so a wrong object still gets the usual conversion error.
 namespace
 {
 

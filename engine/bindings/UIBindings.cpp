@@ -1,5 +1,5 @@
+#include "bindings/BindingHelpers.h"
 #include "bindings/Bindings.h"
-#include "bindings/GraphicsHelpers.h"
 #include "bindings/PhysicsUIBindingSupport.h"
 #include "bindings/TargetMembers.h"
 #include "bindings/UIControlMembers.h"

@@ -1,5 +1,5 @@
+#include "bindings/BindingHelpers.h"
 #include "bindings/Bindings.h"
-#include "bindings/GraphicsHelpers.h"
 #include "bindings/UIControlMembers.h"
 
 #include "core/Gamepad.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-// Shared by the graphics, frame-buffer and particle bindings: engine arrays of known length handed
+// Shared by the bindings: engine arrays of known length handed
 // to scripts as Lua tables (copies: the engine keeps its own), the constants of a class as fields
 // of its table, index checks, and overloads told apart by the class of an object argument.
 
@@ -22,6 +22,7 @@ struct Exactly
 {
     T* pointer = nullptr;
     T* operator->() const { return pointer; }
+    T& operator*() const { return *pointer; }
 };
 
 namespace binding
