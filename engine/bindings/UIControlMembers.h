@@ -1,7 +1,7 @@
 #pragma once
 
-// The members every control shares, bound by UIBindings.cpp, for the control classes bound in
-// UIControlsBindings.cpp.
+// The members every control shares (instantiated in UISharedMembers*.cpp), for the control
+// classes bound in UIControlsBindings.cpp.
 
 struct lua_State;
 

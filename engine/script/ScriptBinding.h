@@ -586,12 +586,18 @@ struct SelfArg
     }
 };
 
+/** Whether the stack fits a call's converters; one per list of converters, shared by overloads. */
+template <class Args, class Indices>
+struct Acceptor;
 template <class Args, size_t... I>
-bool acceptsAll(lua_State* L, std::index_sequence<I...>)
+struct Acceptor<Args, std::index_sequence<I...>>
 {
-    (void)L;
-    return (std::tuple_element_t<I, Args>::accepts(L, static_cast<int>(I) + 1) && ...);
-}
+    static bool accepts(lua_State* L)
+    {
+        (void)L;
+        return (std::tuple_element_t<I, Args>::accepts(L, static_cast<int>(I) + 1) && ...);
+    }
+};
 
 /** Calls f with the converted stack; parameter numbers in messages skip the object itself. */
 template <class R, class F, class Args, size_t... I>
@@ -644,13 +650,13 @@ ScriptUtil::Overload makeOverload(F function, std::index_sequence<I...>)
     using Args = std::tuple<typename ParamArg<Self, Params, I>::type...>;
     ScriptUtil::Overload overload;
     overload.arity = static_cast<int>(sizeof...(I));
-    overload.accepts = [](lua_State* L) { return acceptsAll<Args>(L, std::index_sequence<I...>{}); };
+    overload.accepts = &Acceptor<Args, std::index_sequence<I...>>::accepts;
     overload.call = [](lua_State* L, const void* stored, ScriptUtil::CallError& error)
     {
         return invoke<Result, F, Args>(L, *static_cast<const F*>(stored), error, std::is_void_v<Self> ? 0 : 1,
                                        std::index_sequence<I...>{});
     };
-    overload.function = std::make_shared<F>(function);
+    overload.function = ScriptUtil::storeFunction(function);
     return overload;
 }
 

@@ -4,8 +4,11 @@
 
 #include <lua.hpp>
 
+#include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace tessera
@@ -41,6 +44,26 @@ public:
     };
 
     /** One C++ overload of a bound member. */
+    /**
+     * Keeps a copy of a bound function (a function or member pointer, a capture-less lambda) for
+     * an overload. Such functions are plain bytes: one storage type serves them all, instead of a
+     * shared-pointer control block compiled for each.
+     */
+    template <class F>
+    static std::shared_ptr<void> storeFunction(const F& function)
+    {
+        if constexpr (std::is_trivially_copyable_v<F> && std::is_trivially_destructible_v<F> &&
+                      alignof(F) <= alignof(std::max_align_t))
+        {
+            std::shared_ptr<void> stored(::operator new(sizeof(F)), &releaseStored);
+            std::memcpy(stored.get(), &function, sizeof(F));
+            return stored;
+        }
+        else
+            return std::make_shared<F>(function);
+    }
+    static void releaseStored(void* stored) { ::operator delete(stored); }
+
     struct Overload
     {
         int arity;
