@@ -145,11 +145,6 @@ TEST_F(TextureGLTest, FileTexturesAreCachedByTheExactPath)
 
 TEST_F(TextureGLTest, RawTexturesUploadTightlyPackedRows)
 {
-#ifdef __SANITIZE_ADDRESS__
-    // Under the sanitizers LeakSanitizer's own tracer crashes at this test's exit (after it passed,
-    // and only when run by ctest); the plain build runs it.
-    GTEST_SKIP() << "LeakSanitizer's tracer crashes at this test's exit";
-#endif
     const Bytes rgb = pattern(3 * 3 * 3); // rows of 9 bytes: not 4-byte aligned
     Texture* texture = Texture::create(Texture::RGB, 3, 3, const_cast<unsigned char*>(rgb.data()));
     EXPECT_EQ(texels(texture, GL_RGB, rgb.size()), rgb);

@@ -8,6 +8,21 @@ namespace tessera
 {
 namespace test
 {
+namespace
+{
+
+// Ends the context before the process's exit-time checks run (this handler is registered after
+// LeakSanitizer's, so it runs first): the software renderer then joins its worker threads, which
+// LeakSanitizer's tracer must otherwise stop while they are being torn down.
+void releaseContext()
+{
+    PlatformState& state = platformState();
+    if (state.context)
+        native::deleteContext(state.context);
+    state.context = nullptr;
+}
+
+} // namespace
 
 bool GLContext::require()
 {
@@ -31,6 +46,7 @@ bool GLContext::require()
         return false;
     }
     native::showWindow(state.window);
+    std::atexit(releaseContext);
     return true;
 }
 
