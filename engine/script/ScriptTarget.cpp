@@ -18,13 +18,14 @@ void ScriptTarget::registerEvent(const char* eventName, const char* signature)
 {
     if (!eventName)
         return;
-    _signatures[eventName] = signature ? signature : "";
+    _events[eventName].signature = signature ? signature : "";
 }
 
 void ScriptTarget::addScriptCallback(const char* eventName, const char* function)
 {
     const std::string name = eventName ? eventName : "";
-    if (_signatures.count(name) == 0)
+    auto event = _events.find(name);
+    if (event == _events.end())
         TESSERA_ERROR("Attempting to add a script callback for unsupported event '%s'.", name.c_str());
     std::string functionName;
     if (ScriptController* controller = ScriptController::getActive())
@@ -38,13 +39,14 @@ void ScriptTarget::addScriptCallback(const char* eventName, const char* function
         if (functionName.empty())
             functionName = file;
     }
-    _callbacks[name].emplace_back(std::move(functionName));
+    event->second.callbacks.emplace_back(std::move(functionName));
 }
 
 void ScriptTarget::removeScriptCallback(const char* eventName, const char* function)
 {
     const std::string name = eventName ? eventName : "";
-    if (_signatures.count(name) == 0)
+    auto event = _events.find(name);
+    if (event == _events.end())
         TESSERA_ERROR("Attempting to remove a script callback for unsupported event '%s'.", name.c_str());
     std::string file;
     std::string functionName;
@@ -52,10 +54,7 @@ void ScriptTarget::removeScriptCallback(const char* eventName, const char* funct
     // Named as addScriptCallback names it: a dotted name without '#' is the name itself.
     if (functionName.empty())
         functionName = file;
-    auto found = _callbacks.find(name);
-    if (found == _callbacks.end())
-        return;
-    std::vector<ScriptFunction>& list = found->second;
+    std::vector<ScriptFunction>& list = event->second.callbacks;
     for (auto it = list.begin(); it != list.end(); ++it)
     {
         if (it->getName() == functionName)
@@ -66,21 +65,15 @@ void ScriptTarget::removeScriptCallback(const char* eventName, const char* funct
     }
 }
 
-const std::vector<ScriptFunction>* ScriptTarget::callbacksOf(const char* eventName) const
+const ScriptTarget::Event* ScriptTarget::firingEvent(const char* eventName) const
 {
-    auto found = _callbacks.find(std::string_view(eventName ? eventName : ""));
-    return found == _callbacks.end() || found->second.empty() ? nullptr : &found->second;
+    auto found = _events.find(std::string_view(eventName ? eventName : ""));
+    return found == _events.end() || found->second.callbacks.empty() ? nullptr : &found->second;
 }
 
-// Only asked for events that have callbacks, which only registered events can have.
 bool ScriptTarget::hasScriptEvent(const char* eventName) const
 {
-    return _signatures.find(std::string_view(eventName ? eventName : "")) != _signatures.end();
-}
-
-const std::string& ScriptTarget::signatureOf(const char* eventName) const
-{
-    return _signatures.find(std::string_view(eventName ? eventName : ""))->second;
+    return _events.find(std::string_view(eventName ? eventName : "")) != _events.end();
 }
 
 namespace
@@ -164,11 +157,12 @@ template <>
 void ScriptTarget::fireScriptEvent<void>(const char* eventName, ...)
 {
     ScriptController* controller = ScriptController::getActive();
-    const std::vector<ScriptFunction>* callbacks = callbacksOf(eventName);
-    if (!controller || !callbacks)
+    const Event* event = firingEvent(eventName);
+    if (!controller || !event)
         return;
     Hold hold(this);
-    const char* signature = signatureOf(eventName).c_str();
+    const char* signature = event->signature.c_str();
+    const std::vector<ScriptFunction>* callbacks = &event->callbacks;
     va_list args;
     va_start(args, eventName);
     for (size_t i = 0; !hold.isDestroyed() && i < callbacks->size(); ++i)
@@ -180,11 +174,12 @@ template <>
 bool ScriptTarget::fireScriptEvent<bool>(const char* eventName, ...)
 {
     ScriptController* controller = ScriptController::getActive();
-    const std::vector<ScriptFunction>* callbacks = callbacksOf(eventName);
-    if (!controller || !callbacks)
+    const Event* event = firingEvent(eventName);
+    if (!controller || !event)
         return false;
     Hold hold(this);
-    const char* signature = signatureOf(eventName).c_str();
+    const char* signature = event->signature.c_str();
+    const std::vector<ScriptFunction>* callbacks = &event->callbacks;
     va_list args;
     va_start(args, eventName);
     bool consumed = false;

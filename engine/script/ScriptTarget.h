@@ -44,14 +44,19 @@ protected:
     void registerEvent(const char* eventName, const char* signature);
 
 private:
-    // Transparent comparators: firing looks events up by their C names, and most fire with no
-    // callback at all (every transform change does), so the lookup must not build a string.
-    std::map<std::string, std::string, std::less<>> _signatures;
-    std::map<std::string, std::vector<ScriptFunction>, std::less<>> _callbacks;
+    /** An event this object announces: its argument signature and the functions attached. */
+    struct Event
+    {
+        std::string signature;
+        std::vector<ScriptFunction> callbacks;
+    };
 
-    /** The event's callbacks, or null when it has none. */
-    const std::vector<ScriptFunction>* callbacksOf(const char* eventName) const;
-    const std::string& signatureOf(const char* eventName) const;
+    // A transparent comparator: firing looks events up by their C names, and most fire with no
+    // callback at all (every transform change does), so the lookup must not build a string.
+    std::map<std::string, Event, std::less<>> _events;
+
+    /** The event, when it has callbacks; null otherwise. */
+    const Event* firingEvent(const char* eventName) const;
 
     class Hold;
     // The walks over this object's callbacks in progress, innermost first.
