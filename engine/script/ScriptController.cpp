@@ -53,14 +53,15 @@ const char* const dofileChunk = "do local previous = dofile dofile = function(na
 // own errors, which are messages.
 const char lookupFailed = 0;
 
-// An interned name: the string itself for the name of a global; for a dotted name, a table of
-// its parts (1..n) with the whole name at 0, and no parts when one of them is empty.
-void pushInterned(lua_State* L, const std::string& name)
+// An interned name: the string itself for the name of a global (answered with -1); for a dotted
+// name, a table of its parts (1..n) with the whole name at 0, and no parts when one of them is
+// empty (answered with the number of parts).
+int pushInterned(lua_State* L, const std::string& name)
 {
     if (!name.empty() && name.find('.') == std::string::npos)
     {
         lua_pushlstring(L, name.data(), name.size());
-        return;
+        return -1;
     }
     lua_newtable(L);
     lua_pushlstring(L, name.data(), name.size());
@@ -77,12 +78,12 @@ void pushInterned(lua_State* L, const std::string& name)
                 lua_pushnil(L);
                 lua_rawseti(L, -2, part);
             }
-            return;
+            return 0;
         }
         lua_pushlstring(L, name.data() + start, end - start);
         lua_rawseti(L, -2, ++part);
         if (dot == std::string::npos)
-            return;
+            return part;
         start = dot + 1;
     }
 }
@@ -105,14 +106,14 @@ enum class Lookup
     GUARDED
 };
 
-// Walks the interned name at `name` from the globals with raw reads, pushing what it finds. A
-// table with a metatable (whose __index may be script code that fails) is left to the guarded
-// walk of callGuarded: the answer is then GUARDED and nothing is pushed. Every step but the
-// last must yield a table.
-Lookup lookUp(lua_State* L, int name)
+// Walks the interned name at `name` (of `parts` parts, -1 for a global's) from the globals with
+// raw reads, pushing what it finds. A table with a metatable (whose __index may be script code
+// that fails) is left to the guarded walk of callGuarded: the answer is then GUARDED and nothing
+// is pushed. Every step but the last must yield a table.
+Lookup lookUp(lua_State* L, int name, int parts)
 {
     lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
-    if (lua_type(L, name) == LUA_TSTRING)
+    if (parts < 0)
     {
         if (lua_getmetatable(L, -1))
         {
@@ -121,10 +122,9 @@ Lookup lookUp(lua_State* L, int name)
         }
         lua_pushvalue(L, name);
         lua_rawget(L, -2);
-        lua_remove(L, -2);
+        lua_replace(L, -2);
         return Lookup::FOUND;
     }
-    const int parts = static_cast<int>(lua_rawlen(L, name));
     for (int i = 1; i <= parts; ++i)
     {
         if (!lua_istable(L, -1))
@@ -136,7 +136,7 @@ Lookup lookUp(lua_State* L, int name)
         }
         lua_rawgeti(L, name, i);
         lua_rawget(L, -2);
-        lua_remove(L, -2);
+        lua_replace(L, -2);
         if (i == parts)
             return Lookup::FOUND;
     }
@@ -243,7 +243,7 @@ void registerGlobals(lua_State* L)
 } // namespace
 
 ScriptFunction::ScriptFunction(ScriptFunction&& other) noexcept
-    : _name(std::move(other._name)), _ref(other._ref), _generation(other._generation)
+    : _name(std::move(other._name)), _ref(other._ref), _parts(other._parts), _generation(other._generation)
 {
     other._ref = LUA_NOREF;
 }
@@ -255,6 +255,7 @@ ScriptFunction& ScriptFunction::operator=(ScriptFunction&& other) noexcept
         forget();
         _name = std::move(other._name);
         _ref = other._ref;
+        _parts = other._parts;
         _generation = other._generation;
         other._ref = LUA_NOREF;
     }
@@ -380,6 +381,7 @@ void ScriptController::close()
     }
     // Registered callbacks stay (their names are interned again in the next state); the names
     // called by text are only a cache.
+    _lastNamed = nullptr;
     _named.clear();
     _uncached = ScriptFunction();
     _hierarchy.clear();
@@ -548,7 +550,7 @@ void ScriptController::intern(const ScriptFunction& function)
 {
     if (function._generation == _generation && function._ref != LUA_NOREF)
         return;
-    pushInterned(_lua, function._name);
+    function._parts = pushInterned(_lua, function._name);
     function._ref = luaL_ref(_lua, LUA_REGISTRYINDEX);
     function._generation = _generation;
 }
@@ -562,11 +564,14 @@ void ScriptController::forget(ScriptFunction& function)
 
 const ScriptFunction& ScriptController::named(const char* function)
 {
+    // Callers mostly call one name over and over: the last one found is tried first.
+    if (_lastNamed && std::strcmp(_lastNamed->getName().c_str(), function) == 0)
+        return *_lastNamed;
     auto found = _named.find(std::string_view(function));
     if (found != _named.end())
-        return found->second;
+        return *(_lastNamed = &found->second);
     if (_named.size() < namedLimit)
-        return _named.emplace(function, ScriptFunction(function)).first->second;
+        return *(_lastNamed = &_named.emplace(function, ScriptFunction(function)).first->second);
     _uncached = ScriptFunction(function);
     return _uncached;
 }
@@ -581,7 +586,7 @@ bool ScriptController::call(const ScriptFunction& function, const char* signatur
     const int name = lua_gettop(_lua) + 1;
     intern(function);
     lua_rawgeti(_lua, LUA_REGISTRYINDEX, function._ref);
-    const Lookup lookup = lookUp(_lua, name);
+    const Lookup lookup = lookUp(_lua, name, function._parts);
     if (lookup == Lookup::FAILED)
     {
         Logger::report(Logger::LEVEL_WARN, callSignature::reporter, "Failed to call function '%s'",

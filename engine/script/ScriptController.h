@@ -40,6 +40,8 @@ private:
     std::string _name;
     // The registry reference, valid only in the state of this generation (see ScriptController).
     mutable int _ref = LUA_NOREF;
+    // The parts of the interned dotted name, or -1 for the name of a global.
+    mutable int _parts = -1;
     mutable unsigned int _generation = 0;
 };
 
@@ -194,6 +196,7 @@ private:
     // Names called by text (executeFunction), interned once; bounded, as scripts choose names.
     std::map<std::string, ScriptFunction, std::less<>> _named;
     ScriptFunction _uncached;
+    const ScriptFunction* _lastNamed = nullptr;
     std::set<std::string> _loadedScripts;
     std::vector<EnumConverter> _enumConverters;
 };
