@@ -169,7 +169,8 @@ public:
     {
         for (Node* node : _nodes)
             node->rotate(turn);
-        for (Node* node : _tops)
+        // Every world matrix, as drawing the whole tree asks for them (parents first).
+        for (Node* node : _nodes)
             node->getWorldMatrix();
     }
 
