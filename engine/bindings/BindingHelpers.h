@@ -1,6 +1,6 @@
 #pragma once
 
-// Shared by the bindings: engine arrays of known length handed
+// Shared by the bindings: public fields as members, engine arrays of known length handed
 // to scripts as Lua tables (copies: the engine keeps its own), the constants of a class as fields
 // of its table, index checks, and overloads told apart by the class of an object argument.
 
@@ -56,6 +56,28 @@ struct Arg<P, Exactly<T>, void>
     Exactly<T> get() const { return Exactly<T>{pointer}; }
 };
 
+template <class M>
+struct FieldOf;
+template <class T, class F>
+struct FieldOf<F T::*>
+{
+    using Class = T;
+    using Type = F;
+};
+
+/**
+ * A public field as a member: obj:name() reads a copy of it (a reference would outlive an object
+ * the script drops), obj:name(value) writes it. Bound as `field<&Vector2::x>(c, "x")`.
+ */
+template <auto Field>
+void field(ClassBinding<typename FieldOf<decltype(Field)>::Class>& c, const char* name)
+{
+    using T = typename FieldOf<decltype(Field)>::Class;
+    using F = typename FieldOf<decltype(Field)>::Type;
+    c.method(
+        name, [](const T* self) -> F { return self->*Field; }, [](T* self, const F& value) { self->*Field = value; });
+}
+
 /** Pushes `count` numbers as a new table; null or no values push an empty table. */
 template <class N>
 void pushNumbers(lua_State* L, const N* values, size_t count)
@@ -66,22 +88,6 @@ void pushNumbers(lua_State* L, const N* values, size_t count)
         lua_pushnumber(L, static_cast<lua_Number>(values[i]));
         lua_rawseti(L, -2, static_cast<int>(i + 1));
     }
-}
-
-/**
- * A member of no parameters whose result is a table made by Push from the object (its own
- * array, copied, with the length the object knows).
- */
-template <class T, int (*Push)(lua_State*, T*)>
-ScriptUtil::Overload tableResult()
-{
-    return ScriptUtil::Overload{1, &acceptsObject,
-                                [](lua_State* L, const void*, ScriptUtil::CallError& error) -> int
-                                {
-                                    ScriptUtil::LuaObject* object = refSelf<T>(L, error);
-                                    return object ? Push(L, static_cast<T*>(object->instance)) : -1;
-                                },
-                                nullptr};
 }
 
 /** A number in the class table of a bound class (`Terrain.MAX_PATCHES`). */
@@ -98,20 +104,6 @@ inline void setConstant(lua_State* L, const char* qualifiedName, const char* nam
 {
     ScriptUtil::pushClassTable(L, qualifiedName);
     lua_pushstring(L, value);
-    lua_setfield(L, -2, name);
-    lua_pop(L, 1);
-}
-
-/**
- * A static written against the Lua stack, for results the typed form cannot give (a table of
- * objects). Its messages carry the name a typed static would have.
- */
-inline void staticOverload(lua_State* L, const char* qualifiedName, const char* name, ScriptUtil::Overload overload)
-{
-    ScriptUtil::pushClassTable(L, qualifiedName);
-    ScriptUtil::Binding* binding =
-        ScriptUtil::pushBinding(L, "lua_" + ScriptUtil::joinedName(qualifiedName) + "_static_" + name);
-    binding->overloads.push_back(std::move(overload));
     lua_setfield(L, -2, name);
     lua_pop(L, 1);
 }

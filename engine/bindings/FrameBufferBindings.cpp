@@ -1,6 +1,7 @@
 #include "bindings/Bindings.h"
 
 #include "bindings/BindingHelpers.h"
+#include "bindings/CoreResults.h"
 #include "core/FileSystem.h"
 
 #include "graphics/DepthStencilTarget.h"
@@ -75,7 +76,7 @@ void bindImage(lua_State* L)
                 return owned(Image::create(width, height, format, checkedArray(data, bytes, 4)));
             })
         // A copy of the pixels, bottom row first: width x height x (3 or 4) numbers.
-        .overload("getData", binding::tableResult<Image, &pushImageData>())
+        .overload("getData", binding::resultsMember<Image, &pushImageData>(1, &binding::acceptsObject))
         .method("getFormat", &Image::getFormat)
         .method("getWidth", &Image::getWidth)
         .method("getHeight", &Image::getHeight)

@@ -1,6 +1,7 @@
 #include "bindings/Bindings.h"
 
 #include "bindings/BindingHelpers.h"
+#include "bindings/CoreResults.h"
 #include "bindings/TargetMembers.h"
 #include "graphics/Effect.h"
 #include "graphics/Font.h"
@@ -328,7 +329,7 @@ void bindHeightField(lua_State* L)
         .method("getRowCount", &HeightField::getRowCount)
         .method("getHeight", &HeightField::getHeight)
         // A copy of the heights, row by row: columns x rows numbers.
-        .overload("getArray", binding::tableResult<HeightField, &pushHeights>());
+        .overload("getArray", binding::resultsMember<HeightField, &pushHeights>(1, &binding::acceptsObject));
 }
 
 void bindTerrain(lua_State* L)
@@ -431,8 +432,8 @@ void bindMeshBatch(lua_State* L)
         .method("getIndexCount", &MeshBatch::getIndexCount)
         .method("getVertexCapacity", &MeshBatch::getVertexCapacity)
         .method("getIndexCapacity", &MeshBatch::getIndexCapacity)
-        .overload("getVertices", binding::tableResult<MeshBatch, &pushBatchVertices>())
-        .overload("getIndices", binding::tableResult<MeshBatch, &pushBatchIndices>())
+        .overload("getVertices", binding::resultsMember<MeshBatch, &pushBatchVertices>(1, &binding::acceptsObject))
+        .overload("getIndices", binding::resultsMember<MeshBatch, &pushBatchIndices>(1, &binding::acceptsObject))
         .method("getVertexFormat", &MeshBatch::getVertexFormat)
         .method("isIndexed", &MeshBatch::isIndexed)
         // A table's length is checked against what the batch would read from it.
@@ -725,8 +726,8 @@ void bindFont(lua_State* L)
         .method("getFont", &Font::Text::getFont)
         .method("getVertexCount", &Font::Text::getVertexCount)
         .method("getIndexCount", &Font::Text::getIndexCount)
-        .overload("getVertices", binding::tableResult<Font::Text, &pushTextVertices>())
-        .overload("getIndices", binding::tableResult<Font::Text, &pushTextIndices>());
+        .overload("getVertices", binding::resultsMember<Font::Text, &pushTextVertices>(1, &binding::acceptsObject))
+        .overload("getIndices", binding::resultsMember<Font::Text, &pushTextIndices>(1, &binding::acceptsObject));
 }
 
 } // namespace

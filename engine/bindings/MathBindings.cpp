@@ -25,23 +25,6 @@ namespace tessera
 namespace
 {
 
-// A public float field as a member: obj:x() reads it, obj:x(value) writes it.
-template <class T, float T::*Field>
-void field(ClassBinding<T>& c, const char* name)
-{
-    c.method(
-        name, [](T* self) { return self->*Field; }, [](T* self, float value) { self->*Field = value; });
-}
-
-// A public vector field: read as a copy (a reference would outlive an object the script drops),
-// written from a vector.
-template <class T, Vector3 T::*Field>
-void vectorField(ClassBinding<T>& c, const char* name)
-{
-    c.method(
-        name, [](const T* self) { return self->*Field; }, [](T* self, const Vector3& value) { self->*Field = value; });
-}
-
 bool acceptsCorners(lua_State* L)
 {
     return lua_type(L, 1) == LUA_TUSERDATA && binding::ObjectArg<Vector3>::accepts(L, 2);
@@ -149,8 +132,8 @@ void bindVectors(lua_State* L)
         .method("smooth", [](Vector2* self, const Vector2& target, float elapsedTime, float responseTime)
                 { self->smooth(target, elapsedTime, responseTime); })
         .staticMethod("one", []() { return Vector2::one(); });
-    field<Vector2, &Vector2::x>(v2, "x");
-    field<Vector2, &Vector2::y>(v2, "y");
+    binding::field<&Vector2::x>(v2, "x");
+    binding::field<&Vector2::y>(v2, "y");
 
     ClassBinding<Vector3> v3(L, "Vector3");
     v3.constructor<>().constructor<float, float, float>().members(vectorMembers<Vector3>);
@@ -163,9 +146,9 @@ void bindVectors(lua_State* L)
         .staticMethod("fromColor", [](unsigned int color) { return Vector3::fromColor(color); })
         .staticMethod("one", []() { return Vector3::one(); })
         .staticMethod("unitZ", []() { return Vector3::unitZ(); });
-    field<Vector3, &Vector3::x>(v3, "x");
-    field<Vector3, &Vector3::y>(v3, "y");
-    field<Vector3, &Vector3::z>(v3, "z");
+    binding::field<&Vector3::x>(v3, "x");
+    binding::field<&Vector3::y>(v3, "y");
+    binding::field<&Vector3::z>(v3, "z");
 
     ClassBinding<Vector4> v4(L, "Vector4");
     v4.constructor<>().constructor<float, float, float, float>().members(vectorMembers<Vector4>);
@@ -174,10 +157,10 @@ void bindVectors(lua_State* L)
         .staticMethod("one", []() { return Vector4::one(); })
         .staticMethod("unitZ", []() { return Vector4::unitZ(); })
         .staticMethod("unitW", []() { return Vector4::unitW(); });
-    field<Vector4, &Vector4::x>(v4, "x");
-    field<Vector4, &Vector4::y>(v4, "y");
-    field<Vector4, &Vector4::z>(v4, "z");
-    field<Vector4, &Vector4::w>(v4, "w");
+    binding::field<&Vector4::x>(v4, "x");
+    binding::field<&Vector4::y>(v4, "y");
+    binding::field<&Vector4::z>(v4, "z");
+    binding::field<&Vector4::w>(v4, "w");
 }
 
 void bindQuaternion(lua_State* L)
@@ -233,10 +216,10 @@ void bindQuaternion(lua_State* L)
         .staticMethod("squad",
                       [](const Quaternion& q1, const Quaternion& q2, const Quaternion& s1, const Quaternion& s2,
                          float t, Quaternion* dst) { Quaternion::squad(q1, q2, s1, s2, t, dst); });
-    field<Quaternion, &Quaternion::x>(q, "x");
-    field<Quaternion, &Quaternion::y>(q, "y");
-    field<Quaternion, &Quaternion::z>(q, "z");
-    field<Quaternion, &Quaternion::w>(q, "w");
+    binding::field<&Quaternion::x>(q, "x");
+    binding::field<&Quaternion::y>(q, "y");
+    binding::field<&Quaternion::z>(q, "z");
+    binding::field<&Quaternion::w>(q, "w");
 }
 
 template <void (Matrix::*Get)(Vector3*) const>
@@ -399,10 +382,10 @@ void bindRectangle(lua_State* L)
         .staticMethod("empty", []() { return Rectangle::empty(); })
         .staticMethod("combine", &Rectangle::combine)
         .staticMethod("intersect", &Rectangle::intersect);
-    field<Rectangle, &Rectangle::x>(r, "x");
-    field<Rectangle, &Rectangle::y>(r, "y");
-    field<Rectangle, &Rectangle::width>(r, "width");
-    field<Rectangle, &Rectangle::height>(r, "height");
+    binding::field<&Rectangle::x>(r, "x");
+    binding::field<&Rectangle::y>(r, "y");
+    binding::field<&Rectangle::width>(r, "width");
+    binding::field<&Rectangle::height>(r, "height");
 }
 
 // The intersection tests every volume offers against the others, in the engine's order; the
@@ -443,8 +426,8 @@ void bindVolumes(lua_State* L)
             [](BoundingBox* self, const BoundingBox& other) { self->set(other); })
         .method("transform", &BoundingBox::transform)
         .staticMethod("empty", []() { return BoundingBox::empty(); });
-    vectorField<BoundingBox, &BoundingBox::min>(box, "min");
-    vectorField<BoundingBox, &BoundingBox::max>(box, "max");
+    binding::field<&BoundingBox::min>(box, "min");
+    binding::field<&BoundingBox::max>(box, "max");
 
     ClassBinding<BoundingSphere> sphere(L, "BoundingSphere");
     sphere.constructor<>()
@@ -461,8 +444,8 @@ void bindVolumes(lua_State* L)
             [](BoundingSphere* self, const BoundingSphere& other) { self->set(other); })
         .method("transform", &BoundingSphere::transform)
         .staticMethod("empty", []() { return BoundingSphere::empty(); });
-    vectorField<BoundingSphere, &BoundingSphere::center>(sphere, "center");
-    field<BoundingSphere, &BoundingSphere::radius>(sphere, "radius");
+    binding::field<&BoundingSphere::center>(sphere, "center");
+    binding::field<&BoundingSphere::radius>(sphere, "radius");
 
     // The getters below hand out copies: a reference into a plane, ray or frustum would outlive
     // the object once the script dropped it, and writing through it would skip the normalising.

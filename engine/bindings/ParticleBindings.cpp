@@ -1,6 +1,7 @@
 #include "bindings/Bindings.h"
 
 #include "bindings/BindingHelpers.h"
+#include "bindings/CoreResults.h"
 #include "core/Properties.h"
 
 #include "foundation/Logger.h"
@@ -190,8 +191,8 @@ void bindParticleEmitter(lua_State* L)
         .method("getNode", &E::getNode)
         .method("clone", [](E* self) { return owned(self->clone()); })
         .enumeration<E::TextureBlending>();
-    binding::staticOverload(L, "ParticleEmitter", "frameGrid",
-                            ScriptUtil::Overload{5, &acceptsGrid, &frameGridFromScript, nullptr});
+    binding::addStaticOverload(L, "ParticleEmitter", "frameGrid",
+                               ScriptUtil::Overload{5, &acceptsGrid, &frameGridFromScript, nullptr});
     binding::setConstant(L, "ParticleEmitter", "PARTICLE_COUNT_MAX_LIMIT", E::PARTICLE_COUNT_MAX_LIMIT);
     binding::setConstant(L, "ParticleEmitter", "FRAME_COUNT_LIMIT", E::FRAME_COUNT_LIMIT);
 }

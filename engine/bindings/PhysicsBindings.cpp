@@ -1,5 +1,5 @@
+#include "bindings/BindingHelpers.h"
 #include "bindings/Bindings.h"
-
 #include "bindings/PhysicsUIBindingSupport.h"
 #include "bindings/TargetMembers.h"
 #include "graphics/HeightField.h"
@@ -35,14 +35,6 @@ using MotionState = PhysicsCollisionObject::PhysicsMotionState;
 using RetypeObject = binding::Retype<PhysicsCollisionObject, PhysicsCharacter, PhysicsGhostObject, PhysicsRigidBody,
                                      PhysicsVehicle, PhysicsVehicleWheel>;
 using RetypeGhost = binding::Retype<PhysicsGhostObject, PhysicsCharacter>;
-
-// A public field as a member: obj:name() reads it, obj:name(value) writes it.
-template <class T, class F, F T::*Field>
-void field(ClassBinding<T>& c, const char* name)
-{
-    c.method(
-        name, [](T* self) -> F { return self->*Field; }, [](T* self, F value) { self->*Field = value; });
-}
 
 // What every kind of collision object shares, bound again for each kind.
 template <class T>
@@ -118,11 +110,11 @@ void bindControllerQueries(lua_State* L)
     using Filter = PhysicsController::HitFilter;
     ClassBinding<Hit> hit(L, "PhysicsController::HitResult");
     hit.constructor<>();
-    field<Hit, PhysicsCollisionObject*, &Hit::object>(hit, "object");
+    binding::field<&Hit::object>(hit, "object");
     binding::retypeMember<RetypeObject>(L, binding::ClassInfo<Hit>::metatable(), "object");
-    field<Hit, Vector3, &Hit::point>(hit, "point");
-    field<Hit, float, &Hit::fraction>(hit, "fraction");
-    field<Hit, Vector3, &Hit::normal>(hit, "normal");
+    binding::field<&Hit::point>(hit, "point");
+    binding::field<&Hit::fraction>(hit, "fraction");
+    binding::field<&Hit::normal>(hit, "normal");
     ClassBinding<Filter>(L, "PhysicsController::HitFilter")
         .constructor<>()
         .method("filter", [](Filter* self, PhysicsCollisionObject* object) { return self->filter(object); })
@@ -344,10 +336,10 @@ void bindShapes(lua_State* L)
     using HeightfieldData = PhysicsCollisionShape::HeightfieldData;
     ClassBinding<HeightfieldData> heightfieldData(L, "PhysicsCollisionShape::HeightfieldData");
     heightfieldData.method("heightField", [](HeightfieldData* self) { return self->heightField; });
-    field<HeightfieldData, bool, &HeightfieldData::inverseIsDirty>(heightfieldData, "inverseIsDirty");
-    field<HeightfieldData, Matrix, &HeightfieldData::inverse>(heightfieldData, "inverse");
-    field<HeightfieldData, float, &HeightfieldData::minHeight>(heightfieldData, "minHeight");
-    field<HeightfieldData, float, &HeightfieldData::maxHeight>(heightfieldData, "maxHeight");
+    binding::field<&HeightfieldData::inverseIsDirty>(heightfieldData, "inverseIsDirty");
+    binding::field<&HeightfieldData::inverse>(heightfieldData, "inverse");
+    binding::field<&HeightfieldData::minHeight>(heightfieldData, "minHeight");
+    binding::field<&HeightfieldData::maxHeight>(heightfieldData, "maxHeight");
 
     ClassBinding<PhysicsCollisionShape>(L, "PhysicsCollisionShape")
         .base<Ref>()
@@ -413,8 +405,8 @@ void bindObjects(lua_State* L)
     pair.constructor<>()
         .constructor<PhysicsCollisionObject*>()
         .constructor<PhysicsCollisionObject*, PhysicsCollisionObject*>();
-    field<Pair, PhysicsCollisionObject*, &Pair::objectA>(pair, "objectA");
-    field<Pair, PhysicsCollisionObject*, &Pair::objectB>(pair, "objectB");
+    binding::field<&Pair::objectA>(pair, "objectA");
+    binding::field<&Pair::objectB>(pair, "objectB");
     binding::retypeMember<RetypeObject>(L, binding::ClassInfo<Pair>::metatable(), "objectA");
     binding::retypeMember<RetypeObject>(L, binding::ClassInfo<Pair>::metatable(), "objectB");
 
@@ -430,8 +422,8 @@ void bindObjects(lua_State* L)
     scriptListener.base<Listener>().constructor<const char*>().method(
         "collisionEvent", [](ScriptListener* self, Listener::EventType type, const Pair& pair, const Vector3& a,
                              const Vector3& b) { self->collisionEvent(type, pair, a, b); });
-    field<ScriptListener, std::string, &ScriptListener::url>(scriptListener, "url");
-    field<ScriptListener, std::string, &ScriptListener::function>(scriptListener, "function");
+    binding::field<&ScriptListener::url>(scriptListener, "url");
+    binding::field<&ScriptListener::function>(scriptListener, "function");
 
     ClassBinding<MotionState>(L, "PhysicsCollisionObject::PhysicsMotionState")
         .method("refreshFromNode", [](MotionState* self) { self->refreshFromNode(); })
@@ -446,15 +438,15 @@ void bindObjects(lua_State* L)
     ClassBinding<Parameters> parameters(L, "PhysicsRigidBody::Parameters");
     parameters.constructor<>()
         .constructor<float, float, float, float, float, bool, const Vector3&, const Vector3&, const Vector3&>();
-    field<Parameters, float, &Parameters::mass>(parameters, "mass");
-    field<Parameters, float, &Parameters::friction>(parameters, "friction");
-    field<Parameters, float, &Parameters::restitution>(parameters, "restitution");
-    field<Parameters, float, &Parameters::linearDamping>(parameters, "linearDamping");
-    field<Parameters, float, &Parameters::angularDamping>(parameters, "angularDamping");
-    field<Parameters, bool, &Parameters::kinematic>(parameters, "kinematic");
-    field<Parameters, Vector3, &Parameters::anisotropicFriction>(parameters, "anisotropicFriction");
-    field<Parameters, Vector3, &Parameters::linearFactor>(parameters, "linearFactor");
-    field<Parameters, Vector3, &Parameters::angularFactor>(parameters, "angularFactor");
+    binding::field<&Parameters::mass>(parameters, "mass");
+    binding::field<&Parameters::friction>(parameters, "friction");
+    binding::field<&Parameters::restitution>(parameters, "restitution");
+    binding::field<&Parameters::linearDamping>(parameters, "linearDamping");
+    binding::field<&Parameters::angularDamping>(parameters, "angularDamping");
+    binding::field<&Parameters::kinematic>(parameters, "kinematic");
+    binding::field<&Parameters::anisotropicFriction>(parameters, "anisotropicFriction");
+    binding::field<&Parameters::linearFactor>(parameters, "linearFactor");
+    binding::field<&Parameters::angularFactor>(parameters, "angularFactor");
 
     using Body = PhysicsRigidBody;
     ClassBinding<Body>(L, "PhysicsRigidBody")

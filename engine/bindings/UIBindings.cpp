@@ -62,14 +62,6 @@ int pushControls(lua_State* L, const void*, ScriptUtil::CallError& error)
     return 1;
 }
 
-// A public float field as a member: obj:x() reads it, obj:x(value) writes it.
-template <class T, float T::*Field>
-void field(ClassBinding<T>& c, const char* name)
-{
-    c.method(
-        name, [](T* self) { return self->*Field; }, [](T* self, float value) { self->*Field = value; });
-}
-
 void bindThemeValues(lua_State* L)
 {
     ClassBinding<Theme::UVs> uvs(L, "Theme::UVs");
@@ -77,17 +69,17 @@ void bindThemeValues(lua_State* L)
         .constructor<float, float, float, float>()
         .staticMethod("empty", &Theme::UVs::empty)
         .staticMethod("of", &Theme::UVs::of);
-    field<Theme::UVs, &Theme::UVs::u1>(uvs, "u1");
-    field<Theme::UVs, &Theme::UVs::v1>(uvs, "v1");
-    field<Theme::UVs, &Theme::UVs::u2>(uvs, "u2");
-    field<Theme::UVs, &Theme::UVs::v2>(uvs, "v2");
+    binding::field<&Theme::UVs::u1>(uvs, "u1");
+    binding::field<&Theme::UVs::v1>(uvs, "v1");
+    binding::field<&Theme::UVs::u2>(uvs, "u2");
+    binding::field<&Theme::UVs::v2>(uvs, "v2");
 
     ClassBinding<Theme::SideRegions> sides(L, "Theme::SideRegions");
     sides.constructor<>().constructor<float, float, float, float>().staticMethod("empty", &Theme::SideRegions::empty);
-    field<Theme::SideRegions, &Theme::SideRegions::top>(sides, "top");
-    field<Theme::SideRegions, &Theme::SideRegions::bottom>(sides, "bottom");
-    field<Theme::SideRegions, &Theme::SideRegions::left>(sides, "left");
-    field<Theme::SideRegions, &Theme::SideRegions::right>(sides, "right");
+    binding::field<&Theme::SideRegions::top>(sides, "top");
+    binding::field<&Theme::SideRegions::bottom>(sides, "bottom");
+    binding::field<&Theme::SideRegions::left>(sides, "left");
+    binding::field<&Theme::SideRegions::right>(sides, "right");
 }
 
 void bindThemePieces(lua_State* L)
