@@ -177,4 +177,11 @@ void controlMembers(ClassBinding<T>& c)
         .members(scriptTargetMembers<T>);
 }
 
+/** The shared members for one control class; UISharedMembers*.cpp instantiate it. */
+template <class T>
+void bindSharedControlMembers(ClassBinding<T>& c)
+{
+    c.members(controlMembers<T>);
+}
+
 } // namespace tessera

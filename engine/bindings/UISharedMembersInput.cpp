@@ -12,12 +12,6 @@
 namespace tessera
 {
 
-template <class T>
-void bindSharedControlMembers(ClassBinding<T>& c)
-{
-    c.members(controlMembers<T>);
-}
-
 template void bindSharedControlMembers<TextBox>(ClassBinding<TextBox>&);
 template void bindSharedControlMembers<Slider>(ClassBinding<Slider>&);
 template void bindSharedControlMembers<ImageControl>(ClassBinding<ImageControl>&);

@@ -10,12 +10,6 @@
 namespace tessera
 {
 
-template <class T>
-void bindSharedControlMembers(ClassBinding<T>& c)
-{
-    c.members(controlMembers<T>);
-}
-
 template void bindSharedControlMembers<Label>(ClassBinding<Label>&);
 template void bindSharedControlMembers<Button>(ClassBinding<Button>&);
 template void bindSharedControlMembers<CheckBox>(ClassBinding<CheckBox>&);
