@@ -258,6 +258,17 @@ TEST_F(GameConfigTourGLTest, TheTourFallsPlaysClicksAndDraws)
     pumpAndFrame();
     EXPECT_EQ(scriptValue("materialOfRock"), "res/shaders/colored.vert;res/shaders/colored.frag;");
     EXPECT_EQ(warnings.text(), "");
+
+    // The frame as drawn, before it is shown: the rock's flat green (0.2, 0.8, 0.3) fills the
+    // middle, and the middle of the button is the blue centre of the atlas's frame skin.
+    clock.advance(16);
+    game.frame();
+    unsigned char middle[4] = {};
+    glReadPixels(160, 120, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, middle);
+    EXPECT_EQ(std::vector<int>(middle, middle + 3), (std::vector<int>{51, 204, 76}));
+    unsigned char button[4] = {};
+    glReadPixels(60, 240 - 30, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, button);
+    EXPECT_EQ(std::vector<int>(button, button + 3), (std::vector<int>{0, 0, 255}));
 }
 
 } // namespace

@@ -11,15 +11,17 @@ namespace test
 namespace
 {
 
-// Ends the context before the process's exit-time checks run (this handler is registered after
-// LeakSanitizer's, so it runs first): the software renderer then joins its worker threads, which
-// LeakSanitizer's tracer must otherwise stop while they are being torn down.
+// Ends the context and closes the display before the process's exit-time checks run (this
+// handler is registered after LeakSanitizer's, so it runs first): the software renderer then
+// joins its worker threads, which LeakSanitizer's tracer otherwise has to stop, and now and then
+// crashes on.
 void releaseContext()
 {
     PlatformState& state = platformState();
     if (state.context)
         native::deleteContext(state.context);
     state.context = nullptr;
+    native::disconnect();
 }
 
 } // namespace

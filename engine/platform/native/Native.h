@@ -59,6 +59,11 @@ struct Rect
 
 /** Opens the display if needed; no display is a fatal report. */
 void connect();
+/**
+ * Closes the display, if open: its GL driver then ends the threads it keeps per screen. Windows
+ * and contexts of the closed display are not to be used again.
+ */
+void disconnect();
 /** True when a display can be opened (without a fatal report when it cannot). */
 bool hasDisplay();
 /** The windowing system's code for the last failing request, 0 for none; reading clears it. */

@@ -67,6 +67,14 @@ Display* display()
     return connection;
 }
 
+void disconnect()
+{
+    if (!connection)
+        return;
+    XCloseDisplay(connection);
+    connection = nullptr;
+}
+
 Display* openedDisplay()
 {
     return connection;

@@ -26,9 +26,14 @@ function onInitialize()
     scene = Scene.load("tour.scene")
     rock = scene:findNode("rock")
     crate = scene:findNode("crate")
-    -- The rock wears the tour's flat green over every part.
-    rock:getModel():setMaterial("tour.material#green")
-    materialOfRock = rock:getModel():getMaterial():getTechnique():getPassByIndex(0):getEffect():getId()
+    -- The rock wears the tour's flat green over every part (a part's own material would show
+    -- through the model's).
+    local model = rock:getModel()
+    local green = model:setMaterial("tour.material#green")
+    for part = 0, model:getMeshPartCount() - 1 do
+        model:setMaterial(green, part)
+    end
+    materialOfRock = model:getMaterial(0):getTechnique():getPassByIndex(0):getEffect():getId()
 
     -- Frame the rock: the camera looks down -z from three radii in front of it.
     local bounds = rock:getBoundingSphere()
