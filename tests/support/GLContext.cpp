@@ -3,6 +3,10 @@
 #include "platform/PlatformInternal.h"
 
 #include <cstdlib>
+#include <cstring>
+
+#include <dlfcn.h>
+#include <link.h>
 
 namespace tessera
 {
@@ -15,12 +19,23 @@ namespace
 // handler is registered after LeakSanitizer's, so it runs first): the software renderer then
 // joins its worker threads, which LeakSanitizer's tracer otherwise has to stop, and now and then
 // crashes on.
+// The GL driver's libraries stay loaded once the display closes: what they keep for the life of
+// the process is then still theirs by name, as the leak suppressions expect.
+int keepDriverLoaded(dl_phdr_info* info, size_t, void*)
+{
+    const char* name = info->dlpi_name;
+    if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libgallium") || std::strstr(name, "libLLVM")))
+        dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+
 void releaseContext()
 {
     PlatformState& state = platformState();
     if (state.context)
         native::deleteContext(state.context);
     state.context = nullptr;
+    dl_iterate_phdr(&keepDriverLoaded, nullptr);
     native::disconnect();
 }
 
