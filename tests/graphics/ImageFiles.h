@@ -60,6 +60,16 @@ inline Bytes png(const PngSpec& spec)
     return out;
 }
 
+/** A size x size RGBA picture, opaque white: a sprite that shows wherever it is drawn. */
+inline Bytes whitePng(unsigned size = 4)
+{
+    PngSpec spec;
+    spec.width = spec.height = size;
+    spec.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+    spec.pixels.assign(static_cast<size_t>(size) * size * 4, 255);
+    return png(spec);
+}
+
 inline void putU32(Bytes& bytes, size_t at, uint32_t value)
 {
     if (bytes.size() < at + 4)

@@ -35,11 +35,7 @@ protected:
         for (const char* shader : {"sprite.vert", "sprite.frag"})
             writeFile(std::string("res/shaders/") + shader,
                       readFile(std::string(TESSERA_RESOURCE_DIR "/shaders/") + shader));
-        imagefiles::PngSpec spec;
-        spec.width = spec.height = 4;
-        spec.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
-        spec.pixels.assign(64, 255);
-        const imagefiles::Bytes png = imagefiles::png(spec);
+        const imagefiles::Bytes png = imagefiles::whitePng();
         writeFile("spark.png", std::string(png.begin(), png.end()));
         writeFile("spark.particle", "particle\n{\nsprite\n{\npath = spark.png\nblending = ADDITIVE\n}\n"
                                     "particleCountMax = 8\nenergyMin = 5000\nenergyMax = 5000\n}\n");

@@ -109,11 +109,7 @@ void prepare(const TempFolder& folder)
     for (const char* shader : {"sprite.vert", "sprite.frag"})
         folder.write(std::string("res/shaders/") + shader,
                      readFile(std::string(TESSERA_RESOURCE_DIR "/shaders/") + shader));
-    imagefiles::PngSpec spec;
-    spec.width = spec.height = 4;
-    spec.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
-    spec.pixels.assign(64, 255);
-    folder.writeBytes("spark.png", imagefiles::png(spec));
+    folder.writeBytes("spark.png", imagefiles::whitePng());
     folder.write("text.png", "not a picture");
 }
 

@@ -69,11 +69,7 @@ protected:
         writeFile("flat.material", "material\n{\n    technique plain\n    {\n        pass only\n        {\n"
                                    "            vertexShader = shaders/flat.vert\n"
                                    "            fragmentShader = shaders/flat.frag\n        }\n    }\n}\n");
-        imagefiles::PngSpec spec;
-        spec.width = spec.height = 4;
-        spec.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
-        spec.pixels.assign(64, 255);
-        const imagefiles::Bytes png = imagefiles::png(spec);
+        const imagefiles::Bytes png = imagefiles::whitePng();
         writeFile("spark.png", std::string(png.begin(), png.end()));
         writeFile("Font.qmf", readResource("Font.qmf"));
         RenderState::initialize();
