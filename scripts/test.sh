@@ -14,5 +14,12 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # Mesa and Xlib keep a few allocations for the life of the process.
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0}
 
+# Under the sanitizers a failed test runs once more: LeakSanitizer's own tracer now and then
+# crashes at the exit of a test that passed ("Tracer caught signal 11"). A real failure fails twice.
+retry=()
+for arg in "$@"; do
+  [ "$arg" = --sanitize ] && retry=(--repeat until-pass:2)
+done
+
 xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" --timeout 300
+  ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" --timeout 300 "${retry[@]}"
