@@ -1,12 +1,6 @@
 // The UI members scripts reach beyond the first bindings: controls handed over as their own
 // kind, the container's lists and statics, theme pieces, and indices refused as script errors.
-#include "script/ScriptFixture.h"
-#include "support/GLContext.h"
-#include "support/RecordingGame.h"
-#include "support/UiFixtures.h"
-#include "ui/ControlTypeRegistry.h"
-#include "ui/Form.h"
-#include "ui/Theme.h"
+#include "ui/ScriptUiFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,28 +9,18 @@ using namespace tessera;
 namespace
 {
 
-class UiBindingGapsGLTest : public test::ScriptFixture
+class UiBindingGapsGLTest : public test::ScriptUiGLTest
 {
 protected:
-    void SetUp() override
+    UiBindingGapsGLTest() : ScriptUiGLTest("style Button\n{\nstateNormal\n{\nskin = frame\nimageList = icons\n}\n}\n")
     {
-        ASSERT_TRUE(test::GLContext::require());
-        test::ScriptFixture::SetUp();
-        game.setViewport(Rectangle(0, 0, test::GLContext::WIDTH, test::GLContext::HEIGHT));
-        test::ui::linkEngineResources(_files);
-        test::ui::writeTheme(_files, "style Button\n{\nstateNormal\n{\nskin = frame\nimageList = icons\n}\n}\n");
     }
 
     void TearDown() override
     {
         run("t = nil collectgarbage() collectgarbage()");
-        Form::changeFocus(nullptr);
-        test::ScriptFixture::TearDown();
-        ControlTypeRegistry::finalize();
-        Theme::finalizeDefault();
+        test::ScriptUiGLTest::TearDown();
     }
-
-    test::RecordingGame game;
 };
 
 TEST_F(UiBindingGapsGLTest, ControlsComeBackAsTheirOwnKind)

@@ -1,11 +1,5 @@
-#include "script/ScriptFixture.h"
-#include "support/GLContext.h"
-#include "support/RecordingGame.h"
-#include "support/UiFixtures.h"
-#include "ui/ControlTypeRegistry.h"
-#include "ui/Form.h"
 #include "ui/FormFiles.h"
-#include "ui/Theme.h"
+#include "ui/ScriptUiFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,32 +8,22 @@ using namespace tessera;
 namespace
 {
 
-class FormBindingGLTest : public test::ScriptFixture
+class FormBindingGLTest : public test::ScriptUiGLTest
 {
 protected:
+    FormBindingGLTest() : ScriptUiGLTest("style Form\n{\n}\nstyle Container\n{\n}\n") {}
+
     void SetUp() override
     {
-        ASSERT_TRUE(test::GLContext::require());
-        test::ScriptFixture::SetUp();
-        game.setViewport(Rectangle(0, 0, test::GLContext::WIDTH, test::GLContext::HEIGHT));
-        test::ui::linkEngineResources(_files);
-        test::ui::writeTheme(_files, "style Form\n{\n}\nstyle Container\n{\n}\n");
+        test::ScriptUiGLTest::SetUp();
+        if (HasFatalFailure())
+            return;
         formfiles::Space form("form", "page");
         form.set("theme", "test.theme").set("size", "200, 100").set("layout", "LAYOUT_VERTICAL");
         form.add(formfiles::control("container", "first", "", "50, 20").set("canFocus", "true"));
         form.add(formfiles::control("container", "list", "", "100, 50").set("scroll", "SCROLL_VERTICAL"));
         writeFile("page.form", form.text());
     }
-
-    void TearDown() override
-    {
-        Form::changeFocus(nullptr);
-        test::ScriptFixture::TearDown();
-        ControlTypeRegistry::finalize();
-        Theme::finalizeDefault();
-    }
-
-    test::RecordingGame game;
 };
 
 TEST_F(FormBindingGLTest, ScriptsLoadFormsAndWorkTheirContainers)

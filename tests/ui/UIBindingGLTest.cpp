@@ -1,10 +1,5 @@
 #include "TestControl.h"
-#include "script/ScriptFixture.h"
-#include "support/GLContext.h"
-#include "support/RecordingGame.h"
-#include "support/UiFixtures.h"
-#include "ui/ControlTypeRegistry.h"
-#include "ui/Theme.h"
+#include "ui/ScriptUiFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,26 +8,10 @@ using namespace tessera;
 namespace
 {
 
-class UIBindingGLTest : public test::ScriptFixture
+class UIBindingGLTest : public test::ScriptUiGLTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(test::GLContext::require());
-        test::ScriptFixture::SetUp();
-        game.setViewport(Rectangle(0, 0, test::GLContext::WIDTH, test::GLContext::HEIGHT));
-        test::ui::linkEngineResources(_files);
-        test::ui::writeTheme(_files, "style Button\n{\nstateNormal\n{\nskin = frame\nimageList = icons\n}\n}\n");
-    }
-
-    void TearDown() override
-    {
-        test::ScriptFixture::TearDown();
-        ControlTypeRegistry::finalize();
-        Theme::finalizeDefault();
-    }
-
-    test::RecordingGame game;
+    UIBindingGLTest() : ScriptUiGLTest("style Button\n{\nstateNormal\n{\nskin = frame\nimageList = icons\n}\n}\n") {}
 };
 
 TEST_F(UIBindingGLTest, ScriptsReadThemesAndTheirPieces)

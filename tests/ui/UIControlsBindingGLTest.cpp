@@ -1,9 +1,4 @@
-#include "script/ScriptFixture.h"
-#include "support/GLContext.h"
-#include "support/RecordingGame.h"
-#include "support/UiFixtures.h"
-#include "ui/ControlTypeRegistry.h"
-#include "ui/Theme.h"
+#include "ui/ScriptUiFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,26 +7,10 @@ using namespace tessera;
 namespace
 {
 
-class UIControlsBindingGLTest : public test::ScriptFixture
+class UIControlsBindingGLTest : public test::ScriptUiGLTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(test::GLContext::require());
-        test::ScriptFixture::SetUp();
-        game.setViewport(Rectangle(0, 0, test::GLContext::WIDTH, test::GLContext::HEIGHT));
-        test::ui::linkEngineResources(_files);
-        test::ui::writeTheme(_files, "style Label\n{\nstateNormal\n{\nfont = res/Font.qmf\n}\n}\n");
-    }
-
-    void TearDown() override
-    {
-        test::ScriptFixture::TearDown();
-        ControlTypeRegistry::finalize();
-        Theme::finalizeDefault();
-    }
-
-    test::RecordingGame game;
+    UIControlsBindingGLTest() : ScriptUiGLTest("style Label\n{\nstateNormal\n{\nfont = res/Font.qmf\n}\n}\n") {}
 };
 
 TEST_F(UIControlsBindingGLTest, ScriptsMakeAndDriveTheControls)
