@@ -17,8 +17,7 @@ namespace
 
 // Ends the context and closes the display before the process's exit-time checks run (this
 // handler is registered after LeakSanitizer's, so it runs first): the software renderer then
-// joins its worker threads, which LeakSanitizer's tracer otherwise has to stop, and now and then
-// crashes on.
+// joins its worker threads, and the leak check finds the process with one thread and no context.
 // The GL driver's libraries stay loaded once the display closes: what they keep for the life of
 // the process is then still theirs by name, as the leak suppressions expect.
 int keepDriverLoaded(dl_phdr_info* info, size_t, void*)
