@@ -882,24 +882,26 @@ bool haveBodies(PhysicsRigidBody* a, PhysicsRigidBody* b, bool needB, const char
 
 } // namespace
 
-PhysicsFixedConstraint* PhysicsController::createFixedConstraint(PhysicsRigidBody* a, PhysicsRigidBody* b)
+template <class Make>
+auto PhysicsController::createConstraint(const char* kind, bool needB, PhysicsRigidBody* a, PhysicsRigidBody* b,
+                                         Make make) -> decltype(make())
 {
-    if (!haveBodies(a, b, false, "fixed"))
+    if (!haveBodies(a, b, needB, kind))
         return nullptr;
     checkConstraintRigidBodies(a, b);
-    auto* constraint = new PhysicsFixedConstraint(a, b);
+    auto* constraint = make();
     addConstraint(a, b, constraint);
     return constraint;
 }
 
+PhysicsFixedConstraint* PhysicsController::createFixedConstraint(PhysicsRigidBody* a, PhysicsRigidBody* b)
+{
+    return createConstraint("fixed", false, a, b, [&] { return new PhysicsFixedConstraint(a, b); });
+}
+
 PhysicsGenericConstraint* PhysicsController::createGenericConstraint(PhysicsRigidBody* a, PhysicsRigidBody* b)
 {
-    if (!haveBodies(a, b, false, "generic"))
-        return nullptr;
-    checkConstraintRigidBodies(a, b);
-    auto* constraint = new PhysicsGenericConstraint(a, b);
-    addConstraint(a, b, constraint);
-    return constraint;
+    return createConstraint("generic", false, a, b, [&] { return new PhysicsGenericConstraint(a, b); });
 }
 
 PhysicsGenericConstraint*
@@ -907,13 +909,12 @@ PhysicsController::createGenericConstraint(PhysicsRigidBody* a, const Quaternion
                                            const Vector3& translationOffsetA, PhysicsRigidBody* b,
                                            const Quaternion& rotationOffsetB, const Vector3& translationOffsetB)
 {
-    if (!haveBodies(a, b, false, "generic"))
-        return nullptr;
-    checkConstraintRigidBodies(a, b);
-    auto* constraint =
-        new PhysicsGenericConstraint(a, rotationOffsetA, translationOffsetA, b, rotationOffsetB, translationOffsetB);
-    addConstraint(a, b, constraint);
-    return constraint;
+    return createConstraint("generic", false, a, b,
+                            [&]
+                            {
+                                return new PhysicsGenericConstraint(a, rotationOffsetA, translationOffsetA, b,
+                                                                    rotationOffsetB, translationOffsetB);
+                            });
 }
 
 PhysicsHingeConstraint* PhysicsController::createHingeConstraint(PhysicsRigidBody* a, const Quaternion& rotationOffsetA,
@@ -921,23 +922,16 @@ PhysicsHingeConstraint* PhysicsController::createHingeConstraint(PhysicsRigidBod
                                                                  const Quaternion& rotationOffsetB,
                                                                  const Vector3& translationOffsetB)
 {
-    if (!haveBodies(a, b, false, "hinge"))
-        return nullptr;
-    checkConstraintRigidBodies(a, b);
-    auto* constraint =
-        new PhysicsHingeConstraint(a, rotationOffsetA, translationOffsetA, b, rotationOffsetB, translationOffsetB);
-    addConstraint(a, b, constraint);
-    return constraint;
+    return createConstraint("hinge", false, a, b,
+                            [&] {
+                                return new PhysicsHingeConstraint(a, rotationOffsetA, translationOffsetA, b,
+                                                                  rotationOffsetB, translationOffsetB);
+                            });
 }
 
 PhysicsSocketConstraint* PhysicsController::createSocketConstraint(PhysicsRigidBody* a, PhysicsRigidBody* b)
 {
-    if (!haveBodies(a, b, false, "socket"))
-        return nullptr;
-    checkConstraintRigidBodies(a, b);
-    auto* constraint = new PhysicsSocketConstraint(a, b);
-    addConstraint(a, b, constraint);
-    return constraint;
+    return createConstraint("socket", false, a, b, [&] { return new PhysicsSocketConstraint(a, b); });
 }
 
 PhysicsSocketConstraint* PhysicsController::createSocketConstraint(PhysicsRigidBody* a,
@@ -945,22 +939,13 @@ PhysicsSocketConstraint* PhysicsController::createSocketConstraint(PhysicsRigidB
                                                                    PhysicsRigidBody* b,
                                                                    const Vector3& translationOffsetB)
 {
-    if (!haveBodies(a, b, false, "socket"))
-        return nullptr;
-    checkConstraintRigidBodies(a, b);
-    auto* constraint = new PhysicsSocketConstraint(a, translationOffsetA, b, translationOffsetB);
-    addConstraint(a, b, constraint);
-    return constraint;
+    return createConstraint("socket", false, a, b,
+                            [&] { return new PhysicsSocketConstraint(a, translationOffsetA, b, translationOffsetB); });
 }
 
 PhysicsSpringConstraint* PhysicsController::createSpringConstraint(PhysicsRigidBody* a, PhysicsRigidBody* b)
 {
-    if (!haveBodies(a, b, true, "spring"))
-        return nullptr;
-    checkConstraintRigidBodies(a, b);
-    auto* constraint = new PhysicsSpringConstraint(a, b);
-    addConstraint(a, b, constraint);
-    return constraint;
+    return createConstraint("spring", true, a, b, [&] { return new PhysicsSpringConstraint(a, b); });
 }
 
 PhysicsSpringConstraint*
@@ -968,13 +953,12 @@ PhysicsController::createSpringConstraint(PhysicsRigidBody* a, const Quaternion&
                                           const Vector3& translationOffsetA, PhysicsRigidBody* b,
                                           const Quaternion& rotationOffsetB, const Vector3& translationOffsetB)
 {
-    if (!haveBodies(a, b, true, "spring"))
-        return nullptr;
-    checkConstraintRigidBodies(a, b);
-    auto* constraint =
-        new PhysicsSpringConstraint(a, rotationOffsetA, translationOffsetA, b, rotationOffsetB, translationOffsetB);
-    addConstraint(a, b, constraint);
-    return constraint;
+    return createConstraint("spring", true, a, b,
+                            [&]
+                            {
+                                return new PhysicsSpringConstraint(a, rotationOffsetA, translationOffsetA, b,
+                                                                   rotationOffsetB, translationOffsetB);
+                            });
 }
 
 // --- queries -------------------------------------------------------------------------------------

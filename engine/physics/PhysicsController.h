@@ -252,6 +252,10 @@ private:
 
     bool checkConstraintRigidBodies(PhysicsRigidBody* a, PhysicsRigidBody* b);
     void addConstraint(PhysicsRigidBody* a, PhysicsRigidBody* b, PhysicsConstraint* constraint);
+    /** Checks the bodies (null, with a warning, where one the kind needs is missing), then joins what make() builds. */
+    template <class Make>
+    auto createConstraint(const char* kind, bool needB, PhysicsRigidBody* a, PhysicsRigidBody* b, Make make)
+        -> decltype(make());
 
     using PairMap = std::map<PhysicsCollisionObject::CollisionPair, CollisionRecord>;
 
