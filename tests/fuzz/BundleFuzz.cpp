@@ -1,11 +1,12 @@
 // Bundles of any shape through the reader: the header and reference table, then every object as
 // a scene, a node and mesh data. Nothing may crash, read or write out of bounds or allocate
-// without bound. A fatal report is a clean refusal here: the log sink turns it into an
-// exception, and the reader holds what it builds so that the unwinding frees it.
+// without bound. A fatal report is a clean refusal (FuzzSupport.h), and the reader holds what
+// it builds so that the unwinding frees it.
 //
 // There is no GL context: the buffer calls a mesh makes go to stand-ins that hand out names,
 // so models read from nodes are built as far as the reader takes them. Fonts need shaders for
 // their batches and are left to the hostile-bundle tests.
+#include "FuzzSupport.h"
 #include "assets/Bundle.h"
 #include "core/FileSystem.h"
 #include "foundation/Logger.h"
@@ -16,25 +17,15 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 using namespace tessera;
+using namespace tessera::fuzz;
 
 namespace
 {
-
-struct Refused
-{
-};
-
-void refuseOnFatal(Logger::Level level, const char* text)
-{
-    if (level == Logger::LEVEL_ERROR && std::strcmp(text, "\n") == 0)
-        throw Refused();
-}
 
 GLuint nextBuffer = 1;
 
@@ -69,18 +60,6 @@ std::string setUp()
     std::filesystem::create_directories(folder);
     FileSystem::setResourcePath((folder.string() + "/").c_str());
     return (folder / "fuzz.qmf").string();
-}
-
-template <class F>
-void refusable(F f)
-{
-    try
-    {
-        f();
-    }
-    catch (const Refused&)
-    {
-    }
 }
 
 } // namespace

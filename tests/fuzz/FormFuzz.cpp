@@ -1,69 +1,26 @@
 // Form files of any shape through Form::create, then a frame of the form's life: update, draw,
 // and pointer and key input routed through it. Nothing may crash, read or write out of bounds
-// or allocate without bound. A fatal report is a clean refusal here: the log sink turns it into
-// an exception, so one run sees many inputs. Forms draw, so the run needs a GL context (an X
-// display); the bytes are written to a file in a folder of the run's own, which is both the
-// working folder and the resource path, beside a theme and its atlas that inputs may name, and
-// inputs that could climb out of it ("..") are passed over.
+// or allocate without bound, and a fatal report is a clean refusal (FuzzSupport.h). Forms draw,
+// so the run needs a GL context (an X display); the bytes are written to a file in the run's
+// own folder, which is both the working folder and the resource path, beside a theme and its
+// atlas that inputs may name, and inputs that could climb out of it are passed over.
 #include "../graphics/ImageFiles.h"
-#include "core/FileSystem.h"
-#include "foundation/Logger.h"
-#include "game/Game.h"
+#include "FuzzSupport.h"
 #include "platform/PlatformInternal.h"
 #include "ui/Form.h"
-
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
+#include <system_error>
 
 using namespace tessera;
+using namespace tessera::fuzz;
 
 namespace
 {
-
-struct Refused
-{
-};
-
-void refuseOnFatal(Logger::Level level, const char* text)
-{
-    if (level == Logger::LEVEL_ERROR && std::strcmp(text, "\n") == 0)
-        throw Refused();
-}
-
-class FuzzGame : public Game
-{
-protected:
-    void initialize() override {}
-    void finalize() override {}
-    void update(float) override {}
-    void render(float) override {}
-};
-
-std::filesystem::path& folder()
-{
-    static std::filesystem::path* path = new std::filesystem::path(std::filesystem::temp_directory_path() /
-                                                                   ("tessera-form-fuzz-" + std::to_string(::getpid())));
-    return *path;
-}
-
-void removeFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(folder(), ignored);
-}
-
-void write(const char* name, const std::string& text)
-{
-    std::ofstream out(folder() / name, std::ios::binary);
-    out << text;
-}
 
 // A 16 x 16 atlas of four solid quarters and the theme over it that the corpus names: skins
 // with borders, scroll-bar images, a style per control type.
@@ -134,25 +91,19 @@ FuzzGame* startGame()
             std::fprintf(stderr, "The form fuzz target found no GL context.\n");
             std::exit(1);
         }
-        std::filesystem::create_directories(folder());
-        std::atexit(removeFolder);
+        makeFolder("tessera-form-fuzz-");
         // The engine's own resources (the sprite shaders every theme's batch needs) as "res/...".
         std::error_code ignored;
         std::filesystem::create_symlink(TESSERA_RESOURCE_DIR, folder() / "res", ignored);
         writeCompanions();
-        if (::chdir(folder().c_str()) != 0)
-            std::abort();
-        static std::string resources = folder().string() + "/";
-        FileSystem::setResourcePath(resources.c_str());
+        enterFolder();
         game = new FuzzGame();
         game->run();
         // The default theme made now brings up the caches it uses (effects, textures) before the
         // shut-down is registered, so that they are still there when it runs at exit.
         Theme::getDefault();
         std::atexit(stopGame);
-        Logger::setEnabled(Logger::LEVEL_WARN, false);
-        Logger::setEnabled(Logger::LEVEL_INFO, false);
-        Logger::set(Logger::LEVEL_ERROR, &refuseOnFatal);
+        refuseFatalReports();
     }
     return game;
 }
@@ -181,20 +132,16 @@ void exercise(Form* form)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     startGame();
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    if (text.find("..") != std::string::npos)
+    if (!writeInput("fuzz.form", data, size))
         return 0;
-    write("fuzz.form", text);
     Form* form = nullptr;
-    try
-    {
-        form = Form::create("fuzz.form");
-        if (form)
-            exercise(form);
-    }
-    catch (const Refused&)
-    {
-    }
+    refusable(
+        [&]
+        {
+            form = Form::create("fuzz.form");
+            if (form)
+                exercise(form);
+        });
     if (form)
         form->release();
     Form::changeFocus(nullptr);

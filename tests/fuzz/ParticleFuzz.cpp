@@ -1,55 +1,26 @@
 // Particle files of any shape through the reader that creating an emitter starts with, then
 // the frame grid the file asks for: nothing may crash, read or write out of bounds or allocate
 // without bound, and what the reader accepts is in range for a pool and a frame array. A fatal
-// report (a value that does not parse) is a clean refusal here: the log sink turns it into an
-// exception, so one run sees many inputs. The texture is never loaded (that needs GL); the file
-// named "spark.png" exists in the run's own folder, the resource path, so a path can be found.
+// report (a value that does not parse) is a clean refusal (FuzzSupport.h). The texture is never
+// loaded (that needs GL); the file named "spark.png" exists in the run's own folder, the
+// resource path, so a path can be found.
 #include "BytesStream.h"
-#include "core/FileSystem.h"
+#include "FuzzSupport.h"
 #include "core/Properties.h"
-#include "foundation/Logger.h"
 #include "graphics/ParticleEmitter.h"
 #include "graphics/ParticleFile.h"
 #include "math/Rectangle.h"
 
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 using namespace tessera;
+using namespace tessera::fuzz;
 
 namespace
 {
-
-struct Refused
-{
-};
-
-void refuseOnFatal(Logger::Level level, const char* text)
-{
-    if (level == Logger::LEVEL_ERROR && std::strcmp(text, "\n") == 0)
-        throw Refused();
-}
-
-std::filesystem::path& folder()
-{
-    static auto* path = new std::filesystem::path(std::filesystem::temp_directory_path() /
-                                                  ("tessera-particle-fuzz-" + std::to_string(::getpid())));
-    return *path;
-}
-
-void removeFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(folder(), ignored);
-}
 
 void start()
 {
@@ -57,14 +28,10 @@ void start()
     if (started)
         return;
     started = true;
-    std::filesystem::create_directories(folder());
-    std::atexit(removeFolder);
-    std::ofstream(folder() / "spark.png") << "a texture";
-    static std::string resources = folder().string() + "/";
-    FileSystem::setResourcePath(resources.c_str());
-    Logger::setEnabled(Logger::LEVEL_WARN, false);
-    Logger::setEnabled(Logger::LEVEL_INFO, false);
-    Logger::set(Logger::LEVEL_ERROR, &refuseOnFatal);
+    makeFolder("tessera-particle-fuzz-");
+    write("spark.png", "a texture");
+    useFolderForResources();
+    refuseFatalReports();
 }
 
 void readParticle(Properties* space)

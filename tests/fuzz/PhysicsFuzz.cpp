@@ -1,18 +1,16 @@
 // Physics files of any shape through a node's collision-object reader, then one step of the
 // world: nothing may crash, read or write out of bounds or allocate without bound. A fatal
-// report is a clean refusal here: the log sink turns it into an exception, so one run sees
-// many inputs (the reader builds nothing it would leave behind before it refuses).
+// report is a clean refusal (FuzzSupport.h): the reader builds nothing it would leave behind
+// before it refuses.
 #include "BytesStream.h"
+#include "FuzzSupport.h"
 #include "core/FileSystem.h"
 #include "core/Properties.h"
 #include "core/Stream.h"
-#include "foundation/Logger.h"
-#include "game/Game.h"
 #include "physics/PhysicsController.h"
 #include "scene/Node.h"
 
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -20,28 +18,10 @@
 #include <vector>
 
 using namespace tessera;
+using namespace tessera::fuzz;
 
 namespace
 {
-
-struct Refused
-{
-};
-
-void refuseOnFatal(Logger::Level level, const char* text)
-{
-    if (level == Logger::LEVEL_ERROR && std::strcmp(text, "\n") == 0)
-        throw Refused();
-}
-
-class FuzzGame : public Game
-{
-protected:
-    void initialize() override {}
-    void finalize() override {}
-    void update(float) override {}
-    void render(float) override {}
-};
 
 // Height maps the files may name: 16-bit and 8-bit 4 x 4, and one that is too short.
 void writeHeightMaps()
@@ -69,9 +49,7 @@ FuzzGame* startGame()
         game = new FuzzGame();
         game->run();
         writeHeightMaps();
-        Logger::setEnabled(Logger::LEVEL_WARN, false);
-        Logger::setEnabled(Logger::LEVEL_INFO, false);
-        Logger::set(Logger::LEVEL_ERROR, &refuseOnFatal);
+        refuseFatalReports();
     }
     return game;
 }
@@ -91,14 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         section = section->getNextNamespace();
 
     Node* node = Node::create("fuzz");
-    try
-    {
-        if (node->setCollisionObject(section))
-            game->getPhysicsController()->update(16.0f);
-    }
-    catch (const Refused&)
-    {
-    }
+    refusable(
+        [&]
+        {
+            if (node->setCollisionObject(section))
+                game->getPhysicsController()->update(16.0f);
+        });
     node->release();
     return 0;
 }

@@ -1,65 +1,20 @@
 // Scene files of any shape through Scene::load: nothing may crash, read or write out of bounds
-// or allocate without bound. A fatal report is a clean refusal here: the log sink turns it into
-// an exception, so one run sees many inputs. The bytes are written to a file in a folder of the
-// run's own, which is both the working folder and the resource path, and inputs that could
-// climb out of it ("..") are passed over, so no input makes the loader read files elsewhere.
+// or allocate without bound, and a fatal report is a clean refusal (FuzzSupport.h). The bytes
+// are written to a file in the run's own folder, which is both the working folder and the
+// resource path, and inputs that could climb out of it are passed over.
+#include "FuzzSupport.h"
 #include "bundle/BundleWriter.h"
-#include "core/FileSystem.h"
-#include "foundation/Logger.h"
-#include "game/Game.h"
 #include "scene/Scene.h"
 
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 using namespace tessera;
+using namespace tessera::fuzz;
 
 namespace
 {
-
-struct Refused
-{
-};
-
-void refuseOnFatal(Logger::Level level, const char* text)
-{
-    if (level == Logger::LEVEL_ERROR && std::strcmp(text, "\n") == 0)
-        throw Refused();
-}
-
-class FuzzGame : public Game
-{
-protected:
-    void initialize() override {}
-    void finalize() override {}
-    void update(float) override {}
-    void render(float) override {}
-};
-
-std::filesystem::path& folder()
-{
-    static std::filesystem::path* path = new std::filesystem::path(
-        std::filesystem::temp_directory_path() / ("tessera-scene-fuzz-" + std::to_string(::getpid())));
-    return *path;
-}
-
-void removeFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(folder(), ignored);
-}
-
-void write(const char* name, const std::string& text)
-{
-    std::ofstream out(folder() / name, std::ios::binary);
-    out << text;
-}
 
 namespace b = tessera::bundle;
 
@@ -127,16 +82,10 @@ FuzzGame* startGame()
     {
         game = new FuzzGame();
         game->run();
-        std::filesystem::create_directories(folder());
-        std::atexit(removeFolder);
+        makeFolder("tessera-scene-fuzz-");
         writeCompanions();
-        if (::chdir(folder().c_str()) != 0)
-            std::abort();
-        static std::string resources = folder().string() + "/";
-        FileSystem::setResourcePath(resources.c_str());
-        Logger::setEnabled(Logger::LEVEL_WARN, false);
-        Logger::setEnabled(Logger::LEVEL_INFO, false);
-        Logger::set(Logger::LEVEL_ERROR, &refuseOnFatal);
+        enterFolder();
+        refuseFatalReports();
     }
     return game;
 }
@@ -146,17 +95,13 @@ FuzzGame* startGame()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     startGame();
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    if (text.find("..") != std::string::npos)
+    if (!writeInput("fuzz.scene", data, size))
         return 0;
-    write("fuzz.scene", text);
-    try
-    {
-        if (Scene* scene = Scene::load("fuzz.scene"))
-            scene->release();
-    }
-    catch (const Refused&)
-    {
-    }
+    refusable(
+        []
+        {
+            if (Scene* scene = Scene::load("fuzz.scene"))
+                scene->release();
+        });
     return 0;
 }

@@ -1,24 +1,19 @@
 // Terrain files of any shape through the terrain file reader, then the geometry of every patch
 // at every level the file asks for: nothing may crash, read or write out of bounds or allocate
-// without bound. A fatal report is a clean refusal here: the log sink turns it into an
-// exception, so one run sees many inputs. The height maps and textures a file may name live in
-// a folder of the run's own, which is the working folder and the resource path; inputs that
-// could climb out of it ("..") or name absolute paths are passed over.
+// without bound, and a fatal report is a clean refusal (FuzzSupport.h). The height maps and
+// textures a file may name live in the run's own folder, which is the working folder and the
+// resource path; inputs that could climb out of it or name absolute paths are passed over.
 #include "BytesStream.h"
-#include "core/FileSystem.h"
+#include "FuzzSupport.h"
 #include "core/Properties.h"
-#include "foundation/Logger.h"
 #include "graphics/HeightField.h"
 #include "graphics/TerrainFile.h"
 #include "graphics/TerrainGeometry.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -26,19 +21,10 @@
 #include <vector>
 
 using namespace tessera;
+using namespace tessera::fuzz;
 
 namespace
 {
-
-struct Refused
-{
-};
-
-void refuseOnFatal(Logger::Level level, const char* text)
-{
-    if (level == Logger::LEVEL_ERROR && std::strcmp(text, "\n") == 0)
-        throw Refused();
-}
 
 // A 4 x 4 RGB ramp, a one-row picture and a 2 x 2 RGBA one.
 const unsigned char RAMP_PNG[] = {
@@ -60,40 +46,21 @@ const unsigned char RGBA_PNG[] = {
     0x44, 0x41, 0x54, 0x78, 0xda, 0x63, 0xf8, 0xcf, 0xc0, 0xf0, 0x1f, 0x84, 0x19, 0x60, 0x0c, 0x00, 0x47, 0xca, 0x07,
     0xf9, 0x1a, 0xb6, 0xf1, 0xa9, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
 
-std::filesystem::path& folder()
-{
-    static std::filesystem::path* path = new std::filesystem::path(
-        std::filesystem::temp_directory_path() / ("tessera-terrain-fuzz-" + std::to_string(::getpid())));
-    return *path;
-}
-
-void removeFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(folder(), ignored);
-}
-
-void writeBytes(const char* name, const unsigned char* bytes, size_t size)
-{
-    std::ofstream out(folder() / name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
-}
-
 void writePattern(const char* name, size_t size)
 {
     std::vector<unsigned char> bytes(size);
     for (size_t i = 0; i < size; ++i)
         bytes[i] = static_cast<unsigned char>(i * 37);
-    writeBytes(name, bytes.data(), bytes.size());
+    write(name, bytes.data(), bytes.size());
 }
 
 // What the corpus's files name: height maps of each kind (8 and 16 bits, too short, one row),
 // textures, and things that are no files at all.
 void writeCompanions()
 {
-    writeBytes("ramp.png", RAMP_PNG, sizeof(RAMP_PNG));
-    writeBytes("row.png", ROW_PNG, sizeof(ROW_PNG));
-    writeBytes("rgba.png", RGBA_PNG, sizeof(RGBA_PNG));
+    write("ramp.png", RAMP_PNG, sizeof(RAMP_PNG));
+    write("row.png", ROW_PNG, sizeof(ROW_PNG));
+    write("rgba.png", RGBA_PNG, sizeof(RGBA_PNG));
     writePattern("h8.raw", 64);   // 8 x 8 at 8 bits, 4 x 8 at 16
     writePattern("h16.r16", 128); // 8 x 8 at 16 bits
     writePattern("short.raw", 3);
@@ -111,16 +78,10 @@ void start()
     if (started)
         return;
     started = true;
-    std::filesystem::create_directories(folder());
-    std::atexit(removeFolder);
+    makeFolder("tessera-terrain-fuzz-");
     writeCompanions();
-    if (::chdir(folder().c_str()) != 0)
-        std::abort();
-    static std::string resources = folder().string() + "/";
-    FileSystem::setResourcePath(resources.c_str());
-    Logger::setEnabled(Logger::LEVEL_WARN, false);
-    Logger::setEnabled(Logger::LEVEL_INFO, false);
-    Logger::set(Logger::LEVEL_ERROR, &refuseOnFatal);
+    enterFolder();
+    refuseFatalReports();
 }
 
 /**
@@ -171,22 +132,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     start();
     const std::string text(reinterpret_cast<const char*>(data), size);
-    if (text.find("..") != std::string::npos || text.find("= /") != std::string::npos ||
-        text.find("=/") != std::string::npos)
+    if (climbsOut(text) || text.find("= /") != std::string::npos || text.find("=/") != std::string::npos)
         return 0;
     BytesStream stream(data, size);
     std::string error;
     std::unique_ptr<Properties> root(Properties::create(&stream, &error));
     if (!root)
         return 0;
-    try
-    {
-        TerrainFile file;
-        if (file.read(root.get(), "fuzz.terrain"))
-            buildPatches(file);
-    }
-    catch (const Refused&)
-    {
-    }
+    refusable(
+        [&]
+        {
+            TerrainFile file;
+            if (file.read(root.get(), "fuzz.terrain"))
+                buildPatches(file);
+        });
     return 0;
 }

@@ -1,0 +1,148 @@
+#pragma once
+
+// The set-up the fuzz targets share: a fatal report turned into a clean refusal, a game that
+// does nothing, and a folder of the run's own for the files the inputs are written to and name.
+
+#include "core/FileSystem.h"
+#include "foundation/Logger.h"
+#include "game/Game.h"
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+namespace tessera
+{
+namespace fuzz
+{
+
+/**
+ * A fatal report, thrown by the log sink instead of ending the process, so that one run sees
+ * many inputs: what a loader refuses this way is a clean refusal, not a finding.
+ */
+struct Refused
+{
+};
+
+/**
+ * The error-level log sink: a report is logged in three calls (name, message, "\n"), and the
+ * last one throws Refused before the report would end the process.
+ */
+inline void refuseOnFatal(Logger::Level level, const char* text)
+{
+    if (level == Logger::LEVEL_ERROR && std::strcmp(text, "\n") == 0)
+        throw Refused();
+}
+
+/** Warnings and information go unsaid, and a fatal report throws Refused. */
+inline void refuseFatalReports()
+{
+    Logger::setEnabled(Logger::LEVEL_WARN, false);
+    Logger::setEnabled(Logger::LEVEL_INFO, false);
+    Logger::set(Logger::LEVEL_ERROR, &refuseOnFatal);
+}
+
+/** Runs `f`; a refusal ends it early and is no failure. */
+template <class F>
+void refusable(F f)
+{
+    try
+    {
+        f();
+    }
+    catch (const Refused&)
+    {
+    }
+}
+
+/** A game that does nothing of its own, for loaders that want one running. */
+class FuzzGame : public Game
+{
+protected:
+    void initialize() override {}
+    void finalize() override {}
+    void update(float) override {}
+    void render(float) override {}
+};
+
+/**
+ * The run's own folder, empty until makeFolder names it. It is never destroyed, so that it is
+ * still there for the removal at exit.
+ */
+inline std::filesystem::path& folder()
+{
+    static std::filesystem::path* path = new std::filesystem::path();
+    return *path;
+}
+
+inline void removeFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(folder(), ignored);
+}
+
+/**
+ * Makes the run's own folder, `prefix` and the process id in the temporary folder, so that
+ * runs side by side keep apart, and removes it with all in it at exit.
+ */
+inline void makeFolder(const std::string& prefix)
+{
+    folder() = std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder());
+    std::atexit(removeFolder);
+}
+
+/** Makes the run's folder the engine's resource path. */
+inline void useFolderForResources()
+{
+    FileSystem::setResourcePath((folder().string() + "/").c_str());
+}
+
+/** Makes the run's folder both the working folder and the resource path. */
+inline void enterFolder()
+{
+    if (::chdir(folder().c_str()) != 0)
+        std::abort();
+    useFolderForResources();
+}
+
+/**
+ * Whether an input could climb out of the run's folder (".."): such inputs are passed over,
+ * so that no input makes a loader read files elsewhere.
+ */
+inline bool climbsOut(const std::string& text)
+{
+    return text.find("..") != std::string::npos;
+}
+
+/** Writes `name` in the run's folder. */
+inline void write(const char* name, const void* bytes, size_t size)
+{
+    std::ofstream out(folder() / name, std::ios::binary);
+    out.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
+}
+
+inline void write(const char* name, const std::string& text)
+{
+    write(name, text.data(), text.size());
+}
+
+/** Writes the input as `name` in the run's folder; false, writing nothing, when it climbs out. */
+inline bool writeInput(const char* name, const uint8_t* data, size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    if (climbsOut(text))
+        return false;
+    write(name, text);
+    return true;
+}
+
+} // namespace fuzz
+} // namespace tessera
