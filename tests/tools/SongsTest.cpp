@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -131,6 +132,66 @@ TEST_P(SongsTest, LoopSeamIsNoLargerThanTheSongsOwnSteps)
     const size_t last = _song.frames() - 1;
     EXPECT_LE(std::abs(_song.left(0) - _song.left(last)), usual);
     EXPECT_LE(std::abs(_song.right(0) - _song.right(last)), usual);
+}
+
+/** The part of a signal above 18.5 kHz: a windowed-sinc high-pass (Blackman, 255 taps). */
+std::vector<double> highFrequencies(const std::vector<double>& signal)
+{
+    const int half = 127;
+    const double pi = 3.14159265358979323846;
+    const double cutoff = 18500.0 / 44100.0;
+    std::vector<double> taps(2 * half + 1);
+    for (int i = -half; i <= half; ++i)
+    {
+        const double lowPass = i == 0 ? 2 * cutoff : std::sin(2 * pi * cutoff * i) / (pi * i);
+        const double x = static_cast<double>(i + half) / (2 * half);
+        const double window = 0.42 - 0.5 * std::cos(2 * pi * x) + 0.08 * std::cos(4 * pi * x);
+        taps[static_cast<size_t>(i + half)] = (i == 0 ? 1.0 : 0.0) - lowPass * window;
+    }
+    std::vector<double> out(signal.size(), 0.0);
+    for (size_t n = taps.size(); n < signal.size(); ++n)
+    {
+        double sum = 0.0;
+        for (size_t k = 0; k < taps.size(); ++k)
+            sum += taps[k] * signal[n - k];
+        out[n - static_cast<size_t>(half)] = sum;
+    }
+    return out;
+}
+
+TEST_P(SongsTest, JoinedToItselfHasNoClickAtTheJoin)
+{
+    // Looped playback plays the song, then the song again: around the join, the energy above
+    // 18.5 kHz (where a click shows and the music has next to nothing) must be no more than
+    // twice the most of any other stretch of the song, or below -80 dB (a few 16-bit steps,
+    // the decoder's own noise); a song cut off mid-wave puts a hundred times more there.
+    const size_t n = _song.frames();
+    const size_t window = 256;
+    ASSERT_GT(n, 20 * window);
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        SCOPED_TRACE(channel == 0 ? "left" : "right");
+        std::vector<double> twice(2 * n);
+        for (size_t i = 0; i < 2 * n; ++i)
+            twice[i] = (channel == 0 ? _song.left(i % n) : _song.right(i % n)) / 32768.0;
+        const std::vector<double> high = highFrequencies(twice);
+        auto energy = [&](size_t centre)
+        {
+            double sum = 0.0;
+            for (size_t i = centre - window / 2; i < centre + window / 2; ++i)
+                sum += high[i] * high[i];
+            return sum / window;
+        };
+        // Every window of the song away from the join and the ends of the joined signal.
+        double loudest = 0.0;
+        for (size_t centre = n / 2 + 2 * window; centre + 2 * window < n + n / 2; centre += window / 2)
+            if (centre + 2 * window < n || centre > n + 2 * window)
+                loudest = std::max(loudest, energy(centre));
+        const double join = energy(n);
+        std::printf("%s %s: above 18.5 kHz, %.3g at the join, at most %.3g elsewhere\n", GetParam().file,
+                    channel == 0 ? "left" : "right", join, loudest);
+        EXPECT_LE(join, std::max(2 * loudest, 1e-8)) << "a click where the song joins its start";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Committed, SongsTest, testing::Values(Song{"MenuSong.ogg", 98}, Song{"LevelSong.ogg", 140}),

@@ -18,6 +18,8 @@ namespace
 {
 
 constexpr int kStepsPerBar = 16; // sixteenth notes in 4/4
+// Frames (3 ms) over which each song fades in at its start and out at its end, where it loops.
+constexpr size_t kJoinFrames = 128;
 
 // Frames per sixteenth note. The tempos are chosen so this is a whole number: every step, and so
 // every bar and the whole loop, starts exactly on a sample.
@@ -269,7 +271,7 @@ std::vector<int16_t> menuSong()
 
     // Dotted-eighth echoes.
     pingPongDelay(send, mix, 3 * step, 0.45, 0.35);
-    return master(mix, 0.14, 0.84);
+    return master(mix, 0.14, 0.84, kJoinFrames);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -378,7 +380,7 @@ std::vector<int16_t> levelSong()
               {{'x', Drum::ClosedHat, 0.35}, {'g', Drum::ClosedHat, 0.18}, {'o', Drum::OpenHat, 0.25}}, 0.35);
 
     pingPongDelay(send, mix, 3 * step, 0.35, 0.25);
-    return master(mix, 0.16, 0.84);
+    return master(mix, 0.16, 0.84, kJoinFrames);
 }
 
 } // namespace

@@ -262,7 +262,7 @@ void pingPongDelay(const Track& send, Track& out, size_t delayFrames, double fee
     }
 }
 
-std::vector<int16_t> master(const Track& mix, double targetRms, double ceiling)
+std::vector<int16_t> master(const Track& mix, double targetRms, double ceiling, size_t joinFrames)
 {
     const size_t n = mix.frames();
     double sum = 0.0;
@@ -291,13 +291,26 @@ std::vector<int16_t> master(const Track& mix, double targetRms, double ceiling)
         const double y = knee + (ceiling - knee) * u / (1.0 + u);
         return x < 0.0 ? -y : y;
     };
+    // Symmetric about the join: the last frame fades as far as the first.
+    auto join = [n, joinFrames](size_t i)
+    {
+        const size_t fromJoin = i < n / 2 ? i : n - 1 - i;
+        if (fromJoin >= joinFrames)
+        {
+            return 1.0;
+        }
+        // cos(pi t), as a sine a quarter turn on.
+        const double t = (static_cast<double>(fromJoin) + 0.5) / static_cast<double>(joinFrames);
+        return 0.5 - 0.5 * sineTurns(t / 2.0 + 0.25);
+    };
     std::vector<int16_t> pcm(2 * n);
     for (size_t i = 0; i < n; ++i)
     {
         const double channels[2] = {mix.left(i), mix.right(i)};
+        const double fade = join(i);
         for (int c = 0; c < 2; ++c)
         {
-            long v = static_cast<long>(std::floor(limit(channels[c] * gain) * 32767.0 + 0.5));
+            long v = static_cast<long>(std::floor(limit(channels[c] * gain) * fade * 32767.0 + 0.5));
             v = v > 32767 ? 32767 : (v < -32767 ? -32767 : v);
             pcm[2 * i + static_cast<size_t>(c)] = static_cast<int16_t>(v);
         }

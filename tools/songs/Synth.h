@@ -96,7 +96,9 @@ private:
 void pingPongDelay(const Track& send, Track& out, size_t delayFrames, double feedback, double wet);
 
 // Scales the mix to a target loudness, rounds off peaks above a knee so nothing reaches full scale,
-// and returns interleaved 16-bit frames.
-std::vector<int16_t> master(const Track& mix, double targetRms, double ceiling);
+// and returns interleaved 16-bit frames. The first and last `joinFrames` frames fade in from and
+// out to silence along half a cosine: the encoder sees the song begin and end at rest rather
+// than cut off mid-wave, so the decoded file's end meets its start without a click.
+std::vector<int16_t> master(const Track& mix, double targetRms, double ceiling, size_t joinFrames);
 
 } // namespace songs
