@@ -22,6 +22,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace tessera;
 using namespace course_test;
@@ -283,6 +285,124 @@ TEST_P(CourseMapTest, BothComputerBotsDriveOnceRoundWithoutTouchingAnything)
                             bot.closest, bot.closestTo.c_str());
         }
     }
+}
+
+/** The corners of a piece's box on the map, in order round it. */
+std::vector<Vec> boxCorners(const Piece& piece, const Footprint& footprint)
+{
+    const float a = piece.angle * 0.017453292f;
+    const Vec along = {std::cos(a), std::sin(a)};
+    const Vec across = {-along.y, along.x};
+    std::vector<Vec> box;
+    for (auto [u, v] : {std::pair{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}})
+        box.push_back(piece.at + along * (footprint.centre.x + u * footprint.half.x) +
+                      across * (footprint.centre.y + v * footprint.half.y));
+    return box;
+}
+
+/** The room between two boxes (convex, corners in order); 0 when they touch or overlap. */
+float boxGap(const std::vector<Vec>& a, const std::vector<Vec>& b)
+{
+    auto side = [](Vec p, Vec q, Vec r) { return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x); };
+    auto inside = [&](const std::vector<Vec>& box, Vec p)
+    {
+        bool positive = false, negative = false;
+        for (std::size_t i = 0; i < box.size(); ++i)
+        {
+            const float s = side(box[i], box[(i + 1) % box.size()], p);
+            positive = positive || s > 0;
+            negative = negative || s < 0;
+        }
+        return !(positive && negative);
+    };
+    if (inside(a, b[0]) || inside(b, a[0]))
+        return 0;
+    float gap = 1e9f;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        for (std::size_t j = 0; j < b.size(); ++j)
+        {
+            const Vec a0 = a[i], a1 = a[(i + 1) % a.size()], b0 = b[j], b1 = b[(j + 1) % b.size()];
+            if ((side(a0, a1, b0) > 0) != (side(a0, a1, b1) > 0) && (side(b0, b1, a0) > 0) != (side(b0, b1, a1) > 0))
+                return 0;
+            gap = std::min({gap, segmentDistance(a0, a1, b0), segmentDistance(a0, a1, b1), segmentDistance(b0, b1, a0),
+                            segmentDistance(b0, b1, a1)});
+        }
+    return gap;
+}
+
+TEST_P(CourseMapTest, NoTwoPiecesOfSceneryCanWedgeACarBetweenThem)
+{
+    // A car's box (1.4 x 2.2) measures at most its diagonal across. Two pieces closer than that
+    // can hold a car touching both, which the race's contact handling never lets go of, unless
+    // they are pieces of one straight wall: barriers end to end in a line, turned alike.
+    const float carAcross = 2 * BOT_RADIUS;
+    std::vector<std::pair<const Piece*, std::vector<Vec>>> boxes;
+    for (const Piece& piece : _course.pieces)
+        if (piece.name != "WIND" && _footprints.count(piece.name))
+            boxes.emplace_back(&piece, boxCorners(piece, _footprints.at(piece.name)));
+    int walls = 0;
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        for (std::size_t j = i + 1; j < boxes.size(); ++j)
+        {
+            const Piece& a = *boxes[i].first;
+            const Piece& b = *boxes[j].first;
+            const float gap = boxGap(boxes[i].second, boxes[j].second);
+            if (gap >= carAcross)
+                continue;
+            const float turn = a.angle * 0.017453292f;
+            const Vec along = {std::cos(turn), std::sin(turn)};
+            auto inLine = [&](const Piece& p)
+            {
+                const Vec apart = p.at - a.at;
+                return p.name == "Barrier" && p.angle == a.angle &&
+                       std::fabs(along.x * apart.y - along.y * apart.x) < 0.01f;
+            };
+            // End to end, or with more of the same wall between them.
+            bool oneWall = a.name == "Barrier" && inLine(b) && length(b.at - a.at) <= 2.1f;
+            for (const auto& [between, corners] : boxes)
+                oneWall = oneWall || (a.name == "Barrier" && inLine(b) && inLine(*between) &&
+                                      dot(between->at - a.at, b.at - between->at) > 0);
+            walls += oneWall;
+            EXPECT_TRUE(oneWall) << a.name << " at " << a.at.x << ", " << a.at.y << " and " << b.name << " at "
+                                 << b.at.x << ", " << b.at.y << " leave " << gap << " tiles between them";
+        }
+    EXPECT_GE(walls, 1) << "the wall between the gate and the grid";
+}
+
+TEST_P(CourseMapTest, ReversingFromTheGridMeetsAWallBeforeTheGate)
+{
+    // Straight back from anywhere across the grid and the road beside it (the band where a car
+    // keeps its speed, 6 tiles either side of the line, and a car's width more), the first thing
+    // a car touches is a barrier, never the finish.
+    ASSERT_TRUE(_course.hasStart);
+    const float a = _course.heading * 0.017453292f;
+    // The heading the race gives the bots: (0, -1) turned by the grid's angle.
+    const Vec forward = {std::sin(a), -std::cos(a)};
+    const Vec across = {-forward.y, forward.x};
+    // From where the line starts, just behind the grid's last row.
+    const Vec behindGrid = _course.lines.front().front();
+    int walled = 0;
+    for (float side = -8.0f; side <= 8.0f; side += 0.25f)
+    {
+        const Vec from = behindGrid + across * side;
+        std::string first;
+        for (float back = 0; back < 40 && first.empty(); back += 0.1f)
+        {
+            const Vec p = from - forward * back;
+            for (const Piece& piece : _course.pieces)
+            {
+                const auto footprint = piece.name == "WIND" ? Footprint{{0, 0}, {3.5f, 0.5f}} : _footprints[piece.name];
+                if (clearance(piece, footprint, p) < 0)
+                {
+                    first = piece.name;
+                    break;
+                }
+            }
+        }
+        EXPECT_NE(first, "WIND") << "reversing " << side << " tiles beside the line reaches the finish";
+        walled += first == "Barrier";
+    }
+    EXPECT_EQ(walled, 65) << "a barrier behind every place across the road";
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, CourseMapTest, ::testing::Range(1, LEVELS + 1),

@@ -1,6 +1,7 @@
 // The game's own four races, run from the source tree: a race loads and draws (a picture of it is
 // left in the build folder as race_L1.png); on every course both computer-driven bots reach the
-// finish while the player stands on the grid, and the scripted driver wins with the player's bot.
+// finish while the player stands on the grid, the scripted driver wins with the player's bot, and
+// a player who only reverses from the grid never reaches the finish.
 
 #include "RaceFixture.h"
 #include "ScriptedDriver.h"
@@ -243,6 +244,39 @@ TEST_P(CourseDriverGLTest, ScriptedDriverWinsWithThePlayersBot)
                 course, seconds, farthest, level->getPlace(level->getComputerBots()[0]) ? "finished" : "racing",
                 level->getPlace(level->getComputerBots()[1]) ? "finished" : "racing");
 }
+
+class CourseReverseGLTest : public CourseRaceGLTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(CourseReverseGLTest, ReversingFromTheGridNeverReachesTheFinish)
+{
+    const int course = GetParam();
+    LevelBase* level = nullptr;
+    ASSERT_NO_FATAL_FAILURE(level = raceOn(course));
+    Bot* player = level->getPlayer();
+    const Vector2 grid = player->getPosition();
+
+    // Down held from before "START", as by a player who left the menu with it, for 20 seconds
+    // of game time at 30 frames a second.
+    Platform::keyEventInternal(Keyboard::KEY_PRESS, Keyboard::KEY_DOWN_ARROW);
+    test::endCountdown(level, clock);
+    const float elapsed = 1000.0f / 30.0f;
+    float farthest = 0.0f;
+    for (int frame = 0; frame < 30 * 20 && !level->isDone(); ++frame)
+    {
+        test::stepRace(level, clock, elapsed);
+        farthest = std::max(farthest, (player->getPosition() - grid).length());
+    }
+    Platform::keyEventInternal(Keyboard::KEY_RELEASE, Keyboard::KEY_DOWN_ARROW);
+    EXPECT_FALSE(level->isDone()) << "reversing from the grid reached the finish";
+    EXPECT_EQ(level->getPlace(player), 0);
+    EXPECT_GT(farthest, 1.0f) << "the player's car reversed";
+    EXPECT_LT(farthest, 8.0f) << "until the wall behind the grid stopped it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Courses, CourseReverseGLTest, ::testing::Values(1, 2, 3, 4),
+                         [](const ::testing::TestParamInfo<int>& info) { return "L" + std::to_string(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Courses, CourseDriverGLTest, ::testing::Values(1, 2, 3, 4),
                          [](const ::testing::TestParamInfo<int>& info) { return "L" + std::to_string(info.param); });

@@ -154,8 +154,7 @@ TEST(GameModelsTest, BundlesHoldTheTemplatesTheGameNames)
     const std::map<std::string, std::set<std::string>> expected = {
         {"models/Cars.qmf", {"BotPlayer", "BotRed", "BotBlue"}},
         {"models/Sky.qmf", {"Sky"}},
-        {"models/Decorations.qmf", {"Rock", "Boulder", "Pine", "Tree", "Barrier", "WIND"}},
-        {"models/Ground.qmf", {"Ground1", "Ground2", "Ground3", "Ground4"}}};
+        {"models/Decorations.qmf", {"Rock", "Boulder", "Pine", "Tree", "Barrier", "WIND"}}};
     ASSERT_EQ(files.size(), expected.size());
     for (const auto& [path, names] : expected)
     {
@@ -248,15 +247,6 @@ TEST(GameModelsTest, PiecesSitWhereTheGamePutsThem)
     const std::array<float, 6>& sky = files.at("models/Sky.qmf").at("Sky").mesh.box;
     EXPECT_GT(sky[3], 300.0f) << "far around any course";
     EXPECT_LT(sky[2], 0.0f) << "reaching below the horizon";
-    for (const auto& [name, model] : files.at("models/Ground.qmf"))
-    {
-        SCOPED_TRACE(name);
-        const std::array<float, 6>& box = model.mesh.box;
-        EXPECT_EQ(box[2], 0.0f);
-        EXPECT_EQ(box[5], 0.0f) << "flat, under the track lines at z = 0.1";
-        EXPECT_GE(box[3], sky[3]) << "out to the sky dome";
-        EXPECT_LE(box[0], -sky[3]);
-    }
 }
 
 TEST(GameModelsTest, GeneratorIsDeterministic)

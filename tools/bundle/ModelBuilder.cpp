@@ -467,40 +467,6 @@ MeshBuilder finishGate()
     return b;
 }
 
-MeshBuilder ground(Colour light, Colour dark, Colour far, std::uint32_t seed)
-{
-    // The race's floor at z = 0: a checker of 8-tile squares over every course (each square's
-    // tone a little off, so the pattern reads as ground rather than a board), then a plain
-    // border out to the sky dome.
-    MeshBuilder b;
-    b.material("Ground");
-    Random random(seed);
-    const double square = 8;
-    const int columns = 45;
-    const int rows = 40;
-    const double halfWidth = square * columns / 2;
-    const double halfHeight = square * rows / 2;
-    const Vec3 below = {0, 0, -1};
-    for (int row = 0; row < rows; ++row)
-        for (int column = 0; column < columns; ++column)
-        {
-            const double x0 = -halfWidth + square * column;
-            const double y0 = -halfHeight + square * row;
-            const Colour base = (row + column) % 2 == 0 ? light : dark;
-            const Colour tone = mix(base, far, random.between(0.0, 0.18));
-            b.face({{x0, y0, 0}, {x0 + square, y0, 0}, {x0 + square, y0 + square, 0}, {x0, y0 + square, 0}}, tone,
-                   below + Vec3{x0, y0, 0});
-        }
-    const double edge = 620;
-    const std::vector<std::array<double, 4>> border = {{-edge, -edge, edge, -halfHeight},
-                                                       {-edge, halfHeight, edge, edge},
-                                                       {-edge, -halfHeight, -halfWidth, halfHeight},
-                                                       {halfWidth, -halfHeight, edge, halfHeight}};
-    for (const auto& [x0, y0, x1, y1] : border)
-        b.face({{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}}, far, Vec3{(x0 + x1) / 2, (y0 + y1) / 2, -1});
-    return b;
-}
-
 std::vector<std::uint8_t> bundleOf(const std::vector<std::pair<std::string, MeshBuilder>>& models)
 {
     BundleWriter writer;
@@ -525,12 +491,6 @@ std::vector<GeneratedFile> gameModelBundles()
                                              {"Tree", tree()},
                                              {"Barrier", barrier()},
                                              {"WIND", finishGate()}})});
-    // One floor per race: meadow, forest, sand and ash.
-    files.push_back(
-        {"models/Ground.qmf", bundleOf({{"Ground1", ground(rgb(0x6DB54F), rgb(0x5EA544), rgb(0x4C8A3A), 31)},
-                                        {"Ground2", ground(rgb(0x4F8F3E), rgb(0x427F35), rgb(0x35662B), 32)},
-                                        {"Ground3", ground(rgb(0xD8B77E), rgb(0xC9A46A), rgb(0xB08A55), 33)},
-                                        {"Ground4", ground(rgb(0x77706A), rgb(0x68625C), rgb(0x55504B), 34)}})});
     return files;
 }
 

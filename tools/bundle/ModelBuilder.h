@@ -27,7 +27,7 @@ struct GeneratedFile
  * - "models/Sky.qmf": Sky, a dome facing inwards with a vertex-colour gradient (part Sky).
  * - "models/Decorations.qmf": Rock, Boulder (Rock), Pine, Tree (Bark, Leaves), Barrier
  *   (Barrier) and WIND, the finish gate (GatePost, GateBanner).
- * - "models/Ground.qmf": Ground1 to Ground4, one race's floor each at z = 0 (Ground).
+ * The races' floors, models/Ground.qmf, are drawn from their maps by the course generator.
  */
 std::vector<GeneratedFile> gameModelBundles();
 

@@ -1,5 +1,7 @@
 #include "courses/CourseBuilder.h"
 
+#include "courses/CourseGround.h"
+
 #include <algorithm>
 #include <cmath>
 #include <sstream>
@@ -118,11 +120,29 @@ struct Design
     unsigned seed;
     /** Tiles per unit of the corners, radii and gate above (the gate must land on whole tiles). */
     double scale;
+    /** The colours of the race's floor, with its road. */
+    GroundStyle ground;
 };
 
 /** Tiles from the gate to the start of the line, and from there to the player on the grid. */
-const double GATE_TO_LINE = 8;
+const double GATE_TO_LINE = 6;
 const double LINE_TO_GRID = 5;
+/**
+ * The wall across the home straight between the gate and the grid: this many tiles past the
+ * gate, reaching this far to either side of the line (well beyond the band where a car keeps
+ * its speed), so that the gate is reached by driving a lap and never by reversing from the grid.
+ */
+const double GATE_TO_WALL = 3;
+const int WALL_REACH = 12;
+/** Barriers round a curve stand this far apart along it, with room for a car between them. */
+const double BARRIER_SPACING = 6.5;
+/**
+ * The least room between two pieces of scenery (their boxes): more than a car's box measures
+ * across however it is turned, so that no car can touch two at once and be wedged between them.
+ */
+const double GAP = 3.0;
+/** Scenery keeps this much room to the map's edge, where cars stop dead. */
+const double EDGE_ROOM = 3.0;
 /** The longest piece of a straight on the line. */
 const double STRAIGHT_PIECE = 10;
 /** The grid's lateral offset: the game spreads its three bots from 1.5 tiles left of START. */
@@ -153,6 +173,81 @@ struct Placed
     Point at;
     int angle;
 };
+
+/**
+ * Half the size of each piece of scenery's model along its own x and y (a little over the
+ * models' boxes, which the race's contact tests use), in tiles.
+ */
+Point halfSize(const std::string& name)
+{
+    if (name == "Rock")
+        return {1.1, 0.95};
+    if (name == "Boulder")
+        return {1.95, 1.6};
+    if (name == "Pine")
+        return {1.1, 1.1};
+    if (name == "Tree")
+        return {1.3, 1.3};
+    if (name == "Barrier")
+        return {1.05, 0.22};
+    return {0, 0};
+}
+
+/** The corners of a piece's box on the map, in order round it. */
+std::vector<Point> corners(const Placed& piece)
+{
+    const Point half = halfSize(piece.name);
+    const double a = piece.angle * PI / 180;
+    const Point along = {std::cos(a), std::sin(a)};
+    const Point across = normal(along);
+    std::vector<Point> box;
+    for (auto [u, v] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}})
+        box.push_back(piece.at + along * (u * half.x) + across * (v * half.y));
+    return box;
+}
+
+bool segmentsCross(Point a, Point b, Point c, Point d)
+{
+    const double d1 = cross(b - a, c - a);
+    const double d2 = cross(b - a, d - a);
+    const double d3 = cross(d - c, a - c);
+    const double d4 = cross(d - c, b - c);
+    return ((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0));
+}
+
+bool insideBox(const std::vector<Point>& box, Point p)
+{
+    bool positive = false;
+    bool negative = false;
+    for (std::size_t i = 0; i < box.size(); ++i)
+    {
+        const double side = cross(box[(i + 1) % box.size()] - box[i], p - box[i]);
+        positive = positive || side > 0;
+        negative = negative || side < 0;
+    }
+    return !(positive && negative);
+}
+
+/** The room between two pieces' boxes; 0 when they touch or overlap. */
+double boxGap(const Placed& first, const Placed& second)
+{
+    const std::vector<Point> a = corners(first);
+    const std::vector<Point> b = corners(second);
+    if (insideBox(a, b[0]) || insideBox(b, a[0]))
+        return 0;
+    double gap = 1e9;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        for (std::size_t j = 0; j < b.size(); ++j)
+        {
+            const Point a0 = a[i], a1 = a[(i + 1) % a.size()];
+            const Point b0 = b[j], b1 = b[(j + 1) % b.size()];
+            if (segmentsCross(a0, a1, b0, b1))
+                return 0;
+            gap = std::min({gap, segmentDistance(a0, a1, b0), segmentDistance(a0, a1, b1), segmentDistance(b0, b1, a0),
+                            segmentDistance(b0, b1, a1)});
+        }
+    return gap;
+}
 
 /** A course laid out in whole tiles: its centre line and everything placed around it. */
 struct Layout
@@ -269,6 +364,23 @@ private:
         _layout.gate = _design.gate;
         _layout.objects.push_back({"START", _layout.start, _layout.heading});
         _layout.objects.push_back({"WIND", _design.gate, _layout.heading});
+        placeWall();
+    }
+
+    /**
+     * Barriers end to end across the home straight between the gate and the grid, in one
+     * straight row, so a car that reverses from the grid meets a flat wall and no corner.
+     */
+    void placeWall()
+    {
+        const Point at = _design.gate + _home * GATE_TO_WALL;
+        const double hw = _design.width / 2.0;
+        for (int k = -WALL_REACH; k <= WALL_REACH; k += 2)
+        {
+            const Point piece = {at.x + k, at.y};
+            if (std::fabs(piece.x) <= hw - EDGE_ROOM - 1)
+                _layout.objects.push_back({"Barrier", piece, 0});
+        }
     }
 
     /** A row of barriers round the outside of every curve, along the curve. */
@@ -281,7 +393,9 @@ private:
             const double outer = r + _design.barrierOffset;
             const Point from = c.corner - centre;
             const double spread = std::fabs(c.turn) * 0.8;
-            const int count = std::min(24, std::max(2, static_cast<int>(outer * spread / 2.2)));
+            // Spaced out rather than end to end: rounded to whole tiles, a row of touching
+            // barriers would leave notches where a car can be caught.
+            const int count = std::max(1, static_cast<int>(outer * spread / BARRIER_SPACING));
             for (int k = 0; k <= count; ++k)
             {
                 const double a = -spread / 2 + spread * k / count;
@@ -365,23 +479,26 @@ private:
 
     /**
      * Places an object at the nearest whole tile when it keeps `clearance` tiles from the line,
-     * 2.5 from every other object, 3 from the map's edge and stays off the grid and the gate.
+     * room for a car (GAP) from every other piece of scenery and from the map's edge, and stays
+     * off the grid and the gate.
      */
     bool place(const char* name, Point at, int angle, double clearance)
     {
-        const Point tile = {std::round(at.x), std::round(at.y)};
+        const Placed piece = {name, {std::round(at.x), std::round(at.y)}, (angle % 360 + 360) % 360};
+        const Point tile = piece.at;
         const double hw = _design.width / 2.0;
         const double hh = _design.height / 2.0;
-        if (tile.x < -hw + 3 || tile.x > hw - 3 || tile.y < -hh + 3 || tile.y > hh - 3)
-            return false;
+        for (const Point& corner : corners(piece))
+            if (std::fabs(corner.x) > hw - EDGE_ROOM || std::fabs(corner.y) > hh - EDGE_ROOM)
+                return false;
         if (polylineDistance(_layout.line, tile) < clearance)
             return false;
         if (length(tile - _layout.gate) < 10 || length(tile - _layout.start) < 10)
             return false;
         for (const Placed& other : _layout.objects)
-            if (length(tile - other.at) < 2.5)
+            if (other.name != "START" && other.name != "WIND" && boxGap(piece, other) < GAP)
                 return false;
-        _layout.objects.push_back({name, tile, (angle % 360 + 360) % 360});
+        _layout.objects.push_back(piece);
         return true;
     }
 
@@ -430,10 +547,11 @@ std::vector<Design> designs()
                    {{34, -28, 16}, {-20, -28, 16}, {-36, 0, 16}, {-20, 28, 16}, {34, 28, 16}},
                    {34, 10},
                    {{"Rock", 0.14, 5}, {"Boulder", 0.3, -6}, {"Rock", 0.62, 5}, {"Boulder", 0.8, -6}},
-                   8.5,
+                   9.5,
                    120,
                    101,
-                   2.5});
+                   2.5,
+                   {0x6DB54F, 0x5EA544, 0x4C8A3A, 0xD3C49A, 0x5C5F66, 0x686B72, 0xD8322B, 0xF2F2EE, 31}});
     // 2: a long loop with an S-bend in its lower half and rocks closer to the line.
     all.push_back({276,
                    226,
@@ -447,10 +565,11 @@ std::vector<Design> designs()
                     {"Rock", 0.74, -4.5},
                     {"Boulder", 0.86, 5},
                     {"Rock", 0.92, -4.5}},
-                   8,
+                   9.5,
                    220,
                    202,
-                   2.5});
+                   2.5,
+                   {0x4F8F3E, 0x427F35, 0x35662B, 0xA8845A, 0x55585E, 0x61646B, 0xD8322B, 0xF2F2EE, 32}});
     // 3: a notched loop with a hairpin dipping into it, and obstacles on both sides.
     all.push_back({300,
                    250,
@@ -466,7 +585,7 @@ std::vector<Design> designs()
                     {44, 38, 12}},
                    {44, 20},
                    {{"Rock", 0.06, 4},
-                    {"Boulder", 0.12, -4.5},
+                    {"Boulder", 0.1, -4.5},
                     {"Rock", 0.2, 4},
                     {"Rock", 0.3, -4},
                     {"Boulder", 0.4, 4.5},
@@ -476,10 +595,11 @@ std::vector<Design> designs()
                     {"Boulder", 0.8, -4.5},
                     {"Rock", 0.88, 4},
                     {"Rock", 0.95, -4}},
-                   8,
+                   9.5,
                    110,
                    303,
-                   2.5});
+                   2.5,
+                   {0xD8B77E, 0xC9A46A, 0xB08A55, 0xB86A42, 0x4B4D53, 0x57595F, 0x2F6FD0, 0xF2F2EE, 33}});
     // 4: a hairpin, a chicane and a slalom of rocks along the back straight, tight to the line.
     all.push_back({290,
                    246,
@@ -508,10 +628,11 @@ std::vector<Design> designs()
                     {"Boulder", 0.88, -6},
                     {"Rock", 0.92, 3.5},
                     {"Rock", 0.96, -3.5}},
-                   8.5,
+                   9.5,
                    160,
                    404,
-                   2.2});
+                   2.2,
+                   {0x77706A, 0x68625C, 0x55504B, 0xC2A86E, 0x2B2C30, 0x35363B, 0xD8322B, 0xF2F2EE, 34}});
     return all;
 }
 
@@ -528,6 +649,28 @@ std::vector<GeneratedMap> gameCourseMaps()
         maps.push_back({name + "/" + name + "Map.tmx", tmxText(design, layout)});
     }
     return maps;
+}
+
+GeneratedFile gameCourseGrounds()
+{
+    bundle::BundleWriter writer;
+    int level = 1;
+    for (const Design& design : designs())
+    {
+        const Layout layout = CourseLayout(design).build();
+        // The road follows the line as the race reads it from the map: whole tiles.
+        std::vector<GroundPoint> line;
+        for (const Point& p : layout.line)
+            line.push_back({p.x, p.y});
+        const std::string name = "Ground" + std::to_string(level++);
+        writer.addMesh(name + "Mesh", groundMesh(line, {layout.gate.x, layout.gate.y}, design.ground));
+        bundle::Node node;
+        node.id = name;
+        node.model.mesh = name + "Mesh";
+        node.model.materials = {"Ground"};
+        writer.addNode(node);
+    }
+    return {"models/Ground.qmf", writer.bytes()};
 }
 
 } // namespace courses

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,13 @@ struct GeneratedMap
     std::string text;
 };
 
+/** A generated binary file: its path below res/ and its bytes. */
+struct GeneratedFile
+{
+    std::string path;
+    std::vector<std::uint8_t> bytes;
+};
+
 /** The pixel size of one map tile; every position the maps hold is a whole number of tiles. */
 const int TILE_SIZE = 32;
 
@@ -23,11 +31,18 @@ const int TILE_SIZE = 32;
  * the course's centre line (one polyline from just behind the starting grid, once round the
  * course, to the finish gate a few tiles behind the grid), the grid ("START", type "R=<heading>"),
  * the finish gate ("WIND") and the scenery (Rock, Boulder, Pine, Tree, Barrier, each with its
- * turn as "R=<degrees>"). Every position is a whole tile, so the game's integer division of
- * pixels by the tile size loses nothing. Throws std::logic_error when a course's own design is
+ * turn as "R=<degrees>"), among it a straight wall of barriers across the course between the gate
+ * and the grid, so that the gate is only reached by driving round. Every position is a whole tile, so the game's
+ * integer division of pixels by the tile size loses nothing. Throws std::logic_error when a course's own design is
  * inconsistent (corners whose curves overlap, a grid that does not fit on its straight).
  */
 std::vector<GeneratedMap> gameCourseMaps();
+
+/**
+ * "models/Ground.qmf": the races' floors, Ground1 to Ground4, each drawn from its course's map:
+ * the checkered ground with the road along the map's centre line (see CourseGround.h).
+ */
+GeneratedFile gameCourseGrounds();
 
 } // namespace courses
 } // namespace tessera

@@ -1,10 +1,13 @@
-// Writes the race maps (L1/L1Map.tmx to L4/L4Map.tmx) into the folder given as the only argument.
+// Writes the race maps (L1/L1Map.tmx to L4/L4Map.tmx) and their floors (models/Ground.qmf) into
+// the folder given as the only argument.
 #include "courses/CourseBuilder.h"
 
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -15,12 +18,15 @@ int main(int argc, char** argv)
     }
     try
     {
-        for (const tessera::courses::GeneratedMap& map : tessera::courses::gameCourseMaps())
+        std::vector<tessera::courses::GeneratedMap> files = tessera::courses::gameCourseMaps();
+        const tessera::courses::GeneratedFile ground = tessera::courses::gameCourseGrounds();
+        files.push_back({ground.path, std::string(ground.bytes.begin(), ground.bytes.end())});
+        for (const tessera::courses::GeneratedMap& generated : files)
         {
-            const std::filesystem::path path = std::filesystem::path(argv[1]) / map.path;
+            const std::filesystem::path path = std::filesystem::path(argv[1]) / generated.path;
             std::filesystem::create_directories(path.parent_path());
             std::ofstream file(path, std::ios::binary | std::ios::trunc);
-            file << map.text;
+            file << generated.text;
             if (!file.flush())
             {
                 std::fprintf(stderr, "cannot write %s\n", path.c_str());

@@ -1,0 +1,201 @@
+// The races' floors as the course generator draws them from the committed maps: flat faces under
+// the race's lines, out to the sky dome, and along every map's centre line a road, its edges and
+// the run-off in colours of their own, set apart from each other and from the ground beyond.
+#include "RaceDrive.h"
+#include "tools/BundleBytes.h"
+
+#include "courses/CourseBuilder.h"
+#include "courses/CourseGround.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace course_test;
+
+namespace
+{
+
+/** A face of the floor seen from above: its corners, height and colour (0xRRGGBB). */
+struct Face
+{
+    std::array<Vec, 3> corners;
+    float z;
+    std::uint32_t colour;
+};
+
+std::map<std::string, bundle_test::MeshRecord> grounds()
+{
+    const tessera::courses::GeneratedFile file = tessera::courses::gameCourseGrounds();
+    EXPECT_EQ(file.path, "models/Ground.qmf");
+    const bundle_test::Header header = bundle_test::readHeader(file.bytes);
+    std::map<std::string, bundle_test::MeshRecord> meshes;
+    for (const bundle_test::Reference& r : header.references)
+    {
+        if (r.type != 2)
+            continue;
+        bundle_test::ByteReader in(file.bytes, r.offset);
+        const bundle_test::NodeRecord node = bundle_test::readNode(in, header);
+        EXPECT_EQ(node.materials, std::vector<std::string>{"Ground"}) << r.id;
+        bundle_test::ByteReader meshIn(file.bytes, header.find(node.mesh.substr(1)).offset);
+        meshes[r.id] = bundle_test::readMesh(meshIn);
+    }
+    return meshes;
+}
+
+class CourseGroundTest : public ::testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override
+    {
+        static const std::map<std::string, bundle_test::MeshRecord> all = grounds();
+        const std::string name = "Ground" + std::to_string(GetParam());
+        ASSERT_EQ(all.count(name), 1u) << name;
+        _mesh = &all.at(name);
+        const std::string n = std::to_string(GetParam());
+        TmxMap map;
+        map.parseFile(std::string(TESSERA_RESOURCE_DIR) + "/L" + n + "/L" + n + "Map.tmx");
+        ASSERT_FALSE(map.hasError()) << map.getErrorText();
+        _course = readCourse(map);
+        ASSERT_FALSE(_course.lines.empty());
+    }
+
+    /** The colour of the highest face over a point of the map; 0xFF000000 over none. */
+    std::uint32_t colourAt(Vec p) const
+    {
+        float z = -1;
+        std::uint32_t colour = 0xFF000000;
+        const std::uint32_t stride = _mesh->floatsPerVertex();
+        for (const bundle_test::PartRecord& part : _mesh->parts)
+            for (std::size_t t = 0; t + 2 < part.indices.size(); t += 3)
+            {
+                const float* v[3];
+                for (int k = 0; k < 3; ++k)
+                    v[k] = &_mesh->vertices[std::size_t(part.indices[t + k]) * stride];
+                if (v[0][2] <= z)
+                    continue;
+                float sides[3];
+                for (int k = 0; k < 3; ++k)
+                {
+                    const float* a = v[k];
+                    const float* b = v[(k + 1) % 3];
+                    sides[k] = (b[0] - a[0]) * (p.y - a[1]) - (b[1] - a[1]) * (p.x - a[0]);
+                }
+                if (sides[0] < 0 || sides[1] < 0 || sides[2] < 0)
+                    continue;
+                z = v[0][2];
+                const float* c = v[0] + 6;
+                colour = (std::uint32_t(std::lround(c[0] * 255)) << 16) |
+                         (std::uint32_t(std::lround(c[1] * 255)) << 8) | std::uint32_t(std::lround(c[2] * 255));
+            }
+        return colour;
+    }
+
+    const bundle_test::MeshRecord* _mesh = nullptr;
+    Course _course;
+};
+
+/** The largest difference of a channel, 0 to 1. */
+float difference(std::uint32_t a, std::uint32_t b)
+{
+    int most = 0;
+    for (int shift : {0, 8, 16})
+        most = std::max(most, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+    return most / 255.0f;
+}
+
+TEST_P(CourseGroundTest, IsFlatUnderTheLinesAndReachesTheSky)
+{
+    const std::uint32_t stride = _mesh->floatsPerVertex();
+    ASSERT_EQ(stride, 9u) << "position, normal, colour";
+    for (std::size_t i = 0; i < _mesh->vertices.size(); i += stride)
+    {
+        const float* v = &_mesh->vertices[i];
+        ASSERT_TRUE(v[2] >= 0.0f && v[2] < 0.05f) << "below the race's lines at 0.1";
+        ASSERT_TRUE(v[3] == 0.0f && v[4] == 0.0f && v[5] == 1.0f) << "facing up";
+    }
+    for (const bundle_test::PartRecord& part : _mesh->parts)
+    {
+        EXPECT_EQ(part.primitiveType, 4u) << "triangles";
+        for (std::size_t t = 0; t + 2 < part.indices.size(); t += 3)
+        {
+            const float* a = &_mesh->vertices[std::size_t(part.indices[t]) * stride];
+            const float* b = &_mesh->vertices[std::size_t(part.indices[t + 1]) * stride];
+            const float* c = &_mesh->vertices[std::size_t(part.indices[t + 2]) * stride];
+            ASSERT_GT((b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]), 0.0f)
+                << "counter-clockwise from above, so the culled side is underneath";
+        }
+    }
+    EXPECT_LE(_mesh->box[0], -600.0f) << "out to the sky dome";
+    EXPECT_GE(_mesh->box[3], 600.0f);
+}
+
+TEST_P(CourseGroundTest, RoadEdgesAndRunOffFollowTheMapsLineInColoursOfTheirOwn)
+{
+    using tessera::courses::KERB_OUTSIDE;
+    using tessera::courses::ROAD_HALF_WIDTH;
+    using tessera::courses::RUN_OFF_OUTSIDE;
+    const std::vector<Vec>& line = _course.lines.front();
+    // Across the road at the middle of every segment, the closing one from the gate to the
+    // line's start included; a sample counts where no other part of the course is nearer.
+    const struct
+    {
+        const char* name;
+        float offset;
+    } bands[] = {{"road", 0.0f},
+                 {"road", ROAD_HALF_WIDTH - 0.6f},
+                 {"edge", float(ROAD_HALF_WIDTH + KERB_OUTSIDE) / 2},
+                 {"run-off", float(KERB_OUTSIDE + RUN_OFF_OUTSIDE) / 2},
+                 {"ground", float(RUN_OFF_OUTSIDE) + 2.0f}};
+    Vec gate;
+    for (const Piece& piece : _course.pieces)
+        if (piece.name == "WIND")
+            gate = piece.at;
+    std::map<std::string, std::set<std::uint32_t>> colours;
+    int samples = 0;
+    for (std::size_t i = 0; i < line.size(); ++i)
+    {
+        const Vec a = line[i];
+        const Vec b = line[(i + 1) % line.size()];
+        if (length(b - a) < 1e-3f)
+            continue;
+        const Vec middle = (a + b) * 0.5f;
+        const Vec across = normalized(Vec{a.y - b.y, b.x - a.x});
+        for (const auto& band : bands)
+            for (float side : {-1.0f, 1.0f})
+            {
+                const Vec p = middle + across * (band.offset * side);
+                std::vector<Vec> loop = line;
+                loop.push_back(line.front());
+                // Away from the chequered finish line under the gate, too.
+                if (std::fabs(lineDistance(loop, p, nullptr) - band.offset) > 0.3f || length(p - gate) < 2.5f)
+                    continue;
+                const std::uint32_t colour = colourAt(p);
+                ASSERT_NE(colour, 0xFF000000u) << "no floor at " << p.x << ", " << p.y;
+                colours[band.name].insert(colour);
+                ++samples;
+            }
+    }
+    EXPECT_GT(samples, int(line.size()) * 6);
+    ASSERT_EQ(colours.size(), 4u);
+    // The road keeps to its own two tones; edges, run-off and the ground beyond each look different.
+    EXPECT_LE(colours["road"].size(), 2u);
+    const char* names[] = {"road", "edge", "run-off", "ground"};
+    for (int i = 0; i < 4; ++i)
+        for (int j = i + 1; j < 4; ++j)
+            for (std::uint32_t a : colours[names[i]])
+                for (std::uint32_t b : colours[names[j]])
+                    EXPECT_GE(difference(a, b), i == 0 || j == 3 ? 0.15f : 0.1f)
+                        << names[i] << " " << std::hex << a << " and " << names[j] << " " << b << " look alike";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, CourseGroundTest, ::testing::Range(1, 5),
+                         [](const ::testing::TestParamInfo<int>& info) { return "L" + std::to_string(info.param); });
+
+} // namespace

@@ -1,0 +1,285 @@
+#include "courses/CourseGround.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <stdexcept>
+
+namespace tessera
+{
+namespace courses
+{
+
+namespace
+{
+
+using Point = GroundPoint;
+
+Point operator+(Point a, Point b)
+{
+    return {a.x + b.x, a.y + b.y};
+}
+Point operator-(Point a, Point b)
+{
+    return {a.x - b.x, a.y - b.y};
+}
+Point operator*(Point a, double s)
+{
+    return {a.x * s, a.y * s};
+}
+double dot(Point a, Point b)
+{
+    return a.x * b.x + a.y * b.y;
+}
+double length(Point a)
+{
+    return std::sqrt(dot(a, a));
+}
+Point unit(Point a)
+{
+    return a * (1 / length(a));
+}
+/** A quarter turn toward positive angles: the left of a direction, seen from above. */
+Point left(Point a)
+{
+    return {-a.y, a.x};
+}
+
+struct Colour
+{
+    double r;
+    double g;
+    double b;
+};
+
+Colour rgb(std::uint32_t hex)
+{
+    return {((hex >> 16) & 0xFF) / 255.0, ((hex >> 8) & 0xFF) / 255.0, (hex & 0xFF) / 255.0};
+}
+
+Colour mix(Colour a, Colour b, double t)
+{
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
+
+/** The same numbers on every machine and library. */
+class Random
+{
+public:
+    explicit Random(std::uint32_t seed) : _state(seed) {}
+    /** In [0, 1). */
+    double next()
+    {
+        _state = _state * 1664525u + 1013904223u;
+        return (_state >> 8) / 16777216.0;
+    }
+    double between(double low, double high) { return low + (high - low) * next(); }
+
+private:
+    std::uint32_t _state;
+};
+
+/** Heights of the layers over the ground: each covers the one below, all under the race's lines. */
+const double RUN_OFF_HEIGHT = 0.01;
+const double ROAD_HEIGHT = 0.02;
+const double STRIPE_HEIGHT = 0.025;
+const double KERB_HEIGHT = 0.03;
+const double FINISH_HEIGHT = 0.04;
+/** The longest piece of road: kerbs in bends change colour, and stripes cross the road, by pieces. */
+const double PIECE = 2;
+/** Every this many pieces the road has a stripe of its other tone. */
+const int STRIPE_EVERY = 4;
+/** A bend at a point of the line larger than this (radians) gives its segments two-colour kerbs. */
+const double BEND = 5 * 3.14159265358979323846 / 180;
+
+/** Flat faces facing up, gathered into one mesh part. */
+class FloorBuilder
+{
+public:
+    /** A convex quadrilateral at height z, turned to face up. */
+    void quad(std::array<Point, 4> corners, double z, Colour colour)
+    {
+        double area = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+        {
+            const Point& a = corners[i];
+            const Point& b = corners[(i + 1) % 4];
+            area += a.x * b.y - b.x * a.y;
+        }
+        if (std::fabs(area) < 1e-9)
+            return; // a piece folded flat on the inside of a bend covers nothing
+        if (area < 0)
+            std::reverse(corners.begin(), corners.end());
+        const std::uint32_t first = static_cast<std::uint32_t>(_vertices.size() / 9);
+        if (first + 4 > 65535)
+            throw std::logic_error("a floor too large for 16-bit indices");
+        for (const Point& p : corners)
+            for (double v : {p.x, p.y, z, 0.0, 0.0, 1.0, colour.r, colour.g, colour.b})
+                _vertices.push_back(static_cast<float>(v));
+        for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
+            _indices.push_back(first + i);
+    }
+
+    bundle::Mesh mesh() const
+    {
+        bundle::Mesh mesh;
+        mesh.format = {{bundle::POSITION, 3}, {bundle::NORMAL, 3}, {bundle::COLOR, 3}};
+        mesh.vertices = _vertices;
+        bundle::MeshPart part;
+        part.indices = _indices;
+        mesh.parts.push_back(part);
+        mesh.computeBounds();
+        return mesh;
+    }
+
+private:
+    std::vector<float> _vertices;
+    std::vector<std::uint32_t> _indices;
+};
+
+/**
+ * The checker of 8-tile squares over every course (each square's tone a little off, so the
+ * pattern reads as ground rather than a board), then a plain border out to the sky dome.
+ */
+void checker(FloorBuilder& floor, const GroundStyle& style)
+{
+    Random random(style.seed);
+    const double square = 8;
+    const int columns = 45;
+    const int rows = 40;
+    const double halfWidth = square * columns / 2;
+    const double halfHeight = square * rows / 2;
+    const Colour far = rgb(style.far);
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column)
+        {
+            const double x0 = -halfWidth + square * column;
+            const double y0 = -halfHeight + square * row;
+            const Colour base = rgb((row + column) % 2 == 0 ? style.light : style.dark);
+            const Colour tone = mix(base, far, random.between(0.0, 0.18));
+            floor.quad({{{x0, y0}, {x0 + square, y0}, {x0 + square, y0 + square}, {x0, y0 + square}}}, 0, tone);
+        }
+    const double edge = 620;
+    const std::array<std::array<double, 4>, 4> border = {{{-edge, -edge, edge, -halfHeight},
+                                                          {-edge, halfHeight, edge, edge},
+                                                          {-edge, -halfHeight, -halfWidth, halfHeight},
+                                                          {halfWidth, -halfHeight, edge, halfHeight}}};
+    for (const auto& [x0, y0, x1, y1] : border)
+        floor.quad({{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}}, 0, far);
+}
+
+/**
+ * The road round the closed loop of the line: for every point, the unit direction of the
+ * segment leaving it and the mitred offset to its left (one tile beside both segments meeting
+ * there), so that the bands beside the line join without gaps.
+ */
+struct Loop
+{
+    std::vector<Point> points;
+    std::vector<Point> directions;
+    std::vector<Point> mitres;
+    std::vector<double> turns;
+
+    explicit Loop(const std::vector<Point>& line)
+    {
+        for (const Point& p : line)
+            if (points.empty() || length(p - points.back()) > 1e-9)
+                points.push_back(p);
+        while (points.size() > 1 && length(points.front() - points.back()) < 1e-9)
+            points.pop_back();
+        const std::size_t n = points.size();
+        if (n < 3)
+            throw std::logic_error("a course line of fewer than three points");
+        for (std::size_t i = 0; i < n; ++i)
+            directions.push_back(unit(points[(i + 1) % n] - points[i]));
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            const Point in = directions[(i + n - 1) % n];
+            const Point out = directions[i];
+            const Point sum = left(in) + left(out);
+            const Point mitre = length(sum) < 1e-9 ? left(out) : unit(sum);
+            // Never more than twice as far out as a side: a sharp point would throw the road wide.
+            mitres.push_back(mitre * std::min(2.0, 1 / std::max(0.5, dot(mitre, left(out)))));
+            turns.push_back(std::fabs(std::atan2(in.x * out.y - in.y * out.x, dot(in, out))));
+        }
+    }
+
+    std::size_t size() const { return points.size(); }
+};
+
+void road(FloorBuilder& floor, const Loop& loop, const GroundStyle& style)
+{
+    const std::size_t n = loop.size();
+    int piece = 0;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const std::size_t j = (i + 1) % n;
+        const Point a = loop.points[i];
+        const Point b = loop.points[j];
+        // A band from `inner` to `outer` tiles to the left of the line (negative: to its right),
+        // between the fractions t0 and t1 of the segment.
+        auto band = [&](double t0, double t1, double inner, double outer, double z, Colour colour)
+        {
+            const Point p0 = a + (b - a) * t0;
+            const Point p1 = a + (b - a) * t1;
+            const Point m0 = loop.mitres[i] * (1 - t0) + loop.mitres[j] * t0;
+            const Point m1 = loop.mitres[i] * (1 - t1) + loop.mitres[j] * t1;
+            floor.quad({{p0 + m0 * inner, p1 + m1 * inner, p1 + m1 * outer, p0 + m0 * outer}}, z, colour);
+        };
+        band(0, 1, -RUN_OFF_OUTSIDE, RUN_OFF_OUTSIDE, RUN_OFF_HEIGHT, rgb(style.runOff));
+        band(0, 1, -ROAD_HALF_WIDTH, ROAD_HALF_WIDTH, ROAD_HEIGHT, rgb(style.road));
+        const bool bend = loop.turns[i] > BEND || loop.turns[j] > BEND;
+        if (!bend)
+        {
+            band(0, 1, ROAD_HALF_WIDTH, KERB_OUTSIDE, KERB_HEIGHT, rgb(style.edge));
+            band(0, 1, -KERB_OUTSIDE, -ROAD_HALF_WIDTH, KERB_HEIGHT, rgb(style.edge));
+        }
+        const int pieces = static_cast<int>(std::ceil(length(b - a) / PIECE - 1e-9));
+        for (int k = 0; k < pieces; ++k, ++piece)
+        {
+            const double t0 = static_cast<double>(k) / pieces;
+            const double t1 = static_cast<double>(k + 1) / pieces;
+            if (piece % STRIPE_EVERY == 0)
+                band(t0, t1, -ROAD_HALF_WIDTH, ROAD_HALF_WIDTH, STRIPE_HEIGHT, rgb(style.roadStripe));
+            if (bend)
+            {
+                const Colour kerb = rgb(piece % 2 == 0 ? style.kerb : style.edge);
+                band(t0, t1, ROAD_HALF_WIDTH, KERB_OUTSIDE, KERB_HEIGHT, kerb);
+                band(t0, t1, -KERB_OUTSIDE, -ROAD_HALF_WIDTH, KERB_HEIGHT, kerb);
+            }
+        }
+    }
+}
+
+/** Two rows of black and white squares across the road under the gate, the gate's way round. */
+void finishLine(FloorBuilder& floor, const Loop& loop, Point gate)
+{
+    // The line closes from its last point, the gate, to its first, along the home straight.
+    const Point along = loop.directions[loop.size() - 1];
+    const Point across = left(along);
+    const int columns = static_cast<int>(std::lround(2 * ROAD_HALF_WIDTH));
+    const double side = 2 * ROAD_HALF_WIDTH / columns;
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < columns; ++column)
+        {
+            const Point corner = gate + along * (side * (row - 1)) + across * (side * column - ROAD_HALF_WIDTH);
+            const Colour colour = rgb((row + column) % 2 == 0 ? 0x1A1A1A : 0xF4F4F0);
+            floor.quad({{corner, corner + along * side, corner + along * side + across * side, corner + across * side}},
+                       FINISH_HEIGHT, colour);
+        }
+}
+
+} // namespace
+
+bundle::Mesh groundMesh(const std::vector<GroundPoint>& line, GroundPoint gate, const GroundStyle& style)
+{
+    FloorBuilder floor;
+    checker(floor, style);
+    const Loop loop(line);
+    road(floor, loop, style);
+    finishLine(floor, loop, gate);
+    return floor.mesh();
+}
+
+} // namespace courses
+} // namespace tessera
