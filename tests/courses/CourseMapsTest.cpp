@@ -405,6 +405,25 @@ TEST_P(CourseMapTest, ReversingFromTheGridMeetsAWallBeforeTheGate)
     EXPECT_EQ(walled, 65) << "a barrier behind every place across the road";
 }
 
+TEST_P(CourseMapTest, BotsThatNeverBrakeAreNeverHeldByTheScenery)
+{
+    // Flat out through every bend the bots run wide onto the run-off and into the barriers
+    // outside the curves; they may bounce off, but nothing may hold them: both still finish.
+    for (int framesPerSecond : {30, 60, 144})
+    {
+        SCOPED_TRACE(std::to_string(framesPerSecond) + " frames a second");
+        Race race(_course, _footprints);
+        race.neverBrake();
+        race.run(120, framesPerSecond);
+        for (const course_test::Bot& bot : race.bots())
+        {
+            SCOPED_TRACE(bot.kind == 1 ? "red" : "blue");
+            EXPECT_GE(bot.finishTime, 0.0f) << "held after touching " << bot.firstHit;
+            EXPECT_LT(bot.hits, 30) << "bounced again and again off " << bot.firstHit;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, CourseMapTest, ::testing::Range(1, LEVELS + 1),
                          [](const ::testing::TestParamInfo<int>& info) { return "L" + std::to_string(info.param); });
 

@@ -278,7 +278,11 @@ public:
                 for (std::size_t i = 0; i < _bots.size(); ++i)
                 {
                     if (_bots[i].racing && _lines[_lines.size() - _bots.size() + i])
+                    {
                         steer(_bots[i], *_lines[_lines.size() - _bots.size() + i], ends[i], elapsed / 1000);
+                        if (_neverBrake)
+                            _bots[i].throttle = 1.0f;
+                    }
                     drive(_bots[i], elapsed / 1000);
                 }
             _lines.clear();
@@ -289,6 +293,9 @@ public:
                 return;
         }
     }
+
+    /** The bots keep full throttle through every bend, so they run wide into the scenery. */
+    void neverBrake() { _neverBrake = true; }
 
     const std::vector<Bot>& bots() const { return _bots; }
 
@@ -404,6 +411,7 @@ private:
     std::vector<const std::vector<Vec>*> _lines;
     float _left = 0, _top = 0, _right = 0, _bottom = 0;
     float _time = 0;
+    bool _neverBrake = false;
 };
 
 } // namespace course_test

@@ -89,9 +89,9 @@ struct Corner
 };
 
 /**
- * A rock or boulder beside the line: where along the lap (0 to 1) and how far from it, away from
- * the map's centre when positive. The blue bot leans toward the centre, so obstacles on that
- * side keep further off.
+ * A rock or boulder beside the line: where along the lap (0 to 1) and how far from it at least,
+ * away from the map's centre when positive (never nearer than the road's kerbs allow). The blue
+ * bot leans toward the centre, so obstacles on that side keep further off.
  */
 struct Obstacle
 {
@@ -431,9 +431,23 @@ private:
             Point outward = normal(along);
             if (dot(outward, onLine) < 0)
                 outward = outward * -1;
-            const Point at = onLine + outward * o.offset;
+            // Off the road and its kerbs, on the run-off: a car that keeps to the road passes
+            // every obstacle, and one that leaves it meets them, one at a time.
             const int turn = static_cast<int>(std::lround(o.along * 7919)) % 360;
-            place(o.name, at, turn, std::max(3.2, std::fabs(o.offset) - 0.8));
+            const double side = o.offset < 0 ? -1 : 1;
+            double offset = std::fabs(o.offset);
+            auto onRoad = [&](double tiles)
+            {
+                const Point at = onLine + outward * (side * tiles);
+                const Placed piece = {o.name, {std::round(at.x), std::round(at.y)}, turn};
+                for (const Point& corner : corners(piece))
+                    if (polylineDistance(_layout.line, corner) < KERB_OUTSIDE + 0.2)
+                        return true;
+                return false;
+            };
+            while (onRoad(offset))
+                offset += 0.25;
+            place(o.name, onLine + outward * (side * offset), turn, KERB_OUTSIDE);
         }
     }
 
@@ -546,7 +560,7 @@ std::vector<Design> designs()
                    200,
                    {{34, -28, 16}, {-20, -28, 16}, {-36, 0, 16}, {-20, 28, 16}, {34, 28, 16}},
                    {34, 10},
-                   {{"Rock", 0.14, 5}, {"Boulder", 0.3, -6}, {"Rock", 0.62, 5}, {"Boulder", 0.8, -6}},
+                   {{"Rock", 0.14, 8}, {"Boulder", 0.3, -9}, {"Rock", 0.62, 8}, {"Boulder", 0.8, -9}},
                    9.5,
                    120,
                    101,
@@ -600,7 +614,7 @@ std::vector<Design> designs()
                    303,
                    2.5,
                    {0xD8B77E, 0xC9A46A, 0xB08A55, 0xB86A42, 0x4B4D53, 0x57595F, 0x2F6FD0, 0xF2F2EE, 33}});
-    // 4: a hairpin, a chicane and a slalom of rocks along the back straight, tight to the line.
+    // 4: a hairpin, a chicane and rocks along the back straight, both sides, close past the kerbs.
     all.push_back({290,
                    246,
                    {{-50, 44, 10},
