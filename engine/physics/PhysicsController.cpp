@@ -504,7 +504,12 @@ PhysicsCollisionShape* PhysicsController::createShape(Node* node, const PhysicsC
     node->getWorldMatrix().getScale(&scale);
     BoundingBox box;
     BoundingSphere sphere;
-    if (!shape.explicitSize)
+    // Implicit sizes come from the models' bounds, and so do the centres that explicit sizes
+    // give relative to them.
+    const bool sized = shape.type == PhysicsCollisionShape::SHAPE_BOX ||
+                       shape.type == PhysicsCollisionShape::SHAPE_SPHERE ||
+                       shape.type == PhysicsCollisionShape::SHAPE_CAPSULE;
+    if (sized && (!shape.explicitSize || !shape.centerAbsolute))
         modelBounds(node, &box, &sphere);
     const Vector3 boxCenter = box.getCenter();
 
