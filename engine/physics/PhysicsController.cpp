@@ -358,12 +358,17 @@ void PhysicsController::purgeListener(PhysicsCollisionObject::CollisionListener*
                      static_cast<PhysicsCollisionObject::CollisionListener*>(nullptr));
 }
 
+// The listeners of an event are those the record had when the event began: a listener may add
+// listeners (itself included) as it runs, and those hear the next event, not this one; one it
+// removes or destroys is not called after that. So the walk goes by index up to the count it
+// started with, over a vector that may grow and whose destroyed entries turn null.
 void PhysicsController::notifyEnded(const CollisionRecord& record, const PhysicsCollisionObject::CollisionPair& pair)
 {
-    // By index: a listener may add records or listeners, or destroy listeners, as it runs.
-    for (size_t i = 0; i < record.listeners.size(); ++i)
+    const int stopping = (record.status & PAIR_DROPPED) ? PAIR_DEAD : PAIR_DROPPED | PAIR_DEAD;
+    const size_t count = record.listeners.size();
+    for (size_t i = 0; i < count && i < record.listeners.size(); ++i)
     {
-        if (record.status & PAIR_DEAD)
+        if (record.status & stopping)
             return;
         if (PhysicsCollisionObject::CollisionListener* listener = record.listeners[i])
             listener->collisionEvent(PhysicsCollisionObject::CollisionListener::NOT_COLLIDING, pair, Vector3::zero(),
@@ -390,7 +395,8 @@ void PhysicsController::contactAdded(const PhysicsCollisionObject::CollisionPair
     }
     if (!(record.status & PAIR_TOUCHING))
     {
-        for (size_t i = 0; i < record.listeners.size(); ++i)
+        const size_t count = record.listeners.size();
+        for (size_t i = 0; i < count && i < record.listeners.size(); ++i)
         {
             if (record.status & (PAIR_DROPPED | PAIR_DEAD))
                 break;
