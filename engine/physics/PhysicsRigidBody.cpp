@@ -217,14 +217,22 @@ void PhysicsRigidBody::applyTorqueImpulse(const Vector3& impulse)
 
 void PhysicsRigidBody::setKinematic(bool kinematic)
 {
+    // Bullet marks a body of mass 0 static, and a static node drops every change to its
+    // transform: a kinematic body, which follows its node, is not static whatever its mass.
+    // It takes the static flag back when it stops being kinematic.
+    int flags = _body->getCollisionFlags();
     if (kinematic)
     {
-        _body->setCollisionFlags(_body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        flags = (flags | btCollisionObject::CF_KINEMATIC_OBJECT) & ~btCollisionObject::CF_STATIC_OBJECT;
+        _body->setCollisionFlags(flags);
         _body->setActivationState(DISABLE_DEACTIVATION);
     }
     else
     {
-        _body->setCollisionFlags(_body->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+        flags &= ~btCollisionObject::CF_KINEMATIC_OBJECT;
+        if (_mass == 0.0f)
+            flags |= btCollisionObject::CF_STATIC_OBJECT;
+        _body->setCollisionFlags(flags);
         // Forced: Bullet keeps a body in DISABLE_DEACTIVATION against a plain state change, and a
         // body that was once kinematic would then never sleep.
         _body->forceActivationState(ACTIVE_TAG);
