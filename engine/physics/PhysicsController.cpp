@@ -160,8 +160,10 @@ void PhysicsController::initialize()
     _solver = new btSequentialImpulseConstraintSolver();
     _world = new btDiscreteDynamicsWorld(_dispatcher, _broadphase, _solver, _collisionConfiguration);
     _world->setGravity(toBullet(_gravity));
+    // Installed with the first ghost object (see addCollisionObject): the pair cache calls it for
+    // every pair it adds or removes, a cost a world without ghosts has no reason to pay.
     _ghostPairCallback = new btGhostPairCallback();
-    _world->getBroadphase()->getOverlappingPairCache()->setInternalGhostPairCallback(_ghostPairCallback);
+    _ghostPairCallbackInstalled = false;
     _world->getDispatchInfo().m_allowedCcdPenetration = 0.0001f;
     if (_debugDrawer)
         _world->setDebugDrawer(_debugDrawer);
@@ -243,7 +245,15 @@ void PhysicsController::addCollisionObject(PhysicsCollisionObject* object)
     case PhysicsCollisionObject::CHARACTER:
     case PhysicsCollisionObject::GHOST_OBJECT:
         if (_world && collisionObject)
+        {
+            // Before the object joins: its pairs are made as it does.
+            if (!_ghostPairCallbackInstalled)
+            {
+                _world->getBroadphase()->getOverlappingPairCache()->setInternalGhostPairCallback(_ghostPairCallback);
+                _ghostPairCallbackInstalled = true;
+            }
             _world->addCollisionObject(collisionObject, group, mask);
+        }
         break;
     // A vehicle is in the world through its chassis, and a wheel through its vehicle: toggling
     // their node's activation moves the chassis alone.

@@ -311,3 +311,43 @@ TEST_F(PhysicsTest, BadCollisionObjectSectionsAreFatal)
     EXPECT_EXIT(PhysicsRigidBody::create(node(), nullptr), ::testing::ExitedWithCode(255),
                 "Failed to load rigid body from properties object");
 }
+
+TEST_F(PhysicsTest, AGhostJoiningAWorldOfBodiesTracksItsOverlaps)
+{
+    // The world keeps no ghost bookkeeping until its first ghost comes.
+    box(Vector3(0, 0, 0), Vector3(1, 1, 1), 0.0f);
+    box(Vector3(5, 0, 0), Vector3(1, 1, 1), 0.0f);
+    step(1);
+    Node* zone = node();
+    zone->setCollisionObject(PhysicsCollisionObject::GHOST_OBJECT, Shape::box(Vector3(3, 3, 3)));
+    PhysicsGhostObject* ghost = zone->getCollisionObject()->asGhostObject();
+    step(1);
+    EXPECT_EQ(ghost->getGhostObject()->getNumOverlappingObjects(), 1);
+    zone->setTranslation(5, 0, 0);
+    step(1);
+    ASSERT_EQ(ghost->getGhostObject()->getNumOverlappingObjects(), 1);
+    EXPECT_EQ(ghost->getGhostObject()->getOverlappingObject(0)->getWorldTransform().getOrigin().x(), 5.0f);
+}
+
+TEST_F(PhysicsTest, ManyBodiesComeAndGoInAnyOrder)
+{
+    // Bodies are kept in blocks of their own; whatever the order they go in, those left step on.
+    std::vector<Node*> boxes;
+    for (int i = 0; i < 700; ++i)
+        boxes.push_back(box(Vector3((i % 30) * 2.0f, 1.0f + (i / 30) * 2.0f, 0), Vector3(1, 1, 1), 1.0f));
+    for (size_t i = 0; i < boxes.size(); i += 2)
+        boxes[i]->setCollisionObject(PhysicsCollisionObject::NONE);
+    for (int i = 0; i < 300; ++i)
+        boxes.push_back(box(Vector3((i % 30) * 2.0f, 100.0f + (i / 30) * 2.0f, 0), Vector3(1, 1, 1), 1.0f));
+    step(2);
+    for (size_t i = 1; i < boxes.size(); i += 2)
+        boxes[i]->setCollisionObject(PhysicsCollisionObject::NONE);
+    step(2);
+    int bodies = 0;
+    for (Node* n : boxes)
+        bodies += n->getCollisionObject() != nullptr;
+    EXPECT_EQ(bodies, 150);
+    EXPECT_EQ(physics->getWorld()->getNumCollisionObjects(), 150);
+    step(60);
+    EXPECT_LT(boxes[700]->getTranslationY(), 100.0f) << "still falling with the world";
+}
