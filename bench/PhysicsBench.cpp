@@ -1,8 +1,10 @@
-// What the engine's physics costs over Bullet alone: one world of 1,000 boxes falling onto a
-// ground box, stepped 600 times through the engine's controller (nodes, motion states, the
-// status check and the collision-pair bookkeeping), and the same world built by hand on Bullet
-// and stepped with a bare stepSimulation. The two are stepped alternately in one run, so both
-// see the same machine load; the counters give each side's time and their ratio.
+// What the engine's physics step costs over Bullet alone: boxes falling onto a ground box, in
+// one world stepped through the engine's controller (nodes, motion states, the status check and
+// the collision-pair bookkeeping) and in the same world built by hand on Bullet and stepped with
+// a bare stepSimulation. The two are stepped alternately, one frame each, in one run, so both see
+// the same machine load and the same moment of the fall; the summary line gives each side's
+// median step and their ratio, at several world sizes.
+#include "Interleaved.h"
 #include "physics/PhysicsController.h"
 #include "physics/PhysicsRigidBody.h"
 #include "scene/Node.h"
@@ -11,7 +13,8 @@
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
-#include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -20,29 +23,31 @@ using namespace tessera;
 namespace
 {
 
-constexpr int SIDE = 10; // 10 x 10 x 10 boxes
-constexpr int STEPS = 600;
+constexpr int STEPS = 600; // ten seconds of game time: the fall, the pile-up and the settling
 constexpr float FRAME_MS = 1000.0f / 60.0f;
 
-Vector3 boxPosition(int i)
+/** Box i of count in a cube of columns 1.5 apart, its lowest layer 2 above the ground. */
+Vector3 boxPosition(int i, int count)
 {
-    return Vector3((i % SIDE) * 1.5f - 7.0f, 2.0f + (i / (SIDE * SIDE)) * 1.5f, ((i / SIDE) % SIDE) * 1.5f - 7.0f);
+    const int side = static_cast<int>(std::ceil(std::cbrt(static_cast<double>(count))));
+    return Vector3((i % side) * 1.5f - side * 0.75f, 2.0f + (i / (side * side)) * 1.5f,
+                   ((i / side) % side) * 1.5f - side * 0.75f);
 }
 
 /** The same world built directly on Bullet. */
 class BareWorld
 {
 public:
-    BareWorld()
+    explicit BareWorld(int count)
         : _dispatcher(&_configuration), _world(&_dispatcher, &_broadphase, &_solver, &_configuration),
           _groundShape(btVector3(50, 0.5f, 50)), _boxShape(btVector3(0.5f, 0.5f, 0.5f))
     {
         _world.setGravity(btVector3(0, -9.8f, 0));
         _world.getDispatchInfo().m_allowedCcdPenetration = 0.0001f;
         add(&_groundShape, 0.0f, btVector3(0, 0, 0));
-        for (int i = 0; i < SIDE * SIDE * SIDE; ++i)
+        for (int i = 0; i < count; ++i)
         {
-            const Vector3 p = boxPosition(i);
+            const Vector3 p = boxPosition(i, count);
             add(&_boxShape, 1.0f, btVector3(p.x, p.y, p.z));
         }
     }
@@ -83,7 +88,7 @@ private:
 class EngineWorld
 {
 public:
-    EngineWorld()
+    explicit EngineWorld(int count)
     {
         _game.run();
         PhysicsRigidBody::Parameters ground;
@@ -92,10 +97,10 @@ public:
                                           PhysicsCollisionShape::box(Vector3(100, 1, 100)), &ground);
         PhysicsRigidBody::Parameters box;
         box.mass = 1.0f;
-        for (int i = 0; i < SIDE * SIDE * SIDE; ++i)
+        for (int i = 0; i < count; ++i)
         {
             Node* node = Node::create("box");
-            node->setTranslation(boxPosition(i));
+            node->setTranslation(boxPosition(i, count));
             node->setCollisionObject(PhysicsCollisionObject::RIGID_BODY, PhysicsCollisionShape::box(Vector3::one()),
                                      &box);
             _nodes.push_back(node);
@@ -116,43 +121,24 @@ private:
     std::vector<Node*> _nodes;
 };
 
-template <class World>
-double timedStep(World& world)
+void BM_BoxesOnAPlaneEngineAgainstBareBullet(benchmark::State& state)
 {
-    const auto start = std::chrono::steady_clock::now();
-    world.step();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-void BM_ThousandBoxesEngineAgainstBareBullet(benchmark::State& state)
-{
-    double engineMs = 0.0;
-    double bareMs = 0.0;
-    for (auto _ : state)
-    {
-        EngineWorld engine;
-        BareWorld bare;
-        for (int i = 0; i < STEPS; ++i)
-        {
-            // Alternate which side goes first, so neither always inherits the other's caches.
-            if (i % 2 == 0)
-            {
-                engineMs += timedStep(engine);
-                bareMs += timedStep(bare);
-            }
-            else
-            {
-                bareMs += timedStep(bare);
-                engineMs += timedStep(engine);
-            }
-        }
-    }
-    const double runs = static_cast<double>(state.iterations());
-    state.counters["engine_ms"] = engineMs / runs;
-    state.counters["bullet_ms"] = bareMs / runs;
-    state.counters["ratio"] = bareMs > 0.0 ? engineMs / bareMs : 0.0;
+    const int count = static_cast<int>(state.range(0));
+    EngineWorld engine(count);
+    BareWorld bare(count);
+    char what[64];
+    std::snprintf(what, sizeof(what), "%d boxes, one step", count);
+    bench::interleave(
+        state, what, [&] { engine.step(); }, [&] { bare.step(); });
 }
 
 } // namespace
 
-BENCHMARK(BM_ThousandBoxesEngineAgainstBareBullet)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoxesOnAPlaneEngineAgainstBareBullet)
+    ->Arg(100)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->Iterations(STEPS)
+    ->Unit(benchmark::kMillisecond);

@@ -212,8 +212,25 @@ bool PhysicsCollisionObject::isDynamic() const
     return object && !object->isStaticOrKinematicObject();
 }
 
+bool PhysicsCollisionObject::isEnabled() const
+{
+    if (getType() == VEHICLE)
+    {
+        const PhysicsRigidBody* chassis = static_cast<const PhysicsVehicle*>(this)->getRigidBody();
+        return chassis && chassis->isEnabled();
+    }
+    return _enabled;
+}
+
 void PhysicsCollisionObject::setEnabled(bool enable)
 {
+    // One state for a vehicle and its chassis, whichever way it is switched (the node's
+    // activation comes here): two would put the chassis into the world twice.
+    if (PhysicsVehicle* vehicle = asVehicle())
+    {
+        vehicle->setEnabled(enable);
+        return;
+    }
     if (enable == _enabled)
         return;
     PhysicsController* physics = controller();

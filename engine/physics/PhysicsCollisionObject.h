@@ -118,7 +118,8 @@ public:
     Node* getNode() const { return _node; }
     PhysicsCollisionShape* getCollisionShape() const { return _collisionShape; }
     PhysicsCollisionShape::Type getShapeType() const;
-    bool isEnabled() const { return _enabled; }
+    /** Whether the object is in the world; a vehicle is there through its chassis. */
+    bool isEnabled() const;
     bool isKinematic() const;
     bool isStatic() const;
     bool isDynamic() const;

@@ -6,6 +6,7 @@
 #include "foundation/Logger.h"
 #include "graphics/HeightField.h"
 #include "graphics/Mesh.h"
+#include "graphics/Model.h"
 #include "physics/PhysicsController.h"
 #include "scene/Node.h"
 
@@ -264,9 +265,24 @@ PhysicsCollisionShape::Definition PhysicsCollisionShape::Definition::create(Node
         return hasCenter ? PhysicsCollisionShape::capsule(radius, height, center, absolute)
                          : PhysicsCollisionShape::capsule(radius, height);
     case SHAPE_MESH:
-        // The mesh comes from the node's model, which joins the scene graph with its own
-        // subsystem; until then no node has one.
-        TESSERA_ERROR("Cannot create mesh collision object for node without model/mesh.");
+    {
+        Model* model = node ? node->getModel() : nullptr;
+        Mesh* mesh = model ? model->getMesh() : nullptr;
+        if (!mesh)
+            TESSERA_ERROR("Cannot create mesh collision object for node without model/mesh.");
+        switch (mesh->getPrimitiveType())
+        {
+        case Mesh::TRIANGLES:
+            return PhysicsCollisionShape::mesh(mesh);
+        case Mesh::POINTS:
+        case Mesh::LINES:
+        case Mesh::LINE_STRIP:
+        case Mesh::TRIANGLE_STRIP:
+            TESSERA_ERROR("Mesh collision objects are currently only supported on meshes with primitive type equal "
+                          "to TRIANGLES.");
+        }
+        return Definition();
+    }
     case SHAPE_HEIGHTFIELD:
     {
         if (!hasImage)

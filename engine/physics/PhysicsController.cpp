@@ -160,8 +160,10 @@ void PhysicsController::initialize()
     _solver = new btSequentialImpulseConstraintSolver();
     _world = new btDiscreteDynamicsWorld(_dispatcher, _broadphase, _solver, _collisionConfiguration);
     _world->setGravity(toBullet(_gravity));
+    // Installed with the first ghost object (see addCollisionObject): the pair cache calls it for
+    // every pair it adds or removes, a cost a world without ghosts has no reason to pay.
     _ghostPairCallback = new btGhostPairCallback();
-    _world->getBroadphase()->getOverlappingPairCache()->setInternalGhostPairCallback(_ghostPairCallback);
+    _ghostPairCallbackInstalled = false;
     _world->getDispatchInfo().m_allowedCcdPenetration = 0.0001f;
     if (_debugDrawer)
         _world->setDebugDrawer(_debugDrawer);
@@ -243,7 +245,15 @@ void PhysicsController::addCollisionObject(PhysicsCollisionObject* object)
     case PhysicsCollisionObject::CHARACTER:
     case PhysicsCollisionObject::GHOST_OBJECT:
         if (_world && collisionObject)
+        {
+            // Before the object joins: its pairs are made as it does.
+            if (!_ghostPairCallbackInstalled)
+            {
+                _world->getBroadphase()->getOverlappingPairCache()->setInternalGhostPairCallback(_ghostPairCallback);
+                _ghostPairCallbackInstalled = true;
+            }
             _world->addCollisionObject(collisionObject, group, mask);
+        }
         break;
     // A vehicle is in the world through its chassis, and a wheel through its vehicle: toggling
     // their node's activation moves the chassis alone.
@@ -358,12 +368,17 @@ void PhysicsController::purgeListener(PhysicsCollisionObject::CollisionListener*
                      static_cast<PhysicsCollisionObject::CollisionListener*>(nullptr));
 }
 
+// The listeners of an event are those the record had when the event began: a listener may add
+// listeners (itself included) as it runs, and those hear the next event, not this one; one it
+// removes or destroys is not called after that. So the walk goes by index up to the count it
+// started with, over a vector that may grow and whose destroyed entries turn null.
 void PhysicsController::notifyEnded(const CollisionRecord& record, const PhysicsCollisionObject::CollisionPair& pair)
 {
-    // By index: a listener may add records or listeners, or destroy listeners, as it runs.
-    for (size_t i = 0; i < record.listeners.size(); ++i)
+    const int stopping = (record.status & PAIR_DROPPED) ? PAIR_DEAD : PAIR_DROPPED | PAIR_DEAD;
+    const size_t count = record.listeners.size();
+    for (size_t i = 0; i < count && i < record.listeners.size(); ++i)
     {
-        if (record.status & PAIR_DEAD)
+        if (record.status & stopping)
             return;
         if (PhysicsCollisionObject::CollisionListener* listener = record.listeners[i])
             listener->collisionEvent(PhysicsCollisionObject::CollisionListener::NOT_COLLIDING, pair, Vector3::zero(),
@@ -390,7 +405,8 @@ void PhysicsController::contactAdded(const PhysicsCollisionObject::CollisionPair
     }
     if (!(record.status & PAIR_TOUCHING))
     {
-        for (size_t i = 0; i < record.listeners.size(); ++i)
+        const size_t count = record.listeners.size();
+        for (size_t i = 0; i < count && i < record.listeners.size(); ++i)
         {
             if (record.status & (PAIR_DROPPED | PAIR_DEAD))
                 break;
@@ -504,7 +520,12 @@ PhysicsCollisionShape* PhysicsController::createShape(Node* node, const PhysicsC
     node->getWorldMatrix().getScale(&scale);
     BoundingBox box;
     BoundingSphere sphere;
-    if (!shape.explicitSize)
+    // Implicit sizes come from the models' bounds, and so do the centres that explicit sizes
+    // give relative to them.
+    const bool sized = shape.type == PhysicsCollisionShape::SHAPE_BOX ||
+                       shape.type == PhysicsCollisionShape::SHAPE_SPHERE ||
+                       shape.type == PhysicsCollisionShape::SHAPE_CAPSULE;
+    if (sized && (!shape.explicitSize || !shape.centerAbsolute))
         modelBounds(node, &box, &sphere);
     const Vector3 boxCenter = box.getCenter();
 

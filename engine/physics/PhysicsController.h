@@ -281,6 +281,7 @@ private:
     btSequentialImpulseConstraintSolver* _solver = nullptr;
     btDiscreteDynamicsWorld* _world = nullptr;
     btGhostPairCallback* _ghostPairCallback = nullptr;
+    bool _ghostPairCallbackInstalled = false;
     std::vector<PhysicsCollisionShape*> _shapes;
     Listener::EventType _status = Listener::DEACTIVATED;
     std::unique_ptr<std::vector<Listener*>> _statusListeners;

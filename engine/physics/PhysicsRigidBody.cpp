@@ -10,9 +10,13 @@
 #include "scene/Node.h"
 
 #include <btBulletDynamicsCommon.h>
+#include <sanitizer/asan_interface.h>
 
 #include <algorithm>
 #include <cstring>
+#include <list>
+#include <new>
+#include <vector>
 
 namespace tessera
 {
@@ -33,6 +37,110 @@ Vector3 fromBullet(const btVector3& v)
 {
     return Vector3(v.x(), v.y(), v.z());
 }
+
+// Bullet walks every body of the world in order several times a step. Bodies made one by one
+// sit scattered among whatever else was allocated between them (their nodes, above all), and
+// those walks then miss the cache far more often than they do over bodies that lie side by
+// side. So bodies live in blocks of their own, one after another in the order they are made.
+class BodyStore
+{
+public:
+    static BodyStore& instance()
+    {
+        // Never destroyed: a body may outlive any static at exit.
+        static BodyStore* store = new BodyStore();
+        return *store;
+    }
+
+    void* allocate()
+    {
+        for (auto it = _blocks.rbegin(); it != _blocks.rend(); ++it)
+        {
+            if (void* slot = it->take())
+                return slot;
+        }
+        _blocks.emplace_back();
+        return _blocks.back().take();
+    }
+
+    void release(void* slot)
+    {
+        for (auto it = _blocks.begin(); it != _blocks.end(); ++it)
+        {
+            if (!it->holds(slot))
+                continue;
+            it->give(slot);
+            // An empty block goes, unless it is the one new bodies are placed in.
+            if (it->live == 0 && std::next(it) != _blocks.end())
+                _blocks.erase(it);
+            return;
+        }
+    }
+
+private:
+    static constexpr size_t SLOT = (sizeof(btRigidBody) + 63) / 64 * 64;
+    static constexpr size_t SLOTS = 256;
+
+    struct Block
+    {
+        Block() : memory(static_cast<unsigned char*>(::operator new(SLOT* SLOTS, std::align_val_t(64))))
+        {
+            // The sanitizers see a slot that is not in use as freed memory.
+            ASAN_POISON_MEMORY_REGION(memory, SLOT * SLOTS);
+        }
+        ~Block()
+        {
+            if (!memory)
+                return;
+            ASAN_UNPOISON_MEMORY_REGION(memory, SLOT * SLOTS);
+            ::operator delete(memory, std::align_val_t(64));
+        }
+        Block(Block&& other) noexcept
+            : memory(other.memory), used(other.used), live(other.live), free(std::move(other.free))
+        {
+            other.memory = nullptr;
+        }
+        Block(const Block&) = delete;
+        Block& operator=(const Block&) = delete;
+        Block& operator=(Block&&) = delete;
+
+        bool holds(void* slot) const
+        {
+            auto* p = static_cast<unsigned char*>(slot);
+            return p >= memory && p < memory + SLOT * SLOTS;
+        }
+        void* take()
+        {
+            void* slot = nullptr;
+            if (!free.empty())
+            {
+                slot = free.back();
+                free.pop_back();
+            }
+            else if (used < SLOTS)
+                slot = memory + SLOT * used++;
+            if (slot)
+            {
+                ASAN_UNPOISON_MEMORY_REGION(slot, SLOT);
+                ++live;
+            }
+            return slot;
+        }
+        void give(void* slot)
+        {
+            ASAN_POISON_MEMORY_REGION(slot, SLOT);
+            free.push_back(slot);
+            --live;
+        }
+
+        unsigned char* memory;
+        size_t used = 0;
+        size_t live = 0;
+        std::vector<void*> free;
+    };
+
+    std::list<Block> _blocks;
+};
 
 } // namespace
 
@@ -55,7 +163,7 @@ PhysicsRigidBody::PhysicsRigidBody(Node* node, const PhysicsCollisionShape::Defi
     info.m_restitution = parameters.restitution;
     info.m_linearDamping = parameters.linearDamping;
     info.m_angularDamping = parameters.angularDamping;
-    _body = new btRigidBody(info);
+    _body = new (BodyStore::instance().allocate()) btRigidBody(info);
     _body->setMotionState(_motionState);
     syncInterpolation();
 
@@ -82,7 +190,8 @@ PhysicsRigidBody::~PhysicsRigidBody()
     }
     if (PhysicsController* physics = controller())
         physics->removeCollisionObject(this, true);
-    delete _body;
+    _body->~btRigidBody();
+    BodyStore::instance().release(_body);
     _body = nullptr;
     if (_collisionShape && _collisionShape->getType() == PhysicsCollisionShape::SHAPE_HEIGHTFIELD)
         _node->removeListener(this);
@@ -217,14 +326,22 @@ void PhysicsRigidBody::applyTorqueImpulse(const Vector3& impulse)
 
 void PhysicsRigidBody::setKinematic(bool kinematic)
 {
+    // Bullet marks a body of mass 0 static, and a static node drops every change to its
+    // transform: a kinematic body, which follows its node, is not static whatever its mass.
+    // It takes the static flag back when it stops being kinematic.
+    int flags = _body->getCollisionFlags();
     if (kinematic)
     {
-        _body->setCollisionFlags(_body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        flags = (flags | btCollisionObject::CF_KINEMATIC_OBJECT) & ~btCollisionObject::CF_STATIC_OBJECT;
+        _body->setCollisionFlags(flags);
         _body->setActivationState(DISABLE_DEACTIVATION);
     }
     else
     {
-        _body->setCollisionFlags(_body->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+        flags &= ~btCollisionObject::CF_KINEMATIC_OBJECT;
+        if (_mass == 0.0f)
+            flags |= btCollisionObject::CF_STATIC_OBJECT;
+        _body->setCollisionFlags(flags);
         // Forced: Bullet keeps a body in DISABLE_DEACTIVATION against a plain state change, and a
         // body that was once kinematic would then never sleep.
         _body->forceActivationState(ACTIVE_TAG);

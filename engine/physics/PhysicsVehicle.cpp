@@ -85,6 +85,7 @@ void PhysicsVehicle::initialize()
     _vehicle = new btRaycastVehicle(_vehicleTuning, _rigidBody->getBody(), _raycaster);
     _rigidBody->getBody()->setActivationState(DISABLE_DEACTIVATION);
     world->addVehicle(_vehicle);
+    _vehicleInWorld = true;
     _vehicle->setCoordinateSystem(0, 1, 2);
 }
 
@@ -145,6 +146,18 @@ btCollisionObject* PhysicsVehicle::getCollisionObject() const
 void PhysicsVehicle::setEnabled(bool enable)
 {
     _rigidBody->setEnabled(enable);
+    _enabled = _rigidBody->isEnabled();
+    // A disabled chassis is not moved by the world, and its wheels must not go on pushing it:
+    // it would come back with all they gave it meanwhile.
+    PhysicsController* physics = gameServices::physicsController();
+    btDiscreteDynamicsWorld* world = physics ? physics->getWorld() : nullptr;
+    if (!world || enable == _vehicleInWorld)
+        return;
+    if (enable)
+        world->addVehicle(_vehicle);
+    else
+        world->removeVehicle(_vehicle);
+    _vehicleInWorld = enable;
 }
 
 // --- wheels ------------------------------------------------------------------------------------

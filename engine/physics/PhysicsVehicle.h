@@ -75,7 +75,10 @@ public:
     /** Binds the wheel to this vehicle (away from any host it had) with a default Bullet wheel. */
     void addWheel(PhysicsVehicleWheel* wheel);
 
-    /** Takes the chassis (and so the car) out of the world or puts it back. */
+    /**
+     * Takes the chassis and its wheels' suspension out of the world or puts them back, at the
+     * node's pose. The chassis's state is the vehicle's: node activation ends here too.
+     */
     void setEnabled(bool enable);
 
     btRaycastVehicle* getVehicle() const { return _vehicle; }
@@ -115,6 +118,8 @@ private:
     btRaycastVehicle::btVehicleTuning _vehicleTuning;
     VehicleNotMeRaycaster* _raycaster = nullptr;
     btRaycastVehicle* _vehicle = nullptr;
+    // Whether the raycast vehicle is among the world's actions, which hold no duplicates check.
+    bool _vehicleInWorld = false;
     std::vector<PhysicsVehicleWheel*> _wheels;
 };
 

@@ -1,9 +1,12 @@
 // The world, its stepping, the status events and the collision-pair registry.
 #include "physics/PhysicsFixture.h"
+#include "script/ScriptController.h"
 
 #include <btBulletDynamicsCommon.h>
+#include <lua.hpp>
 
 #include <algorithm>
+#include <functional>
 
 using namespace tessera;
 using test::PhysicsTest;
@@ -124,14 +127,136 @@ TEST_F(PhysicsListenerTest, RemovingAPairListenerWhileTouchingEndsWithANullObjec
 
 TEST_F(PhysicsListenerTest, ADestroyedListenerIsNeverCalled)
 {
-    auto* listener = new test::RecordingListener();
-    falling->getCollisionObject()->addCollisionListener(listener);
+    // Each listener writes to a log that outlives it: a call after its destruction would show.
+    class Logged : public PhysicsCollisionObject::CollisionListener
+    {
+    public:
+        Logged(std::vector<std::string>* log, const char* name) : _log(log), _name(name) {}
+        void collisionEvent(EventType type, const PhysicsCollisionObject::CollisionPair&, const Vector3&,
+                            const Vector3&) override
+        {
+            _log->push_back(_name + (type == COLLIDING ? " COLLIDING" : " NOT_COLLIDING"));
+        }
+
+    private:
+        std::vector<std::string>* _log;
+        std::string _name;
+    };
+    std::vector<std::string> log;
+    auto* doomed = new Logged(&log, "doomed");
+    Logged survivor(&log, "survivor");
+    falling->getCollisionObject()->addCollisionListener(doomed);
+    falling->getCollisionObject()->addCollisionListener(&survivor);
     step(60);
-    ASSERT_EQ(listener->events.size(), 1u);
-    falling->getCollisionObject()->removeCollisionListener(listener, ground->getCollisionObject());
-    delete listener;
+    ASSERT_EQ(log, (std::vector<std::string>{"doomed COLLIDING", "survivor COLLIDING"}));
+    // Still in the record {box, ground} the contact made, which would tell it the contact ended.
+    delete doomed;
     lift();
-    step(5); // the end of contact would have been reported to it here
+    step(5);
+    EXPECT_EQ(log, (std::vector<std::string>{"doomed COLLIDING", "survivor COLLIDING", "survivor NOT_COLLIDING"}));
+}
+
+TEST_F(PhysicsListenerTest, ListenersChangedDuringAnEventTable)
+{
+    // "first" hears the event and changes the listeners at once; "second" was registered after
+    // it. Listeners added during an event hear the next one; removed ones hear no more of it.
+    struct Meddler : public PhysicsCollisionObject::CollisionListener
+    {
+        void collisionEvent(EventType type, const PhysicsCollisionObject::CollisionPair&, const Vector3&,
+                            const Vector3&) override
+        {
+            log->push_back(name + (type == COLLIDING ? " COLLIDING" : " NOT_COLLIDING"));
+            // Bounded, so that a walk that never ends fails instead of hanging.
+            if (type == COLLIDING && action && log->size() < 50)
+                action(this);
+        }
+        std::vector<std::string>* log = nullptr;
+        std::string name;
+        std::function<void(Meddler*)> action;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(Meddler* self, Meddler* second, PhysicsCollisionObject* box, PhysicsCollisionObject* ground)>
+            action;
+        std::vector<std::string> touching; // heard while the box lands
+        std::vector<std::string> parting;  // heard as it is lifted off again
+    };
+    const Case cases[] = {
+        {"adds itself to the pair each time",
+         [](Meddler* self, Meddler*, PhysicsCollisionObject* box, PhysicsCollisionObject* ground)
+         { box->addCollisionListener(self, ground); },
+         {"first COLLIDING", "second COLLIDING"},
+         {"first NOT_COLLIDING", "second NOT_COLLIDING", "first NOT_COLLIDING"}},
+        {"adds the second once more",
+         [](Meddler*, Meddler* second, PhysicsCollisionObject* box, PhysicsCollisionObject* ground)
+         { box->addCollisionListener(second, ground); },
+         {"first COLLIDING", "second COLLIDING"},
+         {"first NOT_COLLIDING", "second NOT_COLLIDING", "second NOT_COLLIDING"}},
+        {"removes the pair",
+         [](Meddler* self, Meddler*, PhysicsCollisionObject* box, PhysicsCollisionObject* ground)
+         { box->removeCollisionListener(self, ground); },
+         {"first COLLIDING", "first NOT_COLLIDING", "second NOT_COLLIDING"},
+         {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        lift();
+        step(2);
+        std::vector<std::string> log;
+        Meddler first;
+        first.log = &log;
+        first.name = "first";
+        Meddler second;
+        second.log = &log;
+        second.name = "second";
+        PhysicsCollisionObject* boxObject = falling->getCollisionObject();
+        PhysicsCollisionObject* groundObject = ground->getCollisionObject();
+        first.action = [&](Meddler* self) { c.action(self, &second, boxObject, groundObject); };
+        boxObject->addCollisionListener(&first, groundObject);
+        boxObject->addCollisionListener(&second, groundObject);
+        // The removed pair's listeners get their final word (with no object B) in the step after.
+        step(180);
+        EXPECT_EQ(log, c.touching);
+        log.clear();
+        first.action = nullptr;
+        lift();
+        step(2);
+        EXPECT_EQ(log, c.parting);
+        boxObject->removeCollisionListener(&first, groundObject);
+        step(1);
+    }
+}
+
+TEST_F(PhysicsListenerTest, AListenerDestroyedByAnotherDuringAnEventIsNotCalled)
+{
+    test::RecordingListener* victim = nullptr;
+    class Killer : public PhysicsCollisionObject::CollisionListener
+    {
+    public:
+        explicit Killer(test::RecordingListener** victim) : _victim(victim) {}
+        void collisionEvent(EventType, const PhysicsCollisionObject::CollisionPair&, const Vector3&,
+                            const Vector3&) override
+        {
+            ++calls;
+            delete *_victim;
+            *_victim = nullptr;
+        }
+        int calls = 0;
+
+    private:
+        test::RecordingListener** _victim;
+    } killer(&victim);
+    victim = new test::RecordingListener();
+    falling->getCollisionObject()->addCollisionListener(&killer);
+    falling->getCollisionObject()->addCollisionListener(victim);
+    step(60);
+    EXPECT_EQ(killer.calls, 1);
+    EXPECT_EQ(victim, nullptr);
+    lift();
+    step(3);
+    EXPECT_EQ(killer.calls, 2);
 }
 
 TEST_F(PhysicsListenerTest, ADestroyedObjectLeavesEveryRecord)
@@ -181,12 +306,38 @@ TEST_F(PhysicsListenerTest, AnObjectDestroyedByItsListenerDuringAStepIsSafe)
 
 TEST_F(PhysicsListenerTest, ScriptListenersAreRemovedByUrl)
 {
+    lua_State* L = game.getScriptController()->getLuaState();
+    ASSERT_EQ(luaL_dostring(L, "heard = 0 function onCollision() heard = heard + 1 end"), LUA_OK);
+    auto heard = [&]
+    {
+        lua_getglobal(L, "heard");
+        const lua_Integer value = lua_tointeger(L, -1);
+        lua_pop(L, 1);
+        return value;
+    };
     PhysicsCollisionObject* object = falling->getCollisionObject();
     object->addCollisionListener("onCollision");
     object->addCollisionListener("onCollision");
+    // Drops the record {box, null} with both of its listeners, and deletes the first.
     object->removeCollisionListener("onCollision");
     object->removeCollisionListener("unknown");
-    step(60); // the remaining listener calls a function that does not exist: a warning, no crash
+    step(60);
+    EXPECT_EQ(heard(), 0) << "the record that held them both is gone";
+
+    // A third one hears the landed box. Removing by the URL again deletes the second, not the
+    // third, which still hears the contact end (through the contact's own record).
+    object->addCollisionListener("onCollision");
+    step(2);
+    EXPECT_EQ(heard(), 1);
+    object->removeCollisionListener("onCollision");
+    lift();
+    step(3);
+    EXPECT_EQ(heard(), 2);
+    // The third goes too: the box lands again unheard.
+    object->removeCollisionListener("onCollision");
+    step(240);
+    EXPECT_LT(falling->getTranslationY(), 2.0f);
+    EXPECT_EQ(heard(), 2);
 }
 
 TEST_F(PhysicsListenerTest, CollidesWithAnswersTheContactStateNow)

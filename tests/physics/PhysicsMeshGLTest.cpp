@@ -2,10 +2,12 @@
 // theirs; here the test supplies the data).
 #include "physics/PhysicsFixture.h"
 
+#include "core/Properties.h"
 #include "graphics/Mesh.h"
 #include "graphics/MeshPart.h"
 #include "graphics/Model.h"
 #include "support/GLContext.h"
+#include "support/TempFolder.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -229,4 +231,88 @@ TEST_F(PhysicsMeshTest, ImplicitShapesAreSizedByTheModelsOfTheSubtree)
     safeRelease(parentModel);
     safeRelease(grandchildModel);
     safeRelease(other);
+}
+
+TEST_F(PhysicsMeshTest, ExplicitShapesWithARelativeCentreAreOffsetFromTheModelsBounds)
+{
+    // The model's box runs from 0 to 2 (centre 1, 1, 1), its sphere is centred there too.
+    mesh->setBoundingBox(BoundingBox(Vector3(0, 0, 0), Vector3(2, 2, 2)));
+    mesh->setBoundingSphere(BoundingSphere(Vector3(1, 1, 1), 1.8f));
+    Model* model = Model::create(mesh);
+    struct Case
+    {
+        const char* name;
+        Shape::Definition shape;
+        Vector3 scale;
+        Vector3 offset; // minus (the bounds' centre plus the shape's centre) times the scale
+    };
+    const Case cases[] = {
+        {"box", Shape::box(Vector3(1, 1, 1)), Vector3::one(), Vector3(-1, -1, -1)},
+        {"box, centred and scaled", Shape::box(Vector3(1, 1, 1), Vector3(1, 0, 0)), Vector3(2, 3, 1),
+         Vector3(-4, -3, -1)},
+        {"sphere", Shape::sphere(0.5f, Vector3(0, 1, 0)), Vector3::one(), Vector3(-1, -2, -1)},
+        {"capsule", Shape::capsule(0.5f, 2.0f), Vector3(1, 2, 1), Vector3(-1, -2, -1)},
+        {"absolute centre", Shape::box(Vector3(1, 1, 1), Vector3(0, 3, 0), true), Vector3(2, 2, 2), Vector3(0, -3, 0)},
+        {"implicit box", Shape::box(), Vector3(1, 2, 1), Vector3(-1, -2, -1)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Node* n = node();
+        n->setModel(model);
+        n->setScale(c.scale);
+        n->setTranslation(10, 0, 0);
+        n->setCollisionObject(PhysicsCollisionObject::GHOST_OBJECT, c.shape);
+        const Vector3 offset = n->getCollisionObject()->getMotionState()->getCenterOfMassOffset();
+        EXPECT_NEAR(offset.x, c.offset.x, 1e-5f);
+        EXPECT_NEAR(offset.y, c.offset.y, 1e-5f);
+        EXPECT_NEAR(offset.z, c.offset.z, 1e-5f);
+        // The body sits over the model's centre, not over the node's origin.
+        const btVector3& at = n->getCollisionObject()->getCollisionObject()->getWorldTransform().getOrigin();
+        EXPECT_NEAR(at.x(), 10.0f - c.offset.x, 1e-4f);
+        EXPECT_NEAR(at.y(), -c.offset.y, 1e-4f);
+        n->setCollisionObject(PhysicsCollisionObject::NONE);
+        n->setModel(nullptr);
+    }
+    model->release();
+}
+
+TEST_F(PhysicsMeshTest, MeshShapesFromAFileTakeTheNodesModel)
+{
+    test::TempFolder folder;
+    folder.write("course.physics", "collisionObject course\n{\n    type = RIGID_BODY\n    shape = MESH\n}\n"
+                                   "collisionObject hull\n{\n    type = RIGID_BODY\n    shape = MESH\n"
+                                   "    mass = 1\n}\n");
+    meshData = square(true);
+    Model* model = Model::create(mesh);
+    Node* course = node("course");
+    course->setModel(model);
+    ASSERT_NE(course->setCollisionObject("course.physics#course"), nullptr);
+    EXPECT_EQ(course->getCollisionObject()->getShapeType(), Shape::SHAPE_MESH);
+    EXPECT_TRUE(course->getCollisionObject()->isStatic());
+    Node* falling = box(Vector3(3, 2, -4), Vector3(1, 1, 1), 1.0f);
+    step(120);
+    EXPECT_NEAR(falling->getTranslationY(), 0.5f, 0.05f) << "resting on the course";
+
+    Node* hull = node("hull");
+    hull->setModel(model);
+    ASSERT_NE(hull->setCollisionObject("course.physics#hull"), nullptr);
+    EXPECT_EQ(hull->getCollisionObject()->getCollisionShape()->getShape()->getShapeType(), CONVEX_HULL_SHAPE_PROXYTYPE);
+
+    // Only triangle meshes make mesh shapes; the reading refuses the other primitive types.
+    std::unique_ptr<Properties> section(Properties::create("course.physics#course"));
+    for (Mesh::PrimitiveType type : {Mesh::POINTS, Mesh::LINES, Mesh::LINE_STRIP, Mesh::TRIANGLE_STRIP})
+    {
+        SCOPED_TRACE(static_cast<int>(type));
+        mesh->setPrimitiveType(type);
+        EXPECT_EXIT(Shape::Definition::create(course, section.get()), ::testing::ExitedWithCode(255),
+                    "only supported on meshes with primitive type equal to TRIANGLES");
+    }
+    mesh->setPrimitiveType(static_cast<Mesh::PrimitiveType>(6));
+    EXPECT_TRUE(Shape::Definition::create(course, section.get()).isEmpty());
+    mesh->setPrimitiveType(Mesh::TRIANGLES);
+    course->setModel(nullptr);
+    EXPECT_EXIT(Shape::Definition::create(course, section.get()), ::testing::ExitedWithCode(255), "without model/mesh");
+    hull->setModel(nullptr);
+    model->release();
 }

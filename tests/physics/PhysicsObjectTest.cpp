@@ -2,6 +2,7 @@
 #include "physics/PhysicsFixture.h"
 
 #include "core/Properties.h"
+#include "graphics/HeightField.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
@@ -90,6 +91,83 @@ TEST_F(PhysicsTest, KinematicBodyFollowsItsNodeAndNeverSleeps)
     rigid->setKinematic(false);
     EXPECT_EQ(rigid->getBody()->getActivationState(), ACTIVE_TAG);
     EXPECT_TRUE(rigid->isDynamic());
+}
+
+TEST_F(PhysicsTest, KinematicBodiesOfAnyMassFollowTheirNode)
+{
+    // A physics file's body has mass 0 unless it says otherwise: Bullet would make it static.
+    test::TempFolder folder;
+    folder.write("kinematic.physics", "collisionObject light\n{\n    type = RIGID_BODY\n    shape = BOX\n"
+                                      "    extents = 1, 1, 1\n    kinematic = true\n}\n"
+                                      "collisionObject heavy\n{\n    type = RIGID_BODY\n    shape = BOX\n"
+                                      "    extents = 1, 1, 1\n    kinematic = true\n    mass = 2\n}\n");
+    for (const char* url : {"kinematic.physics#light", "kinematic.physics#heavy"})
+    {
+        SCOPED_TRACE(url);
+        Node* n = node();
+        ASSERT_NE(n->setCollisionObject(url), nullptr);
+        PhysicsRigidBody* rigid = body(n);
+        EXPECT_TRUE(rigid->isKinematic());
+        EXPECT_FALSE(rigid->isStatic());
+        EXPECT_FALSE(rigid->isDynamic());
+        EXPECT_FALSE(n->isStatic());
+        n->setTranslation(3, 4, 5);
+        EXPECT_FLOAT_EQ(n->getTranslationWorld().x, 3.0f);
+        step(1);
+        EXPECT_FLOAT_EQ(origin(rigid->getBody()->getWorldTransform()).x, 3.0f);
+        EXPECT_FLOAT_EQ(origin(rigid->getBody()->getWorldTransform()).z, 5.0f);
+
+        // No longer kinematic: a massless body is static again, a heavy one dynamic.
+        rigid->setKinematic(false);
+        EXPECT_EQ(rigid->isStatic(), rigid->getMass() == 0.0f);
+        EXPECT_EQ(rigid->isDynamic(), rigid->getMass() != 0.0f);
+        rigid->setKinematic(true);
+        EXPECT_FALSE(rigid->isStatic());
+    }
+}
+
+TEST_F(PhysicsTest, AKinematicBodyPushesWhatItMovesInto)
+{
+    box(Vector3(0, -0.5f, 0), Vector3(40, 1, 40), 0.0f);
+    Node* crate = box(Vector3(0, 0.5f, 0), Vector3(1, 1, 1), 1.0f);
+    Node* pusher = node();
+    pusher->setTranslation(-3, 0.5f, 0);
+    PhysicsRigidBody::Parameters parameters;
+    parameters.kinematic = true;
+    pusher->setCollisionObject(PhysicsCollisionObject::RIGID_BODY, Shape::box(Vector3(1, 1, 1)), &parameters);
+    for (int i = 0; i < 60; ++i)
+    {
+        pusher->translateX(0.1f);
+        step();
+    }
+    EXPECT_NEAR(pusher->getTranslationX(), 3.0f, 1e-3f);
+    EXPECT_GT(crate->getTranslationX(), 2.5f) << "pushed ahead of the kinematic box";
+}
+
+TEST_F(PhysicsTest, AKinematicHeightFieldFollowsItsNodesScale)
+{
+    HeightField* field = HeightField::create(2, 2);
+    ASSERT_NE(field, nullptr);
+    float* h = field->getArray();
+    h[0] = h[2] = 10;
+    h[1] = h[3] = 30;
+    Node* n = node();
+    PhysicsRigidBody::Parameters parameters;
+    parameters.kinematic = true;
+    n->setCollisionObject(PhysicsCollisionObject::RIGID_BODY, Shape::heightfield(field), &parameters);
+    field->release();
+    PhysicsRigidBody* rigid = body(n);
+    EXPECT_FLOAT_EQ(rigid->getHeight(0.5f, 0), 30.0f);
+
+    n->setScale(2, 3, 2);
+    const btVector3& scaling = rigid->getCollisionShape()->getShape()->getLocalScaling();
+    EXPECT_FLOAT_EQ(scaling.x(), 2.0f);
+    EXPECT_FLOAT_EQ(scaling.y(), 3.0f);
+    EXPECT_FLOAT_EQ(rigid->getMotionState()->getCenterOfMassOffset().y, -60.0f);
+    step(1);
+    // Back at mid-height of the stretched field, and the heights stretched with it.
+    EXPECT_FLOAT_EQ(origin(rigid->getBody()->getWorldTransform()).y, 60.0f);
+    EXPECT_FLOAT_EQ(rigid->getHeight(1.0f, 0), 90.0f);
 }
 
 TEST_F(PhysicsTest, DisablingAndEnablingMovesTheBodyToTheNodeWithoutAJump)
@@ -232,4 +310,44 @@ TEST_F(PhysicsTest, BadCollisionObjectSectionsAreFatal)
     EXPECT_EXIT(node()->setCollisionObject("missing.physics"), ::testing::ExitedWithCode(255), "");
     EXPECT_EXIT(PhysicsRigidBody::create(node(), nullptr), ::testing::ExitedWithCode(255),
                 "Failed to load rigid body from properties object");
+}
+
+TEST_F(PhysicsTest, AGhostJoiningAWorldOfBodiesTracksItsOverlaps)
+{
+    // The world keeps no ghost bookkeeping until its first ghost comes.
+    box(Vector3(0, 0, 0), Vector3(1, 1, 1), 0.0f);
+    box(Vector3(5, 0, 0), Vector3(1, 1, 1), 0.0f);
+    step(1);
+    Node* zone = node();
+    zone->setCollisionObject(PhysicsCollisionObject::GHOST_OBJECT, Shape::box(Vector3(3, 3, 3)));
+    PhysicsGhostObject* ghost = zone->getCollisionObject()->asGhostObject();
+    step(1);
+    EXPECT_EQ(ghost->getGhostObject()->getNumOverlappingObjects(), 1);
+    zone->setTranslation(5, 0, 0);
+    step(1);
+    ASSERT_EQ(ghost->getGhostObject()->getNumOverlappingObjects(), 1);
+    EXPECT_EQ(ghost->getGhostObject()->getOverlappingObject(0)->getWorldTransform().getOrigin().x(), 5.0f);
+}
+
+TEST_F(PhysicsTest, ManyBodiesComeAndGoInAnyOrder)
+{
+    // Bodies are kept in blocks of their own; whatever the order they go in, those left step on.
+    std::vector<Node*> boxes;
+    for (int i = 0; i < 700; ++i)
+        boxes.push_back(box(Vector3((i % 30) * 2.0f, 1.0f + (i / 30) * 2.0f, 0), Vector3(1, 1, 1), 1.0f));
+    for (size_t i = 0; i < boxes.size(); i += 2)
+        boxes[i]->setCollisionObject(PhysicsCollisionObject::NONE);
+    for (int i = 0; i < 300; ++i)
+        boxes.push_back(box(Vector3((i % 30) * 2.0f, 100.0f + (i / 30) * 2.0f, 0), Vector3(1, 1, 1), 1.0f));
+    step(2);
+    for (size_t i = 1; i < boxes.size(); i += 2)
+        boxes[i]->setCollisionObject(PhysicsCollisionObject::NONE);
+    step(2);
+    int bodies = 0;
+    for (Node* n : boxes)
+        bodies += n->getCollisionObject() != nullptr;
+    EXPECT_EQ(bodies, 150);
+    EXPECT_EQ(physics->getWorld()->getNumCollisionObjects(), 150);
+    step(60);
+    EXPECT_LT(boxes[700]->getTranslationY(), 100.0f) << "still falling with the world";
 }

@@ -147,3 +147,46 @@ TEST_F(PhysicsScriptTest, ScriptsJoinBodiesQueryTheWorldAndDriveCharacters)
                   "hit = nil filter = nil car = nil carNode = nil collectgarbage()"),
               "");
 }
+
+TEST_F(PhysicsScriptTest, ListenersThatChangeTheListenersDuringTheirEvent)
+{
+    // "hit" adds itself again on every contact it hears and "gone" takes itself away: the one
+    // hears each event once per registration it had when the event began, the other nothing
+    // after its removal.
+    ASSERT_EQ(run(R"(
+        heard = {}
+        function heardSorted() table.sort(heard) return table.concat(heard, ", ") end
+        ground = Node.create("ground")
+        gb0 = ground:setCollisionObject("RIGID_BODY", PhysicsCollisionShape.box(Vector3.new(40, 1, 40)))
+        parameters = PhysicsRigidBody.Parameters.new()
+        parameters:mass(1)
+        crate = Node.create("crate")
+        crate:setTranslation(0, 2, 0)
+        gb = crate:setCollisionObject("RIGID_BODY", PhysicsCollisionShape.box(Vector3.new(1, 1, 1)), parameters)
+        other = Node.create("other")
+        other:setTranslation(5, 2, 0)
+        gb2 = other:setCollisionObject("RIGID_BODY", PhysicsCollisionShape.box(Vector3.new(1, 1, 1)), parameters)
+        function hit(type)
+            heard[#heard + 1] = "hit " .. type
+            if type == "COLLIDING" and #heard < 50 then gb:addCollisionListener("hit", gb0) end
+        end
+        function gone(type)
+            heard[#heard + 1] = "gone " .. type
+            gb2:removeCollisionListener("gone")
+        end
+        gb:addCollisionListener("hit", gb0)
+        gb2:addCollisionListener("gone")
+    )"),
+              "");
+    step(60);
+    EXPECT_EQ(global("heardSorted()"), "gone COLLIDING, hit COLLIDING");
+    ASSERT_EQ(run(R"(
+        heard = {}
+        gb:asRigidBody():applyImpulse(Vector3.new(0, 40, 0))
+        gb2:asRigidBody():applyImpulse(Vector3.new(0, 40, 0))
+    )"),
+              "");
+    step(3);
+    EXPECT_EQ(global("heardSorted()"), "hit NOT_COLLIDING, hit NOT_COLLIDING");
+    ASSERT_EQ(run("ground = nil crate = nil other = nil gb = nil gb0 = nil gb2 = nil collectgarbage()"), "");
+}

@@ -278,6 +278,58 @@ TEST_F(PhysicsVehicleTest, NodeActivationMovesTheChassis)
     vehicle->setEnabled(true);
 }
 
+TEST_F(PhysicsVehicleTest, OneEnabledStateWhicheverWayTheCarIsSwitched)
+{
+    box(Vector3(0, -0.5f, 0), Vector3(200, 1, 200), 0.0f);
+    PhysicsVehicle* vehicle = car(Vector3(0, 1.2f, 0));
+    Node* carNode = vehicle->getNode();
+    btDiscreteDynamicsWorld* world = physics->getWorld();
+    const int objects = world->getNumCollisionObjects();
+    auto chassisEntries = [&]
+    {
+        int count = 0;
+        for (int i = 0; i < world->getNumCollisionObjects(); ++i)
+            count += world->getCollisionObjectArray()[i] == vehicle->getCollisionObject();
+        return count;
+    };
+    // Off through the vehicle, back through the node and the vehicle: one state for both.
+    vehicle->setEnabled(false);
+    EXPECT_FALSE(vehicle->isEnabled());
+    carNode->setActive(false);
+    EXPECT_EQ(world->getNumCollisionObjects(), objects - 1);
+    carNode->setTranslation(30, 1.2f, 40);
+    carNode->setActive(true);
+    EXPECT_TRUE(vehicle->isEnabled());
+    EXPECT_TRUE(vehicle->getRigidBody()->isEnabled());
+    vehicle->setEnabled(true);
+    EXPECT_EQ(world->getNumCollisionObjects(), objects);
+    EXPECT_EQ(chassisEntries(), 1);
+    // Back at the node's pose, not where it left.
+    const btVector3& at = vehicle->getRigidBody()->getBody()->getWorldTransform().getOrigin();
+    EXPECT_FLOAT_EQ(at.x(), 30.0f);
+    EXPECT_FLOAT_EQ(at.z(), 40.0f);
+    step(2);
+    EXPECT_NEAR(carNode->getTranslationX(), 30.0f, 0.01f);
+    EXPECT_NEAR(carNode->getTranslationZ(), 40.0f, 0.01f);
+
+    // While off, its wheels push nothing: the car comes back at rest.
+    vehicle->setEnabled(false);
+    for (int i = 0; i < 30; ++i)
+    {
+        vehicle->update(1000.0f / 60.0f, 0, 0, 1);
+        step();
+    }
+    vehicle->setEnabled(true);
+    EXPECT_NEAR(vehicle->getRigidBody()->getLinearVelocity().length(), 0.0f, 0.5f);
+
+    // Gone, and the world steps on without it.
+    carNode->setActive(false);
+    carNode->setActive(true);
+    carNode->setCollisionObject(PhysicsCollisionObject::NONE);
+    EXPECT_EQ(world->getNumCollisionObjects(), objects - 1);
+    step(3);
+}
+
 TEST_F(PhysicsVehicleTest, FileSectionsTuneCarAndWheels)
 {
     test::TempFolder folder;
