@@ -646,7 +646,7 @@ void RenderState::bind(Pass* pass)
         for (MaterialParameter* parameter : level->_parameters)
             parameter->bind(effect);
         if (level->_state)
-            level->_state->bindNoRestore();
+            level->_state->bind();
     }
 }
 
@@ -696,12 +696,6 @@ RenderState::StateBlock* RenderState::StateBlock::getDefault()
 }
 
 void RenderState::StateBlock::bind()
-{
-    restore(_bits);
-    bindNoRestore();
-}
-
-void RenderState::StateBlock::bindNoRestore()
 {
     // Drawing outside a running game (tools, tests) still needs the mirror of GL's state.
     RenderState::initialize();

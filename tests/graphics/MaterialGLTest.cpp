@@ -131,6 +131,8 @@ protected:
     {
         if (node)
             node->release();
+        // GL back at the defaults the mirror records as changed, for the tests that follow.
+        RenderState::StateBlock::restore(0);
         RenderState::finalize();
     }
 
@@ -404,6 +406,31 @@ TEST_F(MaterialGLTest, BlendingFollowsThePassesAndRepeatedBindsSendNothing)
 
     blended->release();
     plain->release();
+}
+
+TEST_F(MaterialGLTest, AStateBlockBindAppliesOnlyItsOwnStates)
+{
+    RenderState::StateBlock* blending = RenderState::StateBlock::create();
+    blending->setBlend(true);
+    RenderState::StateBlock* depthTesting = RenderState::StateBlock::create();
+    depthTesting->setDepthTest(true);
+
+    blending->bind();
+    depthTesting->bind();
+    EXPECT_TRUE(glIsEnabled(GL_BLEND)) << "the second block leaves blending alone";
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_EQ(RenderState::StateBlock::getDefault()->getOverrideBits(), 0x9u);
+
+    // A pass's chain still puts back what none of its levels asks for.
+    Material* plain = load("plain.material", flatMaterial(""));
+    plain->getTechnique()->getPassByIndex(0)->bind();
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_EQ(RenderState::StateBlock::getDefault()->getOverrideBits(), 0x0u);
+
+    plain->release();
+    depthTesting->release();
+    blending->release();
 }
 
 TEST_F(MaterialGLTest, AClearTurnsDepthWritesBackOn)
