@@ -650,7 +650,7 @@ void RenderState::bind(Pass* pass)
     }
 }
 
-void RenderState::cloneInto(RenderState* renderState, NodeCloneContext&) const
+void RenderState::cloneInto(RenderState* renderState, NodeCloneContext& context) const
 {
     for (const auto& binding : _autoBindings)
         renderState->setParameterAutoBinding(binding.first.c_str(), binding.second.c_str());
@@ -660,7 +660,7 @@ void RenderState::cloneInto(RenderState* renderState, NodeCloneContext&) const
         if (parameter->isAutoBinding())
             continue;
         MaterialParameter* copy = new MaterialParameter(parameter->getName());
-        parameter->cloneInto(copy);
+        parameter->cloneInto(copy, context);
         renderState->_parameters.push_back(copy);
     }
 

@@ -8,6 +8,7 @@
 #include "graphics/Technique.h"
 #include "graphics/VertexAttributeBinding.h"
 #include "scene/Node.h"
+#include "scene/NodeCloneContext.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
@@ -529,8 +530,8 @@ TEST_F(MaterialGLTest, ClonedMaterialsShareEffectsButNotBindings)
     Material* material = load("quad.material", QUAD_MATERIAL);
     Mesh* quad = Mesh::createQuadFullscreen();
     draw(material, quad);
-    alignas(64) static unsigned char context[256];
-    Material* copy = material->clone(*reinterpret_cast<NodeCloneContext*>(context));
+    NodeCloneContext context;
+    Material* copy = material->clone(context);
     Pass* source = material->getTechnique()->getPassByIndex(0);
     Pass* cloned = copy->getTechnique()->getPassByIndex(0);
     EXPECT_STREQ(copy->getTechnique()->getId(), "textured");
