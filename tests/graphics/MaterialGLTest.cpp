@@ -358,6 +358,64 @@ TEST_F(MaterialGLTest, ParentNamespacesThatLoopOrAreMissingDoNotCrash)
     }
 }
 
+TEST_F(MaterialGLTest, OnlyALowerCaseTrueMipmapsASamplersTexture)
+{
+    struct Case
+    {
+        const char* mipmap; // null: no key
+        bool mipmapped;
+    };
+    const std::vector<Case> cases = {
+        {"true", true}, {"TRUE", false}, {"True", false}, {"1", false}, {nullptr, false},
+    };
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.mipmap ? c.mipmap : "(none)");
+        // A picture of its own per case: textures are cached by path.
+        const std::string picture = "mip" + std::to_string(i) + ".png";
+        folder.writeBytes(picture, quadrantPng());
+        std::string sampler = "sampler u_texture\n{\npath = " + picture +
+                              "\nwrapS = CLAMP\nwrapT = CLAMP\nminFilter = NEAREST\nmagFilter = NEAREST\n";
+        if (c.mipmap)
+            sampler += std::string("mipmap = ") + c.mipmap + "\n";
+        Material* material = load("mip" + std::to_string(i) + ".material", flatMaterial(sampler + "}\n"));
+        ASSERT_NE(material, nullptr);
+        const Texture::Sampler* made =
+            material->getTechnique()->getPassByIndex(0)->getParameter("u_texture")->getSampler();
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->getTexture()->isMipmapped(), c.mipmapped);
+        material->release();
+    }
+}
+
+TEST_F(MaterialGLTest, AShaderNamingItsFirstTextureCoordinatesWithTheDigitZeroStillGetsThem)
+{
+    folder.write("shaders/zero.vert", R"(attribute vec4 a_position;
+attribute vec2 a_texCoord0;
+uniform mat4 u_worldViewProjectionMatrix;
+varying vec2 v_texCoord;
+void main()
+{
+    gl_Position = u_worldViewProjectionMatrix * a_position;
+    v_texCoord = a_texCoord0;
+}
+)");
+    std::string text = QUAD_MATERIAL;
+    text.replace(text.find("shaders/plain.vert"), std::string("shaders/plain.vert").size(), "shaders/zero.vert");
+    Material* material = load("zero.material", text);
+    ASSERT_NE(material, nullptr);
+    Mesh* quad = Mesh::createQuadFullscreen();
+    draw(material, quad);
+    // The picture's four quadrants where the texture coordinates put them.
+    EXPECT_EQ(readClipPixel(-0.5f, 0.5f), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(readClipPixel(0.5f, 0.5f), (Pixel{0, 255, 0, 255}));
+    EXPECT_EQ(readClipPixel(-0.5f, -0.5f), (Pixel{0, 0, 255, 255}));
+    EXPECT_EQ(readClipPixel(0.5f, -0.5f), (Pixel{255, 255, 255, 255}));
+    quad->release();
+    material->release();
+}
+
 TEST_F(MaterialGLTest, ASamplerWithoutMinFilterIsFatal)
 {
     folder.write("sampler.material", flatMaterial("sampler u_texture\n{\npath = quadrants.png\nwrapS = CLAMP\n"
