@@ -939,7 +939,7 @@ return {
     },
     {
         name = "RadioButton",
-        bases = { "CheckBox" },
+        bases = { "Button" },
         members = {
             "addListener", "getGroupId", "getType", "isSelected", "setGroupId", "setSelected",
         },
