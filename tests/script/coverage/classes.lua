@@ -518,7 +518,7 @@ return {
         name = "Layout",
         bases = { "Ref" },
         members = {
-            "getType", "update",
+            "getType", "touchEvent", "update",
         },
     },
     {
