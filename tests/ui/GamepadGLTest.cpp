@@ -1,3 +1,5 @@
+#include "script/ScriptController.h"
+#include "script/ScriptUtil.h"
 #include "ui/ControlsGLFixture.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +13,27 @@ using formfiles::Space;
 namespace
 {
 
-using GamepadGLTest = test::ControlsGLTest;
+class GamepadGLTest : public test::ControlsGLTest
+{
+protected:
+    /** Runs `chunk` with the global `pad`; its result or its error as text. */
+    std::string script(Gamepad* pad, const std::string& chunk)
+    {
+        lua_State* L = game.getScriptController()->getLuaState();
+        const int top = lua_gettop(L);
+        ScriptUtil::pushObject(L, pad, "Gamepad", false);
+        lua_setglobal(L, "pad");
+        std::string text;
+        if (luaL_dostring(L, chunk.c_str()) == LUA_OK)
+            text = luaL_tolstring(L, -1, nullptr);
+        else
+            text = lua_tostring(L, -1);
+        lua_pushnil(L);
+        lua_setglobal(L, "pad");
+        lua_settop(L, top);
+        return text;
+    }
+};
 
 TEST(GamepadNames, ButtonNamesMatchExactlyWithOrWithoutPrefix)
 {
@@ -109,6 +131,16 @@ TEST_F(GamepadGLTest, AFormMakesAVirtualGamepadOfItsButtonsAndSticks)
     pad->getJoystickValues(2, &value);
     EXPECT_EQ(value, Vector2(7.0f, 7.0f)) << "beyond the count nothing is written";
     EXPECT_EQ(pad->getTriggerValue(0), 0.0f);
+
+    // Scripts get the engine's answers: 0 for a virtual pad's trigger, nothing written past the
+    // joystick count; only what is no index at all is the script's error.
+    EXPECT_EQ(script(pad, "return pad:getTriggerValue(0) + pad:getTriggerValue(3)"), "0");
+    EXPECT_EQ(script(pad, "local v = Vector2.new(7, 7) pad:getJoystickValues(2, v) return v:x() + v:y()"), "14");
+    EXPECT_EQ(script(pad, "local x, y = pad:getJoystickValues(9) return x + y"), "0");
+    EXPECT_EQ(script(pad, "local v = Vector2.new(7, 7) pad:getJoystickValues(1, v) return v:x() + v:y()"), "0")
+        << "an empty slot within the count reads zero";
+    EXPECT_NE(script(pad, "return pad:getTriggerValue(-1)").find("no index"), std::string::npos);
+    EXPECT_NE(script(pad, "return pad:getJoystickValues(0.5)").find("no index"), std::string::npos);
 
     pad->getForm()->removeControl("a");
     EXPECT_FALSE(pad->isButtonDown(Gamepad::BUTTON_A)) << "a removed button is no longer the pad's";
