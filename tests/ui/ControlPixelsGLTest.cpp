@@ -225,7 +225,12 @@ TEST_F(ControlPixelsGLTest, ASliderDrawsItsBandAndPutsTheMarkerAtItsValue)
                      .set("min", "0")
                      .set("max", "10")
                      .set("value", "0")
-                     .set("text", "Speed")));
+                     .set("text", "Speed"))
+            .add(formfiles::control("slider", "valued", "200, 0", "110, 40")
+                     .set("min", "0")
+                     .set("max", "10")
+                     .set("value", "10")
+                     .set("valueTextVisible", "true")));
     ASSERT_NE(form, nullptr);
     drawOnBlack(form);
     expectPixels({
@@ -247,6 +252,11 @@ TEST_F(ControlPixelsGLTest, ASliderDrawsItsBandAndPutsTheMarkerAtItsValue)
         {"captioned track", 60, 130, Atlas::CYAN},
         {"captioned track's old line", 60, 120, BLACK},
         {"captioned marker at 0", 5, 130, Atlas::GREY},
+        // With the value text below it (black too), the band keeps clear of the text's line
+        // at the bottom: centred at the middle of the first 20 pixels.
+        {"valued track", 240, 10, Atlas::CYAN},
+        {"valued marker at 10", 305, 10, Atlas::GREY},
+        {"valued track's plain line", 240, 24, BLACK},
     });
 
     static_cast<Slider*>(form->getControl("s"))->setValue(10.0f);
