@@ -228,11 +228,48 @@ struct ArrayCopies<T, false>
 {
 };
 
+/**
+ * A reference on a counted object for the length of a call: a script function the call reaches
+ * (a log sink, say) may release the object the call is working on. An object already on its way
+ * out (no references left: a destructor handing it to a script) is not held again.
+ */
+class CallHold
+{
+public:
+    CallHold() = default;
+    CallHold(const CallHold&) = delete;
+    CallHold& operator=(const CallHold&) = delete;
+    ~CallHold()
+    {
+        if (_held)
+            _held->release();
+    }
+
+    template <class T>
+    void hold(T* object)
+    {
+        if constexpr (std::is_base_of_v<Ref, T>)
+            _held = object;
+        else if constexpr (std::is_polymorphic_v<T>)
+            _held = object ? dynamic_cast<Ref*>(object) : nullptr;
+        else
+            (void)object;
+        if (_held && _held->getRefCount() > 0)
+            _held->addRef();
+        else
+            _held = nullptr;
+    }
+
+private:
+    Ref* _held = nullptr;
+};
+
 /** The object argument of a bound class, by pointer, reference or value. */
 template <class T>
 struct ObjectArg : ArrayCopies<T>
 {
     T* pointer = nullptr;
+    CallHold held;
 
     static bool accepts(lua_State* L, int index)
     {
@@ -249,7 +286,11 @@ struct ObjectArg : ArrayCopies<T>
             pointer = static_cast<T*>(
                 ScriptUtil::getObjectPointer(L, index, ClassInfo<T>::metatable(), nonNull, &success, parameter));
         if (success)
+        {
+            if (!lua_istable(L, index))
+                held.hold(pointer);
             return true;
+        }
         return ScriptUtil::fail(L, error, "Failed to convert parameter %d to type '%s'.", parameter,
                                 ClassInfo<T>::metatable());
     }
@@ -563,6 +604,7 @@ template <class T, class P>
 struct SelfArg
 {
     T* pointer = nullptr;
+    CallHold held;
     static bool accepts(lua_State* L, int index) { return lua_type(L, index) == LUA_TUSERDATA; }
     bool load(lua_State* L, int index, int, ScriptUtil::CallError& error)
     {
@@ -575,6 +617,7 @@ struct SelfArg
             return false;
         }
         pointer = static_cast<T*>(object->instance);
+        held.hold(pointer);
         return true;
     }
     P get() const
@@ -684,12 +727,13 @@ template <class T>
 int collect(lua_State* L)
 {
     // The finaliser is reachable from scripts through the metatable: a value of another class
-    // handed to it is left alone.
-    auto* object = static_cast<ScriptUtil::LuaObject*>(luaL_testudata(L, 1, ClassInfo<T>::metatable()));
-    if (!object || !object->owned || !object->instance)
+    // handed to it is left alone, and one recast to this class ends as the class it came as.
+    ScriptUtil::LuaObject* object = ScriptUtil::collectable(L, 1, ClassInfo<T>::metatable());
+    if (!object)
         return 0;
-    T* instance = static_cast<T*>(object->instance);
+    T* instance = static_cast<T*>(object->origin);
     object->instance = nullptr;
+    object->origin = nullptr;
     if constexpr (std::is_base_of_v<Ref, T>)
         instance->release();
     else if constexpr (std::is_destructible_v<T>)
@@ -801,8 +845,12 @@ private:
         const std::string* baseName = binding::ClassInfo<B>::name();
         if (!baseName || !ScriptUtil::isClassRegistered(_state, baseName->c_str()))
             ScriptUtil::reportUnboundBase(_qualifiedName, typeid(B).name());
-        ScriptUtil::registerDerived(_state, baseName->c_str(), _joined.c_str(),
-                                    [](void* p) -> void* { return static_cast<B*>(static_cast<T*>(p)); });
+        ScriptUtil::Upcast downcast = nullptr;
+        if constexpr (std::is_polymorphic_v<B>)
+            downcast = [](void* p) -> void* { return dynamic_cast<T*>(static_cast<B*>(p)); };
+        ScriptUtil::registerDerived(
+            _state, baseName->c_str(), _joined.c_str(),
+            [](void* p) -> void* { return static_cast<B*>(static_cast<T*>(p)); }, downcast);
     }
 
     // Members live in the metatable, statics and `new` in the class table.
@@ -858,8 +906,9 @@ int addRefFromScript(lua_State* L, const void*, ScriptUtil::CallError& error)
 /**
  * `release` called by a script gives back the references of its own value first: those it
  * added, then an owned value's own one, whose collection must then not give it back again; a
- * value the script was only lent has none to give. A release that ends the object leaves the
- * value empty, so that a later call on it is a script error instead of a use of freed memory.
+ * value the script was only lent has none to give. A value left without a reference of its own
+ * is emptied, whatever the engine still holds: what keeps the object alive may let it go at any
+ * time, and a later call on the value is then a script error instead of a use of freed memory.
  */
 template <class T>
 int releaseFromScript(lua_State* L, const void*, ScriptUtil::CallError& error)
@@ -879,10 +928,24 @@ int releaseFromScript(lua_State* L, const void*, ScriptUtil::CallError& error)
         ScriptUtil::fail(L, error, "The script holds no reference to this '%s' to release.", ClassInfo<T>::metatable());
         return -1;
     }
-    if (instance->getRefCount() <= 1)
+    if (object->added == 0 && !object->owned)
+    {
         object->instance = nullptr;
+        object->origin = nullptr;
+    }
     instance->release();
     return 0;
+}
+
+// Read from the stack, not through a call that holds the object: the count is the script's.
+template <class T>
+int refCountFromScript(lua_State* L, const void*, ScriptUtil::CallError& error)
+{
+    ScriptUtil::LuaObject* object = refSelf<T>(L, error);
+    if (!object)
+        return -1;
+    lua_pushunsigned(L, static_cast<T*>(object->instance)->getRefCount());
+    return 1;
 }
 
 inline bool acceptsObject(lua_State* L)
@@ -898,7 +961,8 @@ void refMembers(ClassBinding<T>& c)
 {
     c.overload("addRef", ScriptUtil::Overload{1, &binding::acceptsObject, &binding::addRefFromScript<T>, nullptr})
         .overload("release", ScriptUtil::Overload{1, &binding::acceptsObject, &binding::releaseFromScript<T>, nullptr})
-        .method("getRefCount", [](T* self) { return self->getRefCount(); });
+        .overload("getRefCount",
+                  ScriptUtil::Overload{1, &binding::acceptsObject, &binding::refCountFromScript<T>, nullptr});
 }
 
 } // namespace tessera
