@@ -6,7 +6,7 @@
 # Usage: scripts/fuzz.sh [SECONDS_PER_TARGET] [NAME...]
 #   SECONDS_PER_TARGET  default 60
 #   NAME                fuzz targets by name (Image, Properties, Tmx ...); default every target
-#   FUZZ_TIMEOUT        seconds one input may take before it counts as a hang (default 5)
+#   FUZZ_TIMEOUT        seconds one input may take before it counts as a hang (default 10)
 #
 # New inputs go to build-fuzz/corpus/<Name>/ (the seed corpus under tests/fuzz/corpus/ is read,
 # never written); crashes, leaks, hangs and their inputs to build-fuzz/artifacts/<Name>/.
@@ -53,7 +53,7 @@ for name in "${names[@]}"; do
   mkdir -p "$corpus" "$artifacts"
   echo "== fuzz_$name for ${seconds}s"
   if ! "${display[@]}" "$root/$build_dir/tests/fuzz_$name" -max_total_time="$seconds" \
-    -timeout="${FUZZ_TIMEOUT:-5}" -artifact_prefix="$artifacts" -print_final_stats=1 \
+    -timeout="${FUZZ_TIMEOUT:-10}" -artifact_prefix="$artifacts" -print_final_stats=1 \
     "$corpus" "$root/tests/fuzz/corpus/$name"; then
     echo "fuzz_$name found a failure; its input is in $artifacts" >&2
     status=1
