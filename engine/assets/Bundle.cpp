@@ -593,7 +593,12 @@ Node* Bundle::loadNode(const char* id, Scene* scene)
     struct Tracking
     {
         Bundle* bundle;
-        ~Tracking() { bundle->_trackedNodes.reset(); }
+        ~Tracking()
+        {
+            for (const auto& tracked : *bundle->_trackedNodes)
+                tracked.second->release();
+            bundle->_trackedNodes.reset();
+        }
     } tracking{this};
     _trackedNodes.reset(new std::map<std::string, Node*>());
 
@@ -661,7 +666,12 @@ Node* Bundle::readNode(Scene* scene, Node* root)
     else
         return nullptr;
     if (_trackedNodes)
+    {
+        // Held until the load ends: a node let go of on the way (a joint a skin refused) is
+        // still there for the animations read after the joints.
         (*_trackedNodes)[id] = node.get();
+        node->addRef();
+    }
     if (!scene && !root)
         root = node.get();
 

@@ -207,9 +207,10 @@ b::Node skinnedTo(const std::string& id, std::uint32_t type, std::vector<std::st
 }
 
 // A skin holds its joints and the top of their hierarchy; one that held the node carrying it
-// (through a joint's children or the top's) would keep itself alive for good. Such a joint or
-// root joint is left out, and the nodes are freed with their last outside reference.
-TEST_F(BundleGLTest, ASkinTakesNoReferenceThatWouldHoldItsOwnNode)
+// (through a joint's children or the top's) would keep itself alive for good. Such a joint is
+// left out, and the nodes are freed with their last outside reference; until the load ends, the
+// nodes let go of are still there for the animations that name them.
+TEST_F(BundleGLTest, ASkinTakesNoJointThatWouldHoldItsOwnNode)
 {
     b::BundleWriter writer;
     writer.addMesh("quadMesh", quadMesh());
@@ -223,18 +224,26 @@ TEST_F(BundleGLTest, ASkinTakesNoReferenceThatWouldHoldItsOwnNode)
     writer.addNode(rig);
     // A joint skinned to itself.
     writer.addNode(skinnedTo("self", b::NODE_JOINT, {"self"}));
-    // As modelling tools often lay it out: the skinned node under the top of its skeleton.
-    b::Node armature = node("armature");
-    b::Node shoulder = node("shoulder", b::NODE_JOINT);
-    shoulder.children = {node("elbow", b::NODE_JOINT)};
-    armature.children = {shoulder, skinnedTo("arm", b::NODE_PLAIN, {"shoulder", "elbow"})};
-    b::Scene scene;
-    scene.nodes = {armature};
-    writer.addScene("scene", scene);
+    // A skin naming a node that is no joint.
+    writer.addNode(skinnedTo("lamp", b::NODE_PLAIN, {"prop"}));
+    writer.addNode(node("prop"));
+    // The nodes the skins let go of are animated after the joints are resolved.
+    b::Animation walk;
+    walk.id = "walk";
+    for (const char* target : {"hip", "prop"})
+    {
+        b::AnimationChannel channel;
+        channel.target = target;
+        channel.targetProperty = Transform::ANIMATE_TRANSLATE_X;
+        channel.keyTimes = {0, 1000};
+        channel.keyValues = {0, 1};
+        walk.channels.push_back(channel);
+    }
+    writer.addAnimations("anims", {walk});
     Bundle* bundle = open("loops.qmf", writer.bytes());
     ASSERT_NE(bundle, nullptr);
 
-    for (const char* id : {"body", "self"})
+    for (const char* id : {"body", "self", "lamp"})
     {
         SCOPED_TRACE(id);
         Node* n = bundle->loadNode(id);
@@ -247,6 +256,24 @@ TEST_F(BundleGLTest, ASkinTakesNoReferenceThatWouldHoldItsOwnNode)
         EXPECT_EQ(n->getRefCount(), 1u);
         n->release();
     }
+    bundle->release();
+}
+
+// As modelling tools often lay it out: the skinned node under the top of its skeleton. The skin
+// keeps its joints but not the root joint, whose root node it would hold.
+TEST_F(BundleGLTest, ASkinUnderTheTopOfItsSkeletonHasNoRootJoint)
+{
+    b::BundleWriter writer;
+    writer.addMesh("quadMesh", quadMesh());
+    b::Node armature = node("armature");
+    b::Node shoulder = node("shoulder", b::NODE_JOINT);
+    shoulder.children = {node("elbow", b::NODE_JOINT)};
+    armature.children = {shoulder, skinnedTo("arm", b::NODE_PLAIN, {"shoulder", "elbow"})};
+    b::Scene scene;
+    scene.nodes = {armature};
+    writer.addScene("scene", scene);
+    Bundle* bundle = open("arm.qmf", writer.bytes());
+    ASSERT_NE(bundle, nullptr);
 
     Scene* loaded = bundle->loadScene("scene");
     ASSERT_NE(loaded, nullptr);
