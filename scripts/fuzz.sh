@@ -6,9 +6,11 @@
 # Usage: scripts/fuzz.sh [SECONDS_PER_TARGET] [NAME...]
 #   SECONDS_PER_TARGET  default 60
 #   NAME                fuzz targets by name (Image, Properties, Tmx ...); default every target
+#   FUZZ_TIMEOUT        seconds one input may take before it counts as a hang (default 10)
 #
 # New inputs go to build-fuzz/corpus/<Name>/ (the seed corpus under tests/fuzz/corpus/ is read,
-# never written); crashes and their inputs to build-fuzz/artifacts/<Name>/.
+# never written); crashes, leaks, hangs and their inputs to build-fuzz/artifacts/<Name>/.
+# The Form target draws: without a DISPLAY the targets run under xvfb-run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,16 +34,27 @@ for name in "${names[@]}"; do
 done
 cmake --build "$build_dir" -j "$(nproc)" "${targets[@]}"
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+# As in scripts/test.sh: the leak checker leaves __tls_get_addr alone, and what Mesa, Xlib and
+# the other system libraries keep for the life of the process is no finding.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0}
+export LIBGL_ALWAYS_SOFTWARE=1
+display=()
+if [ -z "${DISPLAY:-}" ]; then
+  display=(xvfb-run -a -s "-screen 0 1280x1024x24")
+fi
+# Absolute paths, so that a target that changes its working folder still finds them.
+root=$PWD
 status=0
 for name in "${names[@]}"; do
-  corpus="$build_dir/corpus/$name"
-  artifacts="$build_dir/artifacts/$name/"
+  corpus="$root/$build_dir/corpus/$name"
+  artifacts="$root/$build_dir/artifacts/$name/"
   mkdir -p "$corpus" "$artifacts"
   echo "== fuzz_$name for ${seconds}s"
-  if ! "$build_dir/tests/fuzz_$name" -max_total_time="$seconds" -artifact_prefix="$artifacts" -print_final_stats=1 \
-    "$corpus" "tests/fuzz/corpus/$name"; then
+  if ! "${display[@]}" "$root/$build_dir/tests/fuzz_$name" -max_total_time="$seconds" \
+    -timeout="${FUZZ_TIMEOUT:-10}" -artifact_prefix="$artifacts" -print_final_stats=1 \
+    "$corpus" "$root/tests/fuzz/corpus/$name"; then
     echo "fuzz_$name found a failure; its input is in $artifacts" >&2
     status=1
   fi

@@ -28,6 +28,7 @@
 #include <cstring>
 #include <limits>
 #include <set>
+#include <vector>
 
 namespace tessera
 {
@@ -141,6 +142,27 @@ unsigned int indexSize(unsigned int indexFormat)
     }
 }
 
+// Stored values are cast to the enumerations; one outside them has no meaning to a mesh.
+bool isPrimitiveType(unsigned int type)
+{
+    switch (type)
+    {
+    case Mesh::TRIANGLES:
+    case Mesh::TRIANGLE_STRIP:
+    case Mesh::LINES:
+    case Mesh::LINE_STRIP:
+    case Mesh::POINTS:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isVertexUsage(unsigned int usage)
+{
+    return usage >= VertexFormat::POSITION && usage <= VertexFormat::TEXCOORD7;
+}
+
 unsigned int indexAt(const unsigned char* data, unsigned int size, size_t i)
 {
     const unsigned char* at = data + i * size;
@@ -154,6 +176,35 @@ unsigned int indexAt(const unsigned char* data, unsigned int size, size_t i)
 bool isNodeReference(const std::string& text)
 {
     return text.size() > 1 && text[0] == '#';
+}
+
+/**
+ * Whether `from` holds `target` through the references nodes keep: to their children, and
+ * through the skin of their model to its joints and its root node. A skin may not take a
+ * reference to a node that holds the skin's own node: the loop would keep itself alive.
+ */
+bool holds(Node* from, Node* target)
+{
+    std::set<Node*> seen;
+    std::vector<Node*> waiting{from};
+    while (!waiting.empty())
+    {
+        Node* node = waiting.back();
+        waiting.pop_back();
+        if (!node || !seen.insert(node).second)
+            continue;
+        if (node == target)
+            return true;
+        for (Node* child = node->getFirstChild(); child; child = child->getNextSibling())
+            waiting.push_back(child);
+        if (MeshSkin* skin = node->getModel() ? node->getModel()->getSkin() : nullptr)
+        {
+            for (unsigned int i = 0; i < skin->getJointCount(); ++i)
+                waiting.push_back(skin->getJoint(i));
+            waiting.push_back(skin->getRootNode());
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -542,7 +593,12 @@ Node* Bundle::loadNode(const char* id, Scene* scene)
     struct Tracking
     {
         Bundle* bundle;
-        ~Tracking() { bundle->_trackedNodes.reset(); }
+        ~Tracking()
+        {
+            for (const auto& tracked : *bundle->_trackedNodes)
+                tracked.second->release();
+            bundle->_trackedNodes.reset();
+        }
     } tracking{this};
     _trackedNodes.reset(new std::map<std::string, Node*>());
 
@@ -610,7 +666,12 @@ Node* Bundle::readNode(Scene* scene, Node* root)
     else
         return nullptr;
     if (_trackedNodes)
+    {
+        // Held until the load ends: a node let go of on the way (a joint a skin refused) is
+        // still there for the animations read after the joints.
         (*_trackedNodes)[id] = node.get();
+        node->addRef();
+    }
     if (!scene && !root)
         root = node.get();
 
@@ -895,6 +956,7 @@ void Bundle::resolveJointReferences(Scene* scene, Node* root)
     {
         MeshSkinData& data = *_meshSkins[s];
         MeshSkin* skin = data.skin;
+        Node* owner = data.model->getNode();
         for (size_t i = 0; i < data.joints.size(); ++i)
         {
             if (!isNodeReference(data.joints[i]))
@@ -903,6 +965,13 @@ void Bundle::resolveJointReferences(Scene* scene, Node* root)
             if (!node || node->getType() != Node::JOINT)
                 continue;
             Joint* joint = static_cast<Joint*>(node.get());
+            if (owner && holds(joint, owner))
+            {
+                Logger::report(Logger::LEVEL_WARN, RESOLVE_JOINTS,
+                               "Joint '%s' in bundle '%s' holds node '%s', whose skin names it; the joint is left out.",
+                               joint->getId(), _path.c_str(), owner->getId());
+                continue;
+            }
             if (i < data.inverseBindPoses.size())
                 joint->setInverseBindPose(data.inverseBindPoses[i]);
             skin->setJoint(joint, static_cast<unsigned int>(i));
@@ -945,6 +1014,14 @@ void Bundle::resolveJointReferences(Scene* scene, Node* root)
             Held<Node> topNode;
             if (id != rootJoint->getId())
                 topNode.reset(fetchNode(id, scene, root));
+            if (owner && holds(rootJoint->getRootNode(), owner))
+            {
+                Logger::report(Logger::LEVEL_WARN, RESOLVE_JOINTS,
+                               "The hierarchy of root joint '%s' in bundle '%s' holds node '%s', whose skin it would "
+                               "drive; the skin is left without a root joint.",
+                               rootJoint->getId(), _path.c_str(), owner->getId());
+                continue;
+            }
             skin->setRootJoint(rootJoint);
             topNode.reset();
 
@@ -1111,6 +1188,10 @@ Bundle::MeshData* Bundle::readMeshData()
             Logger::fatal(READ_MESH_DATA, "Failed to load vertex usage.");
         if (!readUint32(&size))
             Logger::fatal(READ_MESH_DATA, "Failed to load vertex size.");
+        if (!isVertexUsage(usage))
+            Logger::fatal(READ_MESH_DATA,
+                          "Failed to load mesh data; invalid usage %u of vertex element %u in bundle '%s'.", usage, i,
+                          _path.c_str());
         // An empty element would give an empty vertex (its count divides by the vertex size), a
         // huge one a vertex size past 32 bits.
         vertexSize += static_cast<uint64_t>(size) * sizeof(float);
@@ -1152,6 +1233,9 @@ Bundle::MeshData* Bundle::readMeshData()
         unsigned int byteCount = 0;
         if (!readUint32(&part.primitiveType))
             Logger::fatal(READ_MESH_DATA, "Failed to load primitive type for mesh part with index %d.", i);
+        if (!isPrimitiveType(part.primitiveType))
+            Logger::fatal(READ_MESH_DATA, "Unsupported primitive type (%u) for mesh part with index %d.",
+                          part.primitiveType, i);
         if (!readUint32(&part.indexFormat))
             Logger::fatal(READ_MESH_DATA, "Failed to load index format for mesh part with index %d.", i);
         if (!readUint32(&byteCount))

@@ -87,7 +87,7 @@ ScriptUtil::Overload corners()
 template <class V>
 void vectorMembers(ClassBinding<V>& c)
 {
-    constexpr size_t components = sizeof(V) / sizeof(float);
+    static constexpr size_t components = sizeof(V) / sizeof(float);
     // `new` from an array of components, from two points (second minus first) or as a copy.
     c.staticMethod(
          "new", [](LuaArray<float> array) { return owned(new V(checkedArray(array, components, 1))); },

@@ -197,6 +197,97 @@ TEST_F(BundleGLTest, LoadNodeOfASkinnedModelReadsTheJointsFromTheBundle)
     bundle->release();
 }
 
+b::Node skinnedTo(const std::string& id, std::uint32_t type, std::vector<std::string> joints)
+{
+    b::Node n = node(id, type);
+    n.model.mesh = "quadMesh";
+    n.model.hasSkin = true;
+    n.model.skin.joints = std::move(joints);
+    return n;
+}
+
+// A skin holds its joints and the top of their hierarchy; one that held the node carrying it
+// (through a joint's children or the top's) would keep itself alive for good. Such a joint is
+// left out, and the nodes are freed with their last outside reference; until the load ends, the
+// nodes let go of are still there for the animations that name them.
+TEST_F(BundleGLTest, ASkinTakesNoJointThatWouldHoldItsOwnNode)
+{
+    b::BundleWriter writer;
+    writer.addMesh("quadMesh", quadMesh());
+    // "body" is skinned to "hip"; the file's "hip" names a child "body", so the body loaded
+    // first would end up under its own joint.
+    writer.addNode(skinnedTo("body", b::NODE_PLAIN, {"hip"}));
+    b::Node rig = node("rig");
+    b::Node hip = node("hip", b::NODE_JOINT);
+    hip.children = {node("body")};
+    rig.children = {hip};
+    writer.addNode(rig);
+    // A joint skinned to itself.
+    writer.addNode(skinnedTo("self", b::NODE_JOINT, {"self"}));
+    // A skin naming a node that is no joint.
+    writer.addNode(skinnedTo("lamp", b::NODE_PLAIN, {"prop"}));
+    writer.addNode(node("prop"));
+    // The nodes the skins let go of are animated after the joints are resolved.
+    b::Animation walk;
+    walk.id = "walk";
+    for (const char* target : {"hip", "prop"})
+    {
+        b::AnimationChannel channel;
+        channel.target = target;
+        channel.targetProperty = Transform::ANIMATE_TRANSLATE_X;
+        channel.keyTimes = {0, 1000};
+        channel.keyValues = {0, 1};
+        walk.channels.push_back(channel);
+    }
+    writer.addAnimations("anims", {walk});
+    Bundle* bundle = open("loops.qmf", writer.bytes());
+    ASSERT_NE(bundle, nullptr);
+
+    for (const char* id : {"body", "self", "lamp"})
+    {
+        SCOPED_TRACE(id);
+        Node* n = bundle->loadNode(id);
+        ASSERT_NE(n, nullptr);
+        ASSERT_NE(n->getModel(), nullptr);
+        MeshSkin* skin = n->getModel()->getSkin();
+        ASSERT_NE(skin, nullptr);
+        EXPECT_EQ(skin->getJoint(0u), nullptr);
+        EXPECT_EQ(n->getParent(), nullptr);
+        EXPECT_EQ(n->getRefCount(), 1u);
+        n->release();
+    }
+    bundle->release();
+}
+
+// As modelling tools often lay it out: the skinned node under the top of its skeleton. The skin
+// keeps its joints but not the root joint, whose root node it would hold.
+TEST_F(BundleGLTest, ASkinUnderTheTopOfItsSkeletonHasNoRootJoint)
+{
+    b::BundleWriter writer;
+    writer.addMesh("quadMesh", quadMesh());
+    b::Node armature = node("armature");
+    b::Node shoulder = node("shoulder", b::NODE_JOINT);
+    shoulder.children = {node("elbow", b::NODE_JOINT)};
+    armature.children = {shoulder, skinnedTo("arm", b::NODE_PLAIN, {"shoulder", "elbow"})};
+    b::Scene scene;
+    scene.nodes = {armature};
+    writer.addScene("scene", scene);
+    Bundle* bundle = open("arm.qmf", writer.bytes());
+    ASSERT_NE(bundle, nullptr);
+
+    Scene* loaded = bundle->loadScene("scene");
+    ASSERT_NE(loaded, nullptr);
+    Node* top = loaded->findNode("armature");
+    ASSERT_NE(top, nullptr);
+    MeshSkin* skin = loaded->findNode("arm")->getModel()->getSkin();
+    EXPECT_EQ(skin->getJoint(0u), loaded->findNode("shoulder"));
+    EXPECT_EQ(skin->getJoint(1u), loaded->findNode("elbow"));
+    EXPECT_EQ(skin->getRootJoint(), nullptr);
+    EXPECT_EQ(top->getRefCount(), 1u); // the scene's alone
+    loaded->release();
+    bundle->release();
+}
+
 TEST_F(BundleGLTest, ASkippedRecordMakesNothingEvenWithASkin)
 {
     // "a" names "b" twice; the second record is skipped (the first is already under "a") and its

@@ -129,18 +129,19 @@ std::vector<std::uint8_t> animation(std::uint32_t keyTimeCount, std::vector<floa
 // A mesh record: one element, the vertex bytes, the bounds and one part.
 std::vector<std::uint8_t> mesh(std::uint32_t elementCount, std::uint32_t elementSize, std::uint32_t vertexBytes,
                                std::uint32_t indexFormat, std::vector<std::uint8_t> indexBytes,
-                               std::uint32_t indexByteCount)
+                               std::uint32_t indexByteCount, std::uint32_t usage = b::POSITION,
+                               std::uint32_t primitiveType = b::TRIANGLES)
 {
     RawBundle raw;
     raw.ref("m", b::OBJECT_MESH).u32(elementCount);
     for (std::uint32_t i = 0; i < std::min(elementCount, 2u); ++i)
-        raw.u32(b::POSITION).u32(elementSize);
+        raw.u32(usage).u32(elementSize);
     raw.u32(vertexBytes);
     for (std::uint32_t i = 0; i < std::min(vertexBytes, 48u); ++i)
         raw.u8(0);
     for (int i = 0; i < 10; ++i)
         raw.f32(0);
-    raw.u32(1).u32(b::TRIANGLES).u32(indexFormat).u32(indexByteCount);
+    raw.u32(1).u32(primitiveType).u32(indexFormat).u32(indexByteCount);
     for (std::uint8_t v : indexBytes)
         raw.u8(v);
     return raw.bytes();
@@ -194,6 +195,10 @@ const HostileCase HOSTILE_CASES[] = {
      "invalid size 0 of vertex element 0 in bundle 'h.qmf'"},
     {"vertex_size_past_32_bits", [] { return mesh(2, 0x7fffffffu, 48, b::INDEX8, {}, 0); }, Load::MESH_DATA, "h.qmf#m",
      "invalid size 2147483647 of vertex element 0 in bundle 'h.qmf'"},
+    {"vertex_usage_0", [] { return mesh(1, 3, 48, b::INDEX8, {}, 0, 0); }, Load::MESH_DATA, "h.qmf#m",
+     "invalid usage 0 of vertex element 0 in bundle 'h.qmf'"},
+    {"vertex_usage_past_texcoord7", [] { return mesh(1, 3, 48, b::INDEX8, {}, 0, 16); }, Load::MESH_DATA, "h.qmf#m",
+     "invalid usage 16 of vertex element 0 in bundle 'h.qmf'"},
     {"vertex_bytes_beyond_file", [] { return mesh(1, 3, 0x7fffffffu, b::INDEX8, {}, 0); }, Load::MESH_DATA, "h.qmf#m",
      "Failed to load vertex data."},
     {"index_format_5122",
@@ -201,6 +206,16 @@ const HostileCase HOSTILE_CASES[] = {
          return mesh(1, 3, 48, 5122, {0, 1, 2}, 3);
      },
      Load::MESH_DATA, "h.qmf#m", "Unsupported index format for mesh part with index 0."},
+    {"primitive_type_line_loop",
+     [] {
+         return mesh(1, 3, 48, b::INDEX8, {0, 1, 2}, 3, b::POSITION, 2);
+     },
+     Load::MESH_DATA, "h.qmf#m", "Unsupported primitive type \\(2\\) for mesh part with index 0."},
+    {"primitive_type_past_the_last",
+     [] {
+         return mesh(1, 3, 48, b::INDEX8, {0, 1, 2}, 3, b::POSITION, 0x7a7a7a7au);
+     },
+     Load::MESH_DATA, "h.qmf#m", "Unsupported primitive type \\(2054847098\\) for mesh part with index 0."},
     {"index_bytes_beyond_file",
      [] {
          return mesh(1, 3, 48, b::INDEX16, {0, 0}, 0x7ffffff0u);

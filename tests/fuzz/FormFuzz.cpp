@@ -2,8 +2,8 @@
 // and pointer and key input routed through it. Nothing may crash, read or write out of bounds
 // or allocate without bound, and a fatal report is a clean refusal (FuzzSupport.h). Forms draw,
 // so the run needs a GL context (an X display); the bytes are written to a file in the run's
-// own folder, which is both the working folder and the resource path, beside a theme and its
-// atlas that inputs may name, and inputs that could climb out of it are passed over.
+// own folder, which is the resource path, beside a theme and its atlas that inputs may name,
+// and inputs that could climb out of it are passed over.
 #include "../graphics/ImageFiles.h"
 #include "FuzzSupport.h"
 #include "platform/PlatformInternal.h"
@@ -96,7 +96,7 @@ FuzzGame* startGame()
         std::error_code ignored;
         std::filesystem::create_symlink(TESSERA_RESOURCE_DIR, folder() / "res", ignored);
         writeCompanions();
-        enterFolder();
+        useFolderForResources();
         game = new FuzzGame();
         game->run();
         // The default theme made now brings up the caches it uses (effects, textures) before the

@@ -99,18 +99,14 @@ inline void makeFolder(const std::string& prefix)
     std::atexit(removeFolder);
 }
 
-/** Makes the run's folder the engine's resource path. */
+/**
+ * Makes the run's folder the engine's resource path, through which the engine opens every file.
+ * The working folder is left alone: libFuzzer names the corpus folders and writes what it finds
+ * relative to it.
+ */
 inline void useFolderForResources()
 {
     FileSystem::setResourcePath((folder().string() + "/").c_str());
-}
-
-/** Makes the run's folder both the working folder and the resource path. */
-inline void enterFolder()
-{
-    if (::chdir(folder().c_str()) != 0)
-        std::abort();
-    useFolderForResources();
 }
 
 /**

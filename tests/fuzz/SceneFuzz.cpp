@@ -1,7 +1,7 @@
 // Scene files of any shape through Scene::load: nothing may crash, read or write out of bounds
 // or allocate without bound, and a fatal report is a clean refusal (FuzzSupport.h). The bytes
-// are written to a file in the run's own folder, which is both the working folder and the
-// resource path, and inputs that could climb out of it are passed over.
+// are written to a file in the run's own folder, which is the resource path, and inputs that
+// could climb out of it are passed over.
 #include "FuzzSupport.h"
 #include "bundle/BundleWriter.h"
 #include "scene/Scene.h"
@@ -84,7 +84,7 @@ FuzzGame* startGame()
         game->run();
         makeFolder("tessera-scene-fuzz-");
         writeCompanions();
-        enterFolder();
+        useFolderForResources();
         refuseFatalReports();
     }
     return game;

@@ -1,8 +1,8 @@
 // Terrain files of any shape through the terrain file reader, then the geometry of every patch
 // at every level the file asks for: nothing may crash, read or write out of bounds or allocate
 // without bound, and a fatal report is a clean refusal (FuzzSupport.h). The height maps and
-// textures a file may name live in the run's own folder, which is the working folder and the
-// resource path; inputs that could climb out of it or name absolute paths are passed over.
+// textures a file may name live in the run's own folder, which is the resource path; inputs
+// that could climb out of it or name absolute paths are passed over.
 #include "BytesStream.h"
 #include "FuzzSupport.h"
 #include "core/Properties.h"
@@ -80,7 +80,7 @@ void start()
     started = true;
     makeFolder("tessera-terrain-fuzz-");
     writeCompanions();
-    enterFolder();
+    useFolderForResources();
     refuseFatalReports();
 }
 
