@@ -9,6 +9,9 @@
 #include "math/Vector2.h"
 #include "script/ScriptBinding.h"
 
+#include <climits>
+#include <cstdio>
+
 namespace tessera
 {
 namespace
@@ -33,16 +36,27 @@ void addConstants(lua_State* L, const char* qualifiedName, const Constant (&cons
     lua_pop(L, 1);
 }
 
-unsigned int joystickIndex(const Gamepad* gamepad, lua_Number index)
+/**
+ * A stick or trigger index as the engine takes it: past the gamepad's counts the engine answers
+ * as it does in C++ (0, or nothing written); what is no index at all is the script's error.
+ */
+unsigned int gamepadIndex(lua_Number index)
 {
-    return binding::checkedIndex(index, gamepad->getJoystickCount(), "the gamepad's joysticks");
+    if (!(index >= 0) || index > static_cast<lua_Number>(UINT_MAX) ||
+        index != static_cast<lua_Number>(static_cast<long long>(index)))
+    {
+        char message[160];
+        std::snprintf(message, sizeof(message), "Index %.17g is no index of a gamepad's sticks or triggers.", index);
+        throw binding::ArgumentError{message};
+    }
+    return static_cast<unsigned int>(index);
 }
 
-// The stick's x and y as results.
+// The stick's x and y as results; (0, 0) past the joystick count, where nothing is written.
 int joystickValues(lua_State* L, Gamepad* gamepad)
 {
     Vector2 values;
-    gamepad->getJoystickValues(joystickIndex(gamepad, lua_tonumber(L, 2)), &values);
+    gamepad->getJoystickValues(gamepadIndex(lua_tonumber(L, 2)), &values);
     return binding::pushResults(L, values.x, values.y);
 }
 
@@ -63,19 +77,14 @@ void bindInputClasses(lua_State* L)
 
 void bindInputGamepadClasses(lua_State* L)
 {
-    // The members that index the sticks and triggers check the index against the gamepad's own
-    // counts: the engine answers nothing or 0 past them, which would hide the script's mistake.
     ClassBinding<Gamepad>(L, "Gamepad")
         .staticMethod("create", [](const char* formUrl) { return owned(Gamepad::create(formUrl)); })
         .method("getJoystickValues", [](const Gamepad* self, lua_Number index, Vector2* out)
-                { self->getJoystickValues(joystickIndex(self, index), out); })
+                { self->getJoystickValues(gamepadIndex(index), out); })
         .overload("getJoystickValues",
                   binding::resultsMember<Gamepad, &joystickValues>(2, &binding::acceptsNumbersFrom<2>))
         .method("getTriggerValue",
-                [](const Gamepad* self, lua_Number index) {
-                    return self->getTriggerValue(
-                        binding::checkedIndex(index, self->getTriggerCount(), "the gamepad's triggers"));
-                });
+                [](const Gamepad* self, lua_Number index) { return self->getTriggerValue(gamepadIndex(index)); });
     const Constant limits[] = {{"MAX_BUTTONS", Gamepad::MAX_BUTTONS},
                                {"MAX_JOYSTICKS", Gamepad::MAX_JOYSTICKS},
                                {"MAX_TRIGGERS", Gamepad::MAX_TRIGGERS}};

@@ -284,15 +284,22 @@ namespace
 
 void bindLayouts(lua_State* L)
 {
-    ClassBinding<Layout>(L, "Layout").method("getType", &Layout::getType).enumeration<Layout::Type>();
+    ClassBinding<Layout>(L, "Layout")
+        .method("getType", &Layout::getType)
+        .method("touchEvent", &Layout::touchEvent)
+        .enumeration<Layout::Type>();
     ClassBinding<AbsoluteLayout>(L, "AbsoluteLayout")
         .base<Layout>()
         .staticMethod("create", []() { return owned(AbsoluteLayout::create()); })
-        .method("getType", [](const AbsoluteLayout* self) { return self->getType(); });
+        .method("getType", [](const AbsoluteLayout* self) { return self->getType(); })
+        .method("touchEvent", [](AbsoluteLayout* self, Touch::TouchEvent evt, int x, int y, unsigned int contactIndex)
+                { return self->touchEvent(evt, x, y, contactIndex); });
     ClassBinding<FlowLayout>(L, "FlowLayout")
         .base<Layout>()
         .staticMethod("create", []() { return owned(FlowLayout::create()); })
         .method("getType", [](const FlowLayout* self) { return self->getType(); })
+        .method("touchEvent", [](FlowLayout* self, Touch::TouchEvent evt, int x, int y, unsigned int contactIndex)
+                { return self->touchEvent(evt, x, y, contactIndex); })
         .method("getHorizontalSpacing", &FlowLayout::getHorizontalSpacing)
         .method("getVerticalSpacing", &FlowLayout::getVerticalSpacing)
         .method("setSpacing", &FlowLayout::setSpacing);
@@ -300,6 +307,8 @@ void bindLayouts(lua_State* L)
         .base<Layout>()
         .staticMethod("create", []() { return owned(VerticalLayout::create()); })
         .method("getType", [](const VerticalLayout* self) { return self->getType(); })
+        .method("touchEvent", [](VerticalLayout* self, Touch::TouchEvent evt, int x, int y, unsigned int contactIndex)
+                { return self->touchEvent(evt, x, y, contactIndex); })
         .method("getBottomToTop", &VerticalLayout::getBottomToTop)
         .method("setBottomToTop", &VerticalLayout::setBottomToTop)
         .method("getSpacing", &VerticalLayout::getSpacing)

@@ -73,10 +73,9 @@ void bindLabels(lua_State* L)
             "create", [](const char* id) { return owned(CheckBox::create(id)); },
             [](const char* id, Theme::Style* style) { return owned(CheckBox::create(id, style)); },
             [](Theme::Style* style, Properties& properties) { return owned(CheckBox::create(style, &properties)); });
-    bindControlClass<RadioButton, CheckBox, Button, Label>(L, "RadioButton")
+    bindControlClass<RadioButton, Button, Label>(L, "RadioButton")
         .members(labelMembers<RadioButton>)
         .members(buttonMembers<RadioButton>)
-        .members(checkBoxMembers<RadioButton>)
         .method("getGroupId", &RadioButton::getGroupId)
         .method("setGroupId", &RadioButton::setGroupId)
         .method("isSelected", &RadioButton::isSelected)

@@ -7,6 +7,7 @@
 #include "math/Vector3.h"
 #include "math/Vector4.h"
 #include "scene/Node.h"
+#include "scene/NodeCloneContext.h"
 
 #include <GL/glew.h>
 
@@ -502,6 +503,18 @@ void MaterialParameter::bind(Effect* effect)
 }
 
 void MaterialParameter::cloneInto(MaterialParameter* target) const
+{
+    NodeCloneContext context;
+    cloneInto(target, context);
+}
+
+void MaterialParameter::cloneInto(MaterialParameter* target, NodeCloneContext& context) const
+{
+    cloneValueInto(target);
+    AnimationTarget::cloneInto(target, context);
+}
+
+void MaterialParameter::cloneValueInto(MaterialParameter* target) const
 {
     target->clearValue();
     target->_uniform = _uniform;

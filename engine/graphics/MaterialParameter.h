@@ -13,6 +13,7 @@ namespace tessera
 
 class Matrix;
 class Node;
+class NodeCloneContext;
 class Vector2;
 class Vector3;
 class Vector4;
@@ -200,7 +201,12 @@ public:
     /** Sends the value to the effect's uniform of this name; warns once when there is none. */
     void bind(Effect* effect);
 
-    /** Gives `target` this parameter's value; arrays this parameter owns are copied. */
+    /**
+     * Gives `target` this parameter's value (arrays this parameter owns are copied) and copies of
+     * its animation channels; an animation copied before within `context` gains a channel.
+     */
+    void cloneInto(MaterialParameter* target, NodeCloneContext& context) const;
+    /** The same as a clone of its own, sharing no animation copy with any other. */
     void cloneInto(MaterialParameter* target) const;
 
     int getAnimationPropertyComponentCount(int propertyId) const override;
@@ -220,6 +226,7 @@ private:
     };
 
     void clearValue();
+    void cloneValueInto(MaterialParameter* target) const;
     /** The parameter's own floats: reused when it already owns exactly that many. */
     float* ownFloats(unsigned int floats);
     void setFloats(Type type, const float* values, unsigned int count, unsigned int floatsPerElement, bool copy);

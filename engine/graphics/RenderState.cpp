@@ -646,11 +646,11 @@ void RenderState::bind(Pass* pass)
         for (MaterialParameter* parameter : level->_parameters)
             parameter->bind(effect);
         if (level->_state)
-            level->_state->bindNoRestore();
+            level->_state->bind();
     }
 }
 
-void RenderState::cloneInto(RenderState* renderState, NodeCloneContext&) const
+void RenderState::cloneInto(RenderState* renderState, NodeCloneContext& context) const
 {
     for (const auto& binding : _autoBindings)
         renderState->setParameterAutoBinding(binding.first.c_str(), binding.second.c_str());
@@ -660,7 +660,7 @@ void RenderState::cloneInto(RenderState* renderState, NodeCloneContext&) const
         if (parameter->isAutoBinding())
             continue;
         MaterialParameter* copy = new MaterialParameter(parameter->getName());
-        parameter->cloneInto(copy);
+        parameter->cloneInto(copy, context);
         renderState->_parameters.push_back(copy);
     }
 
@@ -696,12 +696,6 @@ RenderState::StateBlock* RenderState::StateBlock::getDefault()
 }
 
 void RenderState::StateBlock::bind()
-{
-    restore(_bits);
-    bindNoRestore();
-}
-
-void RenderState::StateBlock::bindNoRestore()
 {
     // Drawing outside a running game (tools, tests) still needs the mirror of GL's state.
     RenderState::initialize();

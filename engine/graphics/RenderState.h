@@ -143,6 +143,10 @@ public:
 
         static StateBlock* create();
 
+        /**
+         * Applies this block's own overridden states; the states it leaves alone keep what GL
+         * has, so blocks bound one after another add up (a pass's chain restores first).
+         */
         void bind();
 
         /** Puts every state not named in `overrideBits` back to its default. */
@@ -205,7 +209,6 @@ public:
         StateBlock& operator=(const StateBlock&) = delete;
         ~StateBlock() override = default;
 
-        void bindNoRestore();
         void cloneInto(StateBlock* block) const;
 
         bool _cullFaceEnabled = false;

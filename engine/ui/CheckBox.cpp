@@ -11,6 +11,48 @@
 namespace tessera
 {
 
+// --- Button: the state image of check boxes and radio buttons -----------------------------------
+
+void Button::computeStateImageBounds(const char* imageId)
+{
+    const float imageHeight = getImage(imageId, NORMAL)->getRegion().height;
+    const Theme::SideRegions& border = getBorder(NORMAL);
+    const Theme::SideRegions& padding = getPadding();
+    if (_autoSize & AUTO_SIZE_HEIGHT)
+    {
+        _bounds.height = _relativeBounds.height =
+            std::max(_bounds.height, border.top + imageHeight + border.bottom + padding.top + padding.bottom);
+        _boundsBits &= ~BOUNDS_HEIGHT_PERCENTAGE_BIT;
+    }
+    if (_autoSize & AUTO_SIZE_WIDTH)
+    {
+        _bounds.width = _relativeBounds.width = _bounds.width + _bounds.height + 5.0f;
+        _boundsBits &= ~BOUNDS_WIDTH_PERCENTAGE_BIT;
+    }
+}
+
+void Button::computeStateImageTextBounds()
+{
+    _textBounds.x = _bounds.height + 5.0f + std::trunc(_contentBounds.x);
+}
+
+unsigned int Button::drawStateImage(Form* form, Theme::ThemeImage* image)
+{
+    if (!image || !form)
+        return 0;
+    SpriteBatch* batch = getTheme()->getSpriteBatch();
+    form->startBatch(batch);
+    const Theme::UVs& uvs = image->getUVs();
+    Vector4 color = image->getColor();
+    color.w *= _opacity;
+    const float side = _contentBounds.height;
+    batch->draw(_contentBounds.x, _contentBounds.y, side, side, uvs.u1, uvs.v1, uvs.u2, uvs.v2, color,
+                _contentClipBounds);
+    if (!form->isBatchingEnabled())
+        batch->finish();
+    return 1;
+}
+
 // --- CheckBox -----------------------------------------------------------------------------------
 
 CheckBox::CheckBox() = default;
@@ -86,50 +128,10 @@ void CheckBox::applyStateStyle(State state)
     _image = getImage(stateImageId(), state);
 }
 
-void CheckBox::computeStateImageBounds()
-{
-    const float imageHeight = getImage(stateImageId(), NORMAL)->getRegion().height;
-    const Theme::SideRegions& border = getBorder(NORMAL);
-    const Theme::SideRegions& padding = getPadding();
-    if (_autoSize & AUTO_SIZE_HEIGHT)
-    {
-        _bounds.height = _relativeBounds.height =
-            std::max(_bounds.height, border.top + imageHeight + border.bottom + padding.top + padding.bottom);
-        _boundsBits &= ~BOUNDS_HEIGHT_PERCENTAGE_BIT;
-    }
-    if (_autoSize & AUTO_SIZE_WIDTH)
-    {
-        _bounds.width = _relativeBounds.width = _bounds.width + _bounds.height + 5.0f;
-        _boundsBits &= ~BOUNDS_WIDTH_PERCENTAGE_BIT;
-    }
-}
-
-void CheckBox::computeStateImageTextBounds()
-{
-    _textBounds.x = _bounds.height + 5.0f + std::trunc(_contentBounds.x);
-}
-
-unsigned int CheckBox::drawStateImage(Form* form)
-{
-    if (!_image || !form)
-        return 0;
-    SpriteBatch* batch = getTheme()->getSpriteBatch();
-    form->startBatch(batch);
-    const Theme::UVs& uvs = _image->getUVs();
-    Vector4 color = _image->getColor();
-    color.w *= _opacity;
-    const float side = _contentBounds.height;
-    batch->draw(_contentBounds.x, _contentBounds.y, side, side, uvs.u1, uvs.v1, uvs.u2, uvs.v2, color,
-                _contentClipBounds);
-    if (!form->isBatchingEnabled())
-        batch->finish();
-    return 1;
-}
-
 void CheckBox::computeBounds()
 {
     Button::computeBounds();
-    computeStateImageBounds();
+    computeStateImageBounds(stateImageId());
 }
 
 void CheckBox::computeAbsoluteBounds(const Vector2& offset)
@@ -140,7 +142,7 @@ void CheckBox::computeAbsoluteBounds(const Vector2& offset)
 
 unsigned int CheckBox::drawIcons(Form* form, const Rectangle&)
 {
-    return drawStateImage(form);
+    return drawStateImage(form, _image);
 }
 
 // --- RadioButton --------------------------------------------------------------------------------
@@ -184,7 +186,6 @@ Control* RadioButton::create(Theme::Style* style, Properties* properties)
 
 void RadioButton::initialize(const char* typeName, Theme::Style* style, Properties* properties)
 {
-    // The check box's "checked" key means nothing here: radio buttons read their own keys.
     Button::initialize(typeName, style, properties);
     if (properties)
     {
@@ -270,6 +271,29 @@ void RadioButton::controlEvent(Control::Listener::EventType evt)
 const char* RadioButton::stateImageId() const
 {
     return _selected ? "selected" : "unselected";
+}
+
+void RadioButton::applyStateStyle(State state)
+{
+    Button::applyStateStyle(state);
+    _image = getImage(stateImageId(), state);
+}
+
+void RadioButton::computeBounds()
+{
+    Button::computeBounds();
+    computeStateImageBounds(stateImageId());
+}
+
+void RadioButton::computeAbsoluteBounds(const Vector2& offset)
+{
+    Button::computeAbsoluteBounds(offset);
+    computeStateImageTextBounds();
+}
+
+unsigned int RadioButton::drawIcons(Form* form, const Rectangle&)
+{
+    return drawStateImage(form, _image);
 }
 
 } // namespace tessera

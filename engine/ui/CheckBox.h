@@ -34,23 +34,18 @@ protected:
     unsigned int drawIcons(Form* form, const Rectangle& clip) override;
 
     /** The state image's id for the current value. */
-    virtual const char* stateImageId() const;
-
-    /** Room for the square image: shared by check boxes and radio buttons. */
-    void computeStateImageBounds();
-    void computeStateImageTextBounds();
-    unsigned int drawStateImage(Form* form);
+    const char* stateImageId() const;
 
     bool _checked = false;
     Theme::ThemeImage* _image = nullptr;
 };
 
 /**
- * A check box look-alike of which one in a group is selected: selecting a button clears every
- * other button whose group id is the same. Every radio button is listed from its creation to its
- * destruction so groups can be cleared.
+ * A button with a square "selected"/"unselected" image, of which one in a group is selected:
+ * selecting a button clears every other button whose group id is the same. Every radio button
+ * is listed from its creation to its destruction so groups can be cleared.
  */
-class RadioButton : public CheckBox
+class RadioButton : public Button
 {
 public:
     static RadioButton* create(const char* id, Theme::Style* style = nullptr);
@@ -73,7 +68,13 @@ protected:
     void initialize(const char* typeName, Theme::Style* style, Properties* properties) override;
     bool keyEvent(Keyboard::KeyEvent evt, int key) override;
     void controlEvent(Control::Listener::EventType evt) override;
-    const char* stateImageId() const override;
+    void applyStateStyle(State state) override;
+    void computeBounds() override;
+    void computeAbsoluteBounds(const Vector2& offset) override;
+    unsigned int drawIcons(Form* form, const Rectangle& clip) override;
+
+    /** The state image's id for the current value. */
+    const char* stateImageId() const;
 
     /** Unselects every listed selected button of group `groupId`, each firing VALUE_CHANGED. */
     static void clearGroup(const std::string& groupId);
@@ -81,6 +82,7 @@ protected:
 
     std::string _groupId;
     bool _selected = false;
+    Theme::ThemeImage* _image = nullptr;
     bool _listed = false;
 };
 

@@ -456,18 +456,16 @@ void Container::update(float elapsedTime)
 void Container::applyStateStyle(Control::State state)
 {
     Control::applyStateStyle(state);
-    if (_scroll & SCROLL_VERTICAL)
-    {
-        _scrollBarTopCap = getImage("scrollBarTopCap", state);
-        _scrollBarVertical = getImage("verticalScrollBar", state);
-        _scrollBarBottomCap = getImage("scrollBarBottomCap", state);
-    }
-    if (_scroll & SCROLL_HORIZONTAL)
-    {
-        _scrollBarLeftCap = getImage("scrollBarLeftCap", state);
-        _scrollBarHorizontal = getImage("horizontalScrollBar", state);
-        _scrollBarRightCap = getImage("scrollBarRightCap", state);
-    }
+    // The images of a direction no longer scrolled are forgotten, not kept: they may belong to
+    // a private style that a style change has deleted since.
+    const bool vertical = (_scroll & SCROLL_VERTICAL) != 0;
+    _scrollBarTopCap = vertical ? getImage("scrollBarTopCap", state) : nullptr;
+    _scrollBarVertical = vertical ? getImage("verticalScrollBar", state) : nullptr;
+    _scrollBarBottomCap = vertical ? getImage("scrollBarBottomCap", state) : nullptr;
+    const bool horizontal = (_scroll & SCROLL_HORIZONTAL) != 0;
+    _scrollBarLeftCap = horizontal ? getImage("scrollBarLeftCap", state) : nullptr;
+    _scrollBarHorizontal = horizontal ? getImage("horizontalScrollBar", state) : nullptr;
+    _scrollBarRightCap = horizontal ? getImage("scrollBarRightCap", state) : nullptr;
 }
 
 void Container::computeBounds()
@@ -829,7 +827,7 @@ bool Container::scrollMouse(Mouse::MouseEvent evt, int x, int y, int wheelDelta)
     {
         const float fx = static_cast<float>(x);
         const float fy = static_cast<float>(y);
-        if (_scrollBarVertical)
+        if ((_scroll & SCROLL_VERTICAL) && _scrollBarVertical)
         {
             const float width = regionWidth(_scrollBarVertical);
             const float gap = _absoluteBounds.x + _absoluteBounds.width - (_contentBounds.x + _contentBounds.width);
@@ -853,7 +851,7 @@ bool Container::scrollMouse(Mouse::MouseEvent evt, int x, int y, int wheelDelta)
                 }
             }
         }
-        if (_scrollBarHorizontal)
+        if ((_scroll & SCROLL_HORIZONTAL) && _scrollBarHorizontal)
         {
             const float height = regionHeight(_scrollBarHorizontal);
             const float gap = _absoluteBounds.y + _absoluteBounds.height - (_contentBounds.y + _contentBounds.height);

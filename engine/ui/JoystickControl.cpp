@@ -202,8 +202,11 @@ unsigned int JoystickControl::drawIcons(Form* form, const Rectangle&)
         ++count;
     };
     drawImage(getImage("outer", state), _screenRegion.x, _screenRegion.y, getOuterRegionSize());
-    drawImage(getImage("inner", state), _screenRegion.x + _displacement.x, _screenRegion.y - _displacement.y,
-              getInnerRegionSize());
+    // The knob rests at the pad's centre and moves by the displacement (y up): placed at the
+    // pad's corner it would show every stick off its pad.
+    const Vector2 inner = getInnerRegionSize();
+    drawImage(getImage("inner", state), _screenRegion.x + (w - inner.x) * 0.5f + _displacement.x,
+              _screenRegion.y + (h - inner.y) * 0.5f - _displacement.y, inner);
     if (!form->isBatchingEnabled())
         batch->finish();
     return count;

@@ -71,6 +71,14 @@ protected:
 
     void initialize(const char* typeName, Theme::Style* style, Properties* properties) override;
 
+    // The square state image in front of the text of check boxes and radio buttons.
+    /** Room for the image of that id (its NORMAL region height) beside the measured text. */
+    void computeStateImageBounds(const char* imageId);
+    /** Moves the text right of the image, a square as high as the control. */
+    void computeStateImageTextBounds();
+    /** Draws the image as a square of the content height at the content's top-left corner. */
+    unsigned int drawStateImage(Form* form, Theme::ThemeImage* image);
+
     Gamepad::ButtonMapping _mapping = Gamepad::BUTTON_A;
 };
 

@@ -26,6 +26,11 @@ void place(Control* child, float x, float y)
 
 } // namespace
 
+bool Layout::touchEvent(Touch::TouchEvent, int, int, unsigned int)
+{
+    return false;
+}
+
 template <>
 const EnumTable& enumTable<Layout::Type>()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Touch.h"
 #include "foundation/EnumTable.h"
 #include "foundation/Ref.h"
 
@@ -27,6 +28,12 @@ public:
 
     /** Positions the container's children from their computed sizes. */
     virtual void update(Container* container) = 0;
+
+    /**
+     * A touch on the container, offered to its layout; true when the layout used it. None of
+     * the standard layouts does.
+     */
+    virtual bool touchEvent(Touch::TouchEvent evt, int x, int y, unsigned int contactIndex);
 
 protected:
     Layout() = default;

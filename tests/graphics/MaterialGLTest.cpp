@@ -8,6 +8,7 @@
 #include "graphics/Technique.h"
 #include "graphics/VertexAttributeBinding.h"
 #include "scene/Node.h"
+#include "scene/NodeCloneContext.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
@@ -131,6 +132,8 @@ protected:
     {
         if (node)
             node->release();
+        // GL back at the defaults the mirror records as changed, for the tests that follow.
+        RenderState::StateBlock::restore(0);
         RenderState::finalize();
     }
 
@@ -355,6 +358,64 @@ TEST_F(MaterialGLTest, ParentNamespacesThatLoopOrAreMissingDoNotCrash)
     }
 }
 
+TEST_F(MaterialGLTest, OnlyALowerCaseTrueMipmapsASamplersTexture)
+{
+    struct Case
+    {
+        const char* mipmap; // null: no key
+        bool mipmapped;
+    };
+    const std::vector<Case> cases = {
+        {"true", true}, {"TRUE", false}, {"True", false}, {"1", false}, {nullptr, false},
+    };
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.mipmap ? c.mipmap : "(none)");
+        // A picture of its own per case: textures are cached by path.
+        const std::string picture = "mip" + std::to_string(i) + ".png";
+        folder.writeBytes(picture, quadrantPng());
+        std::string sampler = "sampler u_texture\n{\npath = " + picture +
+                              "\nwrapS = CLAMP\nwrapT = CLAMP\nminFilter = NEAREST\nmagFilter = NEAREST\n";
+        if (c.mipmap)
+            sampler += std::string("mipmap = ") + c.mipmap + "\n";
+        Material* material = load("mip" + std::to_string(i) + ".material", flatMaterial(sampler + "}\n"));
+        ASSERT_NE(material, nullptr);
+        const Texture::Sampler* made =
+            material->getTechnique()->getPassByIndex(0)->getParameter("u_texture")->getSampler();
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->getTexture()->isMipmapped(), c.mipmapped);
+        material->release();
+    }
+}
+
+TEST_F(MaterialGLTest, AShaderNamingItsFirstTextureCoordinatesWithTheDigitZeroStillGetsThem)
+{
+    folder.write("shaders/zero.vert", R"(attribute vec4 a_position;
+attribute vec2 a_texCoord0;
+uniform mat4 u_worldViewProjectionMatrix;
+varying vec2 v_texCoord;
+void main()
+{
+    gl_Position = u_worldViewProjectionMatrix * a_position;
+    v_texCoord = a_texCoord0;
+}
+)");
+    std::string text = QUAD_MATERIAL;
+    text.replace(text.find("shaders/plain.vert"), std::string("shaders/plain.vert").size(), "shaders/zero.vert");
+    Material* material = load("zero.material", text);
+    ASSERT_NE(material, nullptr);
+    Mesh* quad = Mesh::createQuadFullscreen();
+    draw(material, quad);
+    // The picture's four quadrants where the texture coordinates put them.
+    EXPECT_EQ(readClipPixel(-0.5f, 0.5f), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(readClipPixel(0.5f, 0.5f), (Pixel{0, 255, 0, 255}));
+    EXPECT_EQ(readClipPixel(-0.5f, -0.5f), (Pixel{0, 0, 255, 255}));
+    EXPECT_EQ(readClipPixel(0.5f, -0.5f), (Pixel{255, 255, 255, 255}));
+    quad->release();
+    material->release();
+}
+
 TEST_F(MaterialGLTest, ASamplerWithoutMinFilterIsFatal)
 {
     folder.write("sampler.material", flatMaterial("sampler u_texture\n{\npath = quadrants.png\nwrapS = CLAMP\n"
@@ -404,6 +465,31 @@ TEST_F(MaterialGLTest, BlendingFollowsThePassesAndRepeatedBindsSendNothing)
 
     blended->release();
     plain->release();
+}
+
+TEST_F(MaterialGLTest, AStateBlockBindAppliesOnlyItsOwnStates)
+{
+    RenderState::StateBlock* blending = RenderState::StateBlock::create();
+    blending->setBlend(true);
+    RenderState::StateBlock* depthTesting = RenderState::StateBlock::create();
+    depthTesting->setDepthTest(true);
+
+    blending->bind();
+    depthTesting->bind();
+    EXPECT_TRUE(glIsEnabled(GL_BLEND)) << "the second block leaves blending alone";
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_EQ(RenderState::StateBlock::getDefault()->getOverrideBits(), 0x9u);
+
+    // A pass's chain still puts back what none of its levels asks for.
+    Material* plain = load("plain.material", flatMaterial(""));
+    plain->getTechnique()->getPassByIndex(0)->bind();
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_EQ(RenderState::StateBlock::getDefault()->getOverrideBits(), 0x0u);
+
+    plain->release();
+    depthTesting->release();
+    blending->release();
 }
 
 TEST_F(MaterialGLTest, AClearTurnsDepthWritesBackOn)
@@ -502,8 +588,8 @@ TEST_F(MaterialGLTest, ClonedMaterialsShareEffectsButNotBindings)
     Material* material = load("quad.material", QUAD_MATERIAL);
     Mesh* quad = Mesh::createQuadFullscreen();
     draw(material, quad);
-    alignas(64) static unsigned char context[256];
-    Material* copy = material->clone(*reinterpret_cast<NodeCloneContext*>(context));
+    NodeCloneContext context;
+    Material* copy = material->clone(context);
     Pass* source = material->getTechnique()->getPassByIndex(0);
     Pass* cloned = copy->getTechnique()->getPassByIndex(0);
     EXPECT_STREQ(copy->getTechnique()->getId(), "textured");

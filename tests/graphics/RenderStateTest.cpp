@@ -1,5 +1,6 @@
 #include "graphics/RenderState.h"
 
+#include "animation/Animation.h"
 #include "animation/AnimationValue.h"
 #include "graphics/Material.h"
 #include "graphics/MaterialParameter.h"
@@ -8,6 +9,7 @@
 #include "math/Matrix.h"
 #include "math/Vector3.h"
 #include "scene/Node.h"
+#include "scene/NodeCloneContext.h"
 #include "support/ControllableClock.h"
 #include "support/LogCapture.h"
 #include "support/RecordingGame.h"
@@ -46,13 +48,6 @@ struct ParameterPtr
     MaterialParameter* operator->() const { return parameter; }
     operator MaterialParameter*() const { return parameter; }
 };
-
-// Cloning a material reads nothing from the context; the node-cloning layer supplies a real one.
-NodeCloneContext& cloneContext()
-{
-    alignas(64) static unsigned char storage[256];
-    return *reinterpret_cast<NodeCloneContext*>(storage);
-}
 
 struct NodePtr
 {
@@ -370,7 +365,8 @@ TEST(RenderState, CloneCopiesParametersBlocksAndReAppliesAutoBindings)
     levels.material->setNodeBinding(node.node);
     levels.technique->getStateBlock()->setBlend(true);
 
-    Material* copy = levels.material->clone(cloneContext());
+    NodeCloneContext context;
+    Material* copy = levels.material->clone(context);
     Pass* pass = copy->getTechnique()->getPassByIndex(0);
     EXPECT_EQ(pass->getParameterCount(), 1u) << "the automatic parameter waits for the clone's node";
     EXPECT_EQ(pass->getParameter("u_alpha")->getType(), MaterialParameter::FLOAT);
@@ -379,6 +375,47 @@ TEST(RenderState, CloneCopiesParametersBlocksAndReAppliesAutoBindings)
     copy->setNodeBinding(node.node);
     EXPECT_EQ(pass->getParameter("u_wvp")->getType(), MaterialParameter::METHOD);
     copy->release();
+}
+
+TEST(RenderState, ClonedParametersKeepTheirAnimations)
+{
+    Levels levels;
+    MaterialParameter* fade = levels.pass->getParameter("u_fade");
+    fade->setValue(0.0f);
+    const float from[] = {0.0f};
+    const float to[] = {1.0f};
+    Animation* animation =
+        fade->createAnimationFromTo("fade", MaterialParameter::ANIMATE_UNIFORM, from, to, Curve::LINEAR, 1000);
+    animation->createClip("half", 0, 500);
+
+    // Two clones within one context share one copy of the animation, as the parameters of two
+    // cloned models of one node tree do.
+    NodeCloneContext context;
+    Material* first = levels.material->clone(context);
+    Material* second = levels.material->clone(context);
+    MaterialParameter* firstFade = first->getTechnique()->getPassByIndex(0)->getParameter("u_fade");
+    MaterialParameter* secondFade = second->getTechnique()->getPassByIndex(0)->getParameter("u_fade");
+    Animation* copied = firstFade->getAnimation("fade");
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(copied, animation);
+    EXPECT_EQ(context.findClonedAnimation(animation), copied);
+    EXPECT_EQ(secondFade->getAnimation("fade"), copied);
+    EXPECT_TRUE(copied->targets(firstFade));
+    EXPECT_TRUE(copied->targets(secondFade));
+    EXPECT_FALSE(copied->targets(fade));
+    EXPECT_FALSE(animation->targets(firstFade));
+    EXPECT_EQ(copied->getDuration(), 1000u);
+    ASSERT_NE(copied->getClip("half"), nullptr);
+
+    // A parameter cloned on its own gets a copy of its own.
+    ParameterPtr single("u_fade");
+    fade->cloneInto(single);
+    ASSERT_NE(single->getAnimation("fade"), nullptr);
+    EXPECT_NE(single->getAnimation("fade"), copied);
+    EXPECT_NE(single->getAnimation("fade"), animation);
+
+    second->release();
+    first->release();
 }
 
 // ---- the default block and the game ------------------------------------------------------------

@@ -96,9 +96,14 @@ TEST_F(CoreBindingGapsTest, GamepadIndicesOutsideTheListAreScriptErrors)
     BareGamepad pad;
     ScriptUtil::pushObject(L, &pad, "Gamepad", false);
     lua_setglobal(L, "pad");
-    expectRefusals({{"pad:getJoystickValues(0)", "out of range for the gamepad's joysticks (count 0)."},
-                    {"pad:getJoystickValues(2, Vector2.new())", "out of range for the gamepad's joysticks"},
-                    {"pad:getTriggerValue(0)", "out of range for the gamepad's triggers (count 0)."}});
+    // Past the pad's counts the engine's own answers: nothing written, a trigger of 0.
+    ASSERT_EQ(run("v = Vector2.new(7, 7) pad:getJoystickValues(2, v) stick = table.pack(pad:getJoystickValues(0))"),
+              "");
+    expectGlobals(
+        {{"v:x() + v:y()", "14"}, {"stick.n", "2"}, {"stick[1] + stick[2]", "0"}, {"pad:getTriggerValue(0)", "0"}});
+    expectRefusals({{"pad:getJoystickValues(-1)", "Index -1 is no index of a gamepad's sticks or triggers."},
+                    {"pad:getJoystickValues(0.5, Vector2.new())", "Index 0.5 is no index"},
+                    {"pad:getTriggerValue(-2)", "Index -2 is no index"}});
     expectGlobals({{"Gamepad.MAX_BUTTONS + Gamepad.MAX_JOYSTICKS + Gamepad.MAX_TRIGGERS", "24"},
                    {"Gesture.SWIPE_DIRECTION_UP + Gesture.SWIPE_DIRECTION_RIGHT", "9"},
                    {"Gamepad.create('missing.form')", "nil"}});

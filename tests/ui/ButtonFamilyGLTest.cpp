@@ -166,6 +166,20 @@ TEST_F(ButtonFamilyGLTest, RadioButtonsClearOnlyTheirOwnGroup)
     form->release();
 }
 
+TEST_F(ButtonFamilyGLTest, ARadioButtonIsAButtonAndNoCheckBox)
+{
+    Form* form = load(controlsForm()
+                          .add(formfiles::control("radioButton", "r", "0, 0", "80, 30").set("checked", "true"))
+                          .add(formfiles::control("checkBox", "c", "0, 40", "80, 30")));
+    ASSERT_NE(form, nullptr);
+    Control* radio = form->getControl("r");
+    EXPECT_NE(dynamic_cast<Button*>(radio), nullptr);
+    EXPECT_EQ(dynamic_cast<CheckBox*>(radio), nullptr);
+    EXPECT_FALSE(static_cast<RadioButton*>(radio)->isSelected()) << "a check box's key means nothing to it";
+    EXPECT_NE(dynamic_cast<CheckBox*>(form->getControl("c")), nullptr);
+    form->release();
+}
+
 TEST_F(ButtonFamilyGLTest, ARemovedRadioButtonLeavesTheGroupsList)
 {
     Form* form = load(controlsForm()

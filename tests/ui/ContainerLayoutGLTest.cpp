@@ -45,6 +45,17 @@ void expectRectangles(Form* form, const std::vector<Expected>& table)
 // A framed box (border 8, padding top 1, bottom 3, left 2, right 4) at (10, 20), 200 x 100:
 // its content is (20, 29, 178, 80); children are placed in it, clipped by it, and aligned
 // within the content size less their own margin.
+TEST(Layouts, NoStandardLayoutTakesATouch)
+{
+    for (Layout::Type type : {Layout::LAYOUT_ABSOLUTE, Layout::LAYOUT_FLOW, Layout::LAYOUT_VERTICAL})
+    {
+        Layout* layout = Container::createLayout(type);
+        for (Touch::TouchEvent evt : {Touch::TOUCH_PRESS, Touch::TOUCH_MOVE, Touch::TOUCH_RELEASE})
+            EXPECT_FALSE(layout->touchEvent(evt, 5, 5, 0)) << type << " " << evt;
+        layout->release();
+    }
+}
+
 TEST_F(ContainerLayoutGLTest, AbsoluteLayoutPlacesClipsAndAlignsInTheContentArea)
 {
     Space box = formfiles::control("container", "box", "10, 20", "200, 100").set("style", "Framed");

@@ -124,6 +124,58 @@ TEST_F(FocusGLTest, DirectionsChooseTheNearestFocusableControlOnThatSide)
     form->release();
 }
 
+TEST_F(FocusGLTest, TheActiveControlIsWhereAContainersFocusGoes)
+{
+    // "activeControl" names a direct child; a grandchild's id or an unknown one names none.
+    Space inner = formfiles::control("container", "inner", "0, 60", "100, 30");
+    inner.add(focusable("deep", "0, 0", 1));
+    Space group = formfiles::control("container", "group", "0, 50", "300, 100").set("activeControl", "g2");
+    group.add(focusable("g1", "0, 0", 1)).add(focusable("g2", "60, 0", 2)).add(inner);
+    Space deepNamed = formfiles::control("container", "deepNamed", "0, 200", "100, 60").set("activeControl", "d2");
+    deepNamed.add(formfiles::control("container", "holder", "0, 0", "100, 60").add(focusable("d2", "0, 0", 1)));
+    Space unknownNamed = formfiles::control("container", "unknownNamed", "150, 200", "100, 60")
+                             .set("activeControl", "nobody")
+                             .add(focusable("u1", "0, 0", 1));
+    Form* form =
+        load(formSpace("f", "400, 300").add(focusable("a", "0, 0", 1)).add(group).add(deepNamed).add(unknownNamed));
+    ASSERT_NE(form, nullptr);
+    auto* box = static_cast<Container*>(form->getControl("group"));
+    EXPECT_EQ(box->getActiveControl(), form->getControl("g2"));
+    EXPECT_EQ(static_cast<Container*>(form->getControl("deepNamed"))->getActiveControl(), nullptr);
+    EXPECT_EQ(static_cast<Container*>(form->getControl("unknownNamed"))->getActiveControl(), nullptr);
+
+    ASSERT_TRUE(box->setFocus());
+    EXPECT_EQ(focusId(), "g2") << "the container's focus goes to its active control";
+
+    // Made active while the focus is inside the container: the focus follows.
+    box->setActiveControl(form->getControl("g1"));
+    EXPECT_EQ(box->getActiveControl(), form->getControl("g1"));
+    EXPECT_EQ(focusId(), "g1");
+
+    // Not a child (a grandchild, another container's child, none): nothing changes.
+    for (const char* id : {"deep", "a", "u1"})
+    {
+        box->setActiveControl(form->getControl(id));
+        EXPECT_EQ(box->getActiveControl(), form->getControl("g1")) << id;
+        EXPECT_EQ(focusId(), "g1") << id;
+    }
+    box->setActiveControl(nullptr);
+    EXPECT_EQ(box->getActiveControl(), form->getControl("g1"));
+
+    // With the focus outside, the active control changes and the focus stays.
+    click(10, 10);
+    ASSERT_EQ(focusId(), "a");
+    box->setActiveControl(form->getControl("g2"));
+    EXPECT_EQ(box->getActiveControl(), form->getControl("g2"));
+    EXPECT_EQ(focusId(), "a");
+
+    // A focus gained inside makes that child the active one.
+    click(10, 60);
+    EXPECT_EQ(focusId(), "g1");
+    EXPECT_EQ(box->getActiveControl(), form->getControl("g1"));
+    form->release();
+}
+
 TEST_F(FocusGLTest, AFocusedChildIsScrolledIntoViewAndLosesFocusWithItsContainer)
 {
     Space layout("layout");

@@ -1,3 +1,5 @@
+#include "script/ScriptController.h"
+#include "script/ScriptUtil.h"
 #include "ui/ControlsGLFixture.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +13,27 @@ using formfiles::Space;
 namespace
 {
 
-using GamepadGLTest = test::ControlsGLTest;
+class GamepadGLTest : public test::ControlsGLTest
+{
+protected:
+    /** Runs `chunk` with the global `pad`; its result or its error as text. */
+    std::string script(Gamepad* pad, const std::string& chunk)
+    {
+        lua_State* L = game.getScriptController()->getLuaState();
+        const int top = lua_gettop(L);
+        ScriptUtil::pushObject(L, pad, "Gamepad", false);
+        lua_setglobal(L, "pad");
+        std::string text;
+        if (luaL_dostring(L, chunk.c_str()) == LUA_OK)
+            text = luaL_tolstring(L, -1, nullptr);
+        else
+            text = lua_tostring(L, -1);
+        lua_pushnil(L);
+        lua_setglobal(L, "pad");
+        lua_settop(L, top);
+        return text;
+    }
+};
 
 TEST(GamepadNames, ButtonNamesMatchExactlyWithOrWithoutPrefix)
 {
@@ -110,12 +132,156 @@ TEST_F(GamepadGLTest, AFormMakesAVirtualGamepadOfItsButtonsAndSticks)
     EXPECT_EQ(value, Vector2(7.0f, 7.0f)) << "beyond the count nothing is written";
     EXPECT_EQ(pad->getTriggerValue(0), 0.0f);
 
+    // Scripts get the engine's answers: 0 for a virtual pad's trigger, nothing written past the
+    // joystick count; only what is no index at all is the script's error.
+    EXPECT_EQ(script(pad, "return pad:getTriggerValue(0) + pad:getTriggerValue(3)"), "0");
+    EXPECT_EQ(script(pad, "local v = Vector2.new(7, 7) pad:getJoystickValues(2, v) return v:x() + v:y()"), "14");
+    EXPECT_EQ(script(pad, "local x, y = pad:getJoystickValues(9) return x + y"), "0");
+    EXPECT_EQ(script(pad, "local v = Vector2.new(7, 7) pad:getJoystickValues(1, v) return v:x() + v:y()"), "0")
+        << "an empty slot within the count reads zero";
+    EXPECT_NE(script(pad, "return pad:getTriggerValue(-1)").find("no index"), std::string::npos);
+    EXPECT_NE(script(pad, "return pad:getJoystickValues(0.5)").find("no index"), std::string::npos);
+
     pad->getForm()->removeControl("a");
     EXPECT_FALSE(pad->isButtonDown(Gamepad::BUTTON_A)) << "a removed button is no longer the pad's";
     pad->getForm()->removeControl("stick");
     pad->getJoystickValues(0, &value);
     EXPECT_EQ(value, Vector2::zero());
     delete pad;
+}
+
+/**
+ * A pad on the right of the window (x 400 on): DOWN at (400, 0), A at (400, 40), X at (400, 80),
+ * and a fixed stick of radius 50 centred at (550, 50).
+ */
+Space navigationPad()
+{
+    Space form("form", "pad");
+    form.set("theme", "controls.theme").set("size", "200, 200").set("position", "400, 0");
+    form.add(formfiles::control("button", "down", "0, 0", "50, 30").set("mapping", "DOWN"));
+    form.add(formfiles::control("button", "a", "0, 40", "50, 30").set("mapping", "A"));
+    form.add(formfiles::control("button", "x", "0, 80", "50, 30").set("mapping", "X"));
+    form.add(formfiles::control("joystick", "stick", "100, 0", "100, 100")
+                 .set("radius", "50")
+                 .set("outerRegion", "100, 100")
+                 .set("innerRegion", "20, 20"));
+    return form;
+}
+
+std::string focusName()
+{
+    Control* focus = Form::getFocusControl();
+    return focus ? focus->getId() : "(none)";
+}
+
+TEST_F(GamepadGLTest, AHeldDirectionMovesTheFocusAtOnceThenEvery300Milliseconds)
+{
+    Form* menu = load(controlsForm()
+                          .add(formfiles::control("button", "b0", "0, 0", "100, 30"))
+                          .add(formfiles::control("button", "b1", "0, 50", "100, 30"))
+                          .add(formfiles::control("button", "b2", "0, 100", "100, 30"))
+                          .add(formfiles::control("button", "b3", "0, 150", "100, 30")));
+    ASSERT_NE(menu, nullptr);
+    folder.write("pad.form", navigationPad().text());
+    Gamepad* pad = Gamepad::create("pad.form");
+    ASSERT_NE(pad, nullptr);
+    game.frame();
+    game.frame();
+
+    // Nothing held: no earlier focus move is remembered.
+    Form::changeFocus(menu->getControl("b0"));
+    EXPECT_FALSE(Form::navigateWithGamepad(pad));
+    press(410, 10); // DOWN held; the press on the pad took the focus away
+    Form::changeFocus(menu->getControl("b0"));
+    struct Step
+    {
+        double after; // milliseconds since the step before
+        const char* focus;
+    };
+    const std::vector<Step> steps = {
+        {0, "b1"},   // at once
+        {100, "b1"}, // then not before 300 ms have passed
+        {200, "b1"}, // 300: not yet
+        {1, "b2"},   // 301
+        {301, "b3"},
+    };
+    for (const Step& step : steps)
+    {
+        clock.advance(step.after);
+        EXPECT_TRUE(Form::navigateWithGamepad(pad)) << "a held direction counts as navigation";
+        EXPECT_EQ(focusName(), step.focus) << "after " << step.after << " ms";
+    }
+    release(410, 10);
+    Form::changeFocus(menu->getControl("b3"));
+    clock.advance(10);
+    EXPECT_FALSE(Form::navigateWithGamepad(pad)) << "let go: no navigation, and the wait is forgotten";
+    press(410, 10);
+    Form::changeFocus(menu->getControl("b0"));
+    clock.advance(10);
+    Form::navigateWithGamepad(pad);
+    EXPECT_EQ(focusName(), "b1") << "pressed again: the focus moves at once";
+    release(410, 10);
+    Form::navigateWithGamepad(pad);
+    delete pad;
+    menu->release();
+}
+
+TEST_F(GamepadGLTest, TheStickScrollsTheFocusedContainerUntilAOrXIsHeld)
+{
+    // A list 100 high over 500 of content, focused itself.
+    Space layout("layout");
+    layout.set("type", "LAYOUT_VERTICAL");
+    Space list = formfiles::control("container", "list", "0, 0", "100, 100");
+    list.set("scroll", "SCROLL_VERTICAL").add(layout);
+    for (int i = 0; i < 10; ++i)
+        list.add(formfiles::control("label", "item" + std::to_string(i), "", "80, 50"));
+    Form* menu = load(controlsForm().add(list));
+    ASSERT_NE(menu, nullptr);
+    auto* scroller = static_cast<Container*>(menu->getControl("list"));
+    folder.write("pad.form", navigationPad().text());
+    Gamepad* pad = Gamepad::create("pad.form");
+    ASSERT_NE(pad, nullptr);
+    game.frame();
+    game.frame();
+
+    Form::changeFocus(scroller);
+    Form::navigateWithGamepad(pad); // no stick scrolling left from before
+    // The stick held fully down (the mouse's contact); the buttons are touched with contact 1.
+    press(550, 50);
+    drag(550, 100);
+    Vector2 stick;
+    pad->getJoystickValues(0, &stick);
+    ASSERT_EQ(stick, Vector2(0.0f, -1.0f));
+    for (Gamepad::ButtonMapping button : {Gamepad::BUTTON_A, Gamepad::BUTTON_X})
+    {
+        SCOPED_TRACE(button == Gamepad::BUTTON_A ? "A" : "X");
+        Form::changeFocus(scroller);
+        EXPECT_TRUE(Form::navigateWithGamepad(pad)) << "the stick scrolls";
+        EXPECT_EQ(scroller->getScrollingVelocity(), Vector2(0.0f, -500.0f));
+        const float before = scroller->getScrollPosition().y;
+        frame(16);
+        EXPECT_TRUE(Form::navigateWithGamepad(pad));
+        frame(16);
+        EXPECT_LT(scroller->getScrollPosition().y, before) << "the content moves up";
+
+        const int y = button == Gamepad::BUTTON_A ? 50 : 90;
+        Form::pointerEventInternal(false, Touch::TOUCH_PRESS, 410, y, 1);
+        ASSERT_TRUE(pad->isButtonDown(button));
+        Form::changeFocus(scroller);
+        EXPECT_FALSE(Form::navigateWithGamepad(pad)) << "the button stops the stick's scrolling";
+        EXPECT_EQ(scroller->getScrollingVelocity(), Vector2::zero());
+        const float stopped = scroller->getScrollPosition().y;
+        frame(16);
+        frame(16);
+        EXPECT_EQ(scroller->getScrollPosition().y, stopped);
+        Form::pointerEventInternal(false, Touch::TOUCH_RELEASE, 410, y, 1);
+        scroller->setScrollPosition(Vector2::zero());
+    }
+    release(550, 100);
+    Form::changeFocus(scroller);
+    EXPECT_FALSE(Form::navigateWithGamepad(pad));
+    delete pad;
+    menu->release();
 }
 
 TEST_F(GamepadGLTest, NoGamepadIsMadeWithoutAForm)

@@ -180,6 +180,27 @@ TEST_F(ScrollGLTest, PageClicksBesideTheBarAndDraggingTheBar)
     EXPECT_EQ(position(), -50.0f);
 }
 
+TEST_F(ScrollGLTest, AStyleChangeAfterTheScrollDirectionChangedLeavesNoBarOfTheOldDirection)
+{
+    open();
+    // A style of its own caches the vertical bar's images from the private copy; the change to
+    // horizontal scrolling and back to the shared style deletes that copy.
+    list->setOpacity(1.0f);
+    frame(16);
+    list->setScroll(Container::SCROLL_HORIZONTAL);
+    list->setStyle(list->getTheme()->getStyle("Scroller"));
+    EXPECT_EQ(list->getStyle(), list->getTheme()->getStyle("Scroller"));
+
+    // Where the vertical bar was, a press pages nothing: the container no longer scrolls that way.
+    click(97, 60);
+    frame(16);
+    EXPECT_EQ(position(), 0.0f);
+    list->setScroll(Container::SCROLL_VERTICAL);
+    frame(16);
+    click(97, 60);
+    EXPECT_EQ(position(), -100.0f) << "scrolling vertically again, the shared style's bar pages";
+}
+
 TEST_F(ScrollGLTest, ADragOfMoreThanTenPixelsIsScrollingAndSwallowsTheClick)
 {
     open();

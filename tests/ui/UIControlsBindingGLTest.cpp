@@ -31,6 +31,13 @@ TEST_F(UIControlsBindingGLTest, ScriptsMakeAndDriveTheControls)
     EXPECT_EQ(global("box:isChecked()"), "true");
     EXPECT_EQ(global("radio:getGroupId()"), "g");
     EXPECT_EQ(global("radio:isSelected()"), "true");
+    // A radio button is a button, not a check box: it is selected, never checked.
+    EXPECT_EQ(global("radio.setChecked"), "nil");
+    EXPECT_EQ(global("radio.isChecked"), "nil");
+    EXPECT_NE(run("radio:setChecked(true)"), "");
+    EXPECT_EQ(global("radio:getMapping()"), "BUTTON_A");
+    EXPECT_EQ(global("VerticalLayout.create():touchEvent('TOUCH_PRESS', 1, 2, 0)"), "false");
+    EXPECT_EQ(global("Container.createLayout('LAYOUT_FLOW'):touchEvent('TOUCH_MOVE', 1, 2, 0)"), "false");
     EXPECT_EQ(global("text:getDisplayedText()"), "******");
     EXPECT_EQ(global("text:getInputMode()"), "PASSWORD");
     EXPECT_EQ(global("slider:getValue()"), "5.5");

@@ -518,7 +518,7 @@ return {
         name = "Layout",
         bases = { "Ref" },
         members = {
-            "getType", "update",
+            "getType", "touchEvent", "update",
         },
     },
     {
@@ -939,7 +939,7 @@ return {
     },
     {
         name = "RadioButton",
-        bases = { "CheckBox" },
+        bases = { "Button" },
         members = {
             "addListener", "getGroupId", "getType", "isSelected", "setGroupId", "setSelected",
         },
