@@ -38,8 +38,9 @@ struct Scripts
     lua_State* L = nullptr;
 };
 
-// One script update callback as the frame loop runs it, against a bare lua_pcall of the same
-// function with the same argument.
+// One script update callback as the frame loop runs it, against the least a program can do for
+// the same call: a bare lua_getglobal and lua_pcall of the global function with the same
+// argument, whatever it leaves popped.
 void ScriptCallbackVersusBarePcall(benchmark::State& state)
 {
     Scripts scripts;
@@ -53,8 +54,9 @@ void ScriptCallbackVersusBarePcall(benchmark::State& state)
                 [&]
                 {
                     lua_getglobal(L, "onUpdate");
-                    lua_pushnumber(L, 16.0);
-                    lua_pcall(L, 1, 0, 0);
+                    lua_pushnumber(L, 16.0f);
+                    if (lua_pcall(L, 1, 0, 0) != LUA_OK)
+                        lua_pop(L, 1);
                 });
         });
 }

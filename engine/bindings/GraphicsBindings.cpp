@@ -302,7 +302,8 @@ void bindVertexAttributeBinding(lua_State* L)
         .method("bind", &VertexAttributeBinding::bind)
         .method("unbind", &VertexAttributeBinding::unbind)
         .method("usesVertexArrayObject", &VertexAttributeBinding::usesVertexArrayObject)
-        .staticMethod("setVertexArrayObjectsAllowed", &VertexAttributeBinding::setVertexArrayObjectsAllowed);
+        .staticMethod("setVertexArrayObjectsAllowed", &VertexAttributeBinding::setVertexArrayObjectsAllowed)
+        .staticMethod("unbindVertexArray", &VertexAttributeBinding::unbindVertexArray);
 }
 
 int pushHeights(lua_State* L, HeightField* self)

@@ -375,6 +375,7 @@ void bindEffect(lua_State* L)
             { setNumbers(self, uniform, values, count); })
         .method("bind", &Effect::bind)
         .staticMethod("getCurrentEffect", &Effect::getCurrentEffect)
+        .staticMethod("unbind", &Effect::unbind)
         .method("getProgram", &Effect::getProgram);
 
     ClassBinding<Uniform>(L, "Uniform")

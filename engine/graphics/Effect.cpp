@@ -373,10 +373,21 @@ void Effect::setValue(Uniform* uniform, const Texture::Sampler* const* values, u
     glUniform1iv(uniform->_location, static_cast<GLsizei>(count), units.data());
 }
 
+// Draws leave their program in use, so a run of draws with one effect makes one call.
 void Effect::bind()
 {
+    if (currentEffect == this)
+        return;
     glUseProgram(_program);
     currentEffect = this;
+}
+
+void Effect::unbind()
+{
+    // Before any context exists (tests of the frame loop without GL) there is nothing to unbind.
+    if (glUseProgram)
+        glUseProgram(0);
+    currentEffect = nullptr;
 }
 
 Effect* Effect::getCurrentEffect()

@@ -86,8 +86,18 @@ public:
     /** Binds sampler i on unit (the uniform's unit + i). */
     void setValue(Uniform* uniform, const Texture::Sampler* const* values, unsigned int count);
 
-    /** Makes the program current, always (no check against the current effect). */
+    /**
+     * Makes the program current; nothing to do when this is the current effect already, since
+     * the engine leaves its program in use after drawing.
+     */
     void bind();
+
+    /**
+     * Leaves no program in use and no current effect. Code that calls glUseProgram itself calls
+     * this before the engine draws again, so that the next bind issues its program; the game's
+     * frame does it once each frame.
+     */
+    static void unbind();
 
     static Effect* getCurrentEffect();
 

@@ -167,11 +167,6 @@ MeshPart* Mesh::addPart(PrimitiveType primitiveType, IndexFormat indexFormat, un
     return part;
 }
 
-unsigned int Mesh::getPartCount() const
-{
-    return static_cast<unsigned int>(_parts.size());
-}
-
 MeshPart* Mesh::getPart(unsigned int index)
 {
     return _parts[index].get();

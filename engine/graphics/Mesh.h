@@ -81,7 +81,8 @@ public:
     MeshPart* addPart(PrimitiveType primitiveType, IndexFormat indexFormat, unsigned int indexCount,
                       bool dynamic = false);
 
-    unsigned int getPartCount() const;
+    // Inline: every draw asks for it.
+    unsigned int getPartCount() const { return static_cast<unsigned int>(_parts.size()); }
     MeshPart* getPart(unsigned int index);
 
     const BoundingBox& getBoundingBox() const;

@@ -218,9 +218,6 @@ void MeshBatch::draw()
     if (_vertexCount == 0 || (_indexed && _indexCount == 0) || !_material)
         return;
 
-    // Indices come from client memory, not from whatever element buffer is bound.
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-
     Technique* technique = _material->getTechnique();
     if (!technique)
         return;
@@ -229,6 +226,9 @@ void MeshBatch::draw()
     {
         Pass* pass = technique->getPassByIndex(i);
         pass->bind();
+        // Indices come from client memory, not from whatever element buffer is bound; set after
+        // the pass's binding, which unbinds the vertex array a model may have left bound.
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         if (_indexed)
             glDrawElements(_primitiveType, static_cast<GLsizei>(_indexCount), GL_UNSIGNED_SHORT, _indices);
         else

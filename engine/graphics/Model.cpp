@@ -307,7 +307,6 @@ unsigned int Model::draw(bool wireframe)
         {
             Pass* pass = technique->getPassByIndex(p);
             pass->bind();
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
             if (!wireframe || !drawWireframe(_mesh))
                 glDrawArrays(static_cast<GLenum>(_mesh->getPrimitiveType()), 0,
                              static_cast<GLsizei>(_mesh->getVertexCount()));

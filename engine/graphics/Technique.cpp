@@ -24,16 +24,6 @@ const char* Technique::getId() const
     return _id.c_str();
 }
 
-unsigned int Technique::getPassCount() const
-{
-    return static_cast<unsigned int>(_passes.size());
-}
-
-Pass* Technique::getPassByIndex(unsigned int index) const
-{
-    return index < _passes.size() ? _passes[index] : nullptr;
-}
-
 Pass* Technique::getPass(const char* id) const
 {
     if (!id)

@@ -20,8 +20,9 @@ class Technique : public RenderState
 
 public:
     const char* getId() const;
-    unsigned int getPassCount() const;
-    Pass* getPassByIndex(unsigned int index) const;
+    // Inline: every draw asks for them.
+    unsigned int getPassCount() const { return static_cast<unsigned int>(_passes.size()); }
+    Pass* getPassByIndex(unsigned int index) const { return index < _passes.size() ? _passes[index] : nullptr; }
     /** The first pass with exactly this id, or null. */
     Pass* getPass(const char* id) const;
 

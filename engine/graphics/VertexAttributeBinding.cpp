@@ -180,11 +180,16 @@ void VertexAttributeBinding::setVertexAttribPointer(unsigned int index, int size
 
 void VertexAttributeBinding::bind()
 {
+    // Always issued: GL itself ignores binding the array already bound, and so code that binds
+    // vertex arrays of its own cannot leave this binding drawing from the wrong one.
     if (_handle)
     {
         glBindVertexArray(_handle);
         return;
     }
+    // The engine leaves its last vertex array bound: the pointers below must not change it.
+    if (glBindVertexArray)
+        glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, _mesh ? _mesh->getVertexBuffer() : 0);
     for (GLuint i = 0; i < maxVertexAttribs; ++i)
     {
@@ -199,16 +204,22 @@ void VertexAttributeBinding::bind()
 
 void VertexAttributeBinding::unbind()
 {
+    // A vertex array stays bound: the next draw binds its own, and a run of draws of one mesh
+    // binds once.
     if (_handle)
-    {
-        glBindVertexArray(0);
         return;
-    }
     if (_mesh)
         glBindBuffer(GL_ARRAY_BUFFER, 0);
     for (GLuint i = 0; i < maxVertexAttribs; ++i)
         if (_attributes[i].enabled)
             glDisableVertexAttribArray(i);
+}
+
+void VertexAttributeBinding::unbindVertexArray()
+{
+    // Before any context exists (tests of the frame loop without GL) there is nothing to unbind.
+    if (glBindVertexArray)
+        glBindVertexArray(0);
 }
 
 } // namespace tessera

@@ -25,8 +25,17 @@ public:
     /** Uncached, over client memory that must outlive the binding's use. */
     static VertexAttributeBinding* create(const VertexFormat& vertexFormat, void* vertexPointer, Effect* effect);
 
+    /** Binds the vertex array, or issues the attribute pointers with no vertex array bound. */
     void bind();
+    /** Disables the attributes of a binding without a vertex array; a vertex array stays bound. */
     void unbind();
+
+    /**
+     * Binds no vertex array. Draws leave theirs bound, so code that sets attribute pointers or
+     * an element buffer without a vertex array of its own calls this first, or it would change
+     * the engine's; the game's frame does it once each frame.
+     */
+    static void unbindVertexArray();
 
     /** Whether the layout lives in a vertex array object. */
     bool usesVertexArrayObject() const { return _handle != 0; }

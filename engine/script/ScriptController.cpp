@@ -107,10 +107,12 @@ enum class Lookup
 };
 
 // Walks the interned name at `name` (of `parts` parts, -1 for a global's) from the globals with
-// raw reads, pushing what it finds. A table with a metatable (whose __index may be script code
-// that fails) is left to the guarded walk of callGuarded: the answer is then GUARDED and nothing
-// is pushed. Every step but the last must yield a table.
-Lookup lookUp(lua_State* L, int name, int parts)
+// raw reads, pushing what it finds; the function found is on top (for a global's name, with the
+// globals below it, left for the caller's restore of the stack height). A table with a
+// metatable (whose __index may be script code that fails) is left to the guarded walk of
+// callGuarded: the answer is then GUARDED and nothing is pushed. Every step but the last must
+// yield a table.
+inline Lookup lookUp(lua_State* L, int name, int parts)
 {
     lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
     if (parts < 0)
@@ -122,7 +124,6 @@ Lookup lookUp(lua_State* L, int name, int parts)
         }
         lua_pushvalue(L, name);
         lua_rawget(L, -2);
-        lua_replace(L, -2);
         return Lookup::FOUND;
     }
     for (int i = 1; i <= parts; ++i)
@@ -186,6 +187,145 @@ int callGuarded(lua_State* L)
     lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
     return lua_gettop(L);
 }
+
+inline bool isPlainLetter(char letter)
+{
+    switch (letter)
+    {
+    case 'b':
+    case 'c':
+    case 'h':
+    case 'i':
+    case 'l':
+    case 'd':
+    case 'f':
+    case 'p':
+    case 's':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Pushes arguments whose letters are all plain values (numbers, booleans, pointers, texts), as
+// pushArguments does, above the `used` slots the call has taken, with one stack check for all
+// of them (none while they fit in the slots Lua always grants): the frame loop's callbacks pass
+// such lists. The number pushed, or -1 with nothing pushed for any other list; pushArguments
+// then takes it.
+inline int pushPlainArguments(lua_State* L, int used, const char* signature, va_list* args)
+{
+    if (!signature)
+        return 0;
+    int count = 0;
+    for (const char* sig = signature; *sig; ++sig, ++count)
+    {
+        if (!isPlainLetter(*sig))
+            return -1;
+    }
+    if (used + count > LUA_MINSTACK && !lua_checkstack(L, count))
+        return -1;
+    for (const char* sig = signature; *sig; ++sig)
+    {
+        switch (*sig)
+        {
+        case 'b':
+            lua_pushboolean(L, va_arg(*args, int));
+            break;
+        case 'd':
+        case 'f':
+            lua_pushnumber(L, va_arg(*args, double));
+            break;
+        case 'p':
+            lua_pushlightuserdata(L, va_arg(*args, void*));
+            break;
+        case 's':
+        {
+            const char* text = va_arg(*args, const char*);
+            text ? (void)lua_pushstring(L, text) : lua_pushnil(L);
+            break;
+        }
+        default:
+            lua_pushinteger(L, va_arg(*args, int));
+            break;
+        }
+    }
+    return count;
+}
+
+// Calls the function an interned name (its registry reference and part count) leads to, with
+// the arguments `push` puts above the slot it is given (answering how many, or -1 when it
+// failed). Restores the stack height it found, except that the result (when asked for) is left
+// above it for the caller, who then restores it. Nothing of the caller's function object is
+// read once the script runs: the interned name stays on the stack below the call, for a
+// warning.
+template <class Push>
+bool callInterned(lua_State* L, int ref, int parts, int results, Push push)
+{
+    const int name = lua_gettop(L) + 1;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+    const Lookup lookup = lookUp(L, name, parts);
+    if (lookup == Lookup::FAILED)
+    {
+        Logger::report(Logger::LEVEL_WARN, callSignature::reporter, "Failed to call function '%s'",
+                       internedText(L, name));
+        lua_settop(L, name - 1);
+        return false;
+    }
+    // Where the function (or the guarded walk that finds it, with the name as its first
+    // argument) sits, and the last slot before the caller's arguments.
+    int callee = name + 1;
+    int last = name + 1;
+    if (lookup == Lookup::GUARDED)
+    {
+        lua_pushcfunction(L, &callGuarded);
+        lua_pushvalue(L, name);
+        last = name + 2;
+    }
+    else if (parts < 0)
+        callee = last = name + 2;
+    const int count = push(L, last);
+    if (count < 0)
+    {
+        lua_settop(L, name - 1);
+        return false;
+    }
+    if (lua_pcall(L, count + (last - callee), results, 0) == LUA_OK)
+    {
+        if (results == 0)
+            lua_settop(L, name - 1);
+        return true;
+    }
+    if (lua_touserdata(L, -1) == &lookupFailed)
+        Logger::report(Logger::LEVEL_WARN, callSignature::reporter, "Failed to call function '%s'",
+                       internedText(L, name));
+    else
+    {
+        const char* text = lua_tostring(L, -1);
+        if (!text)
+            text = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, -1));
+        Logger::report(Logger::LEVEL_WARN, callSignature::reporter, "Failed to call function '%s' with error '%s'.",
+                       internedText(L, name), text);
+    }
+    lua_settop(L, name - 1);
+    return false;
+}
+
+// The frame loop's one argument, pushed as pushArguments pushes an "f".
+struct PushNumber
+{
+    double value;
+
+    int operator()(lua_State* L, int last) const
+    {
+        if (last + 1 > LUA_MINSTACK && !lua_checkstack(L, 1))
+        {
+            Logger::report(Logger::LEVEL_WARN, callSignature::reporter, "Too many arguments.");
+            return -1;
+        }
+        lua_pushnumber(L, value);
+        return 1;
+    }
+};
 
 // Text interned for calls by name is kept up to this many names; later ones are interned per call.
 const size_t namedLimit = 1024;
@@ -580,49 +720,26 @@ const ScriptFunction& ScriptController::named(const char* function)
     return _uncached;
 }
 
-// Leaves the result (when asked for) above the remembered height; the caller restores it. The
-// function object is read before the script runs and never after: the interned name stays on
-// the stack below the call, for a warning.
 bool ScriptController::call(const ScriptFunction& function, const char* signature, va_list* args, int results)
 {
     if (!_lua)
         return false;
-    const int name = lua_gettop(_lua) + 1;
     intern(function);
-    lua_rawgeti(_lua, LUA_REGISTRYINDEX, function._ref);
-    const Lookup lookup = lookUp(_lua, name, function._parts);
-    if (lookup == Lookup::FAILED)
-    {
-        Logger::report(Logger::LEVEL_WARN, callSignature::reporter, "Failed to call function '%s'",
-                       internedText(_lua, name));
-        return false;
-    }
-    if (lookup == Lookup::GUARDED)
-    {
-        lua_pushcfunction(_lua, &callGuarded);
-        lua_pushvalue(_lua, name);
-    }
     // Every call reads the arguments afresh: a list shared by several callbacks is never used up.
     va_list copy;
     va_copy(copy, *args);
-    const bool pushed = callSignature::pushArguments(_lua, signature, &copy, *this);
+    const bool called = callInterned(_lua, function._ref, function._parts, results,
+                                     [&](lua_State* L, int last)
+                                     {
+                                         const int count = pushPlainArguments(L, last, signature, &copy);
+                                         if (count >= 0)
+                                             return count;
+                                         return callSignature::pushArguments(L, signature, &copy, *this)
+                                                    ? lua_gettop(L) - last
+                                                    : -1;
+                                     });
     va_end(copy);
-    if (!pushed)
-        return false;
-    if (lua_pcall(_lua, lua_gettop(_lua) - name - 1, results, 0) == LUA_OK)
-        return true;
-    if (lua_touserdata(_lua, -1) == &lookupFailed)
-        Logger::report(Logger::LEVEL_WARN, callSignature::reporter, "Failed to call function '%s'",
-                       internedText(_lua, name));
-    else
-    {
-        const char* text = lua_tostring(_lua, -1);
-        if (!text)
-            text = lua_pushfstring(_lua, "(error object is a %s value)", luaL_typename(_lua, -1));
-        Logger::report(Logger::LEVEL_WARN, callSignature::reporter, "Failed to call function '%s' with error '%s'.",
-                       internedText(_lua, name), text);
-    }
-    return false;
+    return called;
 }
 
 bool ScriptController::executeFunctionV(const char* function, const char* signature, va_list* args)
@@ -645,11 +762,8 @@ bool ScriptController::executeBoolFunctionV(const char* function, const char* si
 
 bool ScriptController::executeFunctionV(const ScriptFunction& function, const char* signature, va_list* args)
 {
-    const int top = _lua ? lua_gettop(_lua) : 0;
-    const bool called = call(function, signature, args, 0);
-    if (_lua)
-        lua_settop(_lua, top);
-    return called;
+    // Without results the call leaves the stack as it found it.
+    return call(function, signature, args, 0);
 }
 
 // A callback that answers with anything but a boolean is a script fault, not an engine one:
@@ -743,12 +857,24 @@ void ScriptController::initializeGame()
 
 void ScriptController::update(float elapsedTime)
 {
-    runCallbacks(UPDATE, "f", static_cast<double>(elapsedTime));
+    // As runCallbacks with "f", without an argument list to read: this runs every frame.
+    for (size_t i = 0; _lua && i < _callbacks[UPDATE].size(); ++i)
+    {
+        const ScriptFunction& function = _callbacks[UPDATE][i];
+        intern(function);
+        callInterned(_lua, function._ref, function._parts, 0, PushNumber{elapsedTime});
+    }
 }
 
 void ScriptController::render(float elapsedTime)
 {
-    runCallbacks(RENDER, "f", static_cast<double>(elapsedTime));
+    // As runCallbacks with "f", without an argument list to read: this runs every frame.
+    for (size_t i = 0; _lua && i < _callbacks[RENDER].size(); ++i)
+    {
+        const ScriptFunction& function = _callbacks[RENDER][i];
+        intern(function);
+        callInterned(_lua, function._ref, function._parts, 0, PushNumber{elapsedTime});
+    }
 }
 
 void ScriptController::resizeEvent(unsigned int width, unsigned int height)

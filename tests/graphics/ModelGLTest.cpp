@@ -3,14 +3,17 @@
 #include "animation/Animation.h"
 #include "core/FileSystem.h"
 #include "graphics/GLDraw.h"
+#include "graphics/FrameBuffer.h"
 #include "graphics/Joint.h"
 #include "graphics/Material.h"
 #include "graphics/MaterialParameter.h"
 #include "graphics/MeshSkin.h"
 #include "graphics/Pass.h"
+#include "graphics/SpriteBatch.h"
 #include "graphics/RenderState.h"
 #include "graphics/Technique.h"
 #include "graphics/Texture.h"
+#include "graphics/VertexAttributeBinding.h"
 #include "scene/Camera.h"
 #include "scene/Light.h"
 #include "scene/Node.h"
@@ -76,6 +79,7 @@ const Pixel BLACK{0, 0, 0, 255};
 const Pixel RED{255, 0, 0, 255};
 const Pixel GREEN{0, 255, 0, 255};
 const Pixel BLUE{0, 0, 255, 255};
+const Pixel WHITE{255, 255, 255, 255};
 
 /** Whether any pixel of the 5 x 5 block around the clip-space point is lit. */
 bool litNear(float x, float y)
@@ -768,4 +772,175 @@ TEST_F(ModelGLTest, LitCubeShowsTheLightOnItsLitSide)
 
     scene->release();
     mesh->release();
+}
+
+namespace
+{
+
+// Drawing of others that may come between two model draws: each draws a white square at the
+// right and hands GL back the way the engine asks.
+void drawSpriteBatch()
+{
+    std::vector<unsigned char> white(4 * 4 * 4, 255);
+    Texture* texture = Texture::create(Texture::RGBA, 4, 4, white.data());
+    SpriteBatch* sprites = SpriteBatch::create(texture);
+    Matrix projection;
+    Matrix::createOrthographicOffCenter(-1, 1, -1, 1, -1, 1, &projection);
+    sprites->setProjectionMatrix(projection);
+    sprites->start();
+    sprites->draw(0.4f, -0.5f, 0.0f, 0.5f, 1.0f, 0, 0, 1, 1, Vector4::one());
+    sprites->finish();
+    delete sprites;
+    texture->release();
+}
+
+void drawByHand(bool ownVertexArray)
+{
+    const char* vertexSource = "attribute vec2 a_position; void main() { gl_Position = vec4(a_position, 0.0, 1.0); }";
+    const char* fragmentSource = "void main() { gl_FragColor = vec4(1.0); }";
+    const GLuint program = glCreateProgram();
+    for (const auto& shader : {std::make_pair(GL_VERTEX_SHADER, vertexSource),
+                               std::make_pair(GL_FRAGMENT_SHADER, fragmentSource)})
+    {
+        const GLuint object = glCreateShader(shader.first);
+        glShaderSource(object, 1, &shader.second, nullptr);
+        glCompileShader(object);
+        glAttachShader(program, object);
+        glDeleteShader(object);
+    }
+    glBindAttribLocation(program, 0, "a_position");
+    glLinkProgram(program);
+    const float corners[] = {0.4f, -0.5f, 0.9f, -0.5f, 0.4f, 0.5f, 0.9f, 0.5f};
+    GLuint buffer = 0;
+    GLuint vertexArray = 0;
+    glGenBuffers(1, &buffer);
+    if (ownVertexArray)
+    {
+        glGenVertexArrays(1, &vertexArray);
+        glBindVertexArray(vertexArray);
+    }
+    else
+        VertexAttributeBinding::unbindVertexArray();
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glEnableVertexAttribArray(0);
+    glUseProgram(program);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glDisableVertexAttribArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    if (ownVertexArray)
+    {
+        glBindVertexArray(0);
+        glDeleteVertexArrays(1, &vertexArray);
+    }
+    glDeleteBuffers(1, &buffer);
+    glDeleteProgram(program);
+    Effect::unbind();
+}
+
+} // namespace
+
+// The engine leaves its program and vertex array bound after a draw and skips binding them
+// again; whatever draws in between must neither be drawn wrong itself nor make the next model
+// draw wrong, also when that model's effect or vertex array is the one left bound.
+TEST_F(ModelGLTest, DrawsStayRightWhenOtherDrawingComesBetween)
+{
+    struct Case
+    {
+        const char* name;
+        void (*between)();
+    };
+    const Case cases[] = {
+        {"a sprite batch (client-side arrays)", &drawSpriteBatch},
+        {"hand-written GL with its own program and vertex array", [] { drawByHand(true); }},
+        {"hand-written GL with attribute pointers and no vertex array", [] { drawByHand(false); }},
+        {"a frame buffer drawn into",
+         []
+         {
+             FrameBuffer::initialize();
+             FrameBuffer* target = FrameBuffer::create("between", 32, 32);
+             FrameBuffer* previous = target->bind();
+             glViewport(0, 0, 32, 32);
+             drawSpriteBatch();
+             previous->bind();
+             target->release();
+             FrameBuffer::finalize();
+             glViewport(0, 0, test::GLContext::WIDTH, test::GLContext::HEIGHT);
+             drawSpriteBatch();
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // Two models over one effect: one part-less, one drawn by parts.
+        Mesh* leftMesh = arrays(Mesh::TRIANGLE_STRIP, {-0.9f, -0.5f, 0, -0.4f, -0.5f, 0, -0.9f, 0.5f, 0, -0.4f, 0.5f, 0});
+        Mesh* partMesh = squares(3);
+        Model* left = Model::create(leftMesh);
+        Model* parts = Model::create(partMesh);
+        Material* red = flat(RED);
+        Material* green = flat(GREEN);
+        left->setMaterial(red);
+        parts->setMaterial(green);
+        Node* leftNode = Node::create("left");
+        Node* partsNode = Node::create("parts");
+        leftNode->setModel(left);
+        partsNode->setModel(parts);
+
+        clearScreen();
+        parts->draw();
+        left->draw();
+        EXPECT_EQ(readClipPixel(LEFT, 0.0f), RED);
+        c.between();
+        EXPECT_EQ(readClipPixel(RIGHT, 0.0f), WHITE) << "what came between drew at the right";
+
+        clearScreen();
+        left->draw();
+        EXPECT_EQ(readClipPixel(LEFT, 0.0f), RED) << "the model whose binding was left bound";
+        c.between();
+        parts->draw();
+        EXPECT_EQ(readClipPixel(MIDDLE, 0.0f), GREEN);
+        EXPECT_EQ(readClipPixel(RIGHT, 0.0f), GREEN) << "the parts model drew over what came between";
+        left->draw();
+        EXPECT_EQ(readClipPixel(LEFT, 0.0f), RED) << "drawn after the parts model's vertex array was left bound";
+
+        leftNode->release();
+        partsNode->release();
+        left->release();
+        parts->release();
+        red->release();
+        green->release();
+        leftMesh->release();
+        partMesh->release();
+    }
+    Effect::unbind();
+    VertexAttributeBinding::unbindVertexArray();
+}
+
+// Program and vertex array names come back after their objects are deleted; a new effect or
+// binding with a reused name is still bound when drawn.
+TEST_F(ModelGLTest, ReusedProgramAndVertexArrayNamesAreBound)
+{
+    for (const Pixel& color : {RED, GREEN, BLUE})
+    {
+        Effect* effect = Effect::createFromSource(COLOR_VERTEX_SHADER, COLOR_FRAGMENT_SHADER);
+        const VertexFormat::Element elements[] = {{VertexFormat::POSITION, 2}, {VertexFormat::COLOR, 3}};
+        const float c[] = {color[0] / 255.0f, color[1] / 255.0f, color[2] / 255.0f};
+        const float vertices[] = {-1, -1, c[0], c[1], c[2], 1, -1, c[0], c[1], c[2],
+                                  -1, 1,  c[0], c[1], c[2], 1, 1,  c[0], c[1], c[2]};
+        Mesh* mesh = Mesh::createMesh(VertexFormat(elements, 2), 4);
+        mesh->setVertexData(vertices);
+        mesh->setPrimitiveType(Mesh::TRIANGLE_STRIP);
+        Material* material = Material::create(effect);
+        Model* model = Model::create(mesh);
+        model->setMaterial(material);
+        clearScreen();
+        model->draw();
+        EXPECT_EQ(readClipPixel(0.0f, 0.0f), color);
+        model->release();
+        material->release();
+        mesh->release();
+        effect->release();
+    }
+    EXPECT_EQ(Effect::getCurrentEffect(), nullptr) << "the bound effect's end leaves none current";
 }

@@ -1,6 +1,7 @@
 #include "ScriptFixture.h"
 
 #include "core/FileSystem.h"
+#include "graphics/Effect.h"
 #include "support/GLContext.h"
 
 #include <GL/glew.h>
@@ -240,7 +241,7 @@ TEST_F(MeshTextureBindingGLTest, ScriptsSetUniformsOfEveryKind)
     EXPECT_EQ(floats("u_lights[0]", 3), (std::vector<GLfloat>{1, 1, 1}));
     EXPECT_EQ(floats("u_lights[1]", 3), (std::vector<GLfloat>{4, 5, 6}));
     EXPECT_EQ(integer("u_textures[1]"), 1) << "sampler i on the uniform's unit + i";
-    glUseProgram(0);
+    tessera::Effect::unbind();
 }
 
 TEST_F(MeshTextureBindingGLTest, ShaderFilesLoadThroughTheCache)
@@ -304,7 +305,7 @@ TEST_F(MeshTextureBindingGLTest, OutOfRangeArgumentsAreScriptErrors)
     ASSERT_EQ(run(EFFECT), "");
     for (const Case& c : cases)
         EXPECT_NE(run(c.chunk).find(c.error), std::string::npos) << c.chunk << " gave: " << run(c.chunk);
-    glUseProgram(0);
+    tessera::Effect::unbind();
 }
 
 } // namespace

@@ -361,6 +361,34 @@ TEST_F(ScriptControllerTest, FailingCallsWarnAndKeepTheStackHeight)
     EXPECT_EQ(lua_tointeger(L, -1), 11);
 }
 
+// The frame loop's callbacks get the time as a number and fail, warn and find their functions
+// (through a metatable on the globals too) as any call by name does.
+TEST_F(ScriptControllerTest, FrameCallbacksPassTheTimeAndFailLikeAnyCall)
+{
+    run("times = '' function onUpdate(t) times = times .. 'u' .. t end "
+        "function onRender(t) times = times .. 'r' .. t end "
+        "function fails(t) error('deliberate ' .. t, 0) end "
+        "setmetatable(_G, {__index = function(_, name) "
+        "if name == 'late' then return function(t) times = times .. 'l' .. t end end end})");
+    controller.registerCallback("update", "onUpdate");
+    controller.registerCallback("update", "fails");
+    controller.registerCallback("update", "late");
+    controller.registerCallback("render", "onRender");
+    controller.registerCallback("render", "missing");
+    lua_pushinteger(L, 11);
+    const int height = lua_gettop(L);
+    controller.update(16.0f);
+    controller.render(0.5f);
+    EXPECT_EQ(global("times"), "u16l16r0.5");
+    EXPECT_EQ(warnings(),
+              "tessera::ScriptController::executeFunctionHelper -- Failed to call function 'fails' with error "
+              "'deliberate 16'.\n"
+              "tessera::ScriptController::executeFunctionHelper -- Failed to call function 'missing' with error "
+              "'attempt to call a nil value'.\n");
+    EXPECT_EQ(lua_gettop(L), height);
+    EXPECT_EQ(lua_tointeger(L, -1), 11);
+}
+
 TEST_F(ScriptControllerTest, ConvertRecastsEngineObjectsOnly)
 {
     Tracked tracked;

@@ -1,0 +1,272 @@
+// A frame of 2,000 small meshes, one material each, drawn the way a game draws its scene (the
+// scene's walk, each node's model, its material's pass), against the same frame written by hand
+// in GL 3.1: its own program, one vertex array object per mesh, the matrix and the colour set
+// per draw. Both frames are checked to give the same picture before anything is timed; the
+// two then run interleaved and the ratio of their thread times is printed.
+#include "Interleaved.h"
+
+#include "graphics/Effect.h"
+#include "graphics/Material.h"
+#include "graphics/MaterialParameter.h"
+#include "graphics/Mesh.h"
+#include "graphics/Model.h"
+#include "graphics/Pass.h"
+#include "graphics/RenderState.h"
+#include "graphics/Technique.h"
+#include "graphics/VertexAttributeBinding.h"
+#include "math/Matrix.h"
+#include "math/Vector4.h"
+#include "scene/Camera.h"
+#include "scene/Node.h"
+#include "scene/Scene.h"
+#include "support/GLContext.h"
+
+#include <GL/glew.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace tessera;
+
+namespace
+{
+
+const int MESH_COUNT = 2000;
+const int COLUMNS = 50;
+
+const char* const VERTEX_SHADER = R"(attribute vec3 a_position;
+uniform mat4 u_worldViewProjectionMatrix;
+void main()
+{
+    gl_Position = u_worldViewProjectionMatrix * vec4(a_position, 1.0);
+}
+)";
+
+const char* const FRAGMENT_SHADER = R"(uniform vec4 u_color;
+void main()
+{
+    gl_FragColor = u_color;
+}
+)";
+
+Vector4 colorOf(int i)
+{
+    return Vector4(static_cast<float>(i % 7) / 7.0f, static_cast<float>(i % 5) / 5.0f, 0.5f, 1.0f);
+}
+
+/** The scene as a game holds it: a camera, and 2,000 nodes each with a model and a material. */
+class EngineFrame
+{
+public:
+    EngineFrame()
+    {
+        _scene = Scene::create("draw");
+        Camera* camera = Camera::createOrthographic(2.0f, 2.0f, 1.0f, 0.5f, 10.0f);
+        Node* eye = _scene->addNode("camera");
+        eye->setCamera(camera);
+        eye->setTranslation(0.0f, 0.0f, 1.0f);
+        _scene->setActiveCamera(camera);
+        camera->release();
+
+        _effect = Effect::createFromSource(VERTEX_SHADER, FRAGMENT_SHADER);
+        for (int i = 0; i < MESH_COUNT; ++i)
+        {
+            Node* node = _scene->addNode("object");
+            node->setTranslation(-0.98f + 0.04f * static_cast<float>(i % COLUMNS),
+                                 -0.98f + 0.04f * static_cast<float>(i / COLUMNS % COLUMNS), 0.0f);
+            Mesh* mesh = Mesh::createQuad(0.0f, 0.0f, 0.03f, 0.03f);
+            Model* model = Model::create(mesh);
+            mesh->release();
+            Material* material = Material::create(_effect);
+            material->setParameterAutoBinding("u_worldViewProjectionMatrix", "WORLD_VIEW_PROJECTION_MATRIX");
+            material->getTechnique()->getPassByIndex(0)->getParameter("u_color")->setValue(colorOf(i));
+            model->setMaterial(material);
+            material->release();
+            node->setModel(model);
+            model->release();
+        }
+    }
+
+    ~EngineFrame()
+    {
+        _scene->release();
+        _effect->release();
+    }
+
+    void draw()
+    {
+        _scene->visit(this, &EngineFrame::drawNode);
+        // As the game's frame ends: GL goes back to others with no program or vertex array bound.
+        Effect::unbind();
+        VertexAttributeBinding::unbindVertexArray();
+    }
+
+    Scene* scene() const { return _scene; }
+
+private:
+    bool drawNode(Node* node)
+    {
+        if (Model* model = node->getModel())
+            model->draw();
+        return true;
+    }
+
+    Scene* _scene = nullptr;
+    Effect* _effect = nullptr;
+};
+
+/** The same frame in plain GL calls, with a program and vertex arrays of its own. */
+class HandFrame
+{
+public:
+    explicit HandFrame(Scene* scene)
+    {
+        _program = link(VERTEX_SHADER, FRAGMENT_SHADER);
+        _matrixLocation = glGetUniformLocation(_program, "u_worldViewProjectionMatrix");
+        _colorLocation = glGetUniformLocation(_program, "u_color");
+        const GLuint position = static_cast<GLuint>(glGetAttribLocation(_program, "a_position"));
+        _viewProjection = scene->getActiveCamera()->getViewProjectionMatrix();
+
+        for (int i = 0; i < MESH_COUNT; ++i)
+        {
+            Object o;
+            Matrix::createTranslation(-0.98f + 0.04f * static_cast<float>(i % COLUMNS),
+                                      -0.98f + 0.04f * static_cast<float>(i / COLUMNS % COLUMNS), 0.0f, &o.world);
+            o.color = colorOf(i);
+            const float x = 0.0f, y = 0.0f, w = 0.03f, h = 0.03f;
+            const float corners[] = {x, y + h, 0, x, y, 0, x + w, y + h, 0, x + w, y, 0};
+            glGenBuffers(1, &o.buffer);
+            glGenVertexArrays(1, &o.vertexArray);
+            glBindVertexArray(o.vertexArray);
+            glBindBuffer(GL_ARRAY_BUFFER, o.buffer);
+            glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+            glVertexAttribPointer(position, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+            glEnableVertexAttribArray(position);
+            _objects.push_back(o);
+        }
+        glBindVertexArray(0);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
+
+    ~HandFrame()
+    {
+        for (Object& o : _objects)
+        {
+            glDeleteVertexArrays(1, &o.vertexArray);
+            glDeleteBuffers(1, &o.buffer);
+        }
+        glDeleteProgram(_program);
+    }
+
+    void draw()
+    {
+        glUseProgram(_program);
+        Matrix worldViewProjection;
+        for (const Object& o : _objects)
+        {
+            Matrix::multiply(_viewProjection, o.world, &worldViewProjection);
+            glUniformMatrix4fv(_matrixLocation, 1, GL_FALSE, worldViewProjection.m);
+            glUniform4f(_colorLocation, o.color.x, o.color.y, o.color.z, o.color.w);
+            glBindVertexArray(o.vertexArray);
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        }
+        glBindVertexArray(0);
+        glUseProgram(0);
+    }
+
+private:
+    struct Object
+    {
+        Matrix world;
+        Vector4 color;
+        GLuint buffer = 0;
+        GLuint vertexArray = 0;
+    };
+
+    static GLuint compile(GLenum type, const char* source)
+    {
+        const GLuint shader = glCreateShader(type);
+        glShaderSource(shader, 1, &source, nullptr);
+        glCompileShader(shader);
+        return shader;
+    }
+
+    static GLuint link(const char* vertex, const char* fragment)
+    {
+        const GLuint program = glCreateProgram();
+        const GLuint vs = compile(GL_VERTEX_SHADER, vertex);
+        const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment);
+        glAttachShader(program, vs);
+        glAttachShader(program, fs);
+        glLinkProgram(program);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        return program;
+    }
+
+    GLuint _program = 0;
+    GLint _matrixLocation = -1;
+    GLint _colorLocation = -1;
+    Matrix _viewProjection;
+    std::vector<Object> _objects;
+};
+
+template <class Frame>
+void drawFrame(Frame& frame)
+{
+    glClear(GL_COLOR_BUFFER_BIT);
+    frame.draw();
+    glFinish();
+}
+
+std::vector<unsigned char> picture()
+{
+    std::vector<unsigned char> pixels(static_cast<size_t>(test::GLContext::WIDTH) * test::GLContext::HEIGHT * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, test::GLContext::WIDTH, test::GLContext::HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+void DrawTwoThousandMeshesVersusHandWrittenGL(benchmark::State& state)
+{
+    if (!test::GLContext::require())
+    {
+        state.SkipWithError("no X display for a GL context");
+        return;
+    }
+    glViewport(0, 0, test::GLContext::WIDTH, test::GLContext::HEIGHT);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    RenderState::initialize();
+    {
+        EngineFrame engine;
+        HandFrame byHand(engine.scene());
+
+        // Twice each way, alternating, so that each frame follows the other once.
+        std::vector<unsigned char> pictures[4];
+        for (int i = 0; i < 4; ++i)
+        {
+            if (i % 2 == 0)
+                drawFrame(engine);
+            else
+                drawFrame(byHand);
+            pictures[i] = picture();
+        }
+        // A black frame has every colour byte 0; each drawn pixel has a blue byte.
+        const size_t zeros = static_cast<size_t>(std::count(pictures[0].begin(), pictures[0].end(), 0));
+        const bool drawn = zeros + 10000 < pictures[0].size() * 3 / 4;
+        if (!drawn)
+            state.SkipWithError("the engine's frame is empty");
+        else if (pictures[0] != pictures[1] || pictures[2] != pictures[3] || pictures[0] != pictures[2])
+            state.SkipWithError("the engine's frame and the hand-written one differ");
+        else
+            bench::interleave(
+                state, "2000 meshes per frame, engine vs hand-written GL", [&] { drawFrame(engine); },
+                [&] { drawFrame(byHand); });
+    }
+    RenderState::finalize();
+}
+BENCHMARK(DrawTwoThousandMeshesVersusHandWrittenGL)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+} // namespace
