@@ -5,7 +5,8 @@
 #include "math/Vector3.h"
 #include "scene/Transform.h"
 
-#include <AL/al.h>
+// OpenAL's name type, as al.h declares it: the users of this header need not see OpenAL.
+typedef unsigned int ALuint;
 
 namespace tessera
 {
