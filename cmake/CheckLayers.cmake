@@ -3,9 +3,9 @@
 #   cmake -DROOT=<tree> -DLAYERS=<folder,folder,...> -DTIES=<from:header,...> -P CheckLayers.cmake
 #
 # LAYERS lists the tree's top-level folders, lowest first; a file may include from its own folder
-# and from folders listed before it. TIES lists the includes that may run up all the same: a file
-# whose path (relative to ROOT) starts with <from> may include <header>. Every folder of the
-# tree must have its place in LAYERS. The last line of the output names every fault on one line.
+# and from folders listed before it. TIES lists the includes that may run up all the same: a .cpp
+# file whose path (relative to ROOT) starts with <from> may include <header>; a header never
+# includes up, whatever the ties say. Every folder of the tree must have its place in LAYERS. The last line of the output names every fault on one line.
 
 cmake_minimum_required(VERSION 3.20)
 
@@ -49,7 +49,11 @@ foreach(file IN LISTS files)
       continue()
     endif()
     set(named FALSE)
-    foreach(tie IN LISTS ties)
+    set(ties_here)
+    if(file MATCHES "\\.cpp$")
+      set(ties_here ${ties})
+    endif()
+    foreach(tie IN LISTS ties_here)
       string(REGEX MATCH "^[^:]+" from "${tie}")
       string(REGEX REPLACE "^[^:]+:" "" to "${tie}")
       string(FIND "${file}" "${from}" at)

@@ -1,7 +1,6 @@
-include(GoogleTest)
-
 # tessera_add_test_suite(NAME SOURCES... [LIBS ...] [LABEL unit|gl|audio|e2e] [SERIAL])
-# One GoogleTest executable; every test in it is registered with CTest and labelled.
+# One GoogleTest executable; each of its test suites is one CTest test (TesseraTestGroups.cmake),
+# labelled, whose tests share a process.
 function(tessera_add_test_suite name)
   cmake_parse_arguments(ARG "SERIAL" "LABEL" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_SOURCES)
@@ -16,11 +15,20 @@ function(tessera_add_test_suite name)
   if(ARG_SERIAL)
     list(APPEND props RUN_SERIAL TRUE)
   endif()
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ${props})
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")
+  set(quoted "")
+  foreach(item IN LISTS props)
+    string(APPEND quoted " [==[${item}]==]")
+  endforeach()
+  file(GENERATE OUTPUT "${include_file}" CONTENT
+"include([==[${PROJECT_SOURCE_DIR}/cmake/TesseraTestGroups.cmake]==])
+tessera_test_groups(EXECUTABLE [==[$<TARGET_FILE:${name}>]==]
+  CTEST_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_tests.cmake]==]
+  WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==]
+  TIMEOUT_PER_TEST 60 TIMEOUT_MINIMUM 300
+  PROPERTIES${quoted})
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
 # tessera_add_suites_for(DIR [LIBS ...])

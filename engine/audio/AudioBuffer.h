@@ -2,9 +2,10 @@
 
 #include "foundation/Ref.h"
 
-#include <AL/al.h>
-
 #include <string>
+
+// OpenAL's name type, as al.h declares it: the users of this header need not see OpenAL.
+typedef unsigned int ALuint;
 
 namespace tessera
 {

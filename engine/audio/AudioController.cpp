@@ -6,6 +6,7 @@
 #include "foundation/Logger.h"
 
 #include <AL/al.h>
+#include <AL/alc.h>
 
 #include <vector>
 

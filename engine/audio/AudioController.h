@@ -1,8 +1,11 @@
 #pragma once
 
-#include <AL/alc.h>
-
 #include <set>
+
+// OpenAL's device and context, as alc.h declares them: the users of this header need not see
+// OpenAL.
+typedef struct ALCdevice_struct ALCdevice;
+typedef struct ALCcontext_struct ALCcontext;
 
 namespace tessera
 {

@@ -6,7 +6,8 @@
 #include "scene/NodeLink.h"
 #include "scene/Transform.h"
 
-#include <AL/al.h>
+// OpenAL's name type, as al.h declares it: the users of this header need not see OpenAL.
+typedef unsigned int ALuint;
 
 namespace tessera
 {

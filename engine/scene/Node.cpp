@@ -15,6 +15,8 @@
 #include "graphics/ParticleEmitter.h"
 #include "graphics/Terrain.h"
 #include "physics/PhysicsCharacter.h"
+#include "physics/PhysicsCollisionObject.h"
+#include "physics/PhysicsCollisionShape.h"
 #include "physics/PhysicsGhostObject.h"
 #include "physics/PhysicsRigidBody.h"
 #include "physics/PhysicsVehicle.h"
@@ -343,9 +345,9 @@ Animation* Node::getAnimation(const char* id) const
 
 // --- collision objects ---------------------------------------------------------------------------
 
-PhysicsCollisionObject* Node::setCollisionObject(PhysicsCollisionObject::Type type,
-                                                 const PhysicsCollisionShape::Definition& shape,
-                                                 PhysicsRigidBody::Parameters* parameters, int group, int mask)
+template <class Object, class Shape, class Body>
+PhysicsCollisionObject* Node::setCollisionObject(typename Object::Type type, const typename Shape::Definition& shape,
+                                                 typename Body::Parameters* parameters, int group, int mask)
 {
     delete _collisionObject;
     _collisionObject = nullptr;
@@ -373,6 +375,10 @@ PhysicsCollisionObject* Node::setCollisionObject(PhysicsCollisionObject::Type ty
     collisionObjectChanged();
     return _collisionObject;
 }
+
+template PhysicsCollisionObject* Node::setCollisionObject<>(PhysicsCollisionObject::Type,
+                                                            const PhysicsCollisionShape::Definition&,
+                                                            PhysicsRigidBody::Parameters*, int, int);
 
 PhysicsCollisionObject* Node::setCollisionObject(const char* url)
 {

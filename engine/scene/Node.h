@@ -3,9 +3,6 @@
 #include "foundation/EnumTable.h"
 #include "foundation/Ref.h"
 #include "math/BoundingSphere.h"
-#include "physics/PhysicsCollisionObject.h"
-#include "physics/PhysicsCollisionShape.h"
-#include "physics/PhysicsRigidBody.h"
 #include "scene/NodeLink.h"
 #include "scene/Transform.h"
 
@@ -25,6 +22,9 @@ class Light;
 class Model;
 class NodeCloneContext;
 class ParticleEmitter;
+class PhysicsCollisionObject;
+class PhysicsCollisionShape;
+class PhysicsRigidBody;
 class Properties;
 class Scene;
 class Terrain;
@@ -154,11 +154,16 @@ public:
      * Replaces the node's collision object (the node owns it outright) with a new one of the
      * type; null parameters mean the defaults. Returns the new object, or null for a type that
      * makes none.
+     *
+     * The physics classes are template parameters only so that the physics layer, which sits
+     * above the scene, stays out of this header: they default to the real classes, whose headers
+     * a caller includes (it names their types to pass them), and Node.cpp holds the one
+     * instantiation.
      */
+    template <class Object = PhysicsCollisionObject, class Shape = PhysicsCollisionShape, class Body = PhysicsRigidBody>
     PhysicsCollisionObject*
-    setCollisionObject(PhysicsCollisionObject::Type type,
-                       const PhysicsCollisionShape::Definition& shape = PhysicsCollisionShape::box(),
-                       PhysicsRigidBody::Parameters* parameters = nullptr, int group = 1, int mask = -1);
+    setCollisionObject(typename Object::Type type, const typename Shape::Definition& shape = Shape::box(),
+                       typename Body::Parameters* parameters = nullptr, int group = 1, int mask = -1);
     /** From the "collisionObject" section a URL names ("file#id"); a file that cannot be read is fatal. */
     PhysicsCollisionObject* setCollisionObject(const char* url);
     /** From a "collisionObject" section; the scene loader's collision-object property lands here. */

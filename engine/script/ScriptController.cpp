@@ -414,6 +414,7 @@ ScriptFunction::~ScriptFunction()
 // Only the state that interned a name holds its reference; any other has long been closed.
 void ScriptFunction::forget()
 {
+    static_assert(NO_REF == LUA_NOREF, "ScriptFunction's empty reference is Lua's");
     if (_ref == LUA_NOREF)
         return;
     if (ScriptController* controller = ScriptController::getActive())

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "script/ScriptUtil.h"
-
-#include <lua.hpp>
+#include "foundation/EnumTable.h"
 
 #include <cstdarg>
 #include <map>
@@ -10,6 +8,9 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+// The interpreter's state, as lua.h declares it: the controller's users need not see Lua.
+typedef struct lua_State lua_State;
 
 namespace tessera
 {
@@ -38,8 +39,11 @@ private:
     void forget();
 
     std::string _name;
+    // Lua's LUA_NOREF (ScriptController.cpp checks that they agree).
+    static constexpr int NO_REF = -2;
+
     // The registry reference, valid only in the state of this generation (see ScriptController).
-    mutable int _ref = LUA_NOREF;
+    mutable int _ref = NO_REF;
     // The parts of the interned dotted name, or -1 for the name of a global.
     mutable int _parts = -1;
     mutable unsigned int _generation = 0;
@@ -77,10 +81,11 @@ public:
     struct DerivedClass
     {
         std::string name;
-        ScriptUtil::Upcast upcast;
+        // ScriptUtil::Upcast, spelled out so that this header needs no Lua.
+        void* (*upcast)(void* derived);
         // From the base to this class when the object really is one (null when it is not);
         // absent when the base has no run-time type to tell.
-        ScriptUtil::Upcast downcast = nullptr;
+        void* (*downcast)(void* base) = nullptr;
     };
 
     /** Turns (enumeration type name, value) into the enumerator's name, or "" when it has none. */

@@ -3,6 +3,7 @@
 #include "script/ScriptController.h"
 
 #include <gmock/gmock.h>
+#include <lua.hpp>
 
 using namespace tessera;
 using ::testing::HasSubstr;

@@ -6,6 +6,7 @@
 #include "graphics/Effect.h"
 #include "graphics/Mesh.h"
 #include "graphics/MeshPart.h"
+#include "graphics/RenderState.h"
 #include "graphics/VertexAttributeBinding.h"
 #include "support/GLContext.h"
 
@@ -82,12 +83,16 @@ inline void drawMesh(tessera::Mesh* mesh, tessera::Effect* effect)
     unbindAttributes();
 }
 
+/**
+ * Clears the window to black with every fixed-function state at its default. The states go back
+ * through the render-state cache, never behind it: a state turned off behind the cache's back
+ * would not be turned on again by the next block that believes it on (in this test or a later
+ * one of the same process).
+ */
 inline void clearScreen()
 {
     glViewport(0, 0, tessera::test::GLContext::WIDTH, tessera::test::GLContext::HEIGHT);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
+    tessera::RenderState::StateBlock::restore(0);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
 }

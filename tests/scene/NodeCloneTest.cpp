@@ -2,7 +2,10 @@
 
 #include "animation/Animation.h"
 #include "animation/AnimationClip.h"
+#include "physics/PhysicsCollisionObject.h"
+#include "physics/PhysicsCollisionShape.h"
 #include "physics/PhysicsController.h"
+#include "physics/PhysicsRigidBody.h"
 #include "scene/Camera.h"
 #include "scene/Light.h"
 #include "scene/NodeCloneContext.h"

@@ -14,6 +14,7 @@
 
 #include <GL/glew.h>
 #include <X11/keysym.h>
+#include <lua.hpp>
 
 #include <cstdint>
 #include <cstdlib>

@@ -7,6 +7,7 @@
 #include "platform/Platform.h"
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 using namespace tessera;
 

@@ -4,6 +4,7 @@
 #include "script/ScriptTarget.h"
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 using namespace tessera;
 
