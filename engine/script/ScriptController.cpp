@@ -729,16 +729,15 @@ bool ScriptController::call(const ScriptFunction& function, const char* signatur
     // Every call reads the arguments afresh: a list shared by several callbacks is never used up.
     va_list copy;
     va_copy(copy, *args);
-    const bool called = callInterned(_lua, function._ref, function._parts, results,
-                                     [&](lua_State* L, int last)
-                                     {
-                                         const int count = pushPlainArguments(L, last, signature, &copy);
-                                         if (count >= 0)
-                                             return count;
-                                         return callSignature::pushArguments(L, signature, &copy, *this)
-                                                    ? lua_gettop(L) - last
-                                                    : -1;
-                                     });
+    const bool called =
+        callInterned(_lua, function._ref, function._parts, results,
+                     [&](lua_State* L, int last)
+                     {
+                         const int count = pushPlainArguments(L, last, signature, &copy);
+                         if (count >= 0)
+                             return count;
+                         return callSignature::pushArguments(L, signature, &copy, *this) ? lua_gettop(L) - last : -1;
+                     });
     va_end(copy);
     return called;
 }

@@ -2,15 +2,15 @@
 
 #include "animation/Animation.h"
 #include "core/FileSystem.h"
-#include "graphics/GLDraw.h"
 #include "graphics/FrameBuffer.h"
+#include "graphics/GLDraw.h"
 #include "graphics/Joint.h"
 #include "graphics/Material.h"
 #include "graphics/MaterialParameter.h"
 #include "graphics/MeshSkin.h"
 #include "graphics/Pass.h"
-#include "graphics/SpriteBatch.h"
 #include "graphics/RenderState.h"
+#include "graphics/SpriteBatch.h"
 #include "graphics/Technique.h"
 #include "graphics/Texture.h"
 #include "graphics/VertexAttributeBinding.h"
@@ -799,8 +799,8 @@ void drawByHand(bool ownVertexArray)
     const char* vertexSource = "attribute vec2 a_position; void main() { gl_Position = vec4(a_position, 0.0, 1.0); }";
     const char* fragmentSource = "void main() { gl_FragColor = vec4(1.0); }";
     const GLuint program = glCreateProgram();
-    for (const auto& shader : {std::make_pair(GL_VERTEX_SHADER, vertexSource),
-                               std::make_pair(GL_FRAGMENT_SHADER, fragmentSource)})
+    for (const auto& shader :
+         {std::make_pair(GL_VERTEX_SHADER, vertexSource), std::make_pair(GL_FRAGMENT_SHADER, fragmentSource)})
     {
         const GLuint object = glCreateShader(shader.first);
         glShaderSource(object, 1, &shader.second, nullptr);
@@ -874,7 +874,8 @@ TEST_F(ModelGLTest, DrawsStayRightWhenOtherDrawingComesBetween)
     {
         SCOPED_TRACE(c.name);
         // Two models over one effect: one part-less, one drawn by parts.
-        Mesh* leftMesh = arrays(Mesh::TRIANGLE_STRIP, {-0.9f, -0.5f, 0, -0.4f, -0.5f, 0, -0.9f, 0.5f, 0, -0.4f, 0.5f, 0});
+        Mesh* leftMesh =
+            arrays(Mesh::TRIANGLE_STRIP, {-0.9f, -0.5f, 0, -0.4f, -0.5f, 0, -0.9f, 0.5f, 0, -0.4f, 0.5f, 0});
         Mesh* partMesh = squares(3);
         Model* left = Model::create(leftMesh);
         Model* parts = Model::create(partMesh);

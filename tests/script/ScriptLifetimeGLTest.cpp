@@ -15,6 +15,7 @@
 #include "ui/Theme.h"
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <string>
 
