@@ -38,9 +38,8 @@ struct Retype
         D* derived = dynamic_cast<D*>(base);
         if (!derived || !ClassInfo<D>::name() || !ScriptUtil::isClassRegistered(L, ClassInfo<D>::metatable()))
             return false;
-        object->instance = derived;
-        luaL_getmetatable(L, ClassInfo<D>::metatable());
-        lua_setmetatable(L, index);
+        (void)object;
+        ScriptUtil::retype(L, index, derived, ClassInfo<D>::metatable());
         return true;
     }
 };

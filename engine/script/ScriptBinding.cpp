@@ -27,11 +27,12 @@ void ClassBindingCore::add(const char* name, ScriptUtil::Overload entry)
     bindingOf(name, MEMBER)->overloads.push_back(std::move(entry));
 }
 
-void ClassBindingCore::addBase(const std::string* base, const char* typeName, ScriptUtil::Upcast upcast)
+void ClassBindingCore::addBase(const std::string* base, const char* typeName, ScriptUtil::Upcast upcast,
+                               ScriptUtil::Upcast downcast)
 {
     if (!base || !ScriptUtil::isClassRegistered(_state, base->c_str()))
         ScriptUtil::reportUnboundBase(_qualifiedName, typeName);
-    ScriptUtil::registerDerived(_state, base->c_str(), _joined.c_str(), upcast);
+    ScriptUtil::registerDerived(_state, base->c_str(), _joined.c_str(), upcast, downcast);
 }
 
 bool ClassBindingCore::firstApplication(void (*set)())

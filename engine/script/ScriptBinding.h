@@ -19,6 +19,8 @@
  *         })
  *         .enumeration<Curve::InterpolationType>();       // Curve.LINEAR == "LINEAR"
  *
+ * - Each function is kept as a plain pointer (a lambda as its function pointer): the conversion
+ *   and call code is compiled once per parameter list, not once per bound function.
  * - A member's first parameter is the object (a pointer or reference to the class); give the
  *   same name again to add an overload; overloads are tried in the order given.
  * - `.constructor<A...>()` adds `new` overloads that construct with `new T(A...)`.
@@ -228,11 +230,48 @@ struct ArrayCopies<T, false>
 {
 };
 
+/**
+ * A reference on a counted object for the length of a call: a script function the call reaches
+ * (a log sink, say) may release the object the call is working on. An object already on its way
+ * out (no references left: a destructor handing it to a script) is not held again.
+ */
+class CallHold
+{
+public:
+    CallHold() = default;
+    CallHold(const CallHold&) = delete;
+    CallHold& operator=(const CallHold&) = delete;
+    ~CallHold()
+    {
+        if (_held)
+            _held->release();
+    }
+
+    template <class T>
+    void hold(T* object)
+    {
+        if constexpr (std::is_base_of_v<Ref, T>)
+            _held = object;
+        else if constexpr (std::is_polymorphic_v<T>)
+            _held = object ? dynamic_cast<Ref*>(object) : nullptr;
+        else
+            (void)object;
+        if (_held && _held->getRefCount() > 0)
+            _held->addRef();
+        else
+            _held = nullptr;
+    }
+
+private:
+    Ref* _held = nullptr;
+};
+
 /** The object argument of a bound class, by pointer, reference or value. */
 template <class T>
 struct ObjectArg : ArrayCopies<T>
 {
     T* pointer = nullptr;
+    CallHold held;
 
     static bool accepts(lua_State* L, int index)
     {
@@ -249,7 +288,11 @@ struct ObjectArg : ArrayCopies<T>
             pointer = static_cast<T*>(
                 ScriptUtil::getObjectPointer(L, index, ClassInfo<T>::metatable(), nonNull, &success, parameter));
         if (success)
+        {
+            if (!lua_istable(L, index))
+                held.hold(pointer);
             return true;
+        }
         return ScriptUtil::fail(L, error, "Failed to convert parameter %d to type '%s'.", parameter,
                                 ClassInfo<T>::metatable());
     }
@@ -526,6 +569,7 @@ template <class T, class P>
 struct SelfArg
 {
     T* pointer = nullptr;
+    CallHold held;
     static bool accepts(lua_State* L, int index) { return lua_type(L, index) == LUA_TUSERDATA; }
     bool load(lua_State* L, int index, int, ScriptUtil::CallError& error)
     {
@@ -533,6 +577,7 @@ struct SelfArg
         if (!object || !object->instance)
             return ScriptUtil::refuseSelf(L, error, index, ClassInfo<T>::metatable());
         pointer = static_cast<T*>(object->instance);
+        held.hold(pointer);
         return true;
     }
     P get() const
@@ -753,12 +798,13 @@ template <class T>
 int collect(lua_State* L)
 {
     // The finaliser is reachable from scripts through the metatable: a value of another class
-    // handed to it is left alone.
-    auto* object = static_cast<ScriptUtil::LuaObject*>(luaL_testudata(L, 1, ClassInfo<T>::metatable()));
-    if (!object || !object->owned || !object->instance)
+    // handed to it is left alone, and one recast to this class ends as the class it came as.
+    ScriptUtil::LuaObject* object = ScriptUtil::collectable(L, 1, ClassInfo<T>::metatable());
+    if (!object)
         return 0;
-    T* instance = static_cast<T*>(object->instance);
+    T* instance = static_cast<T*>(object->origin);
     object->instance = nullptr;
+    object->origin = nullptr;
     if constexpr (std::is_base_of_v<Ref, T>)
         instance->release();
     else if constexpr (std::is_destructible_v<T>)
@@ -803,8 +849,12 @@ protected:
     ~ClassBindingCore();
 
     void add(const char* name, ScriptUtil::Overload entry);
-    /** Registers `base` (its joined name, null while unbound) as a base of this class. */
-    void addBase(const std::string* base, const char* typeName, ScriptUtil::Upcast upcast);
+    /**
+     * Registers `base` (its joined name, null while unbound) as a base of this class; `downcast`
+     * (null for a base without virtual functions) tells whether a base-class object is one of it.
+     */
+    void addBase(const std::string* base, const char* typeName, ScriptUtil::Upcast upcast,
+                 ScriptUtil::Upcast downcast);
     /** True the first time a set of members is given. */
     bool firstApplication(void (*set)());
 
@@ -878,7 +928,7 @@ public:
     ClassBinding& base()
     {
         static_assert(sizeof...(B) > 0, "base<>() names at least one base class");
-        (addBase(binding::ClassInfo<B>::name(), typeid(B).name(), &upcast<B>), ...);
+        (addBase(binding::ClassInfo<B>::name(), typeid(B).name(), &upcast<B>, downcastFrom<B>()), ...);
         return *this;
     }
 
@@ -913,6 +963,22 @@ private:
         static_assert(std::is_base_of_v<B, T> && !std::is_same_v<B, T>, "not a base class");
         return static_cast<B*>(static_cast<T*>(p));
     }
+
+    template <class B>
+    static ScriptUtil::Upcast downcastFrom()
+    {
+        if constexpr (std::is_polymorphic_v<B>)
+            return &downcast<B>;
+        else
+            return nullptr;
+    }
+
+    /** A base-class view of an object of T as T, when the object is one (null otherwise). */
+    template <class B>
+    static void* downcast(void* p)
+    {
+        return dynamic_cast<T*>(static_cast<B*>(p));
+    }
 };
 
 namespace binding
@@ -944,8 +1010,9 @@ int addRefFromScript(lua_State* L, const void*, ScriptUtil::CallError& error)
 /**
  * `release` called by a script gives back the references of its own value first: those it
  * added, then an owned value's own one, whose collection must then not give it back again; a
- * value the script was only lent has none to give. A release that ends the object leaves the
- * value empty, so that a later call on it is a script error instead of a use of freed memory.
+ * value the script was only lent has none to give. A value left without a reference of its own
+ * is emptied, whatever the engine still holds: what keeps the object alive may let it go at any
+ * time, and a later call on the value is then a script error instead of a use of freed memory.
  */
 template <class T>
 int releaseFromScript(lua_State* L, const void*, ScriptUtil::CallError& error)
@@ -965,10 +1032,24 @@ int releaseFromScript(lua_State* L, const void*, ScriptUtil::CallError& error)
         ScriptUtil::fail(L, error, "The script holds no reference to this '%s' to release.", ClassInfo<T>::metatable());
         return -1;
     }
-    if (instance->getRefCount() <= 1)
+    if (object->added == 0 && !object->owned)
+    {
         object->instance = nullptr;
+        object->origin = nullptr;
+    }
     instance->release();
     return 0;
+}
+
+// Read from the stack, not through a call that holds the object: the count is the script's.
+template <class T>
+int refCountFromScript(lua_State* L, const void*, ScriptUtil::CallError& error)
+{
+    ScriptUtil::LuaObject* object = refSelf<T>(L, error);
+    if (!object)
+        return -1;
+    lua_pushunsigned(L, static_cast<T*>(object->instance)->getRefCount());
+    return 1;
 }
 
 inline bool acceptsObject(lua_State* L)
@@ -984,7 +1065,8 @@ void refMembers(ClassBinding<T>& c)
 {
     c.overload("addRef", ScriptUtil::Overload{1, &binding::acceptsObject, &binding::addRefFromScript<T>, nullptr})
         .overload("release", ScriptUtil::Overload{1, &binding::acceptsObject, &binding::releaseFromScript<T>, nullptr})
-        .method("getRefCount", [](T* self) { return self->getRefCount(); });
+        .overload("getRefCount",
+                  ScriptUtil::Overload{1, &binding::acceptsObject, &binding::refCountFromScript<T>, nullptr});
 }
 
 } // namespace tessera

@@ -203,8 +203,9 @@ bool deliverToScript(Logger::Level level, const char* function, const char* mess
 }
 
 // A script-side cast: only objects the binding layer made may change class, and only to a class
-// it bound. Anything else (an io file, the binding layer's own records, a class name nothing
-// bound) would hand engine code memory of another kind, or strip an object of its finaliser.
+// it bound that the object is (its own, a base, or a derived class it really is). Anything else
+// (an io file, the binding layer's own records, a class name nothing bound, a Vector3 made a
+// Node) would hand engine code memory of another kind, or strip an object of its finaliser.
 int convertObject(lua_State* L, const void*, ScriptUtil::CallError& error)
 {
     if (!ScriptUtil::isBoundObject(L, 1))
@@ -218,8 +219,11 @@ int convertObject(lua_State* L, const void*, ScriptUtil::CallError& error)
         ScriptUtil::fail(L, error, "lua_convert - '%s' is not a bound class.", name);
         return -1;
     }
-    luaL_getmetatable(L, name);
-    lua_setmetatable(L, 1);
+    if (!ScriptUtil::recast(L, 1, name))
+    {
+        ScriptUtil::fail(L, error, "lua_convert - The object is not a '%s'.", name);
+        return -1;
+    }
     return 0;
 }
 

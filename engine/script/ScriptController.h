@@ -78,6 +78,9 @@ public:
     {
         std::string name;
         ScriptUtil::Upcast upcast;
+        // From the base to this class when the object really is one (null when it is not);
+        // absent when the base has no run-time type to tell.
+        ScriptUtil::Upcast downcast = nullptr;
     };
 
     /** Turns (enumeration type name, value) into the enumerator's name, or "" when it has none. */

@@ -97,7 +97,8 @@ void pushTablePath(lua_State* L, const std::vector<std::string>& parts, size_t c
     }
 }
 
-void markBoundClass(lua_State* L, int metatable)
+// The set maps each metatable to its class's joined name.
+void markBoundClass(lua_State* L, int metatable, const char* joined)
 {
     metatable = lua_absindex(L, metatable);
     lua_rawgetp(L, LUA_REGISTRYINDEX, &boundClassesKey);
@@ -109,12 +110,32 @@ void markBoundClass(lua_State* L, int metatable)
         lua_rawsetp(L, LUA_REGISTRYINDEX, &boundClassesKey);
     }
     lua_pushvalue(L, metatable);
-    lua_pushboolean(L, 1);
+    lua_pushstring(L, joined);
     lua_rawset(L, -3);
     lua_pop(L, 1);
 }
 
 // Raw lookups only: a foreign metatable's own handlers never run.
+// The joined name of a bound class's metatable; empty for anything else.
+std::string boundClassName(lua_State* L, int metatable)
+{
+    metatable = lua_absindex(L, metatable);
+    std::string name;
+    if (!lua_istable(L, metatable))
+        return name;
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &boundClassesKey);
+    if (lua_istable(L, -1))
+    {
+        lua_pushvalue(L, metatable);
+        lua_rawget(L, -2);
+        if (lua_type(L, -1) == LUA_TSTRING)
+            name = lua_tostring(L, -1);
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    return name;
+}
+
 bool isBoundClass(lua_State* L, int metatable)
 {
     metatable = lua_absindex(L, metatable);
@@ -251,7 +272,7 @@ void ScriptUtil::registerClass(lua_State* L, const char* qualifiedName, lua_CFun
     luaL_newmetatable(L, joined.c_str());
     lua_pushvalue(L, -1);
     lua_setfield(L, -2, "__index");
-    markBoundClass(L, -1);
+    markBoundClass(L, -1, joined.c_str());
     if (finalizer)
     {
         lua_pushcfunction(L, finalizer);
@@ -263,10 +284,10 @@ void ScriptUtil::registerClass(lua_State* L, const char* qualifiedName, lua_CFun
     lua_pop(L, 2);
 }
 
-void ScriptUtil::registerDerived(lua_State* L, const char* base, const char* derived, Upcast upcast)
+void ScriptUtil::registerDerived(lua_State* L, const char* base, const char* derived, Upcast upcast, Upcast downcast)
 {
     if (ScriptController* controller = ScriptController::fromState(L))
-        controller->addDerivedClass(base, {derived, upcast});
+        controller->addDerivedClass(base, {derived, upcast, downcast});
 }
 
 bool ScriptUtil::isClassRegistered(lua_State* L, const char* joined)
@@ -335,8 +356,108 @@ void ScriptUtil::pushObject(lua_State* L, void* instance, const char* metatable,
     object->instance = instance;
     object->owned = owned;
     object->added = 0;
+    object->origin = instance;
     luaL_getmetatable(L, metatable);
-    lua_setmetatable(L, -2);
+    lua_pushvalue(L, -1);
+    lua_setmetatable(L, -3);
+    lua_setuservalue(L, -2);
+}
+
+bool ScriptUtil::recast(lua_State* L, int index, const char* target)
+{
+    index = lua_absindex(L, index);
+    auto* object = static_cast<LuaObject*>(lua_touserdata(L, index));
+    lua_getuservalue(L, index);
+    const std::string origin = boundClassName(L, -1);
+    lua_pop(L, 1);
+    if (origin.empty() || !target)
+        return false;
+    // An emptied value (released) keeps no pointer to cast: only its class changes.
+    void* const from = object->instance ? object->origin : nullptr;
+    void* cast = from;
+    bool along = origin == target;
+    ScriptController* controller = ScriptController::fromState(L);
+    if (!along && controller)
+    {
+        if (const auto* derived = controller->getDerivedClasses(target))
+        {
+            for (const ScriptController::DerivedClass& candidate : *derived)
+            {
+                if (candidate.name == origin)
+                {
+                    along = true;
+                    cast = from ? candidate.upcast(from) : nullptr;
+                    break;
+                }
+            }
+        }
+    }
+    if (!along && controller)
+    {
+        if (const auto* derived = controller->getDerivedClasses(origin))
+        {
+            for (const ScriptController::DerivedClass& candidate : *derived)
+            {
+                if (candidate.name == target && candidate.downcast)
+                {
+                    cast = from ? candidate.downcast(from) : nullptr;
+                    along = cast || !from;
+                    break;
+                }
+            }
+        }
+    }
+    if (!along)
+        return false;
+    object->instance = cast;
+    luaL_getmetatable(L, target);
+    lua_setmetatable(L, index);
+    return true;
+}
+
+void ScriptUtil::retype(lua_State* L, int index, void* instance, const char* metatable)
+{
+    index = lua_absindex(L, index);
+    auto* object = static_cast<LuaObject*>(lua_touserdata(L, index));
+    object->instance = instance;
+    object->origin = instance;
+    luaL_getmetatable(L, metatable);
+    lua_pushvalue(L, -1);
+    lua_setmetatable(L, index);
+    lua_setuservalue(L, index);
+}
+
+ScriptUtil::LuaObject* ScriptUtil::collectable(lua_State* L, int index, const char* metatable)
+{
+    if (!isBoundObject(L, index))
+        return nullptr;
+    auto* object = static_cast<LuaObject*>(lua_touserdata(L, index));
+    if (!object->owned || !object->instance)
+        return nullptr;
+    lua_getuservalue(L, index);
+    luaL_getmetatable(L, metatable);
+    const bool cameAsThis = lua_rawequal(L, -1, -2) != 0;
+    lua_pop(L, 1);
+    if (cameAsThis)
+    {
+        lua_pop(L, 1);
+        return object;
+    }
+    // A value recast to this class: the finaliser of the class it came as ends it.
+    if (hasMetatable(L, index, metatable) && lua_istable(L, -1))
+    {
+        lua_pushliteral(L, "__gc");
+        lua_rawget(L, -2);
+        if (lua_tocfunction(L, -1))
+        {
+            lua_pushvalue(L, index);
+            lua_call(L, 1, 0);
+        }
+        else
+            lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    return nullptr;
 }
 
 ScriptUtil::LuaObject* ScriptUtil::getSelf(lua_State* L, int index, const char* metatable)

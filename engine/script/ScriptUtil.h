@@ -21,13 +21,18 @@ namespace tessera
 class ScriptUtil
 {
 public:
-    /** A bound object as Lua holds it: a full userdata of the object pointer and an owned flag. */
+    /**
+     * A bound object as Lua holds it: a full userdata of the object pointer and an owned flag.
+     * Its user value is the metatable of the class it came as, whose pointer `origin` is: a cast
+     * (convert) goes along that class's hierarchy only, and the value ends as that class.
+     */
     struct LuaObject
     {
         void* instance;
         bool owned;
         // References the script added through this value (addRef) and has not given back.
         unsigned int added;
+        void* origin;
     };
 
     /** Why a bound call failed; the message is left on the Lua stack until it is raised. */
@@ -104,7 +109,7 @@ public:
         int call(lua_State* state, CallError& error) const;
     };
 
-    /** Converts a base-class view of an object of a derived class. */
+    /** Converts a view of an object as one class into a view as another (null when it is none). */
     using Upcast = void* (*)(void* derived);
 
     /** Pushes a new Lua function that dispatches to the binding; returns the binding to fill. */
@@ -125,7 +130,8 @@ public:
     static std::string joinedName(const char* qualifiedName);
 
     /** Records that objects of `derived` may stand where `base` is expected. */
-    static void registerDerived(lua_State* state, const char* base, const char* derived, Upcast upcast);
+    static void registerDerived(lua_State* state, const char* base, const char* derived, Upcast upcast,
+                                Upcast downcast = nullptr);
 
     /** Whether a class of this joined name is registered in the state. */
     static bool isClassRegistered(lua_State* state, const char* joined);
@@ -153,6 +159,23 @@ public:
      */
     static void* getObjectPointer(lua_State* state, int index, const char* metatable, bool nonNull, bool* success,
                                   int parameter);
+
+    /**
+     * Recasts the bound object at `index` to the bound class of joined name `target` when the
+     * object is one: its own class, a base of it, or a derived class its pointer really is.
+     * False (the value unchanged) otherwise.
+     */
+    static bool recast(lua_State* state, int index, const char* target);
+
+    /** The bound object at `index` becomes one of its derived classes, as `instance`. */
+    static void retype(lua_State* state, int index, void* instance, const char* metatable);
+
+    /**
+     * For the finaliser of the class `metatable`: the owned, live object at `index` when it came
+     * as that class, else null. A value recast to that class is handed to its own class's
+     * finaliser instead (which then finds it).
+     */
+    static LuaObject* collectable(lua_State* state, int index, const char* metatable);
 
     /** The instance of the object at `index` when it carries exactly this metatable, else null. */
     static LuaObject* getSelf(lua_State* state, int index, const char* metatable);

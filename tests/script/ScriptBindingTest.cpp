@@ -217,9 +217,11 @@ TEST_F(ScriptBindingTest, RefBaseAndMembersComeWithoutBeingNamed)
 {
     EXPECT_EQ(run("t = Token.new() t:addRef()"), "");
     EXPECT_EQ(global("t:getRefCount()"), "2");
-    EXPECT_EQ(global("Token.refCountOf(t)"), "2");
+    // A call holds the objects handed to it until it returns: one more while it runs.
+    EXPECT_EQ(global("Token.refCountOf(t)"), "3");
     EXPECT_EQ(run("t:release()"), "");
-    EXPECT_EQ(global("Token.refCountOf(Circle.new())"), "1");
+    EXPECT_EQ(global("t:getRefCount()"), "1");
+    EXPECT_EQ(global("Token.refCountOf(Circle.new())"), "2");
     EXPECT_EQ(run("Circle.new():getRefCount(1)"), "Invalid number of parameters (expected 1).");
 }
 
@@ -228,7 +230,7 @@ TEST_F(ScriptBindingTest, SeveralBasesInOneCall)
     EXPECT_EQ(run("s = Sticker.new()"), "");
     EXPECT_EQ(global("Tag.markOf(s)"), "7");
     EXPECT_EQ(global("Shape.nameOf(s)"), "shape");
-    EXPECT_EQ(global("Token.refCountOf(s)"), "1");
+    EXPECT_EQ(global("Token.refCountOf(s)"), "2");
 }
 
 TEST_F(ScriptBindingTest, BindingAClassBeforeItsBaseIsFatal)

@@ -366,8 +366,10 @@ TEST_F(ScriptControllerTest, ConvertRecastsEngineObjectsOnly)
     Tracked tracked;
     run("function keep(o) kept = o end");
     controller.executeFunction<void>("keep", "<Ref>", static_cast<Ref*>(&tracked));
-    EXPECT_EQ(run("convert(kept, 'FileSystem')"), "");
-    EXPECT_EQ(global("getmetatable(kept) == FileSystem.__metatable"), "true");
+    // Only along the object's own classes: a plain Ref is no FileSystem.
+    EXPECT_EQ(run("convert(kept, 'FileSystem')"), "lua_convert - The object is not a 'FileSystem'.");
+    EXPECT_EQ(global("getmetatable(kept) == Ref.__metatable"), "true");
+    EXPECT_EQ(run("convert(kept, 'Ref')"), "");
     EXPECT_EQ(run("convert(io.stdout, 'Ref')"), "lua_convert - Parameter 1 is not an object of a bound class.");
     EXPECT_EQ(global("io.type(io.stdout)"), "file");
     EXPECT_EQ(run("convert(kept)"), "Invalid number of parameters (expected 2).");

@@ -215,9 +215,11 @@ TEST_F(ScriptHostileTest, AReleasedObjectIsGoneForTheScript)
     EXPECT_EQ(global("m:getRefCount()"), "1");
     EXPECT_EQ(global("m:getId()"), "m");
 
-    // Releasing its own reference while the scene holds another: the node lives on, once.
+    // Releasing its own reference while the scene holds another: the node lives on, once, but
+    // the script's value is empty, as the scene may let the node go at any time.
     ASSERT_EQ(run("s = Scene.create('s') k = Node.create('k') s:addNode(k) k:release()"), "");
-    EXPECT_EQ(global("k:getRefCount()"), "1");
+    EXPECT_NE(run("k:getRefCount()").find("'Node' expected."), std::string::npos);
+    EXPECT_EQ(global("s:findNode('k'):getRefCount()"), "1");
     EXPECT_EQ(global("s:findNode('k'):getId()"), "k");
     EXPECT_EQ(run("k = nil m = nil collectgarbage() collectgarbage()"), "");
     EXPECT_EQ(global("s:getNodeCount()"), "1");
