@@ -3,6 +3,7 @@
 #include "foundation/EnumTable.h"
 #include "foundation/Ref.h"
 #include "math/Vector3.h"
+#include "scene/NodeLink.h"
 #include "scene/Transform.h"
 
 #include <AL/al.h>
@@ -91,7 +92,8 @@ private:
     float _gain = 1.0f;
     float _pitch = 1.0f;
     Vector3 _velocity;
-    Node* _node = nullptr;
+    // Set by the node that holds the source, or by a script alone: it may go first.
+    NodeLink _node;
 };
 
 /** Script names of the source states. */

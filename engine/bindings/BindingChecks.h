@@ -27,6 +27,14 @@ namespace binding
     throw ArgumentError{message};
 }
 
+/** A text the engine cannot do without (a file's path, say): nil is refused, naming the parameter. */
+inline const char* checkedText(const char* text, int parameter)
+{
+    if (!text)
+        refuse("Parameter %d is nil where a text is needed.", parameter);
+    return text;
+}
+
 /** An index into `count` things, refused unless it names one of them. */
 inline void checkIndex(unsigned int index, unsigned int count, const char* what)
 {

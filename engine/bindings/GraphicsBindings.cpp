@@ -1,5 +1,6 @@
 #include "bindings/Bindings.h"
 
+#include "bindings/BindingChecks.h"
 #include "bindings/BindingHelpers.h"
 #include "bindings/CoreResults.h"
 #include "bindings/TargetMembers.h"
@@ -457,11 +458,11 @@ void bindSpriteBatch(lua_State* L)
     using Floats = LuaArray<float>;
     ClassBinding<SpriteBatch>(L, "SpriteBatch")
         .staticMethod(
-            "create", [](const char* path) { return owned(SpriteBatch::create(path)); },
+            "create", [](const char* path) { return owned(SpriteBatch::create(binding::checkedText(path, 1))); },
             [](const char* path, unsigned int initialCapacity)
-            { return owned(SpriteBatch::create(path, nullptr, initialCapacity)); },
+            { return owned(SpriteBatch::create(binding::checkedText(path, 1), nullptr, initialCapacity)); },
             [](const char* path, Effect* effect, unsigned int initialCapacity)
-            { return owned(SpriteBatch::create(path, effect, initialCapacity)); },
+            { return owned(SpriteBatch::create(binding::checkedText(path, 1), effect, initialCapacity)); },
             [](Texture* texture) { return owned(SpriteBatch::create(texture)); },
             [](Texture* texture, Effect* effect) { return owned(SpriteBatch::create(texture, effect)); },
             [](Texture* texture, Effect* effect, unsigned int initialCapacity)

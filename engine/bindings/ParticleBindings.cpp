@@ -1,5 +1,6 @@
 #include "bindings/Bindings.h"
 
+#include "bindings/BindingChecks.h"
 #include "bindings/BindingHelpers.h"
 #include "bindings/CoreResults.h"
 #include "core/Properties.h"
@@ -101,12 +102,13 @@ void bindParticleEmitter(lua_State* L)
             "create", [](const char* url) { return owned(E::create(url)); },
             [](Properties* properties) { return owned(E::create(properties)); },
             [](const char* texturePath, E::TextureBlending blending, unsigned int particleCountMax)
-            { return owned(E::create(texturePath, blending, particleCountMax)); })
+            { return owned(E::create(binding::checkedText(texturePath, 1), blending, particleCountMax)); })
         .staticMethod("getTextureBlendingFromString", &E::getTextureBlendingFromString)
         .staticMethod("seedRandom", &E::seedRandom)
         .method(
             "setTexture",
-            [](E* self, const char* path, E::TextureBlending blending) { self->setTexture(path, blending); },
+            [](E* self, const char* path, E::TextureBlending blending)
+            { self->setTexture(binding::checkedText(path, 1), blending); },
             [](E* self, Texture* texture, E::TextureBlending blending) { self->setTexture(texture, blending); })
         .method("getTexture", &E::getTexture)
         .method("setTextureBlending", &E::setTextureBlending)

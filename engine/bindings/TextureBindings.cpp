@@ -132,6 +132,7 @@ struct Arg<P, Samplers>
 namespace
 {
 
+using binding::checkedText;
 using binding::checkIndex;
 using binding::refuse;
 
@@ -158,16 +159,10 @@ int toInteger(double number)
     return static_cast<int>(number);
 }
 
-void checkText(const char* text, int parameter)
-{
-    if (!text)
-        refuse("Parameter %d is nil where a text is needed.", parameter);
-}
-
 /** A missing file is the script's error here; the engine's loaders treat it as fatal. */
 void checkFile(const char* path, int parameter)
 {
-    checkText(path, parameter);
+    checkedText(path, parameter);
     if (!FileSystem::fileExists(path))
         refuse("Parameter %d names no file: '%s'.", parameter, path);
 }
@@ -324,28 +319,28 @@ void bindEffect(lua_State* L)
             "createFromSource",
             [](const char* vshSource, const char* fshSource)
             {
-                checkText(vshSource, 1);
-                checkText(fshSource, 2);
+                checkedText(vshSource, 1);
+                checkedText(fshSource, 2);
                 return owned(Effect::createFromSource(vshSource, fshSource));
             },
             [](const char* vshSource, const char* fshSource, const char* defines)
             {
-                checkText(vshSource, 1);
-                checkText(fshSource, 2);
+                checkedText(vshSource, 1);
+                checkedText(fshSource, 2);
                 return owned(Effect::createFromSource(vshSource, fshSource, defines));
             })
         .method("getId", &Effect::getId)
         .method("getVertexAttribute",
                 [](const Effect* self, const char* name)
                 {
-                    checkText(name, 1);
+                    checkedText(name, 1);
                     return self->getVertexAttribute(name);
                 })
         .method(
             "getUniform",
             [](Effect* self, const char* name)
             {
-                checkText(name, 1);
+                checkedText(name, 1);
                 return self->getUniform(name);
             },
             [](const Effect* self, unsigned int index)

@@ -5,8 +5,10 @@
 #include "foundation/Ref.h"
 #include "graphics/Effect.h"
 #include "graphics/Texture.h"
+#include "scene/NodeLink.h"
 
 #include <string>
+#include <type_traits>
 
 namespace tessera
 {
@@ -73,6 +75,11 @@ public:
         MethodBinding& operator=(const MethodBinding&) = delete;
     };
 
+    // The object a method binding reads. A node a script binds may be released before the
+    // parameter: its link empties with it, and the uniform is then left as it is.
+    template <class ClassType>
+    using BoundInstance = std::conditional_t<std::is_same_v<ClassType, Node>, NodeLink, ClassType*>;
+
     template <class ClassType, class ParameterType>
     class MethodValueBinding : public MethodBinding
     {
@@ -80,11 +87,16 @@ public:
         using ValueMethod = ParameterType (ClassType::*)() const;
 
         MethodValueBinding(MaterialParameter* param, ClassType* instance, ValueMethod valueMethod)
-            : MethodBinding(param), _instance(instance), _valueMethod(valueMethod)
+            : MethodBinding(param), _valueMethod(valueMethod)
         {
+            _instance = instance;
         }
 
-        void setValue(Effect* effect) override { effect->setValue(_parameter->_uniform, (_instance->*_valueMethod)()); }
+        void setValue(Effect* effect) override
+        {
+            if (ClassType* instance = _instance)
+                effect->setValue(_parameter->_uniform, (instance->*_valueMethod)());
+        }
 
     protected:
         MethodBinding* cloneFor(MaterialParameter* param) const override
@@ -93,7 +105,7 @@ public:
         }
 
     private:
-        ClassType* _instance;
+        BoundInstance<ClassType> _instance;
         ValueMethod _valueMethod;
     };
 
@@ -106,14 +118,18 @@ public:
 
         MethodArrayBinding(MaterialParameter* param, ClassType* instance, ValueMethod valueMethod,
                            CountMethod countMethod)
-            : MethodBinding(param), _instance(instance), _valueMethod(valueMethod), _countMethod(countMethod)
+            : MethodBinding(param), _valueMethod(valueMethod), _countMethod(countMethod)
         {
+            _instance = instance;
         }
 
         void setValue(Effect* effect) override
         {
-            ParameterType values = (_instance->*_valueMethod)();
-            const unsigned int count = (_instance->*_countMethod)();
+            ClassType* instance = _instance;
+            if (!instance)
+                return;
+            ParameterType values = (instance->*_valueMethod)();
+            const unsigned int count = (instance->*_countMethod)();
             // Nothing to send (a node without a skin, say): GL would read no element anyway.
             if (values && count)
                 effect->setValue(_parameter->_uniform, values, count);
@@ -126,7 +142,7 @@ public:
         }
 
     private:
-        ClassType* _instance;
+        BoundInstance<ClassType> _instance;
         ValueMethod _valueMethod;
         CountMethod _countMethod;
     };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/Ref.h"
+#include "scene/NodeLink.h"
 
 #include <cstddef>
 #include <vector>
@@ -83,7 +84,8 @@ private:
     Material* _material = nullptr;
     unsigned int _partCount = 0;
     Material** _partMaterials = nullptr;
-    Node* _node = nullptr;
+    // Set by a holder, or by a script alone: it may go first.
+    NodeLink _node;
     MeshSkin* _skin = nullptr;
     std::vector<Node*> _holders;
 };

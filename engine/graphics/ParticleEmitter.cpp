@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -80,6 +81,21 @@ int toMilliseconds(double value)
     if (value <= -2147483648.0)
         return -2147483647 - 1;
     return static_cast<int>(value);
+}
+
+/**
+ * A stored energy back as the long it was set as, saturating: a long's float may lie just past
+ * the long range (the largest long rounds up to 2^63), and NaN (from a file) is 0.
+ */
+long toLong(float value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= static_cast<float>(std::numeric_limits<long>::max()))
+        return std::numeric_limits<long>::max();
+    if (value <= static_cast<float>(std::numeric_limits<long>::min()))
+        return std::numeric_limits<long>::min();
+    return static_cast<long>(value);
 }
 
 /** The upper-left 3 x 3 part of a matrix applied to a vector. */
@@ -523,12 +539,12 @@ void ParticleEmitter::setEnergy(long energyMin, long energyMax)
 
 long ParticleEmitter::getEnergyMin() const
 {
-    return static_cast<long>(_energyMin);
+    return toLong(_energyMin);
 }
 
 long ParticleEmitter::getEnergyMax() const
 {
-    return static_cast<long>(_energyMax);
+    return toLong(_energyMax);
 }
 
 void ParticleEmitter::setColor(const Vector4& start, const Vector4& startVariance, const Vector4& end,

@@ -2,6 +2,7 @@
 
 #include "foundation/EnumTable.h"
 #include "foundation/Ref.h"
+#include "scene/NodeLink.h"
 
 #include <map>
 #include <string>
@@ -296,7 +297,8 @@ protected:
 
     mutable std::vector<MaterialParameter*> _parameters;
     std::map<std::string, std::string> _autoBindings;
-    Node* _nodeBinding = nullptr;
+    // A script may bind a node it then releases.
+    NodeLink _nodeBinding;
     mutable StateBlock* _state = nullptr;
     RenderState* _parent = nullptr;
 

@@ -74,6 +74,32 @@ Node::~Node()
     setForm(nullptr);
     delete _collisionObject;
     _collisionObject = nullptr;
+    while (_links)
+        _links->set(nullptr);
+}
+
+void NodeLink::set(Node* node)
+{
+    if (_node == node)
+        return;
+    if (_node)
+    {
+        if (_previous)
+            _previous->_next = _next;
+        else
+            _node->_links = _next;
+        if (_next)
+            _next->_previous = _previous;
+        _previous = _next = nullptr;
+    }
+    _node = node;
+    if (_node)
+    {
+        _next = _node->_links;
+        if (_next)
+            _next->_previous = this;
+        _node->_links = this;
+    }
 }
 
 Node* Node::create(const char* id)

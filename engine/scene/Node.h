@@ -6,6 +6,7 @@
 #include "physics/PhysicsCollisionObject.h"
 #include "physics/PhysicsCollisionShape.h"
 #include "physics/PhysicsRigidBody.h"
+#include "scene/NodeLink.h"
 #include "scene/Transform.h"
 
 #include <map>
@@ -35,6 +36,7 @@ class Terrain;
 class Node : public Transform, public Ref
 {
     friend class Light;
+    friend class NodeLink;
     friend class MeshSkin;
     friend class Scene;
 
@@ -268,6 +270,8 @@ private:
     ParticleEmitter* _particleEmitter = nullptr;
     AIAgent* _agent = nullptr;
     mutable BoundingSphere _bounds;
+    // The links pointing here, emptied when the node goes.
+    NodeLink* _links = nullptr;
 };
 
 /** Script names of the node types. */

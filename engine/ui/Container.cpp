@@ -286,7 +286,8 @@ unsigned int Container::addControl(Control* control)
         int largest = 0;
         for (const Control* child : _controls)
             largest = std::max(largest, child->getFocusIndex());
-        control->setFocusIndex(largest + 1);
+        // A form file may give a sibling the largest index there is: the newcomer shares it.
+        control->setFocusIndex(largest < std::numeric_limits<int>::max() ? largest + 1 : largest);
     }
 
     control->addRef();

@@ -20,6 +20,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace tessera
 {
@@ -45,6 +46,14 @@ public:
         if (_control)
             _control->addRef();
     }
+    /** Takes over a reference the caller already holds. */
+    static ControlHold adopt(Control* control)
+    {
+        ControlHold hold;
+        hold._control = control;
+        return hold;
+    }
+    ControlHold(ControlHold&& other) noexcept : _control(other._control) { other._control = nullptr; }
     ~ControlHold()
     {
         if (_control)
@@ -52,6 +61,11 @@ public:
     }
     ControlHold(const ControlHold&) = delete;
     ControlHold& operator=(const ControlHold&) = delete;
+    ControlHold& operator=(ControlHold&& other) noexcept
+    {
+        std::swap(_control, other._control);
+        return *this;
+    }
 
 private:
     Control* _control;
@@ -557,12 +571,13 @@ bool Form::pointerEventInternal(bool mouse, int evt, int x, int y, int param)
     int formX = x;
     int formY = y;
     Control* target = nullptr;
+    // pressAt hands back a reference of its own, kept until the event is handled: its PRESS
+    // listeners may already have released the control, or its form.
+    ControlHold pressed;
     if (evt == 0 || evt == 1)
     {
-        // pressAt hands back a reference of its own.
         target = pressAt(formX, formY, evt == 0, contact);
-        if (target)
-            target->release();
+        pressed = ControlHold::adopt(target);
     }
     else if (move)
     {
@@ -581,6 +596,11 @@ bool Form::pointerEventInternal(bool mouse, int evt, int x, int y, int param)
         return false;
     }
     ControlHold holdTarget(target);
+    // The form too: focus changes and the walk up the containers run listeners of their own.
+    Control* top = target;
+    while (top->_parent)
+        top = top->_parent;
+    ControlHold holdTop(top);
 
     if (press)
     {

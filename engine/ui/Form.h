@@ -2,6 +2,7 @@
 
 #include "core/Keyboard.h"
 #include "math/Matrix.h"
+#include "scene/NodeLink.h"
 #include "ui/Container.h"
 
 #include <vector>
@@ -95,7 +96,8 @@ private:
     bool projectScreenPoint(int x, int y, Vector3* point) const;
     void refreshForm();
 
-    Node* _node = nullptr;
+    // Set by the node that holds the form, or by a script alone: it may go first.
+    NodeLink _node;
     Matrix _projection;
     std::vector<SpriteBatch*> _batches;
     bool _batched = true;

@@ -62,4 +62,20 @@ TEST_F(AudioScriptTest, ScriptsPlaySourcesAndMoveTheListener)
               "done");
 }
 
+// Mistakes a script may make with a source's node and the source itself: each ends in a Lua
+// error or a clean run, never in a read of freed memory.
+TEST_F(AudioScriptTest, ASourceOutlivesNodesAndReleasesItWasGiven)
+{
+    writeWav("beep.wav", 8000);
+    // A node the script set alone (it holds no reference on the source) and then released.
+    EXPECT_EQ(run("source = AudioSource.create('beep.wav') n = Node.create('n') source:setNode(n) n:release() "
+                  "collectgarbage() return tostring(source:getNode())"),
+              "nil");
+    EXPECT_EQ(run("source:play() source:stop() return 'ok'"), "ok");
+    // Released by the script while a node still holds it: the script's value is empty at once.
+    EXPECT_EQ(run("holder = Node.create('holder') holder:setAudioSource(source) source:release() return 'ok'"), "ok");
+    EXPECT_NE(run("return source:getGain()").find("'AudioSource' expected."), std::string::npos);
+    EXPECT_EQ(run("holder:translate(1, 0, 0) holder:release() source = nil collectgarbage() return 'done'"), "done");
+}
+
 } // namespace

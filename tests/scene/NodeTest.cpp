@@ -323,3 +323,34 @@ TEST(Node, DestroyedNodeDetachesItsCamera)
     EXPECT_TRUE(camera->getViewMatrix().isIdentity());
     camera->release();
 }
+
+namespace
+{
+
+// Links hold no reference: each empties when its node goes, the others on that node with it,
+// and a link moved to another node no longer hears the first.
+TEST(NodeLink, EmptiesWhenItsNodeGoes)
+{
+    Node* a = Node::create("a");
+    Node* b = Node::create("b");
+    NodeLink first;
+    NodeLink second;
+    NodeLink moved;
+    first = a;
+    second = a;
+    moved = a;
+    moved = b;
+    EXPECT_EQ(a->getRefCount(), 1u);
+    a->release();
+    EXPECT_EQ(first.get(), nullptr);
+    EXPECT_EQ(second.get(), nullptr);
+    EXPECT_EQ(moved.get(), b);
+    {
+        NodeLink shortLived;
+        shortLived = b;
+    }
+    b->release();
+    EXPECT_EQ(moved.get(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,191 @@
+// Scripts that get object lifetimes wrong, run in a started game: each case is a few lines of
+// Lua that release, cast or detach something the engine is still using, followed by frames, a
+// click and keys. Each must end in a Lua error or a clean run; under the sanitizers none may
+// end in a report of freed memory or undefined behaviour.
+#include "foundation/Logger.h"
+#include "platform/Platform.h"
+#include "script/ScriptController.h"
+#include "support/ControllableClock.h"
+#include "support/GLContext.h"
+#include "support/RecordingGame.h"
+#include "support/TempFolder.h"
+#include "support/UiFixtures.h"
+#include "ui/ControlTypeRegistry.h"
+#include "ui/Form.h"
+#include "ui/Theme.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace tessera;
+
+namespace
+{
+
+struct LifetimeCase
+{
+    const char* name;
+    // Run first; what it sets up is then exercised by frames, a click and keys.
+    const char* script;
+    // Run last: its error must contain `refusal` ("" for a clean run).
+    const char* probe;
+    const char* refusal;
+};
+
+// Both scripts share these helpers: a form filling the window with one control at its top left.
+const char* const helpers = R"(
+function formWith(control)
+    local form = Form.create('form', nil, 'LAYOUT_ABSOLUTE')
+    form:setSize(640, 480)
+    control:setPosition(0, 0)
+    control:setSize(320, 240)
+    form:addControl(control)
+    return form
+end
+function quadModel()
+    local model = Model.create(Mesh.createQuad(-1, -1, 2, 2))
+    local material = model:setMaterial('res/shaders/colored.vert', 'res/shaders/colored.frag')
+    material:setParameterAutoBinding('u_worldViewProjectionMatrix', 'WORLD_VIEW_PROJECTION_MATRIX')
+    return model, material
+end
+)";
+
+const LifetimeCase lifetimeCases[] = {
+    // The press handler lets go of the button and of its form while the press is routed.
+    {"FormReleasedInPressHandler",
+     "b = Button.create('b') form = formWith(b) "
+     "function onControl(control, evt) if evt == 'PRESS' then b:release() form:release() end end "
+     "b:addScriptCallback('controlEvent', 'onControl')",
+     "b:getId()", "'Button' expected."},
+    {"FormReleasedInClickHandler",
+     "b = Button.create('b') form = formWith(b) "
+     "function onControl(control, evt) if evt == 'CLICK' then form:release() end end "
+     "b:addScriptCallback('controlEvent', 'onControl') b:release()",
+     "form:getId()", "'Form' expected."},
+    // A control released in its own handler while its form still holds it: the script's value
+    // is empty at once, though the form keeps the control until it goes itself.
+    {"ControlReleasedInValueChangedHandler",
+     "c = CheckBox.create('c') form = formWith(c) "
+     "function onControl(control, evt) if evt == 'VALUE_CHANGED' then c:release() end end "
+     "c:addScriptCallback('controlEvent', 'onControl')",
+     "form:release() collectgarbage() c:isChecked()", "'CheckBox' expected."},
+    // Objects that keep a node the script releases, without holding it.
+    {"FormOnAReleasedNode",
+     "b = Button.create('b') form = formWith(b) n = Node.create('n') "
+     "s = Scene.create('s') c = Camera.createPerspective(45, 1, 1, 10) s:addNode('cam'):setCamera(c) "
+     "s:setActiveCamera(c) s:addNode(n) form:setNode(n) s:removeNode(n) n:release()",
+     "assert(form:getNode() == nil) form:draw()", ""},
+    {"ModelOnAReleasedNode", "model = quadModel() n = Node.create('n') model:setNode(n) n:release()",
+     "assert(model:getNode() == nil) model:draw()", ""},
+    {"MaterialBoundToAReleasedNode",
+     "model, material = quadModel() n = Node.create('n') material:setNodeBinding(n) n:release()", "model:draw()", ""},
+    // Released by the script while the engine still holds it: the value is empty at once.
+    {"EmitterReleasedWhileItsNodeHoldsIt",
+     "e = ParticleEmitter.create('atlas.png', 'BLEND_ADDITIVE', 8) n = Node.create('n') "
+     "n:setParticleEmitter(e) e:release() n:release()",
+     "e:start()", "'ParticleEmitter' expected."},
+    {"NodeReleasedWhileItsSceneHoldsIt", "s = Scene.create('s') n = Node.create('n') s:addNode(n) n:release()",
+     "s:removeNode(s:findNode('n')) n:getId()", "'Node' expected."},
+    // A cast only along the object's own classes.
+    {"VectorCastToNode", "v = Vector3.new(1, 2, 3)", "convert(v, 'Node') v:getId()",
+     "lua_convert - The object is not a 'Node'."},
+    {"NodeCastToItsBases", "n = Node.create('n')",
+     "convert(n, 'Ref') assert(n:getRefCount() == 1) convert(n, 'Transform') n:setTranslationX(2) "
+     "convert(n, 'Node') assert(n:getTranslationX() == 2) convert(n, 'Camera')",
+     "lua_convert - The object is not a 'Camera'."},
+    {"CastNodeCollectedAsItsBase", "n = Node.create('n') convert(n, 'Transform') n = nil collectgarbage()", "", ""},
+    // A log sink that releases the object of the call whose arguments are being converted.
+    {"LogSinkReleasesTheCallsObject",
+     "n = Node.create('n') function sink(level, text) if n then n:release() end end "
+     "Logger.set('LEVEL_WARN', 'sink') n:getScale({ 5 }) Logger.set('LEVEL_WARN', nil)",
+     "n:getId()", "'Node' expected."},
+    // nil where a texture's path is needed.
+    {"EmitterWithoutTexturePath", "", "ParticleEmitter.create(nil, 'BLEND_ADDITIVE', 8)",
+     "Parameter 1 is nil where a text is needed."},
+    {"EmitterTextureSetToNil", "e = ParticleEmitter.create('atlas.png', 'BLEND_ADDITIVE', 8)",
+     "e:setTexture(nil, 'BLEND_ALPHA')", "Parameter 1 is nil where a text is needed."},
+    {"SpriteBatchWithoutTexturePath", "", "SpriteBatch.create(nil)", "Parameter 1 is nil where a text is needed."},
+};
+
+class ScriptLifetimeGLTest : public ::testing::TestWithParam<LifetimeCase>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(test::GLContext::require());
+        test::ui::linkEngineResources(folder);
+        test::ui::writeAtlas(folder);
+        game.setViewport(Rectangle(0, 0, test::GLContext::WIDTH, test::GLContext::HEIGHT));
+        ASSERT_EQ(game.run(), 0);
+        clock.set(1000.0);
+        game.frame();
+        L = game.getScriptController()->getLuaState();
+        ASSERT_EQ(run(helpers), "");
+    }
+
+    void TearDown() override
+    {
+        Logger::set(Logger::LEVEL_WARN, static_cast<Logger::LogFunction>(nullptr));
+        Form::changeFocus(nullptr);
+        game.shutdown();
+        ControlTypeRegistry::finalize();
+        Theme::finalizeDefault();
+    }
+
+    std::string run(const char* chunk)
+    {
+        const int top = lua_gettop(L);
+        std::string error;
+        if (luaL_dostring(L, chunk) != LUA_OK)
+            error = lua_tostring(L, -1);
+        lua_settop(L, top);
+        return error;
+    }
+
+    void frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            clock.advance(16.0);
+            game.frame();
+        }
+    }
+
+    // Frames, a click at the top-left quarter of the window, keys, and frames again.
+    void play()
+    {
+        frames(2);
+        Platform::mouseEventInternal(Mouse::MOUSE_PRESS_LEFT_BUTTON, 100, 100, 0);
+        frames(1);
+        Platform::mouseEventInternal(Mouse::MOUSE_RELEASE_LEFT_BUTTON, 100, 100, 0);
+        Platform::keyEventInternal(Keyboard::KEY_PRESS, Keyboard::KEY_SPACE);
+        Platform::keyEventInternal(Keyboard::KEY_CHAR, ' ');
+        Platform::keyEventInternal(Keyboard::KEY_RELEASE, Keyboard::KEY_SPACE);
+        frames(2);
+    }
+
+    test::TempFolder folder;
+    test::ControllableClock clock;
+    test::RecordingGame game;
+    lua_State* L = nullptr;
+};
+
+TEST_P(ScriptLifetimeGLTest, EndsInALuaErrorOrACleanRun)
+{
+    const LifetimeCase& c = GetParam();
+    ASSERT_EQ(run(c.script), "");
+    play();
+    const std::string error = run(c.probe);
+    if (c.refusal[0] == '\0')
+        EXPECT_EQ(error, "");
+    else
+        EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+    EXPECT_EQ(run("collectgarbage() collectgarbage()"), "");
+    play();
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, ScriptLifetimeGLTest, ::testing::ValuesIn(lifetimeCases),
+                         [](const ::testing::TestParamInfo<LifetimeCase>& info) { return info.param.name; });
+
+} // namespace
