@@ -15,6 +15,16 @@
 
 namespace tessera
 {
+namespace binding
+{
+
+/** The states a control style setter applies to, as the script passes them. */
+inline unsigned char mask(int states)
+{
+    return static_cast<unsigned char>(states);
+}
+
+} // namespace binding
 
 /**
  * The members every control class shares, bound again for each derived class (containers and
@@ -24,7 +34,7 @@ template <class T>
 void controlMembers(ClassBinding<T>& c)
 {
     using State = Control::State;
-    auto mask = [](int states) { return static_cast<unsigned char>(states); };
+    using binding::mask;
     c.method("getId", [](const T* self) { return self->getId(); })
         .method("setId", [](T* self, const char* id) { self->setId(id); })
         .method("getX", [](const T* self) { return self->getX(); })
@@ -88,68 +98,68 @@ void controlMembers(ClassBinding<T>& c)
         .method("setStyle", [](T* self, Theme::Style* style) { self->setStyle(style); })
         .method(
             "setOpacity", [](T* self, float o) { self->setOpacity(o); },
-            [mask](T* self, float o, int states) { self->setOpacity(o, mask(states)); })
+            [](T* self, float o, int states) { self->setOpacity(o, mask(states)); })
         .method(
             "getOpacity", [](const T* self) { return self->getOpacity(); },
             [](const T* self, State s) { return self->getOpacity(s); })
         .method(
             "setFont", [](T* self, Font* f) { self->setFont(f); },
-            [mask](T* self, Font* f, int states) { self->setFont(f, mask(states)); })
+            [](T* self, Font* f, int states) { self->setFont(f, mask(states)); })
         .method(
             "getFont", [](const T* self) { return self->getFont(); },
             [](const T* self, State s) { return self->getFont(s); })
         .method(
             "setFontSize", [](T* self, unsigned int size) { self->setFontSize(size); },
-            [mask](T* self, unsigned int size, int states) { self->setFontSize(size, mask(states)); })
+            [](T* self, unsigned int size, int states) { self->setFontSize(size, mask(states)); })
         .method(
             "getFontSize", [](const T* self) { return self->getFontSize(); },
             [](const T* self, State s) { return self->getFontSize(s); })
         .method(
             "setTextColor", [](T* self, const Vector4& color) { self->setTextColor(color); },
-            [mask](T* self, const Vector4& color, int states) { self->setTextColor(color, mask(states)); })
+            [](T* self, const Vector4& color, int states) { self->setTextColor(color, mask(states)); })
         .method(
             "getTextColor", [](const T* self) -> const Vector4& { return self->getTextColor(); },
             [](const T* self, State s) -> const Vector4& { return self->getTextColor(s); })
         .method(
             "setTextAlignment", [](T* self, Font::Justify j) { self->setTextAlignment(j); },
-            [mask](T* self, Font::Justify j, int states) { self->setTextAlignment(j, mask(states)); })
+            [](T* self, Font::Justify j, int states) { self->setTextAlignment(j, mask(states)); })
         .method(
             "getTextAlignment", [](const T* self) { return self->getTextAlignment(); },
             [](const T* self, State s) { return self->getTextAlignment(s); })
         .method(
             "setTextRightToLeft", [](T* self, bool rtl) { self->setTextRightToLeft(rtl); },
-            [mask](T* self, bool rtl, int states) { self->setTextRightToLeft(rtl, mask(states)); })
+            [](T* self, bool rtl, int states) { self->setTextRightToLeft(rtl, mask(states)); })
         .method(
             "getTextRightToLeft", [](const T* self) { return self->getTextRightToLeft(); },
             [](const T* self, State s) { return self->getTextRightToLeft(s); })
         .method(
             "setBorder", [](T* self, float t, float b, float l, float r) { self->setBorder(t, b, l, r); },
-            [mask](T* self, float t, float b, float l, float r, int states)
+            [](T* self, float t, float b, float l, float r, int states)
             { self->setBorder(t, b, l, r, mask(states)); })
         .method(
             "getBorder", [](const T* self) -> const Theme::SideRegions& { return self->getBorder(); },
             [](const T* self, State s) -> const Theme::SideRegions& { return self->getBorder(s); })
         .method(
             "setSkinRegion", [](T* self, const Rectangle& r) { self->setSkinRegion(r); },
-            [mask](T* self, const Rectangle& r, int states) { self->setSkinRegion(r, mask(states)); })
+            [](T* self, const Rectangle& r, int states) { self->setSkinRegion(r, mask(states)); })
         .method(
             "getSkinRegion", [](const T* self) -> const Rectangle& { return self->getSkinRegion(); },
             [](const T* self, State s) -> const Rectangle& { return self->getSkinRegion(s); })
         .method(
             "setSkinColor", [](T* self, const Vector4& color) { self->setSkinColor(color); },
-            [mask](T* self, const Vector4& color, int states) { self->setSkinColor(color, mask(states)); })
+            [](T* self, const Vector4& color, int states) { self->setSkinColor(color, mask(states)); })
         .method(
             "getSkinColor", [](const T* self) -> const Vector4& { return self->getSkinColor(); },
             [](const T* self, State s) -> const Vector4& { return self->getSkinColor(s); })
         .method(
             "setImageRegion", [](T* self, const char* id, const Rectangle& r) { self->setImageRegion(id, r); },
-            [mask](T* self, const char* id, const Rectangle& r, int states)
+            [](T* self, const char* id, const Rectangle& r, int states)
             { self->setImageRegion(id, r, mask(states)); })
         .method("getImageRegion",
                 [](const T* self, const char* id, State s) -> const Rectangle& { return self->getImageRegion(id, s); })
         .method(
             "setImageColor", [](T* self, const char* id, const Vector4& color) { self->setImageColor(id, color); },
-            [mask](T* self, const char* id, const Vector4& color, int states)
+            [](T* self, const char* id, const Vector4& color, int states)
             { self->setImageColor(id, color, mask(states)); })
         .method("getImageColor",
                 [](const T* self, const char* id, State s) -> const Vector4& { return self->getImageColor(id, s); })
@@ -157,11 +167,11 @@ void controlMembers(ClassBinding<T>& c)
                 [](const T* self, const char* id, State s) -> const Theme::UVs& { return self->getImageUVs(id, s); })
         .method(
             "setCursorRegion", [](T* self, const Rectangle& r) { self->setCursorRegion(r); },
-            [mask](T* self, const Rectangle& r, int states) { self->setCursorRegion(r, mask(states)); })
+            [](T* self, const Rectangle& r, int states) { self->setCursorRegion(r, mask(states)); })
         .method("getCursorRegion", [](const T* self, State s) -> const Rectangle& { return self->getCursorRegion(s); })
         .method(
             "setCursorColor", [](T* self, const Vector4& color) { self->setCursorColor(color); },
-            [mask](T* self, const Vector4& color, int states) { self->setCursorColor(color, mask(states)); })
+            [](T* self, const Vector4& color, int states) { self->setCursorColor(color, mask(states)); })
         .method("getCursorColor", [](const T* self, State s) -> const Vector4& { return self->getCursorColor(s); })
         .method("getCursorUVs", [](const T* self, State s) -> const Theme::UVs& { return self->getCursorUVs(s); })
         .method("setMargin", [](T* self, float t, float b, float l, float r) { self->setMargin(t, b, l, r); })

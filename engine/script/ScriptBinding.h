@@ -19,6 +19,8 @@
  *         })
  *         .enumeration<Curve::InterpolationType>();       // Curve.LINEAR == "LINEAR"
  *
+ * - Each function is kept as a plain pointer (a lambda as its function pointer): the conversion
+ *   and call code is compiled once per parameter list, not once per bound function.
  * - A member's first parameter is the object (a pointer or reference to the class); give the
  *   same name again to add an overload; overloads are tried in the order given.
  * - `.constructor<A...>()` adds `new` overloads that construct with `new T(A...)`.
@@ -529,9 +531,9 @@ struct IsOwned<Owned<T>> : std::true_type
     using Class = T;
 };
 
-/** Pushes a call's result. */
+/** Pushes a call's result; compiled once per result type, not in every call path. */
 template <class R>
-void pushResult(lua_State* L, R&& result)
+[[gnu::noinline]] void pushResult(lua_State* L, R&& result)
 {
     using V = std::remove_cv_t<std::remove_reference_t<R>>;
     if constexpr (IsOwned<V>::value)
@@ -562,43 +564,6 @@ void pushResult(lua_State* L, R&& result)
         ScriptUtil::pushObject(L, new V(std::forward<R>(result)), ClassInfo<V>::metatable(), true);
 }
 
-/** The result and parameter types of a callable. */
-template <class F>
-struct Signature : Signature<decltype(&F::operator())>
-{
-};
-template <class R, class... A>
-struct Signature<R (*)(A...)>
-{
-    using Result = R;
-    using Params = std::tuple<A...>;
-};
-template <class L, class R, class... A>
-struct Signature<R (L::*)(A...) const>
-{
-    using Result = R;
-    using Params = std::tuple<A...>;
-};
-
-/** A member function pointer seen as a function of (object pointer, parameters...). */
-template <class C, class R, class... A>
-struct Signature<R (C::*)(A...)>
-{
-    using Result = R;
-    using Params = std::tuple<C*, A...>;
-};
-
-template <class F, class = void>
-struct MemberSignature : Signature<F>
-{
-};
-template <class C, class R, class... A>
-struct MemberSignature<R (C::*)(A...) const>
-{
-    using Result = R;
-    using Params = std::tuple<const C*, A...>;
-};
-
 /** The bound object itself: it must carry exactly its class's metatable. */
 template <class T, class P>
 struct SelfArg
@@ -610,12 +575,7 @@ struct SelfArg
     {
         ScriptUtil::LuaObject* object = ScriptUtil::getSelf(L, index, ClassInfo<T>::metatable());
         if (!object || !object->instance)
-        {
-            error.argument = index;
-            ScriptUtil::fail(L, error, "'%s' expected.", ClassInfo<T>::metatable());
-            error.kind = ScriptUtil::CallError::ARGUMENT;
-            return false;
-        }
+            return ScriptUtil::refuseSelf(L, error, index, ClassInfo<T>::metatable());
         pointer = static_cast<T*>(object->instance);
         held.hold(pointer);
         return true;
@@ -629,90 +589,201 @@ struct SelfArg
     }
 };
 
-/** Whether the stack fits a call's converters; one per list of converters, shared by overloads. */
-template <class Args, class Indices>
-struct Acceptor;
-template <class Args, size_t... I>
-struct Acceptor<Args, std::index_sequence<I...>>
+/*
+ * How a bound function is called. A registration costs a table entry (arity, acceptor, call path
+ * and the function's bytes), not code of its own: every function is kept as a plain function
+ * pointer or member-function pointer, and the code that converts the arguments, calls and pushes
+ * the result is compiled once per parameter list (per distinct pointer type), however many
+ * functions share it.
+ */
+
+/**
+ * Loads one argument. Kept out of line: each conversion is compiled once per parameter type
+ * instead of once in every parameter list that has it.
+ */
+template <class C>
+[[gnu::noinline]] bool loadArgument(C& converter, lua_State* L, int index, int parameter, ScriptUtil::CallError& error)
 {
+    return converter.load(L, index, parameter, error);
+}
+
+/** Calls a function pointer, or a member function pointer on the object that comes first. */
+template <class F, class... A, class = std::enable_if_t<!std::is_member_function_pointer_v<F>>>
+decltype(auto) callFunction(F function, A&&... arguments)
+{
+    return function(std::forward<A>(arguments)...);
+}
+template <class F, class O, class... A, class = std::enable_if_t<std::is_member_function_pointer_v<F>>>
+decltype(auto) callFunction(F function, O object, A&&... arguments)
+{
+    return (object->*function)(std::forward<A>(arguments)...);
+}
+
+/** One converter of a parameter list, told apart from the others by its position. */
+template <size_t I, class C>
+struct Slot
+{
+    C converter;
+};
+
+/** The converters of one parameter list: whether the stack fits them, loading, calling. */
+template <class Indices, class... C>
+struct Converters;
+template <size_t... I, class... C>
+struct Converters<std::index_sequence<I...>, C...> : Slot<I, C>...
+{
+    // One per list of converters, shared by every overload of that list.
     static bool accepts(lua_State* L)
     {
         (void)L;
-        return (std::tuple_element_t<I, Args>::accepts(L, static_cast<int>(I) + 1) && ...);
+        return (C::accepts(L, static_cast<int>(I) + 1) && ...);
     }
-};
 
-/** Calls f with the converted stack; parameter numbers in messages skip the object itself. */
-template <class R, class F, class Args, size_t... I>
-int invoke(lua_State* L, const F& f, ScriptUtil::CallError& error, int skipped, std::index_sequence<I...>)
-{
-    (void)L;
-    Args args;
-    const bool loaded =
-        (std::get<I>(args).load(L, static_cast<int>(I) + 1, static_cast<int>(I) + 1 - skipped, error) && ...);
-    if (!loaded)
-        return -1;
-    // Caught here, inside C++ frames only: the error is raised once the arguments are destroyed.
-    try
+    /** Parameter numbers in messages skip the object itself (`skipped`). */
+    bool load(lua_State* L, int skipped, ScriptUtil::CallError& error)
+    {
+        (void)L, (void)skipped, (void)error;
+        return (loadArgument(static_cast<Slot<I, C>&>(*this).converter, L, static_cast<int>(I) + 1,
+                             static_cast<int>(I) + 1 - skipped, error) &&
+                ...);
+    }
+
+    /** Calls the function with the converted arguments and pushes its result; the result count. */
+    template <class R, class F>
+    int apply(lua_State* L, F function)
     {
         if constexpr (std::is_void_v<R>)
         {
-            std::invoke(f, std::get<I>(args).get()...);
+            (void)L;
+            callFunction(function, static_cast<Slot<I, C>&>(*this).converter.get()...);
             return 0;
         }
         else
         {
-            pushResult<R>(L, std::invoke(f, std::get<I>(args).get()...));
+            pushResult<R>(L, callFunction(function, static_cast<Slot<I, C>&>(*this).converter.get()...));
             return 1;
         }
     }
-    catch (const ArgumentError& refused)
+};
+
+/** The converter of parameter I of type P; with an object (Self), parameter 0 is the object. */
+template <class Self, size_t I, class P>
+struct ConverterOf
+{
+    using type = Arg<P>;
+};
+template <class Self, class P>
+struct ConverterOf<Self, 0, P>
+{
+    using type = SelfArg<Self, P>;
+};
+template <class P>
+struct ConverterOf<void, 0, P>
+{
+    using type = Arg<P>;
+};
+
+template <class Self, class Indices, class... P>
+struct ConvertersFor;
+template <class Self, size_t... I, class... P>
+struct ConvertersFor<Self, std::index_sequence<I...>, P...>
+{
+    using type = Converters<std::index_sequence<I...>, typename ConverterOf<Self, I, P>::type...>;
+};
+
+/**
+ * The call path of every bound function of the pointer type F (a function pointer, or a member
+ * function pointer seen as a function of the object pointer and its parameters): converts the
+ * stack to P..., calls the function kept in `stored` and pushes its R.
+ */
+template <class Self, class F, class R, class... P>
+struct CallPath
+{
+    using Args = typename ConvertersFor<Self, std::index_sequence_for<P...>, P...>::type;
+
+    static int call(lua_State* L, const void* stored, ScriptUtil::CallError& error)
     {
-        ScriptUtil::fail(L, error, "%s", refused.message.c_str());
-        return -1;
+        Args args;
+        if (!args.load(L, std::is_void_v<Self> ? 0 : 1, error))
+            return -1;
+        // Caught here, inside C++ frames only: the error is raised once the arguments are destroyed.
+        try
+        {
+            return args.template apply<R>(L, *static_cast<const F*>(stored));
+        }
+        catch (const ArgumentError& refused)
+        {
+            return ScriptUtil::refuseCall(L, error, refused.message);
+        }
     }
+
+    /** The table entry of one function; `function` must outlive the registration. */
+    static ScriptUtil::OverloadEntry entry(const F& function)
+    {
+        return ScriptUtil::OverloadEntry{static_cast<int>(sizeof...(P)), &Args::accepts, &call, &function, sizeof(F)};
+    }
+};
+
+template <class Self, class R, class... A>
+ScriptUtil::OverloadEntry entryOf(R (*const& function)(A...))
+{
+    return CallPath<Self, R (*)(A...), R, A...>::entry(function);
+}
+template <class Self, class C, class R, class... A>
+ScriptUtil::OverloadEntry entryOf(R (C::*const& function)(A...))
+{
+    return CallPath<Self, R (C::*)(A...), R, C*, A...>::entry(function);
+}
+template <class Self, class C, class R, class... A>
+ScriptUtil::OverloadEntry entryOf(R (C::*const& function)(A...) const)
+{
+    return CallPath<Self, R (C::*)(A...) const, R, const C*, A...>::entry(function);
 }
 
-/** The converters of a call's parameters; with an object (Self), parameter 1 is the object. */
-template <class Self, class Params, size_t I>
-struct ParamArg
+class ClassBindingCore;
+
+/**
+ * Adds one overload to a class's binding. Kept out of line, once per pointer type: a class's
+ * binding function is then one plain call per bound function, which the optimiser passes over
+ * quickly even for hundreds of them (a function pointer kept in a local of that function for each
+ * would make its pointer analysis grow with their square).
+ */
+template <class Self, class F>
+[[gnu::noinline]] void addOverload(ClassBindingCore& core, const char* name, int kind, F function);
+
+/** The plain function pointer of a capture-less lambda. */
+template <class M>
+struct LambdaPointer;
+template <class L, class R, class... A>
+struct LambdaPointer<R (L::*)(A...) const>
 {
-    using type = Arg<std::tuple_element_t<I, Params>>;
-};
-template <class Self, class Params>
-struct ParamArg<Self, Params, 0>
-{
-    using type = std::conditional_t<
-        std::is_void_v<Self>, Arg<std::tuple_element_t<0, Params>>,
-        SelfArg<std::conditional_t<std::is_void_v<Self>, char, Self>, std::tuple_element_t<0, Params>>>;
+    using type = R (*)(A...);
 };
 
-template <class Self, class F, class Result, class Params, size_t... I>
-ScriptUtil::Overload makeOverload(F function, std::index_sequence<I...>)
+/**
+ * A bound function as a pointer: function and member-function pointers as they are, a lambda as
+ * its function pointer (bound lambdas capture nothing).
+ */
+template <class F>
+auto plainFunction(F function)
 {
-    using Args = std::tuple<typename ParamArg<Self, Params, I>::type...>;
-    ScriptUtil::Overload overload;
-    overload.arity = static_cast<int>(sizeof...(I));
-    overload.accepts = &Acceptor<Args, std::index_sequence<I...>>::accepts;
-    overload.call = [](lua_State* L, const void* stored, ScriptUtil::CallError& error)
+    if constexpr (std::is_pointer_v<F> || std::is_member_function_pointer_v<F>)
+        return function;
+    else
     {
-        return invoke<Result, F, Args>(L, *static_cast<const F*>(stored), error, std::is_void_v<Self> ? 0 : 1,
-                                       std::index_sequence<I...>{});
-    };
-    overload.function = ScriptUtil::storeFunction(function);
-    return overload;
+        using Pointer = typename LambdaPointer<decltype(&F::operator())>::type;
+        static_assert(std::is_convertible_v<F, Pointer>, "a bound lambda captures nothing");
+        return static_cast<Pointer>(function);
+    }
 }
 
 /** One overload from a member-function pointer, a function pointer or a capture-less lambda. */
 template <class Self, class F>
 ScriptUtil::Overload makeOverload(F function)
 {
-    using Sig = std::conditional_t<std::is_member_function_pointer_v<F>, MemberSignature<F>, Signature<F>>;
-    using Params = typename Sig::Params;
-    return makeOverload<Self, F, typename Sig::Result, Params>(function,
-                                                               std::make_index_sequence<std::tuple_size_v<Params>>{});
+    const auto plain = plainFunction(function);
+    return ScriptUtil::makeOverload(entryOf<Self>(plain));
 }
-
 template <class T, class... A>
 Owned<T> construct(A... args)
 {
@@ -753,21 +824,67 @@ class ClassBinding;
 template <class T>
 void refMembers(ClassBinding<T>& c);
 
-/** Builds the script view of one engine class; see the top of this file. */
-template <class T>
-class ClassBinding
+namespace binding
+{
+
+/**
+ * The part of a ClassBinding that does not depend on the class (compiled once, in
+ * ScriptBinding.cpp): the class's tables, its named bindings and the overloads added to them.
+ */
+class ClassBindingCore
 {
 public:
-    ClassBinding(lua_State* L, const char* qualifiedName) : _state(L), _qualifiedName(qualifiedName)
+    /** Members live in the metatable, statics and `new` in the class table. */
+    enum Kind
     {
-        const std::string*& name = binding::ClassInfo<T>::name();
-        if (!name)
-            name = new std::string(ScriptUtil::joinedName(qualifiedName));
-        _joined = *name;
-        lua_CFunction finalizer = nullptr;
-        if constexpr (std::is_base_of_v<Ref, T> || std::is_destructible_v<T>)
-            finalizer = &binding::collect<T>;
-        ScriptUtil::registerClass(L, qualifiedName, finalizer);
+        MEMBER,
+        STATIC,
+        CONSTRUCTOR
+    };
+
+    void add(const char* name, Kind kind, const ScriptUtil::OverloadEntry& entry);
+
+protected:
+    ClassBindingCore(lua_State* L, const char* qualifiedName, const std::string*& joined, lua_CFunction finalizer);
+    ~ClassBindingCore();
+
+    void add(const char* name, ScriptUtil::Overload entry);
+    /**
+     * Registers `base` (its joined name, null while unbound) as a base of this class; `downcast`
+     * (null for a base without virtual functions) tells whether a base-class object is one of it.
+     */
+    void addBase(const std::string* base, const char* typeName, ScriptUtil::Upcast upcast,
+                 ScriptUtil::Upcast downcast);
+    /** True the first time a set of members is given. */
+    bool firstApplication(void (*set)());
+
+    lua_State* _state;
+
+private:
+    ScriptUtil::Binding* bindingOf(const char* key, Kind kind);
+
+    const char* _qualifiedName;
+    std::string _joined;
+    std::map<std::string, std::pair<ScriptUtil::Binding*, bool>> _bindings;
+    std::vector<void (*)()> _memberSets;
+};
+
+template <class Self, class F>
+void addOverload(ClassBindingCore& core, const char* name, int kind, F function)
+{
+    core.add(name, static_cast<ClassBindingCore::Kind>(kind), entryOf<Self>(function));
+}
+
+} // namespace binding
+
+/** Builds the script view of one engine class; see the top of this file. */
+template <class T>
+class ClassBinding : private binding::ClassBindingCore
+{
+public:
+    ClassBinding(lua_State* L, const char* qualifiedName)
+        : ClassBindingCore(L, qualifiedName, binding::ClassInfo<T>::name(), finalizer())
+    {
         // Every reference-counted class stands for a Ref and has Ref's members.
         if constexpr (std::is_base_of_v<Ref, T> && !std::is_same_v<T, Ref>)
             base<Ref>().members(refMembers<T>);
@@ -777,23 +894,21 @@ public:
     template <class... F>
     ClassBinding& method(const char* name, F... functions)
     {
-        ScriptUtil::Binding* binding = bindingOf(name, _joined + "_" + name, true);
-        (binding->overloads.push_back(binding::makeOverload<T>(functions)), ...);
+        (binding::addOverload<T>(*this, name, MEMBER, binding::plainFunction(functions)), ...);
         return *this;
     }
 
     /** A member overload written against the Lua stack, for what the typed form cannot say. */
     ClassBinding& overload(const char* name, ScriptUtil::Overload entry)
     {
-        bindingOf(name, _joined + "_" + name, true)->overloads.push_back(std::move(entry));
+        add(name, std::move(entry));
         return *this;
     }
 
     template <class... F>
     ClassBinding& staticMethod(const char* name, F... functions)
     {
-        ScriptUtil::Binding* binding = bindingOf(name, _joined + "_static_" + name, false);
-        (binding->overloads.push_back(binding::makeOverload<void>(functions)), ...);
+        (binding::addOverload<void>(*this, name, STATIC, binding::plainFunction(functions)), ...);
         return *this;
     }
 
@@ -801,8 +916,7 @@ public:
     template <class... A>
     ClassBinding& constructor()
     {
-        ScriptUtil::Binding* binding = bindingOf("new", _joined + "__init", false);
-        binding->overloads.push_back(binding::makeOverload<void>(&binding::construct<T, A...>));
+        binding::addOverload<void>(*this, "new", CONSTRUCTOR, &binding::construct<T, A...>);
         return *this;
     }
 
@@ -814,18 +928,15 @@ public:
     ClassBinding& base()
     {
         static_assert(sizeof...(B) > 0, "base<>() names at least one base class");
-        (addBase<B>(), ...);
+        (addBase(binding::ClassInfo<B>::name(), typeid(B).name(), &upcast<B>, downcastFrom<B>()), ...);
         return *this;
     }
 
     /** Applies a reusable set of members (those a class inherits, for example) once. */
-    ClassBinding& members(void (*add)(ClassBinding&))
+    ClassBinding& members(void (*set)(ClassBinding&))
     {
-        for (void (*applied)(ClassBinding&) : _memberSets)
-            if (applied == add)
-                return *this;
-        _memberSets.push_back(add);
-        add(*this);
+        if (firstApplication(reinterpret_cast<void (*)()>(set)))
+            set(*this);
         return *this;
     }
 
@@ -838,43 +949,36 @@ public:
     }
 
 private:
+    static lua_CFunction finalizer()
+    {
+        if constexpr (std::is_base_of_v<Ref, T> || std::is_destructible_v<T>)
+            return &binding::collect<T>;
+        else
+            return nullptr;
+    }
+
     template <class B>
-    void addBase()
+    static void* upcast(void* p)
     {
         static_assert(std::is_base_of_v<B, T> && !std::is_same_v<B, T>, "not a base class");
-        const std::string* baseName = binding::ClassInfo<B>::name();
-        if (!baseName || !ScriptUtil::isClassRegistered(_state, baseName->c_str()))
-            ScriptUtil::reportUnboundBase(_qualifiedName, typeid(B).name());
-        ScriptUtil::Upcast downcast = nullptr;
-        if constexpr (std::is_polymorphic_v<B>)
-            downcast = [](void* p) -> void* { return dynamic_cast<T*>(static_cast<B*>(p)); };
-        ScriptUtil::registerDerived(
-            _state, baseName->c_str(), _joined.c_str(),
-            [](void* p) -> void* { return static_cast<B*>(static_cast<T*>(p)); }, downcast);
+        return static_cast<B*>(static_cast<T*>(p));
     }
 
-    // Members live in the metatable, statics and `new` in the class table.
-    ScriptUtil::Binding* bindingOf(const char* key, const std::string& name, bool member)
+    template <class B>
+    static ScriptUtil::Upcast downcastFrom()
     {
-        auto found = _bindings.find(key);
-        if (found != _bindings.end() && found->second.second == member)
-            return found->second.first;
-        if (member)
-            luaL_getmetatable(_state, _joined.c_str());
+        if constexpr (std::is_polymorphic_v<B>)
+            return &downcast<B>;
         else
-            ScriptUtil::pushClassTable(_state, _qualifiedName);
-        ScriptUtil::Binding* binding = ScriptUtil::pushBinding(_state, "lua_" + name);
-        lua_setfield(_state, -2, key);
-        lua_pop(_state, 1);
-        _bindings[key] = {binding, member};
-        return binding;
+            return nullptr;
     }
 
-    lua_State* _state;
-    const char* _qualifiedName;
-    std::string _joined;
-    std::map<std::string, std::pair<ScriptUtil::Binding*, bool>> _bindings;
-    std::vector<void (*)(ClassBinding&)> _memberSets;
+    /** A base-class view of an object of T as T, when the object is one (null otherwise). */
+    template <class B>
+    static void* downcast(void* p)
+    {
+        return dynamic_cast<T*>(static_cast<B*>(p));
+    }
 };
 
 namespace binding

@@ -189,22 +189,51 @@ int EnumTable::valueOf(const char* name) const
 
 int ScriptUtil::Binding::call(lua_State* L, CallError& error) const
 {
+    // Every bound call comes through here: the list of arities is built only for the message.
     const int count = lua_gettop(L);
-    std::vector<int> counts;
     bool countMatches = false;
     for (const Overload& overload : overloads)
     {
-        counts.push_back(overload.arity);
-        countMatches = countMatches || overload.arity == count;
-    }
-    if (!countMatches)
-        return fail(L, error, "Invalid number of parameters (expected %s).", expectedCounts(counts).c_str()) ? 0 : -1;
-    for (const Overload& overload : overloads)
-    {
-        if (overload.arity == count && overload.accepts(L))
+        if (overload.arity != count)
+            continue;
+        countMatches = true;
+        if (overload.accepts(L))
             return overload.call(L, overload.function.get(), error);
     }
+    if (!countMatches)
+    {
+        std::vector<int> counts;
+        for (const Overload& overload : overloads)
+            counts.push_back(overload.arity);
+        return fail(L, error, "Invalid number of parameters (expected %s).", expectedCounts(counts).c_str()) ? 0 : -1;
+    }
     fail(L, error, "%s - Failed to match the given parameters to a valid function signature.", name.c_str());
+    return -1;
+}
+
+ScriptUtil::Overload ScriptUtil::makeOverload(const OverloadEntry& entry)
+{
+    Overload overload{entry.arity, entry.accepts, entry.call, nullptr};
+    if (entry.size > 0)
+    {
+        // Function and member-function pointers are plain bytes: one storage type keeps them all.
+        overload.function = std::shared_ptr<void>(::operator new(entry.size), &releaseStored);
+        std::memcpy(overload.function.get(), entry.function, entry.size);
+    }
+    return overload;
+}
+
+bool ScriptUtil::refuseSelf(lua_State* L, CallError& error, int index, const char* metatable)
+{
+    error.argument = index;
+    fail(L, error, "'%s' expected.", metatable);
+    error.kind = CallError::ARGUMENT;
+    return false;
+}
+
+int ScriptUtil::refuseCall(lua_State* L, CallError& error, const std::string& message)
+{
+    fail(L, error, "%s", message.c_str());
     return -1;
 }
 

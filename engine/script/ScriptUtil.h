@@ -77,6 +77,28 @@ public:
         std::shared_ptr<void> function;
     };
 
+    /**
+     * An overload as a registration describes it: the function's bytes (a function or member
+     * function pointer) are read from `function` and kept by the overload made of it.
+     */
+    struct OverloadEntry
+    {
+        int arity;
+        bool (*accepts)(lua_State* state);
+        int (*call)(lua_State* state, const void* function, CallError& error);
+        const void* function;
+        size_t size;
+    };
+
+    /** The overload of an entry, holding its own copy of the function's bytes. */
+    static Overload makeOverload(const OverloadEntry& entry);
+
+    /** The failed conversion of a bound call's object (`index`): "'Class' expected."; false. */
+    static bool refuseSelf(lua_State* state, CallError& error, int index, const char* metatable);
+
+    /** A refusal a bound function raised (an ArgumentError's message) as the call's error; -1. */
+    static int refuseCall(lua_State* state, CallError& error, const std::string& message);
+
     /** A bound member: its binding name (for messages) and its overloads in declaration order. */
     struct Binding
     {

@@ -1,0 +1,70 @@
+#include "script/ScriptBinding.h"
+
+namespace tessera
+{
+namespace binding
+{
+
+ClassBindingCore::ClassBindingCore(lua_State* L, const char* qualifiedName, const std::string*& joined,
+                                   lua_CFunction finalizer)
+    : _state(L), _qualifiedName(qualifiedName)
+{
+    if (!joined)
+        joined = new std::string(ScriptUtil::joinedName(qualifiedName));
+    _joined = *joined;
+    ScriptUtil::registerClass(L, qualifiedName, finalizer);
+}
+
+ClassBindingCore::~ClassBindingCore() = default;
+
+void ClassBindingCore::add(const char* name, Kind kind, const ScriptUtil::OverloadEntry& entry)
+{
+    bindingOf(name, kind)->overloads.push_back(ScriptUtil::makeOverload(entry));
+}
+
+void ClassBindingCore::add(const char* name, ScriptUtil::Overload entry)
+{
+    bindingOf(name, MEMBER)->overloads.push_back(std::move(entry));
+}
+
+void ClassBindingCore::addBase(const std::string* base, const char* typeName, ScriptUtil::Upcast upcast,
+                               ScriptUtil::Upcast downcast)
+{
+    if (!base || !ScriptUtil::isClassRegistered(_state, base->c_str()))
+        ScriptUtil::reportUnboundBase(_qualifiedName, typeName);
+    ScriptUtil::registerDerived(_state, base->c_str(), _joined.c_str(), upcast, downcast);
+}
+
+bool ClassBindingCore::firstApplication(void (*set)())
+{
+    for (void (*applied)() : _memberSets)
+    {
+        if (applied == set)
+            return false;
+    }
+    _memberSets.push_back(set);
+    return true;
+}
+
+ScriptUtil::Binding* ClassBindingCore::bindingOf(const char* key, Kind kind)
+{
+    const bool member = kind == MEMBER;
+    auto found = _bindings.find(key);
+    if (found != _bindings.end() && found->second.second == member)
+        return found->second.first;
+    const std::string name = kind == MEMBER   ? _joined + "_" + key
+                             : kind == STATIC ? _joined + "_static_" + key
+                                              : _joined + "__init";
+    if (member)
+        luaL_getmetatable(_state, _joined.c_str());
+    else
+        ScriptUtil::pushClassTable(_state, _qualifiedName);
+    ScriptUtil::Binding* binding = ScriptUtil::pushBinding(_state, "lua_" + name);
+    lua_setfield(_state, -2, key);
+    lua_pop(_state, 1);
+    _bindings[key] = {binding, member};
+    return binding;
+}
+
+} // namespace binding
+} // namespace tessera
