@@ -134,8 +134,7 @@ void controlMembers(ClassBinding<T>& c)
             [](const T* self, State s) { return self->getTextRightToLeft(s); })
         .method(
             "setBorder", [](T* self, float t, float b, float l, float r) { self->setBorder(t, b, l, r); },
-            [](T* self, float t, float b, float l, float r, int states)
-            { self->setBorder(t, b, l, r, mask(states)); })
+            [](T* self, float t, float b, float l, float r, int states) { self->setBorder(t, b, l, r, mask(states)); })
         .method(
             "getBorder", [](const T* self) -> const Theme::SideRegions& { return self->getBorder(); },
             [](const T* self, State s) -> const Theme::SideRegions& { return self->getBorder(s); })
@@ -153,8 +152,7 @@ void controlMembers(ClassBinding<T>& c)
             [](const T* self, State s) -> const Vector4& { return self->getSkinColor(s); })
         .method(
             "setImageRegion", [](T* self, const char* id, const Rectangle& r) { self->setImageRegion(id, r); },
-            [](T* self, const char* id, const Rectangle& r, int states)
-            { self->setImageRegion(id, r, mask(states)); })
+            [](T* self, const char* id, const Rectangle& r, int states) { self->setImageRegion(id, r, mask(states)); })
         .method("getImageRegion",
                 [](const T* self, const char* id, State s) -> const Rectangle& { return self->getImageRegion(id, s); })
         .method(

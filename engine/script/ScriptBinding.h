@@ -853,8 +853,7 @@ protected:
      * Registers `base` (its joined name, null while unbound) as a base of this class; `downcast`
      * (null for a base without virtual functions) tells whether a base-class object is one of it.
      */
-    void addBase(const std::string* base, const char* typeName, ScriptUtil::Upcast upcast,
-                 ScriptUtil::Upcast downcast);
+    void addBase(const std::string* base, const char* typeName, ScriptUtil::Upcast upcast, ScriptUtil::Upcast downcast);
     /** True the first time a set of members is given. */
     bool firstApplication(void (*set)());
 
