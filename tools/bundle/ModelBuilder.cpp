@@ -1,5 +1,7 @@
 #include "bundle/ModelBuilder.h"
 
+#include "bundle/Palette.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -44,40 +46,6 @@ double length(Vec3 a)
 {
     return std::sqrt(dot(a, a));
 }
-
-struct Colour
-{
-    double r = 1;
-    double g = 1;
-    double b = 1;
-};
-
-Colour rgb(std::uint32_t hex)
-{
-    return {((hex >> 16) & 0xFF) / 255.0, ((hex >> 8) & 0xFF) / 255.0, (hex & 0xFF) / 255.0};
-}
-
-Colour mix(Colour a, Colour b, double t)
-{
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
-}
-
-/** A small deterministic generator: the same numbers on every machine and library. */
-class Random
-{
-public:
-    explicit Random(std::uint32_t seed) : _state(seed) {}
-    /** In [0, 1). */
-    double next()
-    {
-        _state = _state * 1664525u + 1013904223u;
-        return (_state >> 8) / 16777216.0;
-    }
-    double between(double low, double high) { return low + (high - low) * next(); }
-
-private:
-    std::uint32_t _state;
-};
 
 /** Newell's normal of a polygon, counter-clockwise seen from its front; not normalised. */
 Vec3 polygonNormal(const std::vector<Vec3>& points)

@@ -1,5 +1,6 @@
 #include "courses/CourseBuilder.h"
 
+#include "bundle/Palette.h"
 #include "courses/CourseGround.h"
 
 #include <algorithm>
@@ -17,68 +18,7 @@ namespace
 
 const double PI = 3.14159265358979323846;
 
-struct Point
-{
-    double x = 0;
-    double y = 0;
-};
-
-Point operator+(Point a, Point b)
-{
-    return {a.x + b.x, a.y + b.y};
-}
-Point operator-(Point a, Point b)
-{
-    return {a.x - b.x, a.y - b.y};
-}
-Point operator*(Point a, double s)
-{
-    return {a.x * s, a.y * s};
-}
-double dot(Point a, Point b)
-{
-    return a.x * b.x + a.y * b.y;
-}
-double cross(Point a, Point b)
-{
-    return a.x * b.y - a.y * b.x;
-}
-double length(Point a)
-{
-    return std::sqrt(dot(a, a));
-}
-Point unit(Point a)
-{
-    return a * (1 / length(a));
-}
-/** A quarter turn toward positive angles (x toward y). */
-Point normal(Point a)
-{
-    return {-a.y, a.x};
-}
-Point rotated(Point a, double radians)
-{
-    const double c = std::cos(radians);
-    const double s = std::sin(radians);
-    return {a.x * c - a.y * s, a.y * c + a.x * s};
-}
-
-/** The same numbers on every machine and library. */
-class Random
-{
-public:
-    explicit Random(unsigned seed) : _state(seed) {}
-    /** In [0, 1). */
-    double next()
-    {
-        _state = _state * 1664525u + 1013904223u;
-        return (_state >> 8) / 16777216.0;
-    }
-    double between(double low, double high) { return low + (high - low) * next(); }
-
-private:
-    unsigned _state;
-};
+using bundle::Random;
 
 /** A corner of the course's outline, rounded off by an arc of this radius (in tiles). */
 struct Corner
@@ -199,7 +139,7 @@ std::vector<Point> corners(const Placed& piece)
     const Point half = halfSize(piece.name);
     const double a = piece.angle * PI / 180;
     const Point along = {std::cos(a), std::sin(a)};
-    const Point across = normal(along);
+    const Point across = left(along);
     std::vector<Point> box;
     for (auto [u, v] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}})
         box.push_back(piece.at + along * (u * half.x) + across * (v * half.y));
@@ -312,7 +252,7 @@ private:
             const double r = corners[i].radius;
             tangents[i] = r * std::tan(std::fabs(turn) / 2);
             const Point entry = here - in * tangents[i];
-            const Point centre = entry + normal(in) * (turn > 0 ? r : -r);
+            const Point centre = entry + left(in) * (turn > 0 ? r : -r);
             // Chords of about five tiles at least, so that rounding to whole tiles bends no
             // segment much.
             const double step = std::max(20.0 * PI / 180, 2 * std::asin(std::min(1.0, 2.5 / r)));
@@ -428,7 +368,7 @@ private:
             const double t = (s - lengths[i - 1]) / std::max(1e-9, lengths[i] - lengths[i - 1]);
             const Point along = unit(b - a);
             const Point onLine = a + (b - a) * t;
-            Point outward = normal(along);
+            Point outward = left(along);
             if (dot(outward, onLine) < 0)
                 outward = outward * -1;
             // Off the road and its kerbs, on the run-off: a car that keeps to the road passes
@@ -672,12 +612,9 @@ GeneratedFile gameCourseGrounds()
     for (const Design& design : designs())
     {
         const Layout layout = CourseLayout(design).build();
-        // The road follows the line as the race reads it from the map: whole tiles.
-        std::vector<GroundPoint> line;
-        for (const Point& p : layout.line)
-            line.push_back({p.x, p.y});
         const std::string name = "Ground" + std::to_string(level++);
-        writer.addMesh(name + "Mesh", groundMesh(line, {layout.gate.x, layout.gate.y}, design.ground));
+        // The road follows the line as the race reads it from the map: whole tiles.
+        writer.addMesh(name + "Mesh", groundMesh(layout.line, layout.gate, design.ground));
         bundle::Node node;
         node.id = name;
         node.model.mesh = name + "Mesh";

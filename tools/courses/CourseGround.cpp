@@ -1,5 +1,7 @@
 #include "courses/CourseGround.h"
 
+#include "bundle/Palette.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -13,71 +15,10 @@ namespace courses
 namespace
 {
 
-using Point = GroundPoint;
-
-Point operator+(Point a, Point b)
-{
-    return {a.x + b.x, a.y + b.y};
-}
-Point operator-(Point a, Point b)
-{
-    return {a.x - b.x, a.y - b.y};
-}
-Point operator*(Point a, double s)
-{
-    return {a.x * s, a.y * s};
-}
-double dot(Point a, Point b)
-{
-    return a.x * b.x + a.y * b.y;
-}
-double length(Point a)
-{
-    return std::sqrt(dot(a, a));
-}
-Point unit(Point a)
-{
-    return a * (1 / length(a));
-}
-/** A quarter turn toward positive angles: the left of a direction, seen from above. */
-Point left(Point a)
-{
-    return {-a.y, a.x};
-}
-
-struct Colour
-{
-    double r;
-    double g;
-    double b;
-};
-
-Colour rgb(std::uint32_t hex)
-{
-    return {((hex >> 16) & 0xFF) / 255.0, ((hex >> 8) & 0xFF) / 255.0, (hex & 0xFF) / 255.0};
-}
-
-Colour mix(Colour a, Colour b, double t)
-{
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
-}
-
-/** The same numbers on every machine and library. */
-class Random
-{
-public:
-    explicit Random(std::uint32_t seed) : _state(seed) {}
-    /** In [0, 1). */
-    double next()
-    {
-        _state = _state * 1664525u + 1013904223u;
-        return (_state >> 8) / 16777216.0;
-    }
-    double between(double low, double high) { return low + (high - low) * next(); }
-
-private:
-    std::uint32_t _state;
-};
+using bundle::Colour;
+using bundle::mix;
+using bundle::Random;
+using bundle::rgb;
 
 /** Heights of the layers over the ground: each covers the one below, all under the race's lines. */
 const double RUN_OFF_HEIGHT = 0.01;
@@ -271,7 +212,7 @@ void finishLine(FloorBuilder& floor, const Loop& loop, Point gate)
 
 } // namespace
 
-bundle::Mesh groundMesh(const std::vector<GroundPoint>& line, GroundPoint gate, const GroundStyle& style)
+bundle::Mesh groundMesh(const std::vector<Point>& line, Point gate, const GroundStyle& style)
 {
     FloorBuilder floor;
     checker(floor, style);

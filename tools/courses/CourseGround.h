@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bundle/BundleWriter.h"
+#include "courses/Plane.h"
 
 #include <cstdint>
 #include <vector>
@@ -9,13 +10,6 @@ namespace tessera
 {
 namespace courses
 {
-
-/** A point of the map's plane in tiles, map y down as the maps hold it. */
-struct GroundPoint
-{
-    double x = 0;
-    double y = 0;
-};
 
 /** The colours (0xRRGGBB) of one race's floor, and the seed that varies its checker. */
 struct GroundStyle
@@ -45,7 +39,7 @@ const double RUN_OFF_OUTSIDE = 7.5;
  * is the map's centre line in driving order; the road closes the loop from its last point (the
  * gate) to its first. The course must fit inside the checker (360 x 320 tiles about the origin).
  */
-bundle::Mesh groundMesh(const std::vector<GroundPoint>& line, GroundPoint gate, const GroundStyle& style);
+bundle::Mesh groundMesh(const std::vector<Point>& line, Point gate, const GroundStyle& style);
 
 } // namespace courses
 } // namespace tessera
