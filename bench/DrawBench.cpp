@@ -3,6 +3,7 @@
 // in GL 3.1: its own program, one vertex array object per mesh, the matrix and the colour set
 // per draw. Both frames are checked to give the same picture before anything is timed; the
 // two then run interleaved and the ratio of their thread times is printed.
+#include "FlatColorFrame.h"
 #include "Interleaved.h"
 
 #include "graphics/Effect.h"
@@ -29,27 +30,14 @@
 #include <vector>
 
 using namespace tessera;
+using bench::FRAGMENT_SHADER;
+using bench::MESH_COUNT;
+using bench::VERTEX_SHADER;
 
 namespace
 {
 
-const int MESH_COUNT = 2000;
 const int COLUMNS = 50;
-
-const char* const VERTEX_SHADER = R"(attribute vec3 a_position;
-uniform mat4 u_worldViewProjectionMatrix;
-void main()
-{
-    gl_Position = u_worldViewProjectionMatrix * vec4(a_position, 1.0);
-}
-)";
-
-const char* const FRAGMENT_SHADER = R"(uniform vec4 u_color;
-void main()
-{
-    gl_FragColor = u_color;
-}
-)";
 
 Vector4 colorOf(int i)
 {

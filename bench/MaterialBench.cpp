@@ -4,6 +4,8 @@
 // state; the counters give each way's time per frame (until the driver has finished) and their
 // ratio, with the ratio of the time spent issuing the calls beside it, and a summary line
 // repeats them.
+#include "FlatColorFrame.h"
+
 #include "graphics/Effect.h"
 #include "graphics/Material.h"
 #include "graphics/MaterialParameter.h"
@@ -25,26 +27,12 @@
 #include <vector>
 
 using namespace tessera;
+using bench::FRAGMENT_SHADER;
+using bench::MESH_COUNT;
+using bench::VERTEX_SHADER;
 
 namespace
 {
-
-const int MESH_COUNT = 2000;
-
-const char* const VERTEX_SHADER = R"(attribute vec3 a_position;
-uniform mat4 u_worldViewProjectionMatrix;
-void main()
-{
-    gl_Position = u_worldViewProjectionMatrix * vec4(a_position, 1.0);
-}
-)";
-
-const char* const FRAGMENT_SHADER = R"(uniform vec4 u_color;
-void main()
-{
-    gl_FragColor = u_color;
-}
-)";
 
 /** One object as a model would hold it: its node, mesh and material. */
 struct Object

@@ -23,31 +23,13 @@ bool pushArguments(lua_State* L, const char* signature, va_list* args, const Scr
             Logger::report(Logger::LEVEL_WARN, reporter, "Too many arguments.");
             return false;
         }
+        if (isPlainLetter(*sig))
+        {
+            pushPlain(L, *sig, args);
+            continue;
+        }
         switch (*sig)
         {
-        case 'b':
-            lua_pushboolean(L, va_arg(*args, int));
-            break;
-        case 'c':
-        case 'h':
-        case 'i':
-        case 'l':
-            // Every integer letter is read as an int: what a caller passes through varargs.
-            lua_pushinteger(L, va_arg(*args, int));
-            break;
-        case 'd':
-        case 'f':
-            lua_pushnumber(L, va_arg(*args, double));
-            break;
-        case 'p':
-            lua_pushlightuserdata(L, va_arg(*args, void*));
-            break;
-        case 's':
-        {
-            const char* text = va_arg(*args, const char*);
-            text ? (void)lua_pushstring(L, text) : lua_pushnil(L);
-            break;
-        }
         case 'u':
             // The size letter after 'u' is skipped: every unsigned form is read as an unsigned int.
             lua_pushunsigned(L, va_arg(*args, unsigned int));

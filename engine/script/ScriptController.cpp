@@ -188,25 +188,6 @@ int callGuarded(lua_State* L)
     return lua_gettop(L);
 }
 
-inline bool isPlainLetter(char letter)
-{
-    switch (letter)
-    {
-    case 'b':
-    case 'c':
-    case 'h':
-    case 'i':
-    case 'l':
-    case 'd':
-    case 'f':
-    case 'p':
-    case 's':
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Pushes arguments whose letters are all plain values (numbers, booleans, pointers, texts), as
 // pushArguments does, above the `used` slots the call has taken, with one stack check for all
 // of them (none while they fit in the slots Lua always grants): the frame loop's callbacks pass
@@ -219,36 +200,13 @@ inline int pushPlainArguments(lua_State* L, int used, const char* signature, va_
     int count = 0;
     for (const char* sig = signature; *sig; ++sig, ++count)
     {
-        if (!isPlainLetter(*sig))
+        if (!callSignature::isPlainLetter(*sig))
             return -1;
     }
     if (used + count > LUA_MINSTACK && !lua_checkstack(L, count))
         return -1;
     for (const char* sig = signature; *sig; ++sig)
-    {
-        switch (*sig)
-        {
-        case 'b':
-            lua_pushboolean(L, va_arg(*args, int));
-            break;
-        case 'd':
-        case 'f':
-            lua_pushnumber(L, va_arg(*args, double));
-            break;
-        case 'p':
-            lua_pushlightuserdata(L, va_arg(*args, void*));
-            break;
-        case 's':
-        {
-            const char* text = va_arg(*args, const char*);
-            text ? (void)lua_pushstring(L, text) : lua_pushnil(L);
-            break;
-        }
-        default:
-            lua_pushinteger(L, va_arg(*args, int));
-            break;
-        }
-    }
+        callSignature::pushPlain(L, *sig, args);
     return count;
 }
 

@@ -1,6 +1,7 @@
 #include "AIFixture.h"
 
 #include "script/ScriptController.h"
+#include "support/LuaChunk.h"
 
 #include <gmock/gmock.h>
 #include <lua.hpp>
@@ -18,13 +19,7 @@ protected:
     /** Runs a chunk in the game's interpreter; returns the error text, empty on success. */
     std::string run(const std::string& chunk)
     {
-        lua_State* L = game.getScriptController()->getLuaState();
-        const int top = lua_gettop(L);
-        std::string error;
-        if (luaL_dostring(L, chunk.c_str()) != LUA_OK)
-            error = lua_tostring(L, -1);
-        lua_settop(L, top);
-        return error;
+        return test::runChunk(game.getScriptController()->getLuaState(), chunk.c_str());
     }
 
     /** What the script recorded since the last call, joined with commas. */

@@ -3,6 +3,7 @@
 
 #include "script/ScriptController.h"
 #include "support/LogCapture.h"
+#include "support/LuaChunk.h"
 
 #include <lua.hpp>
 
@@ -15,16 +16,7 @@ class PhysicsScriptTest : public test::PhysicsTest
 {
 protected:
     /** Runs a chunk; the error text, empty when it ran. */
-    std::string run(const char* chunk)
-    {
-        lua_State* L = game.getScriptController()->getLuaState();
-        const int top = lua_gettop(L);
-        std::string error;
-        if (luaL_dostring(L, chunk) != LUA_OK)
-            error = lua_tostring(L, -1);
-        lua_settop(L, top);
-        return error;
-    }
+    std::string run(const char* chunk) { return test::runChunk(game.getScriptController()->getLuaState(), chunk); }
 
     std::string global(const char* expression)
     {

@@ -6,6 +6,7 @@
 #include "foundation/Logger.h"
 #include "script/ScriptController.h"
 #include "support/LogCapture.h"
+#include "support/LuaChunk.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -54,15 +55,7 @@ protected:
     void writeFile(const std::string& name, const std::string& text) { _files.write(name, text); }
 
     /** Runs a chunk; returns the error text, empty on success. */
-    std::string run(const std::string& chunk)
-    {
-        const int top = lua_gettop(L);
-        std::string error;
-        if (luaL_dostring(L, chunk.c_str()) != LUA_OK)
-            error = lua_tostring(L, -1);
-        lua_settop(L, top);
-        return error;
-    }
+    std::string run(const std::string& chunk) { return test::runChunk(L, chunk.c_str()); }
 
     /** A global as text (tostring), "nil" when absent. */
     std::string global(const char* expression)

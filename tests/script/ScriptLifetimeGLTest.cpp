@@ -7,6 +7,7 @@
 #include "script/ScriptController.h"
 #include "support/ControllableClock.h"
 #include "support/GLContext.h"
+#include "support/LuaChunk.h"
 #include "support/RecordingGame.h"
 #include "support/TempFolder.h"
 #include "support/UiFixtures.h"
@@ -134,15 +135,7 @@ protected:
         Theme::finalizeDefault();
     }
 
-    std::string run(const char* chunk)
-    {
-        const int top = lua_gettop(L);
-        std::string error;
-        if (luaL_dostring(L, chunk) != LUA_OK)
-            error = lua_tostring(L, -1);
-        lua_settop(L, top);
-        return error;
-    }
+    std::string run(const char* chunk) { return test::runChunk(L, chunk); }
 
     void frames(int count)
     {
