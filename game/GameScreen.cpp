@@ -2,8 +2,10 @@
 
 #include "MainGame.h"
 
+#include "graphics/Mesh.h"
 #include "graphics/Model.h"
 #include "math/Vector4.h"
+#include "scene/Camera.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
 
@@ -26,9 +28,13 @@ GameScreen::~GameScreen()
 void GameScreen::render(float elapsedTime)
 {
     _game->clear(Game::CLEAR_COLOR_DEPTH, Vector4::zero(), 1.0f, 0);
+    _drawCalls = 0;
     if (!_scene)
         return;
+    Camera* camera = _scene->getActiveCamera();
+    _view = camera ? &camera->getFrustum() : nullptr;
     _scene->visit(this, &GameScreen::drawNode);
+    _view = nullptr;
     for (size_t i = 0; i < _children.size(); ++i)
         _children[i]->update(elapsedTime);
 }
@@ -37,11 +43,21 @@ bool GameScreen::drawNode(Node* node)
 {
     if (node->isActive())
     {
-        if (Model* model = node->getModel())
-            model->draw(false);
+        Model* model = node->getModel();
+        if (model && isInView(node, model))
+            _drawCalls += model->draw(false);
     }
     // The children of an inactive node are still drawn.
     return true;
+}
+
+bool GameScreen::isInView(const Node* node, const Model* model) const
+{
+    // A mesh without bounds could be anywhere, so only a mesh that has them is ever left out. The
+    // node's sphere holds its children too: leaving out a node never hides a child that is in view.
+    if (!_view || model->getMesh()->getBoundingSphere().radius <= 0.0f)
+        return true;
+    return _view->intersects(node->getBoundingSphere());
 }
 
 void GameScreen::onFinished()

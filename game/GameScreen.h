@@ -4,6 +4,8 @@
 
 namespace tessera
 {
+class Frustum;
+class Model;
 class Node;
 class Scene;
 } // namespace tessera
@@ -34,6 +36,9 @@ public:
 
     tessera::Scene* getScene() const { return _scene; }
 
+    /** The draw calls the last render made for the scene (nodes outside the camera's view make none). */
+    unsigned int getDrawCalls() const { return _drawCalls; }
+
 protected:
     /** Holds a reference on the scene and lets go of the previous one. */
     void setScene(tessera::Scene* scene);
@@ -41,7 +46,12 @@ protected:
 private:
     // The scene visit's step: draws the node's model when the node is active.
     bool drawNode(tessera::Node* node);
+    // Whether the node's model can show in the active camera's view.
+    bool isInView(const tessera::Node* node, const tessera::Model* model) const;
 
     bool _done = false;
     tessera::Scene* _scene = nullptr;
+    // The active camera's view while the scene is drawn; null draws every node.
+    const tessera::Frustum* _view = nullptr;
+    unsigned int _drawCalls = 0;
 };

@@ -31,6 +31,13 @@ void Track::buildLineMesh()
     for (const Vector2& p : _points)
         positions.emplace_back(p.x, p.y, 0.1f);
     Mesh* mesh = Mesh::createLines(positions.data(), static_cast<unsigned int>(positions.size()));
+    // Bounds let the race leave the line out when it is behind the camera.
+    BoundingBox box(positions.front(), positions.front());
+    for (const Vector3& p : positions)
+        box.merge(BoundingBox(p, p));
+    mesh->setBoundingBox(box);
+    BoundingSphere sphere(box.getCenter(), box.getCenter().distance(box.max));
+    mesh->setBoundingSphere(sphere);
     Model* model = Model::create(mesh);
     mesh->release();
     model->setMaterial(("res/Materials.material#Track" + std::to_string(_group)).c_str(), -1);

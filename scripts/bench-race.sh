@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Builds and runs the race frame-rate benchmark: race 1 at 1024 x 768 on a virtual X server with
-# Mesa's software renderer, the Up arrow held. Usage: scripts/bench-race.sh [seconds] (default 20).
+# Builds and runs the race benchmark: race 1 at 1024 x 768 on a virtual X server with Mesa's
+# software renderer, the Up arrow held. It reports frames per second, draw calls per frame and
+# resident memory, then the memory the race holds above the floor: the same window and GL context
+# only clearing frames. Usage: scripts/bench-race.sh [seconds] (default 20).
+# BENCH_CPUS (e.g. 2,3) pins both runs to those cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,4 +15,23 @@ cmake --build build --target bench_race_framerate >&2
 
 export TESSERA_SOURCE_DIR="$PWD"
 export LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null
-exec xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench_race_framerate "$@"
+pin=()
+if [ -n "${BENCH_CPUS:-}" ]; then
+  pin=(taskset -c "$BENCH_CPUS")
+fi
+run() {
+  xvfb-run -a -s "-screen 0 1280x1024x24" "${pin[@]}" build/bench/bench_race_framerate "$@"
+}
+resident() {
+  sed -n 's/^resident memory: \([0-9.]*\) MiB$/\1/p'
+}
+
+echo "floor (window and GL context, clearing frames):"
+floor_out=$(run --floor 3)
+echo "$floor_out" | sed 's/^/  /'
+echo "race 1:"
+race_out=$(run "$@")
+echo "$race_out" | sed 's/^/  /'
+floor=$(echo "$floor_out" | resident)
+race=$(echo "$race_out" | resident)
+awk -v r="$race" -v f="$floor" 'BEGIN { printf "race above the floor: %.1f MiB\n", r - f }'

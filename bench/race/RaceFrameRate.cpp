@@ -1,7 +1,9 @@
-// Frame rate of race 1 as the player plays it: a 1024 x 768 window, the Up arrow held, frames
-// run on the real clock for a number of seconds after the countdown.
-// Usage: bench_race_framerate [seconds] (default 20). The resource folder is the source tree's
-// res/, linked into a temporary folder; TESSERA_SOURCE_DIR names the source tree.
+// Frame rate, draw calls and memory of race 1 as the player plays it: a 1024 x 768 window, the Up
+// arrow held, frames run on the real clock for a number of seconds after the countdown.
+// Usage: bench_race_framerate [--floor] [seconds] (default 20). With --floor the same window and
+// GL context only clear and swap frames: the memory any program drawing there holds, against
+// which the race's own share is read. The resource folder is the source tree's res/, linked into
+// a temporary folder; TESSERA_SOURCE_DIR names the source tree.
 
 #include "LevelBase.h"
 #include "MainGame.h"
@@ -11,11 +13,16 @@
 #include "platform/Platform.h"
 #include "platform/PlatformInternal.h"
 
+#include <GL/glew.h>
+#include <unistd.h>
+
 #include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -51,14 +58,58 @@ bool runFrame(MainGame& game)
     return true;
 }
 
+/** The pages the process holds in memory now, in MiB. */
+double residentMiB()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+void printMemory()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("resident memory: %.1f MiB\n", residentMiB());
+    std::printf("peak memory: %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+}
+
+void printRate(long frames, double took)
+{
+    std::printf("frames: %ld in %.2f s\n", frames, took);
+    std::printf("frames per second: %.1f\n", took > 0.0 ? static_cast<double>(frames) / took : 0.0);
+}
+
+/** Clears and swaps frames for the given seconds: the floor under the race. */
+void runFloor(double seconds)
+{
+    Game::setVsync(false);
+    long frames = 0;
+    const double start = Game::getAbsoluteTime();
+    while (Game::getAbsoluteTime() - start < seconds * 1000.0 && pumpMessages())
+    {
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClearDepth(1.0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        Platform::swapBuffers();
+        ++frames;
+    }
+    printRate(frames, (Game::getAbsoluteTime() - start) / 1000.0);
+    printMemory();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const double seconds = argc > 1 ? std::atof(argv[1]) : 20.0;
+    const bool floor = argc > 1 && std::strcmp(argv[1], "--floor") == 0;
+    const int secondsArg = floor ? 2 : 1;
+    const double seconds = argc > secondsArg ? std::atof(argv[secondsArg]) : 20.0;
     if (!(seconds > 0.0))
     {
-        std::fprintf(stderr, "usage: %s [seconds > 0]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--floor] [seconds > 0]\n", argv[0]);
         return 2;
     }
     const char* source = std::getenv("TESSERA_SOURCE_DIR");
@@ -98,7 +149,12 @@ int main(int argc, char** argv)
                 status = 1;
             }
         }
-        if (status == 0)
+        if (status == 0 && floor)
+        {
+            native::showWindow(platformState().window);
+            runFloor(seconds);
+        }
+        else if (status == 0)
         {
             native::showWindow(platformState().window);
             MainGame game;
@@ -121,20 +177,22 @@ int main(int argc, char** argv)
                     running = runFrame(game);
 
                 long frames = 0;
+                unsigned long drawCalls = 0;
                 const double start = Game::getAbsoluteTime();
                 while (running && Game::getAbsoluteTime() - start < seconds * 1000.0)
                 {
                     running = runFrame(game);
                     ++frames;
+                    if (LevelBase* race = LevelBase::current(&game))
+                        drawCalls += race->getDrawCalls();
                 }
                 const double took = (Game::getAbsoluteTime() - start) / 1000.0;
                 Platform::keyEventInternal(Keyboard::KEY_RELEASE, Keyboard::KEY_UP_ARROW);
 
-                rusage usage{};
-                getrusage(RUSAGE_SELF, &usage);
-                std::printf("frames: %ld in %.2f s\n", frames, took);
-                std::printf("frames per second: %.1f\n", took > 0.0 ? static_cast<double>(frames) / took : 0.0);
-                std::printf("peak memory: %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+                printRate(frames, took);
+                std::printf("draw calls per frame: %.1f\n",
+                            frames > 0 ? static_cast<double>(drawCalls) / static_cast<double>(frames) : 0.0);
+                printMemory();
             }
             game.shutdown();
         }
