@@ -76,10 +76,21 @@ void printMemory()
     std::printf("peak memory: %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
 }
 
-void printRate(long frames, double took)
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+/** Frames over wall time, and the processor time of all threads per frame: on a shared machine the
+ *  latter moves far less with the load of other programs. */
+void printRate(long frames, double took, double cpu)
 {
     std::printf("frames: %ld in %.2f s\n", frames, took);
     std::printf("frames per second: %.1f\n", took > 0.0 ? static_cast<double>(frames) / took : 0.0);
+    std::printf("processor time per frame: %.2f ms\n", frames > 0 ? cpu * 1000.0 / static_cast<double>(frames) : 0.0);
 }
 
 /** Clears and swaps frames for the given seconds: the floor under the race. */
@@ -87,6 +98,7 @@ void runFloor(double seconds)
 {
     Game::setVsync(false);
     long frames = 0;
+    const double cpuStart = cpuSeconds();
     const double start = Game::getAbsoluteTime();
     while (Game::getAbsoluteTime() - start < seconds * 1000.0 && pumpMessages())
     {
@@ -96,7 +108,7 @@ void runFloor(double seconds)
         Platform::swapBuffers();
         ++frames;
     }
-    printRate(frames, (Game::getAbsoluteTime() - start) / 1000.0);
+    printRate(frames, (Game::getAbsoluteTime() - start) / 1000.0, cpuSeconds() - cpuStart);
     printMemory();
 }
 
@@ -178,6 +190,7 @@ int main(int argc, char** argv)
 
                 long frames = 0;
                 unsigned long drawCalls = 0;
+                const double cpuStart = cpuSeconds();
                 const double start = Game::getAbsoluteTime();
                 while (running && Game::getAbsoluteTime() - start < seconds * 1000.0)
                 {
@@ -187,9 +200,10 @@ int main(int argc, char** argv)
                         drawCalls += race->getDrawCalls();
                 }
                 const double took = (Game::getAbsoluteTime() - start) / 1000.0;
+                const double cpu = cpuSeconds() - cpuStart;
                 Platform::keyEventInternal(Keyboard::KEY_RELEASE, Keyboard::KEY_UP_ARROW);
 
-                printRate(frames, took);
+                printRate(frames, took, cpu);
                 std::printf("draw calls per frame: %.1f\n",
                             frames > 0 ? static_cast<double>(drawCalls) / static_cast<double>(frames) : 0.0);
                 printMemory();

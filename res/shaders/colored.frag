@@ -5,8 +5,7 @@ uniform vec4 u_diffuseColor;
 #endif
 
 #ifdef LIGHTING
-#include "lighting.glsl"
-varying vec3 v_normal;
+varying vec3 v_light;
 #endif
 
 void main()
@@ -17,7 +16,7 @@ void main()
     vec4 color = u_diffuseColor;
 #endif
 #ifdef LIGHTING
-    color.rgb *= directionalLight(v_normal);
+    color.rgb *= v_light;
 #endif
     gl_FragColor = color;
 }

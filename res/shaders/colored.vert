@@ -1,10 +1,13 @@
 // A mesh in one colour, or in its vertex colours with VERTEX_COLOR; lit by one directional
-// light with LIGHTING.
+// light with LIGHTING. The light is worked out per vertex: the meshes drawn with it are
+// flat-shaded, so every pixel of a face would get the same light, and the software renderer
+// pays for fragment work by the pixel.
 uniform mat4 u_worldViewProjectionMatrix;
 #ifdef LIGHTING
+#include "lighting.glsl"
 uniform mat4 u_inverseTransposeWorldMatrix;
 attribute vec3 a_normal;
-varying vec3 v_normal;
+varying vec3 v_light;
 #endif
 
 attribute vec4 a_position;
@@ -20,6 +23,6 @@ void main()
     v_color = a_color;
 #endif
 #ifdef LIGHTING
-    v_normal = (u_inverseTransposeWorldMatrix * vec4(a_normal, 0.0)).xyz;
+    v_light = directionalLight((u_inverseTransposeWorldMatrix * vec4(a_normal, 0.0)).xyz);
 #endif
 }
