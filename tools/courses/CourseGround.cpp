@@ -33,7 +33,12 @@ const int STRIPE_EVERY = 4;
 /** A bend at a point of the line larger than this (radians) gives its segments two-colour kerbs. */
 const double BEND = 5 * 3.14159265358979323846 / 180;
 
-/** Flat faces facing up, gathered into one mesh part. */
+/**
+ * Flat faces facing up, gathered into one mesh part. The layers are written from the top down:
+ * the camera is always above the floor, so the layer that shows is drawn first and the depth test
+ * turns away the layers under it before their pixels are coloured, where drawing them from the
+ * ground up would colour each pixel of the road three or four times.
+ */
 class FloorBuilder
 {
 public:
@@ -51,31 +56,43 @@ public:
             return; // a piece folded flat on the inside of a bend covers nothing
         if (area < 0)
             std::reverse(corners.begin(), corners.end());
-        const std::uint32_t first = static_cast<std::uint32_t>(_vertices.size() / 9);
-        if (first + 4 > 65535)
+        if ((_quads.size() + 1) * 4 > 65535)
             throw std::logic_error("a floor too large for 16-bit indices");
-        for (const Point& p : corners)
-            for (double v : {p.x, p.y, z, 0.0, 0.0, 1.0, colour.r, colour.g, colour.b})
-                _vertices.push_back(static_cast<float>(v));
-        for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
-            _indices.push_back(first + i);
+        _quads.push_back({corners, z, colour});
     }
 
     bundle::Mesh mesh() const
     {
+        // Pieces of one layer keep the order they were laid in, as overlapping pieces (folds on
+        // the inside of a bend) show the first one drawn.
+        std::vector<Quad> quads = _quads;
+        std::stable_sort(quads.begin(), quads.end(), [](const Quad& a, const Quad& b) { return a.z > b.z; });
         bundle::Mesh mesh;
         mesh.format = {{bundle::POSITION, 3}, {bundle::NORMAL, 3}, {bundle::COLOR, 3}};
-        mesh.vertices = _vertices;
         bundle::MeshPart part;
-        part.indices = _indices;
+        for (const Quad& quad : quads)
+        {
+            const std::uint32_t first = static_cast<std::uint32_t>(mesh.vertices.size() / 9);
+            for (const Point& p : quad.corners)
+                for (double v : {p.x, p.y, quad.z, 0.0, 0.0, 1.0, quad.colour.r, quad.colour.g, quad.colour.b})
+                    mesh.vertices.push_back(static_cast<float>(v));
+            for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
+                part.indices.push_back(first + i);
+        }
         mesh.parts.push_back(part);
         mesh.computeBounds();
         return mesh;
     }
 
 private:
-    std::vector<float> _vertices;
-    std::vector<std::uint32_t> _indices;
+    struct Quad
+    {
+        std::array<Point, 4> corners;
+        double z;
+        Colour colour;
+    };
+
+    std::vector<Quad> _quads;
 };
 
 /**
