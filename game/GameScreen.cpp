@@ -45,7 +45,11 @@ bool GameScreen::drawNode(Node* node)
     {
         Model* model = node->getModel();
         if (model && isInView(node, model))
-            _drawCalls += model->draw(false);
+        {
+            // A mesh without parts is drawn whole, in one call; draw counts only the parts.
+            const unsigned int parts = model->draw(false);
+            _drawCalls += parts > 0 ? parts : 1;
+        }
     }
     // The children of an inactive node are still drawn.
     return true;

@@ -36,7 +36,8 @@ public:
 
     tessera::Scene* getScene() const { return _scene; }
 
-    /** The draw calls the last render made for the scene (nodes outside the camera's view make none). */
+    /** The draw calls the last render made for the scene: one per mesh part, one for a mesh without
+     *  parts; nodes outside the camera's view make none. */
     unsigned int getDrawCalls() const { return _drawCalls; }
 
 protected:

@@ -5,6 +5,7 @@
 #include "graphics/MaterialParameter.h"
 #include "graphics/Mesh.h"
 #include "graphics/Model.h"
+#include "scene/Camera.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
 #include "support/GLContext.h"
@@ -224,6 +225,88 @@ TEST_F(ScreensGLTest, SceneIsDrawnBelowInactiveNodesAndThenTheChildrenAreUpdated
     EXPECT_EQ(count(pixels, 0, 0, w / 2, h, 0xFF0000), w / 2 * h) << "the left half";
     EXPECT_EQ(count(pixels, w / 2, 0, w, h / 2, 0x0000FF), w / 2 * h / 2) << "the inactive node's child";
     EXPECT_EQ(count(pixels, w / 2, h / 2, w, h, 0x000000), w / 2 * h / 2) << "the inactive node";
+    EXPECT_EQ(screen.getDrawCalls(), 3u) << "without a camera every active node is drawn";
+}
+
+/** A unit-less 2 x 2 quad about its node in one colour; with `bounded`, its mesh knows its bounds. */
+Node* boundedQuadNode(Scene* scene, const char* id, const Vector3& at, const Vector4& colour, bool bounded = true)
+{
+    Node* node = quadNode(scene, id, -1.0f, -1.0f, colour);
+    Mesh* mesh = node->getModel()->getMesh();
+    // createQuad makes a 1 x 1 quad; scale it about its corner to 2 x 2 centred on the node.
+    node->setScale(2.0f, 2.0f, 1.0f);
+    if (bounded)
+        mesh->setBoundingSphere(BoundingSphere(Vector3(-0.5f, -0.5f, 0.0f), 0.75f));
+    node->setTranslation(at);
+    return node;
+}
+
+/** A scene seen by a 60-degree camera at the origin, looking down -z. */
+Scene* sceneWithCamera()
+{
+    Scene* scene = Scene::create("view");
+    Camera* camera = Camera::createPerspective(60.0f, static_cast<float>(test::GLContext::WIDTH) / test::GLContext::HEIGHT,
+                                               0.1f, 100.0f);
+    scene->addNode("camera")->setCamera(camera);
+    scene->setActiveCamera(camera);
+    camera->release();
+    return scene;
+}
+
+TEST_F(ScreensGLTest, NodesOutsideTheCameraViewAreNotDrawn)
+{
+    struct Case
+    {
+        const char* id;
+        Vector3 at;
+        bool bounded;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"ahead", Vector3(0, 0, -5), true, true},
+        {"behind", Vector3(0, 0, 5), true, false},
+        {"aside", Vector3(50, 0, -5), true, false},
+        {"above", Vector3(0, 50, -5), true, false},
+        {"past the far plane", Vector3(0, 0, -200), true, false},
+        // Without bounds a mesh could be anywhere: it is always drawn.
+        {"unbounded, behind", Vector3(0, 0, 5), false, true},
+    };
+    SceneScreen screen(&game);
+    Scene* scene = sceneWithCamera();
+    unsigned int expected = 0;
+    for (const Case& c : cases)
+    {
+        boundedQuadNode(scene, c.id, c.at, Vector4(1, 0, 0, 1), c.bounded);
+        expected += c.drawn ? 1u : 0u;
+    }
+    screen.setScene(scene);
+    scene->release();
+
+    screen.render(16);
+    glFinish();
+    EXPECT_EQ(screen.getDrawCalls(), expected);
+    const std::vector<unsigned int> pixels = readWindow();
+    const int w = test::GLContext::WIDTH, h = test::GLContext::HEIGHT;
+    EXPECT_GT(count(pixels, w / 2 - 10, h / 2 - 10, w / 2 + 10, h / 2 + 10, 0xFF0000), 0) << "the quad ahead";
+}
+
+TEST_F(ScreensGLTest, ChildInViewIsDrawnUnderAParentOutsideIt)
+{
+    SceneScreen screen(&game);
+    Scene* scene = sceneWithCamera();
+    Node* parent = boundedQuadNode(scene, "behind", Vector3(0, 0, 5), Vector4(1, 0, 0, 1));
+    // At x = -2.5, 8 ahead: left of the window's centre, well inside the view.
+    Node* child = boundedQuadNode(scene, "child", Vector3(-2.5f, 0, -13), Vector4(0, 0, 1, 1));
+    parent->addChild(child);
+    screen.setScene(scene);
+    scene->release();
+
+    screen.render(16);
+    glFinish();
+    const std::vector<unsigned int> pixels = readWindow();
+    const int w = test::GLContext::WIDTH, h = test::GLContext::HEIGHT;
+    EXPECT_GT(count(pixels, 0, h / 2 - 10, w / 2, h / 2 + 10, 0x0000FF), 0) << "the child";
+    EXPECT_EQ(count(pixels, 0, 0, w, h, 0xFF0000), 0) << "the parent behind the camera";
 }
 
 } // namespace
