@@ -27,7 +27,10 @@ GameScreen::~GameScreen()
 
 void GameScreen::render(float elapsedTime)
 {
-    _game->clear(Game::CLEAR_COLOR_DEPTH, Vector4::zero(), 1.0f, 0);
+    // The stencil is cleared with the depth though the game never uses it: the window's depth and
+    // stencil share one buffer, and clearing the depth alone makes the software renderer rewrite
+    // every pixel's depth around its stencil bits instead of filling the buffer.
+    _game->clear(Game::CLEAR_COLOR_DEPTH_STENCIL, Vector4::zero(), 1.0f, 0);
     _drawCalls = 0;
     if (!_scene)
         return;

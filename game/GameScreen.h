@@ -22,7 +22,7 @@ public:
     ~GameScreen() override;
 
     /**
-     * Clears colour and depth to black and depth 1; with a scene, draws it and then updates the
+     * Clears colour, depth and stencil to black, depth 1 and 0; with a scene, draws it and then updates the
      * children once more (after the scene was drawn).
      */
     void render(float elapsedTime) override;
