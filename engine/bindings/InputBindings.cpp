@@ -1,7 +1,7 @@
 #include "bindings/Bindings.h"
 #include "bindings/CoreResults.h"
 
-#include "core/Gamepad.h"
+#include "ui/Gamepad.h"
 #include "core/Gesture.h"
 #include "core/Keyboard.h"
 #include "core/Mouse.h"

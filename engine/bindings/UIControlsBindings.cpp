@@ -2,7 +2,7 @@
 #include "bindings/Bindings.h"
 #include "bindings/UIControlMembers.h"
 
-#include "core/Gamepad.h"
+#include "ui/Gamepad.h"
 #include "core/Properties.h"
 #include "script/ScriptBinding.h"
 #include "ui/CheckBox.h"

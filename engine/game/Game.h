@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Gamepad.h"
+#include "ui/Gamepad.h"
 #include "core/Gesture.h"
 #include "core/Keyboard.h"
 #include "core/Mouse.h"

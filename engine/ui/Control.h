@@ -1,7 +1,7 @@
 #pragma once
 
 #include "animation/AnimationTarget.h"
-#include "core/Gamepad.h"
+#include "ui/Gamepad.h"
 #include "core/Keyboard.h"
 #include "core/Mouse.h"
 #include "core/Touch.h"
