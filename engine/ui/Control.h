@@ -1,7 +1,6 @@
 #pragma once
 
 #include "animation/AnimationTarget.h"
-#include "ui/Gamepad.h"
 #include "core/Keyboard.h"
 #include "core/Mouse.h"
 #include "core/Touch.h"
@@ -12,6 +11,7 @@
 #include "math/Vector2.h"
 #include "math/Vector4.h"
 #include "script/ScriptTarget.h"
+#include "ui/Gamepad.h"
 #include "ui/Theme.h"
 
 #include <map>

@@ -1,10 +1,10 @@
 #include "ScriptFixture.h"
 
-#include "ui/Gamepad.h"
 #include "scene/Node.h"
 #include "script/ScriptTarget.h"
 #include "script/ScriptUtil.h"
 #include "support/RecordingGame.h"
+#include "ui/Gamepad.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,8 @@ namespace
 class UiMembersFromScriptsGLTest : public test::ScriptUiGLTest
 {
 protected:
-    UiMembersFromScriptsGLTest() : ScriptUiGLTest("style Button\n{\nstateNormal\n{\nskin = frame\nimageList = icons\n}\n}\n")
+    UiMembersFromScriptsGLTest()
+        : ScriptUiGLTest("style Button\n{\nstateNormal\n{\nskin = frame\nimageList = icons\n}\n}\n")
     {
     }
 
