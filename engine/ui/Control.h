@@ -340,7 +340,7 @@ protected:
 
     std::string _id;
     unsigned int _boundsBits = 0;
-    Rectangle _relativeBounds;
+    Rectangle _desiredBounds;
     Rectangle _bounds;
     Rectangle _clip;
     Rectangle _absoluteBounds;
@@ -361,7 +361,7 @@ protected:
     bool _canFocus = false;
     State _state = NORMAL;
     Container* _parent = nullptr;
-    bool _styleOverridden = false;
+    bool _styleOwned = false;
     Theme::Skin* _skin = nullptr;
 
     /** Bits of _boundsBits. */
