@@ -6,6 +6,7 @@
 #include "Track.h"
 
 #include "foundation/Logger.h"
+#include "math/MathUtil.h"
 #include "math/Matrix.h"
 #include "math/Vector3.h"
 #include "physics/PhysicsCollisionObject.h"
@@ -25,7 +26,6 @@ namespace
 // text rather than the name of whichever function happens to send the report.
 const char* const BOT_BUILD_CAR_MODEL_REPORTER = "Bot::buildCarModel";
 
-const float DEGREES_TO_RADIANS = 0.017453292f;
 // The car models face +y; a half turn points them along the heading (0, -1).
 const float HALF_TURN = -3.14159274f;
 
@@ -41,6 +41,37 @@ Vector2 normalized(const Vector2& v)
     v.normalize(&result);
     return result;
 }
+
+/** How one computer bot drives: the red one brakes later and flat out; the blue one leans in. */
+struct SteeringTuning
+{
+    float lookAhead;      // how far ahead a corner is braked for at a standstill
+    float lookAheadSpeed; // the speed at which that distance has shrunk to nothing
+    float topThrottle;
+    bool leansIntoCorners;
+};
+const SteeringTuning RED_STEERING = {15.0f, 50.0f, 1.0f, false};
+const SteeringTuning BLUE_STEERING = {20.0f, 40.0f, 0.85f, true};
+
+// Shared by both computer bots.
+const double RADIANS_TO_DEGREES = 57.29578;
+const double TURN_RATE = 80;               // turn per second per radian of heading error
+const float CORNER_FOR_FULL_BRAKE = 28.0f; // degrees
+const double BRAKE_GAIN = 2.5;
+const float HARD_CORNER_DISTANCE = 10.0f; // within this of a hard corner, brake by speed too
+struct HardCorner
+{
+    float degrees;      // sharper than this...
+    float speedDivisor; // ...the brake grows with the speed over this
+};
+const HardCorner HARD_CORNERS[] = {{40.0f, 5.0f}, {30.0f, 20.0f}, {20.0f, 30.0f}};
+const double LEAN_STRENGTH = 0.3;
+const double LEAN_REACH = 6;
+const double LEAN_SPREAD = 3;
+const double LEAN_FRAMES_PER_SECOND = 60;
+const float STALLED_SPEED = 0.5f;
+const float CREEP_THROTTLE = 0.01f; // a stalled bot never sits still
+const float FULL_REVERSE = -20.0f;
 
 } // namespace
 
@@ -197,69 +228,78 @@ Bot::Steering Bot::steer(const SteeringInput& in)
     Steering out;
     if (!in.points || in.points->empty())
         return out;
+    const SteeringTuning& tuning = in.kind == RED ? RED_STEERING : BLUE_STEERING;
     const std::vector<Vector2>& points = *in.points;
-    const float dt = in.elapsedTime / 1000.0f;
-    const int n = static_cast<int>(points.size());
-    const int k = in.segmentEnd < 0 ? 0 : (in.segmentEnd >= n ? n - 1 : in.segmentEnd);
-    const Vector2& target = points[static_cast<size_t>(k)];
+    const float seconds = in.elapsedTime / 1000.0f;
+    const int count = static_cast<int>(points.size());
+    const int targetIndex = in.segmentEnd < 0 ? 0 : (in.segmentEnd >= count ? count - 1 : in.segmentEnd);
+    const Vector2& target = points[static_cast<size_t>(targetIndex)];
 
     const Vector2 toTarget = target - in.position;
-    const float dist = toTarget.length();
+    const float distance = toTarget.length();
 
+    // How sharply the track turns at the target, in degrees (left positive).
     float corner = 0.0f;
-    if (k > 0 && k < n - 1)
+    if (targetIndex > 0 && targetIndex < count - 1)
     {
-        const Vector2 a = normalized(target - points[static_cast<size_t>(k - 1)]);
-        const Vector2 b = normalized(points[static_cast<size_t>(k + 1)] - target);
-        corner = static_cast<float>(
-            std::atan2(static_cast<double>(a.x * b.y - a.y * b.x), static_cast<double>(a.x * b.x + a.y * b.y)) *
-            57.29578);
+        const Vector2 arriving = normalized(target - points[static_cast<size_t>(targetIndex - 1)]);
+        const Vector2 leaving = normalized(points[static_cast<size_t>(targetIndex + 1)] - target);
+        corner = static_cast<float>(std::atan2(static_cast<double>(arriving.x * leaving.y - arriving.y * leaving.x),
+                                               static_cast<double>(arriving.x * leaving.x + arriving.y * leaving.y)) *
+                                    RADIANS_TO_DEGREES);
     }
 
-    const Vector2 t = normalized(toTarget);
-    const Vector2 h = in.velocity.length() != 0.0f ? in.velocity : in.direction;
-    const double s = std::atan2(static_cast<double>(h.x * t.y - h.y * t.x), static_cast<double>(h.x * t.x + h.y * t.y));
-    out.turn = static_cast<float>(dt * s * 80);
+    // Turn towards the target in proportion to the heading's error.
+    const Vector2 towards = normalized(toTarget);
+    const Vector2 heading = in.velocity.length() != 0.0f ? in.velocity : in.direction;
+    const double headingError = std::atan2(static_cast<double>(heading.x * towards.y - heading.y * towards.x),
+                                           static_cast<double>(heading.x * towards.x + heading.y * towards.y));
+    out.turn = static_cast<float>(seconds * headingError * TURN_RATE);
 
-    const float m = std::fabs(corner) / 28.0f;
+    // Brake for the corner ahead: harder the sharper it is and the nearer it comes within the
+    // look-ahead, which shrinks as the bot speeds up.
+    const float sharpness = std::fabs(corner) / CORNER_FOR_FULL_BRAKE;
     const float lookAhead =
-        in.kind == RED ? 15.0f - (in.speed - 50.0f) * 15.0f / -50.0f : 20.0f - (in.speed - 40.0f) * 20.0f / -40.0f;
-    float o = lookAhead == 0.0f ? 0.0f : (dist - lookAhead) / (0.0f - lookAhead);
-    o = o * m;
-    o = static_cast<float>(o * 2.5);
-    if (dist < 10.0f)
+        tuning.lookAhead - (in.speed - tuning.lookAheadSpeed) * tuning.lookAhead / -tuning.lookAheadSpeed;
+    float brake = lookAhead == 0.0f ? 0.0f : (distance - lookAhead) / (0.0f - lookAhead);
+    brake = brake * sharpness;
+    brake = static_cast<float>(brake * BRAKE_GAIN);
+    if (distance < HARD_CORNER_DISTANCE)
     {
-        if (std::fabs(corner) > 40.0f)
-            o = in.speed / 5.0f * o;
-        else if (std::fabs(corner) > 30.0f)
-            o = in.speed / 20.0f * o;
-        else if (std::fabs(corner) > 20.0f)
-            o = in.speed / 30.0f * o;
+        for (const HardCorner& hard : HARD_CORNERS)
+        {
+            if (std::fabs(corner) > hard.degrees)
+            {
+                brake = in.speed / hard.speedDivisor * brake;
+                break;
+            }
+        }
     }
-    out.throttle = 1.0f - o;
+    out.throttle = 1.0f - brake;
 
-    if (in.kind == BLUE && k != n - 1)
+    // A leaning bot cuts towards the inside of the corner, measured from the course's centre.
+    if (tuning.leansIntoCorners && targetIndex != count - 1)
     {
-        const Vector2 p = normalized(-in.position);
-        const float segment = (points[static_cast<size_t>(k + 1)] - target).length();
-        const double s2 =
-            std::atan2(static_cast<double>(p.y * t.x - p.x * t.y), static_cast<double>(p.x * t.x + p.y * t.y));
-        const double lean = s2 * m * 0.3 * 6 / segment * 3 * dt * 60;
+        const Vector2 fromCentre = normalized(-in.position);
+        const float segment = (points[static_cast<size_t>(targetIndex + 1)] - target).length();
+        const double centreError = std::atan2(static_cast<double>(fromCentre.y * towards.x - fromCentre.x * towards.y),
+                                              static_cast<double>(fromCentre.x * towards.x + fromCentre.y * towards.y));
+        const double lean = centreError * sharpness * LEAN_STRENGTH * LEAN_REACH / segment * LEAN_SPREAD * seconds *
+                            LEAN_FRAMES_PER_SECOND;
         // A repeated point makes the next segment 0 long (and the corner 0 with it): the lean is
         // then 0 / 0, which would turn the heading into NaN for good. There is no corner to lean into.
         if (std::isfinite(lean))
             out.turn = static_cast<float>(lean) + out.turn;
     }
 
-    if (!in.reversing && 1.0f - o < 0.0f)
-        out.throttle = -(1.0f - o);
-    if (std::fabs(in.speed) < 0.5f && out.throttle < 0.01f)
-        out.throttle = 0.01f;
-    const float top = in.kind == RED ? 1.0f : 0.85f;
-    if (out.throttle < -20.0f)
-        out.throttle = -20.0f;
-    else if (out.throttle > top)
-        out.throttle = top;
+    if (!in.reversing && 1.0f - brake < 0.0f)
+        out.throttle = -(1.0f - brake);
+    if (std::fabs(in.speed) < STALLED_SPEED && out.throttle < CREEP_THROTTLE)
+        out.throttle = CREEP_THROTTLE;
+    if (out.throttle < FULL_REVERSE)
+        out.throttle = FULL_REVERSE;
+    else if (out.throttle > tuning.topThrottle)
+        out.throttle = tuning.topThrottle;
     return out;
 }
 
@@ -286,7 +326,7 @@ void Bot::drive(float elapsedTime)
 
     if (_velocity.length() > 0.0f && _turn != 0.0f)
     {
-        float angle = _turn * DEGREES_TO_RADIANS;
+        float angle = degreesToRadians(_turn);
         const Vector3 right = node->getRightVectorWorld();
         _reversing = (right.y * _velocity.x - right.x * _velocity.y) < 0.0f;
         if (!_reversing)

@@ -8,6 +8,7 @@
 #include "audio/AudioSource.h"
 #include "core/FileSystem.h"
 #include "foundation/Logger.h"
+#include "math/MathUtil.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
 #include "tmx/TmxMap.h"
@@ -27,7 +28,6 @@ namespace
 const char* const LEVEL_START_REPORTER = "LevelBase::start";
 const char* const LEVEL_BUILD_FROM_MAP_REPORTER = "LevelBase::buildFromMap";
 
-const float DEGREES_TO_RADIANS = 0.017453292f;
 const double COUNTDOWN_TICK = 1000.0;
 const char* const LEVEL_SONG_PATH = "res/LevelSong.ogg";
 const char* const LEVEL_REPORTER = "LevelBase::LevelBase";
@@ -193,7 +193,7 @@ void LevelBase::placeOnGrid(float x, float y, float angleDegrees)
         bots.push_back(_player);
     bots.insert(bots.end(), _computerBots.begin(), _computerBots.end());
     x -= static_cast<float>(bots.size() / 2) * 1.5f;
-    const float angle = angleDegrees * DEGREES_TO_RADIANS;
+    const float angle = degreesToRadians(angleDegrees);
     for (size_t i = 0; i < bots.size(); ++i)
     {
         bots[i]->setPosition(Vector2(x, y));

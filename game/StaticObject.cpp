@@ -4,6 +4,7 @@
 #include "MainGame.h"
 
 #include "foundation/Logger.h"
+#include "math/MathUtil.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
 
@@ -29,7 +30,7 @@ StaticObject::StaticObject(MainGame* game, const std::string& name, const Vector
                       LevelBase::TEMPLATES_FILE, name.c_str());
     Node* node = original->clone();
     node->setTranslation(position.x, position.y, node->getTranslationZ());
-    node->rotateZ(angle * 0.017453292f);
+    node->rotateZ(degreesToRadians(angle));
     node->setCollisionObject(("res/Collisions.physics#" + (finish ? name : std::string("Mesh"))).c_str());
     if (Scene* scene = _game->getCurrentScene())
         scene->addNode(node);

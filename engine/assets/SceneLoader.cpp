@@ -10,6 +10,7 @@
 #include "graphics/Model.h"
 #include "graphics/ParticleEmitter.h"
 #include "graphics/Terrain.h"
+#include "math/MathUtil.h"
 #include "math/Quaternion.h"
 #include "math/Vector3.h"
 #include "physics/PhysicsController.h"
@@ -848,7 +849,7 @@ PhysicsConstraint* SceneLoader::loadHingeConstraint(Properties* constraint, Phys
             if (std::sscanf(limits, "%f,%f", &lower, &upper) != 2)
                 TESSERA_ERROR("Failed to parse 'limits' attribute for hinge constraint '%s'.", constraint->getId());
         }
-        hinge->setLimits(lower * 0.017453292f, upper * 0.017453292f, bounciness);
+        hinge->setLimits(degreesToRadians(lower), degreesToRadians(upper), bounciness);
     }
     return hinge;
 }

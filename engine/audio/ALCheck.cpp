@@ -11,8 +11,6 @@ namespace audio
 namespace
 {
 
-ALenum lastError = AL_NO_ERROR;
-
 // OpenAL keeps one pending error per context, so one read clears it; the bound only guards
 // against an implementation that keeps answering with an error.
 constexpr int maxErrorDrains = 16;
@@ -27,10 +25,7 @@ bool hasCurrentContext()
 bool beginALCall()
 {
     if (!hasCurrentContext())
-    {
-        lastError = AL_NO_ERROR;
         return false;
-    }
     for (int i = 0; i < maxErrorDrains && alGetError() != AL_NO_ERROR; ++i)
     {
     }
@@ -39,14 +34,9 @@ bool beginALCall()
 
 void endALCall(const char* function, const char* format)
 {
-    lastError = alGetError();
-    if (lastError != AL_NO_ERROR)
-        Logger::fatal(function, format, static_cast<int>(lastError));
-}
-
-ALenum getLastALError()
-{
-    return lastError;
+    const ALenum error = alGetError();
+    if (error != AL_NO_ERROR)
+        Logger::fatal(function, format, static_cast<int>(error));
 }
 
 } // namespace audio

@@ -15,13 +15,10 @@ namespace audio
 bool beginALCall();
 
 /**
- * The second half: reads the call's error into the last error; a non-zero error is a fatal
+ * The second half: reads the call's error; a non-zero error is a fatal
  * report under `function` with `format`, whose "%d" is the error code.
  */
 void endALCall(const char* function, const char* format);
-
-/** The error of the last checked call (0 when it succeeded or was skipped). */
-ALenum getLastALError();
 
 /** Whether an OpenAL context is current, so that OpenAL calls take effect. */
 bool hasCurrentContext();

@@ -1,13 +1,13 @@
 #include "bindings/Bindings.h"
 #include "bindings/CoreResults.h"
 
-#include "core/Gamepad.h"
 #include "core/Gesture.h"
 #include "core/Keyboard.h"
 #include "core/Mouse.h"
 #include "core/Touch.h"
 #include "math/Vector2.h"
 #include "script/ScriptBinding.h"
+#include "ui/Gamepad.h"
 
 #include <climits>
 #include <cstdio>

@@ -2,11 +2,11 @@
 #include "bindings/Bindings.h"
 #include "bindings/UIControlMembers.h"
 
-#include "core/Gamepad.h"
 #include "core/Properties.h"
 #include "script/ScriptBinding.h"
 #include "ui/CheckBox.h"
 #include "ui/Form.h"
+#include "ui/Gamepad.h"
 #include "ui/ImageControl.h"
 #include "ui/JoystickControl.h"
 #include "ui/Label.h"

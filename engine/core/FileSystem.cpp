@@ -3,6 +3,7 @@
 #include "core/Properties.h"
 #include "core/Stream.h"
 #include "foundation/Logger.h"
+#include "foundation/Text.h"
 
 #include <cctype>
 #include <cerrno>
@@ -262,10 +263,7 @@ std::string FileSystem::getExtension(const char* path)
     const char* dot = path ? strrchr(path, '.') : nullptr;
     if (!dot)
         return std::string();
-    std::string extension(dot);
-    for (char& c : extension)
-        c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-    return extension;
+    return upperCase(dot);
 }
 
 bool FileSystem::isAbsolutePath(const char* filePath)

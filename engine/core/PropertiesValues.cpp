@@ -2,6 +2,7 @@
 
 #include "core/Properties.h"
 #include "foundation/Logger.h"
+#include "math/MathUtil.h"
 #include "math/Matrix.h"
 #include "math/Quaternion.h"
 #include "math/Vector2.h"
@@ -295,7 +296,7 @@ bool Properties::parseAxisAngle(const char* str, Quaternion* out)
         return false;
     }
     if (out)
-        Quaternion::createFromAxisAngle(Vector3(v[0], v[1], v[2]), v[3] * 0.017453292f, out);
+        Quaternion::createFromAxisAngle(Vector3(v[0], v[1], v[2]), degreesToRadians(v[3]), out);
     return true;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/Gamepad.h"
 #include "core/Gesture.h"
 #include "core/Keyboard.h"
 #include "core/Mouse.h"
@@ -11,6 +10,7 @@
 #include "math/Rectangle.h"
 #include "math/Vector4.h"
 #include "script/ScriptController.h"
+#include "ui/Gamepad.h"
 
 #include <cstddef>
 #include <memory>

@@ -395,7 +395,7 @@ Font::~Font()
     delete[] _glyphs;
     if (_texture)
         _texture->release();
-    for (Font* variant : _sizes)
+    for (Font* variant : _sizeVariants)
         variant->release();
 }
 
@@ -495,7 +495,7 @@ void Font::setId(const char* id)
 void Font::addSizeVariant(Font* variant)
 {
     if (variant && variant != this)
-        _sizes.push_back(variant);
+        _sizeVariants.push_back(variant);
 }
 
 const char* Font::getFamily() const
@@ -517,21 +517,28 @@ unsigned int Font::getSize(unsigned int index) const
 {
     if (index == 0)
         return _size;
-    return index <= _sizes.size() ? _sizes[index - 1]->_size : 0;
+    return index <= _sizeVariants.size() ? _sizeVariants[index - 1]->_size : 0;
 }
 
 unsigned int Font::getSizeCount() const
 {
-    return static_cast<unsigned int>(_sizes.size()) + 1;
+    return static_cast<unsigned int>(_sizeVariants.size()) + 1;
+}
+
+Font* Font::fontForSize(unsigned int& size)
+{
+    if (size == 0)
+        size = _size;
+    return findClosestSize(static_cast<int>(size));
 }
 
 Font* Font::findClosestSize(int size)
 {
-    if (size == static_cast<int>(_size) || _sizes.empty())
+    if (size == static_cast<int>(_size) || _sizeVariants.empty())
         return this;
     Font* closest = this;
     int best = std::abs(size - static_cast<int>(_size));
-    for (Font* variant : _sizes)
+    for (Font* variant : _sizeVariants)
     {
         const int d = std::abs(size - static_cast<int>(variant->_size));
         if (d < best || (d == best && variant->_size > closest->_size))
@@ -583,7 +590,7 @@ void Font::finish()
 {
     if (_batch->isStarted())
         _batch->finish();
-    for (Font* variant : _sizes)
+    for (Font* variant : _sizeVariants)
         if (variant->_batch->isStarted())
             variant->_batch->finish();
 }
@@ -601,9 +608,7 @@ void Font::drawText(const char* text, int x, int y, const Vector4& color, unsign
 {
     if (!text)
         return;
-    if (size == 0)
-        size = _size;
-    Font* font = findClosestSize(static_cast<int>(size));
+    Font* font = fontForSize(size);
     if (font != this)
     {
         font->drawText(text, x, y, color, size, rightToLeft);
@@ -648,9 +653,7 @@ void Font::drawText(const char* text, const Rectangle& area, const Vector4& colo
 {
     if (!text)
         return;
-    if (size == 0)
-        size = _size;
-    Font* font = findClosestSize(static_cast<int>(size));
+    Font* font = fontForSize(size);
     if (font != this)
     {
         font->drawText(text, area, color, size, justify, wrap, rightToLeft, clip);
@@ -699,9 +702,7 @@ Font::Text* Font::createText(const char* text, const Rectangle& area, const Vect
 {
     if (!text)
         text = "";
-    if (size == 0)
-        size = _size;
-    Font* font = findClosestSize(static_cast<int>(size));
+    Font* font = fontForSize(size);
     if (font != this)
         return font->createText(text, area, color, size, justify, wrap, rightToLeft, clip);
 
@@ -792,9 +793,7 @@ void Font::measureText(const char* text, unsigned int size, unsigned int* widthO
 {
     unsigned int width = 0;
     unsigned int height = 0;
-    if (size == 0)
-        size = _size;
-    Font* font = findClosestSize(static_cast<int>(size));
+    Font* font = fontForSize(size);
     if (text && *text)
     {
         const Metrics m(font->_glyphs, font->_glyphCount, size, font->_size, font->_spacing);
@@ -822,9 +821,7 @@ void Font::measureText(const char* text, const Rectangle& clip, unsigned int siz
 {
     if (!out)
         return;
-    if (size == 0)
-        size = _size;
-    Font* font = findClosestSize(static_cast<int>(size));
+    Font* font = fontForSize(size);
     if (font != this)
     {
         font->measureText(text, clip, size, out, justify, wrap, ignoreClip);
@@ -921,9 +918,7 @@ int Font::getIndexOrLocation(const char* text, const Rectangle& area, unsigned i
 {
     if (!text)
         return -1;
-    if (size == 0)
-        size = _size;
-    Font* font = findClosestSize(static_cast<int>(size));
+    Font* font = fontForSize(size);
     if (font != this)
         return font->getIndexOrLocation(text, area, size, inLocation, outLocation, destIndex, justify, wrap,
                                         rightToLeft);

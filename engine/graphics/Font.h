@@ -198,6 +198,9 @@ private:
     /** A distance-field font's edge threshold, set before its glyphs are drawn. */
     void setCutoff();
 
+    /** The font that draws `size` (0 becoming the font's own size, written back). */
+    Font* fontForSize(unsigned int& size);
+
     /** The walk behind both hit tests: destIndex -1 asks for the index at inLocation. */
     int getIndexOrLocation(const char* text, const Rectangle& area, unsigned int size, const Vector2& inLocation,
                            Vector2* outLocation, int destIndex, Justify justify, bool wrap, bool rightToLeft);
@@ -208,7 +211,8 @@ private:
     std::string _family;
     Style _style = PLAIN;
     unsigned int _size = 0;
-    std::vector<Font*> _sizes;
+    /** The same face at other sizes, each a font of its own. */
+    std::vector<Font*> _sizeVariants;
     float _spacing = 0.125f;
     Glyph* _glyphs = nullptr;
     unsigned int _glyphCount = 0;

@@ -1,6 +1,7 @@
 #include "graphics/RenderState.h"
 
 #include "foundation/Logger.h"
+#include "foundation/Text.h"
 #include "graphics/MaterialParameter.h"
 #include "graphics/MeshSkin.h"
 #include "graphics/Model.h"
@@ -150,14 +151,6 @@ struct ParseError
     }
 };
 
-std::string upper(const char* value)
-{
-    std::string text(value ? value : "");
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 std::string format(const char* pattern, const char* value)
 {
     const int length = std::snprintf(nullptr, 0, pattern, value);
@@ -169,7 +162,7 @@ std::string format(const char* pattern, const char* value)
 
 bool parseBoolean(const char* value)
 {
-    return upper(value) == "TRUE";
+    return upperCase(value) == "TRUE";
 }
 
 struct NamedValue
@@ -181,7 +174,7 @@ struct NamedValue
 template <size_t N>
 bool lookUp(const NamedValue (&table)[N], const char* value, int* out)
 {
-    const std::string text = upper(value);
+    const std::string text = upperCase(value);
     for (const NamedValue& entry : table)
         if (text == entry.name)
         {

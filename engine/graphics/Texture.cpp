@@ -2,6 +2,7 @@
 
 #include "core/FileSystem.h"
 #include "foundation/Logger.h"
+#include "foundation/Text.h"
 #include "graphics/Image.h"
 #include "graphics/ReportText.h"
 #include "graphics/TextureFile.h"
@@ -45,10 +46,7 @@ std::string extensionOf(const char* path)
     const char* dot = std::strrchr(path, '.');
     if (!dot || std::strlen(dot + 1) != 3)
         return std::string();
-    std::string extension(dot + 1);
-    for (char& c : extension)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return extension;
+    return lowerCase(dot + 1);
 }
 
 using FileReader = bool (*)(const unsigned char*, size_t, const char*, TextureFile&, TextureFileError&);

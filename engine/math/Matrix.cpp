@@ -113,7 +113,7 @@ void Matrix::createLookAt(float eyePositionX, float eyePositionY, float eyePosit
 
 void Matrix::createPerspective(float fieldOfView, float aspectRatio, float zNearPlane, float zFarPlane, Matrix* dst)
 {
-    const float halfAngle = fieldOfView * 0.017453292f * 0.5f;
+    const float halfAngle = degreesToRadians(fieldOfView) * 0.5f;
     if (std::fabs(std::fmod(halfAngle, MATH_PIOVER2)) < MATH_EPSILON)
     {
         TESSERA_ERROR("Invalid field of view value (%d) causes attempted calculation tan(%d), which is undefined.",

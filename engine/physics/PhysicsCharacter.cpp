@@ -3,6 +3,7 @@
 #include "core/GameServices.h"
 #include "core/Properties.h"
 #include "foundation/Logger.h"
+#include "math/MathUtil.h"
 #include "physics/PhysicsController.h"
 #include "physics/PhysicsRigidBody.h"
 #include "scene/Node.h"
@@ -18,7 +19,6 @@ namespace tessera
 namespace
 {
 
-const float degreesToRadians = 0.017453292f;
 const float epsilon = 1.1920929e-7f;
 
 btVector3 toBullet(const Vector3& v)
@@ -72,7 +72,7 @@ PhysicsCharacter::ClosestNotMeConvexResultCallback::addSingleResult(btCollisionW
 // --- life cycle --------------------------------------------------------------------------------
 
 PhysicsCharacter::PhysicsCharacter(Node* node, const PhysicsCollisionShape::Definition& shape, float mass)
-    : PhysicsGhostObject(node, shape, 1, -1), _maxSlopeCosine(std::cos(45.0f * degreesToRadians)), _mass(mass)
+    : PhysicsGhostObject(node, shape, 1, -1), _maxSlopeCosine(std::cos(degreesToRadians(45.0f))), _mass(mass)
 {
     // The sweeps cast the shape itself; only a convex shape can be cast.
     if (!_collisionShape->getShape()->isConvex())
@@ -136,7 +136,7 @@ PhysicsCharacter* PhysicsCharacter::create(Node* node, Properties* properties)
 void PhysicsCharacter::setMaxSlopeAngle(float degrees)
 {
     _maxSlopeAngle = degrees;
-    _maxSlopeCosine = std::cos(degrees * degreesToRadians);
+    _maxSlopeCosine = std::cos(degreesToRadians(degrees));
 }
 
 Vector3 PhysicsCharacter::getCurrentVelocity() const

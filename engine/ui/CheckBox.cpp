@@ -20,13 +20,13 @@ void Button::computeStateImageBounds(const char* imageId)
     const Theme::SideRegions& padding = getPadding();
     if (_autoSize & AUTO_SIZE_HEIGHT)
     {
-        _bounds.height = _relativeBounds.height =
+        _bounds.height = _desiredBounds.height =
             std::max(_bounds.height, border.top + imageHeight + border.bottom + padding.top + padding.bottom);
         _boundsBits &= ~BOUNDS_HEIGHT_PERCENTAGE_BIT;
     }
     if (_autoSize & AUTO_SIZE_WIDTH)
     {
-        _bounds.width = _relativeBounds.width = _bounds.width + _bounds.height + 5.0f;
+        _bounds.width = _desiredBounds.width = _bounds.width + _bounds.height + 5.0f;
         _boundsBits &= ~BOUNDS_WIDTH_PERCENTAGE_BIT;
     }
 }

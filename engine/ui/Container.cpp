@@ -5,6 +5,7 @@
 #include "core/GameServices.h"
 #include "core/Properties.h"
 #include "foundation/Logger.h"
+#include "foundation/Text.h"
 #include "graphics/SpriteBatch.h"
 #include "ui/ControlTypeRegistry.h"
 #include "ui/Form.h"
@@ -32,14 +33,6 @@ const EnumName scrollNames[] = {{"SCROLL_NONE", Container::SCROLL_NONE},
 const EnumName directionNames[] = {{"UP", Container::UP},     {"DOWN", Container::DOWN},
                                    {"LEFT", Container::LEFT}, {"RIGHT", Container::RIGHT},
                                    {"NEXT", Container::NEXT}, {"PREVIOUS", Container::PREVIOUS}};
-
-std::string upper(const char* text)
-{
-    std::string result(text);
-    for (char& c : result)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return result;
-}
 
 // A scroll-bar drag moves the content by the ratio of content to visible size; a container
 // with no size yet has no such ratio, and the result must fit an int.
@@ -148,7 +141,7 @@ Layout::Type Container::getLayoutType(const char* name)
 {
     if (!name)
         return Layout::LAYOUT_ABSOLUTE;
-    const std::string type = upper(name);
+    const std::string type = upperCase(name);
     if (type == "LAYOUT_VERTICAL")
         return Layout::LAYOUT_VERTICAL;
     if (type == "LAYOUT_FLOW")
@@ -484,7 +477,7 @@ void Container::computeBounds()
         const Theme::SideRegions padding = getPadding();
         width += border.left + border.right + padding.left + padding.right;
         _boundsBits &= ~BOUNDS_WIDTH_PERCENTAGE_BIT;
-        _relativeBounds.width = width;
+        _desiredBounds.width = width;
         _bounds.width = width;
     }
     if (_autoSize & AUTO_SIZE_HEIGHT)
@@ -499,7 +492,7 @@ void Container::computeBounds()
         const Theme::SideRegions padding = getPadding();
         height += border.top + border.bottom + padding.top + padding.bottom;
         _boundsBits &= ~BOUNDS_HEIGHT_PERCENTAGE_BIT;
-        _relativeBounds.height = height;
+        _desiredBounds.height = height;
         _bounds.height = height;
     }
     if (_layout)
@@ -741,13 +734,13 @@ bool Container::scrollTouch(Touch::TouchEvent evt, int x, int y, unsigned int co
             // no frame of motion.
             if (_scrollingVelocity.isZero())
                 _lastFrameTime = time;
-            if (_scrollingMouseVertically)
+            if (_draggingVerticalBar)
             {
                 const int d = scaledDrag(_totalHeight, _absoluteBounds.height, dy);
                 _scrollingVelocity.set(0.0f, static_cast<float>(-d));
                 _scrollPosition.y -= static_cast<float>(d);
             }
-            else if (_scrollingMouseHorizontally)
+            else if (_draggingHorizontalBar)
             {
                 const int d = scaledDrag(_totalWidth, _absoluteBounds.width, dx);
                 _scrollingVelocity.set(static_cast<float>(-d), 0.0f);
@@ -801,16 +794,16 @@ bool Container::scrollTouch(Touch::TouchEvent evt, int x, int y, unsigned int co
                     tx > 0.0f ? static_cast<float>(_scrollingLastX - _scrollingDirectionStartX) / tx : 0.0f;
                 const float vy =
                     ty > 0.0f ? static_cast<float>(_scrollingLastY - _scrollingDirectionStartY) / ty : 0.0f;
-                if (_scrollingMouseVertically)
+                if (_draggingVerticalBar)
                     _scrollingVelocity.set(0.0f, -(ratio(_totalHeight, _absoluteBounds.height) * vy));
-                else if (_scrollingMouseHorizontally)
+                else if (_draggingHorizontalBar)
                     _scrollingVelocity.set(-(ratio(_totalWidth, _absoluteBounds.width) * vx), 0.0f);
                 else
                     _scrollingVelocity.set(vx, vy);
             }
             setDirty(DIRTY_BOUNDS);
-            _scrollingMouseVertically = false;
-            _scrollingMouseHorizontally = false;
+            _draggingVerticalBar = false;
+            _draggingHorizontalBar = false;
         }
         break;
 
@@ -848,7 +841,7 @@ bool Container::scrollMouse(Mouse::MouseEvent evt, int x, int y, int wheelDelta)
                 }
                 else
                 {
-                    _scrollingMouseVertically = true;
+                    _draggingVerticalBar = true;
                 }
             }
         }
@@ -872,7 +865,7 @@ bool Container::scrollMouse(Mouse::MouseEvent evt, int x, int y, int wheelDelta)
                 }
                 else
                 {
-                    _scrollingMouseHorizontally = true;
+                    _draggingHorizontalBar = true;
                 }
             }
         }
@@ -886,8 +879,8 @@ bool Container::scrollMouse(Mouse::MouseEvent evt, int x, int y, int wheelDelta)
         if (_scrollingVelocity.isZero())
             _lastFrameTime = now();
         stopFading();
-        _scrollingMouseVertically = false;
-        _scrollingMouseHorizontally = false;
+        _draggingVerticalBar = false;
+        _draggingHorizontalBar = false;
         _scrolling = false;
         _scrollingVelocity.y += static_cast<float>(wheelDelta) * _scrollWheelSpeed;
         setDirty(DIRTY_BOUNDS);

@@ -190,8 +190,8 @@ private:
     float _scrollWheelSpeed = 400.0f;
     bool _scrollingRight = false;
     bool _scrollingDown = false;
-    bool _scrollingMouseVertically = false;
-    bool _scrollingMouseHorizontally = false;
+    bool _draggingVerticalBar = false;
+    bool _draggingHorizontalBar = false;
     AnimationClip* _scrollBarOpacityClip = nullptr;
     int _zIndexDefault = 0;
     double _lastFrameTime = 0.0;

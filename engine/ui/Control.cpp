@@ -4,6 +4,7 @@
 #include "core/GameServices.h"
 #include "core/Properties.h"
 #include "foundation/Logger.h"
+#include "foundation/Text.h"
 #include "graphics/SpriteBatch.h"
 #include "ui/Container.h"
 #include "ui/Form.h"
@@ -81,14 +82,6 @@ const Vector4& zeroColor()
     return color;
 }
 
-std::string upperCase(const char* text)
-{
-    std::string result(text ? text : "");
-    for (char& c : result)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return result;
-}
-
 /** The viewport as the parent of a control without one. */
 Rectangle viewportArea()
 {
@@ -139,7 +132,7 @@ Control::~Control()
     delete _listeners;
     _listeners = nullptr;
     // The private copy goes before the theme reference: a style never outlives its theme.
-    if (_styleOverridden)
+    if (_styleOwned)
         delete _style;
     _style = nullptr;
     _skin = nullptr;
@@ -398,24 +391,24 @@ void Control::updateDesired(float* field, float* computed, unsigned int bit, flo
 
 void Control::setX(float x, bool percentage)
 {
-    updateDesired(&_relativeBounds.x, &_bounds.x, BOUNDS_X_PERCENTAGE_BIT, x, percentage);
+    updateDesired(&_desiredBounds.x, &_bounds.x, BOUNDS_X_PERCENTAGE_BIT, x, percentage);
 }
 
 void Control::setY(float y, bool percentage)
 {
-    updateDesired(&_relativeBounds.y, &_bounds.y, BOUNDS_Y_PERCENTAGE_BIT, y, percentage);
+    updateDesired(&_desiredBounds.y, &_bounds.y, BOUNDS_Y_PERCENTAGE_BIT, y, percentage);
 }
 
 void Control::setWidth(float width, bool percentage)
 {
     _autoSize = static_cast<AutoSize>(_autoSize & ~AUTO_SIZE_WIDTH);
-    updateDesired(&_relativeBounds.width, &_bounds.width, BOUNDS_WIDTH_PERCENTAGE_BIT, width, percentage);
+    updateDesired(&_desiredBounds.width, &_bounds.width, BOUNDS_WIDTH_PERCENTAGE_BIT, width, percentage);
 }
 
 void Control::setHeight(float height, bool percentage)
 {
     _autoSize = static_cast<AutoSize>(_autoSize & ~AUTO_SIZE_HEIGHT);
-    updateDesired(&_relativeBounds.height, &_bounds.height, BOUNDS_HEIGHT_PERCENTAGE_BIT, height, percentage);
+    updateDesired(&_desiredBounds.height, &_bounds.height, BOUNDS_HEIGHT_PERCENTAGE_BIT, height, percentage);
 }
 
 bool Control::isXPercentage() const
@@ -678,9 +671,9 @@ void Control::setStyle(Theme::Style* style)
         return;
     Theme* theme = style->getTheme();
     theme->addRef();
-    if (_styleOverridden)
+    if (_styleOwned)
         delete _style;
-    _styleOverridden = false;
+    _styleOwned = false;
     _style = style;
     safeRelease(_theme);
     _theme = theme;
@@ -691,10 +684,10 @@ void Control::setStyle(Theme::Style* style)
 
 void Control::ownStyle()
 {
-    if (_styleOverridden || !_style)
+    if (_styleOwned || !_style)
         return;
     _style = new Theme::Style(*_style);
-    _styleOverridden = true;
+    _styleOwned = true;
     // Cached pieces must now come from the copy, which is what the setters change.
     applyStateStyle(getState());
     setDirty(DIRTY_STATE);
@@ -1166,7 +1159,7 @@ void Control::computeBounds()
     else
         area = viewportArea();
 
-    _bounds = _relativeBounds;
+    _bounds = _desiredBounds;
     if (isXPercentage())
         _bounds.x *= area.width;
     if (isYPercentage())

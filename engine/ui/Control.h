@@ -1,7 +1,6 @@
 #pragma once
 
 #include "animation/AnimationTarget.h"
-#include "core/Gamepad.h"
 #include "core/Keyboard.h"
 #include "core/Mouse.h"
 #include "core/Touch.h"
@@ -12,6 +11,7 @@
 #include "math/Vector2.h"
 #include "math/Vector4.h"
 #include "script/ScriptTarget.h"
+#include "ui/Gamepad.h"
 #include "ui/Theme.h"
 
 #include <map>
@@ -340,7 +340,7 @@ protected:
 
     std::string _id;
     unsigned int _boundsBits = 0;
-    Rectangle _relativeBounds;
+    Rectangle _desiredBounds;
     Rectangle _bounds;
     Rectangle _clip;
     Rectangle _absoluteBounds;
@@ -361,7 +361,7 @@ protected:
     bool _canFocus = false;
     State _state = NORMAL;
     Container* _parent = nullptr;
-    bool _styleOverridden = false;
+    bool _styleOwned = false;
     Theme::Skin* _skin = nullptr;
 
     /** Bits of _boundsBits. */

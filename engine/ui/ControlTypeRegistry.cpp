@@ -1,4 +1,5 @@
 #include "ui/ControlTypeRegistry.h"
+#include "foundation/Text.h"
 
 #include "ui/CheckBox.h"
 #include "ui/Container.h"
@@ -20,14 +21,6 @@ ControlTypeRegistry*& registry()
 {
     static ControlTypeRegistry* instance = nullptr;
     return instance;
-}
-
-std::string upperCase(const char* text)
-{
-    std::string result(text ? text : "");
-    for (char& c : result)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return result;
 }
 
 } // namespace

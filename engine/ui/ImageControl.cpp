@@ -99,12 +99,12 @@ void ImageControl::computeBounds()
         Texture* texture = _batch->getSampler()->getTexture();
         if (_autoSize & AUTO_SIZE_WIDTH)
         {
-            _relativeBounds.width = _bounds.width = static_cast<float>(texture->getWidth());
+            _desiredBounds.width = _bounds.width = static_cast<float>(texture->getWidth());
             _boundsBits &= ~BOUNDS_WIDTH_PERCENTAGE_BIT;
         }
         if (_autoSize & AUTO_SIZE_HEIGHT)
         {
-            _relativeBounds.height = _bounds.height = static_cast<float>(texture->getHeight());
+            _desiredBounds.height = _bounds.height = static_cast<float>(texture->getHeight());
             _boundsBits &= ~BOUNDS_HEIGHT_PERCENTAGE_BIT;
         }
     }

@@ -97,13 +97,13 @@ void Label::computeBounds()
     const Theme::SideRegions& padding = getPadding();
     if (_autoSize & AUTO_SIZE_WIDTH)
     {
-        _bounds.width = _relativeBounds.width =
+        _bounds.width = _desiredBounds.width =
             static_cast<float>(width) + border.left + border.right + padding.left + padding.right;
         _boundsBits &= ~BOUNDS_WIDTH_PERCENTAGE_BIT;
     }
     if (_autoSize & AUTO_SIZE_HEIGHT)
     {
-        _bounds.height = _relativeBounds.height =
+        _bounds.height = _desiredBounds.height =
             static_cast<float>(height) + border.top + border.bottom + padding.top + padding.bottom;
         _boundsBits &= ~BOUNDS_HEIGHT_PERCENTAGE_BIT;
     }

@@ -215,7 +215,7 @@ void Slider::computeBounds()
         float height = _bounds.height + _trackHeight;
         if (_valueTextVisible)
             height += static_cast<float>(getStateOverlay(NORMAL)->getFontSize());
-        _bounds.height = _relativeBounds.height = height;
+        _bounds.height = _desiredBounds.height = height;
         _boundsBits &= ~BOUNDS_HEIGHT_PERCENTAGE_BIT;
     }
 }

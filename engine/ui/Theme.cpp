@@ -9,8 +9,6 @@
 #include "graphics/Texture.h"
 #include "ui/ThemeFile.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <memory>
 
@@ -39,12 +37,8 @@ Theme*& defaultTheme()
 template <class T>
 T* findById(const std::vector<T*>& list, const char* id)
 {
-    if (!id)
-        return nullptr;
-    for (T* item : list)
-        if (strcasecmp(item->getId(), id) == 0)
-            return item;
-    return nullptr;
+    const int index = findThemeId(list, id, [](const T* piece) { return piece->getId(); });
+    return index < 0 ? nullptr : list[static_cast<size_t>(index)];
 }
 
 template <class T>

@@ -190,12 +190,7 @@ bool readStyle(const ThemeFile& file, Properties* space, ThemeFile::Style* style
 template <class T>
 int findById(const std::vector<T>& list, const char* id)
 {
-    if (!id)
-        return -1;
-    for (size_t i = 0; i < list.size(); ++i)
-        if (strcasecmp(list[i].id.c_str(), id) == 0)
-            return static_cast<int>(i);
-    return -1;
+    return findThemeId(list, id, [](const T& piece) { return piece.id.c_str(); });
 }
 
 } // namespace

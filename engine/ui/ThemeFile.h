@@ -5,6 +5,8 @@
 #include "math/Vector4.h"
 #include "ui/Theme.h"
 
+#include <strings.h>
+
 #include <string>
 #include <vector>
 
@@ -12,6 +14,21 @@ namespace tessera
 {
 
 class Properties;
+
+/**
+ * The index of the first piece whose id (as `idOf` reads it) matches `id` regardless of case; -1
+ * for none or a null id. A theme's pieces refer to each other this way, in the file and once built.
+ */
+template <class List, class IdOf>
+int findThemeId(const List& list, const char* id, IdOf idOf)
+{
+    if (!id)
+        return -1;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (strcasecmp(idOf(list[i]), id) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
 
 /**
  * What a "theme" namespace asks for, read and checked without touching GL: the atlas path, the

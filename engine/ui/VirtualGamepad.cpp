@@ -1,6 +1,6 @@
 // The gamepad made from a form: its buttons and joystick controls are the gamepad's inputs.
 
-#include "core/Gamepad.h"
+#include "ui/Gamepad.h"
 
 #include "foundation/Logger.h"
 #include "ui/Form.h"

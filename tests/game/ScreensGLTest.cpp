@@ -127,11 +127,6 @@ protected:
     }
 };
 
-TEST_F(ScreensGLTest, GameLoadsItsFont)
-{
-    EXPECT_NE(game.getFont(), nullptr);
-}
-
 TEST_F(ScreensGLTest, ScreensClearToBlackWhateverTheLastClearColour)
 {
     // The race covers the whole window with its sky; its drawing is checked with the race.

@@ -192,27 +192,47 @@ TEST(Transform, TransformDestroyedWhileQueuedIsNotNotified)
     EXPECT_EQ(listener.cookies, std::vector<intptr_t>{0});
 }
 
-TEST(Transform, AnimationPropertyComponentCounts)
+TEST(Transform, EachAnimationPropertyCarriesItsComponentsAndNoOthers)
 {
-    Transform t;
-    const std::vector<std::pair<int, int>> counts = {{Transform::ANIMATE_SCALE_UNIT, 1},
-                                                     {Transform::ANIMATE_SCALE, 3},
-                                                     {Transform::ANIMATE_SCALE_Z, 1},
-                                                     {Transform::ANIMATE_ROTATE, 4},
-                                                     {Transform::ANIMATE_TRANSLATE, 3},
-                                                     {Transform::ANIMATE_TRANSLATE_Y, 1},
-                                                     {Transform::ANIMATE_ROTATE_TRANSLATE, 7},
-                                                     {Transform::ANIMATE_SCALE_ROTATE_TRANSLATE, 10},
-                                                     {Transform::ANIMATE_SCALE_TRANSLATE, 6},
-                                                     {Transform::ANIMATE_SCALE_ROTATE, 7},
-                                                     {5, -1},
-                                                     {7, -1},
-                                                     {13, -1},
-                                                     {15, -1},
-                                                     {20, -1},
-                                                     {-1, -1}};
-    for (const auto& entry : counts)
-        EXPECT_EQ(t.getAnimationPropertyComponentCount(entry.first), entry.second) << "id " << entry.first;
+    // Every property is read into a value of exactly its component count and written to a
+    // transform that differs in everything: the property's components arrive and nothing else
+    // moves (a component count too small would read or write past the value).
+    Transform from;
+    from.set(Vector3(2, 3, 4), Quaternion(0.5f, 0.5f, 0.5f, 0.5f), Vector3(5, 6, 7));
+    const Transform start(Vector3(9, 9, 9), Quaternion::identity(), Vector3(-1, -1, -1));
+    struct Case
+    {
+        int property;
+        int components;
+        Vector3 scale, translation;
+        bool rotates;
+    };
+    const Case cases[] = {
+        {Transform::ANIMATE_SCALE_UNIT, 1, {2, 2, 2}, {-1, -1, -1}, false},
+        {Transform::ANIMATE_SCALE, 3, {2, 3, 4}, {-1, -1, -1}, false},
+        {Transform::ANIMATE_SCALE_Z, 1, {9, 9, 4}, {-1, -1, -1}, false},
+        {Transform::ANIMATE_ROTATE, 4, {9, 9, 9}, {-1, -1, -1}, true},
+        {Transform::ANIMATE_TRANSLATE, 3, {9, 9, 9}, {5, 6, 7}, false},
+        {Transform::ANIMATE_TRANSLATE_Y, 1, {9, 9, 9}, {-1, 6, -1}, false},
+        {Transform::ANIMATE_ROTATE_TRANSLATE, 7, {9, 9, 9}, {5, 6, 7}, true},
+        {Transform::ANIMATE_SCALE_ROTATE_TRANSLATE, 10, {2, 3, 4}, {5, 6, 7}, true},
+        {Transform::ANIMATE_SCALE_TRANSLATE, 6, {2, 3, 4}, {5, 6, 7}, false},
+        {Transform::ANIMATE_SCALE_ROTATE, 7, {2, 3, 4}, {-1, -1, -1}, true},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_EQ(from.getAnimationPropertyComponentCount(c.property), c.components) << "property " << c.property;
+        AnimationValue value(static_cast<unsigned int>(c.components));
+        from.getAnimationPropertyValue(c.property, &value);
+        Transform to(start);
+        to.setAnimationPropertyValue(c.property, &value);
+        EXPECT_EQ(to.getScale(), c.scale) << "property " << c.property;
+        EXPECT_EQ(to.getTranslation(), c.translation) << "property " << c.property;
+        EXPECT_EQ(to.getRotation(), c.rotates ? from.getRotation() : start.getRotation()) << "property " << c.property;
+    }
+    // Ids between and beyond the properties have no components.
+    for (int unknown : {5, 7, 13, 15, 20, -1})
+        EXPECT_EQ(from.getAnimationPropertyComponentCount(unknown), -1) << "id " << unknown;
 }
 
 TEST(Transform, AnimationValuesRoundTripAndBlend)

@@ -160,11 +160,13 @@ TEST(GameFontTest, GeneratorIsDeterministic)
     EXPECT_EQ(tessera::bundle::gameFontBundle(TESSERA_FONT_FILE), fontBundle());
 }
 
-TEST(GameFontTest, WritesPicturesOfTheAtlasesAndSampleText)
+TEST(GameFontTest, AtlasesHoldGlyphsAndEverySampleLineDraws)
 {
     for (const FontSizeRecord& size : readGameFont().sizes)
     {
         const std::string name = std::to_string(size.size);
+        EXPECT_TRUE(std::any_of(size.texture.begin(), size.texture.end(), [](std::uint8_t v) { return v > 128; }))
+            << name << ": the atlas is empty";
         EXPECT_TRUE(writePng("font_atlas_" + name + ".png", size.width, size.height, 1, size.texture));
 
         const std::vector<std::string> lines = {"SKIDDER MARROWIND", "YOU WON THIS RACE. PRESS ANY KEY",
@@ -176,6 +178,14 @@ TEST(GameFontTest, WritesPicturesOfTheAtlasesAndSampleText)
         std::vector<std::uint8_t> image(std::size_t(width) * height, 0);
         for (std::size_t i = 0; i < lines.size(); ++i)
             drawText(size, lines[i], drawSize, 10, 10 + int(i * drawSize), image, width, height);
+        // Every line leaves ink in its own band: no line is made of glyphs the atlas lacks.
+        for (std::size_t i = 0; i < lines.size(); ++i)
+        {
+            const auto band = image.begin() + std::ptrdiff_t((10 + i * drawSize) * std::size_t(width));
+            EXPECT_TRUE(std::any_of(band, band + std::ptrdiff_t(drawSize * std::size_t(width)),
+                                    [](std::uint8_t v) { return v > 128; }))
+                << name << ": \"" << lines[i] << "\" draws nothing";
+        }
         EXPECT_TRUE(writePng("font_text_" + name + ".png", std::uint32_t(width), std::uint32_t(height), 1, image));
     }
 }

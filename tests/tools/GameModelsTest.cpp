@@ -261,7 +261,7 @@ TEST(GameModelsTest, GeneratorIsDeterministic)
     }
 }
 
-TEST(GameModelsTest, WritesPicturesOfTheModels)
+TEST(GameModelsTest, EveryModelShowsShadedFromTheFrontAndTheRear)
 {
     for (const auto& [path, models] : allModels())
         for (const auto& [name, model] : models)
@@ -276,6 +276,24 @@ TEST(GameModelsTest, WritesPicturesOfTheModels)
                 std::copy_n(&front[std::size_t(y) * size * 3], size * 3, &image[std::size_t(y) * size * 6]);
                 std::copy_n(&back[std::size_t(y) * size * 3], size * 3, &image[std::size_t(y) * size * 6 + size * 3]);
             }
+            // Each view shows the model, lit from one side: a fair part of the frame is covered,
+            // its faces lit differently, and the rear differs from the front.
+            for (const std::vector<std::uint8_t>* view : {&front, &back})
+            {
+                std::size_t covered = 0;
+                std::set<int> shades;
+                for (std::size_t i = 0; i < view->size(); i += 3)
+                {
+                    const std::uint8_t* p = &(*view)[i];
+                    if (p[0] == 70 && p[1] == 78 && p[2] == 90)
+                        continue;
+                    ++covered;
+                    shades.insert(p[0] << 16 | p[1] << 8 | p[2]);
+                }
+                EXPECT_GT(covered, std::size_t(size) * size / 20) << name << ": the model barely shows";
+                EXPECT_GE(shades.size(), 2u) << name << ": the model is drawn flat";
+            }
+            EXPECT_NE(front, back) << name;
             EXPECT_TRUE(writePng("model_" + name + ".png", size * 2, size, 3, image));
         }
 }

@@ -171,7 +171,7 @@ TEST_F(ControlEventGLTest, AnimationBlendsFromTheComputedBoundsAndOpacity)
             EXPECT_FLOAT_EQ(value.getFloat(i), c.now[i]);
         value.setFloats(0, c.target.data(), static_cast<unsigned int>(c.target.size()));
         animated->setAnimationPropertyValue(c.property, &value, 0.5f);
-        EXPECT_EQ(animated->_relativeBounds, c.desired);
+        EXPECT_EQ(animated->_desiredBounds, c.desired);
         EXPECT_EQ(animated->isXPercentage(), c.xPercentage);
         animated->refreshLayout(Vector2());
         EXPECT_FLOAT_EQ(animated->getBounds().x,

@@ -234,7 +234,7 @@ TEST_F(ControlLayoutGLTest, FormFileKeysSetGeometryAlignmentAndFlags)
     {
         SCOPED_TRACE(c.keys);
         TestControl* control = fromFile(c.keys);
-        EXPECT_EQ(control->_relativeBounds, c.desired);
+        EXPECT_EQ(control->_desiredBounds, c.desired);
         const unsigned int percentages = (control->isXPercentage() ? 1 : 0) | (control->isYPercentage() ? 2 : 0) |
                                          (control->isWidthPercentage() ? 4 : 0) |
                                          (control->isHeightPercentage() ? 8 : 0);

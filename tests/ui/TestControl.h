@@ -38,7 +38,7 @@ public:
     using Control::setDirty;
     using Control::update;
 
-    using Control::_relativeBounds;
+    using Control::_desiredBounds;
     using Control::_state;
 
     /** The event types the control's own hook saw, in order. */

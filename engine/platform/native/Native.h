@@ -70,7 +70,6 @@ bool hasDisplay();
 int getLastError();
 
 bool registerClass(const char* className, WindowProcedure procedure);
-bool unregisterClass(const char* className);
 
 /**
  * Creates a window of a registered class; its visual is the default one until a pixel format
@@ -83,7 +82,6 @@ bool destroyWindow(Window* window);
 bool isWindow(Window* window);
 bool showWindow(Window* window);
 bool moveWindow(Window* window, int x, int y);
-std::string getWindowTitle(Window* window);
 DeviceContext* getDC(Window* window);
 
 /** The frame is the window manager's: the window rectangle equals the client rectangle. */

@@ -41,11 +41,6 @@ bool registerClass(const char* className, WindowProcedure procedure)
     return true;
 }
 
-bool unregisterClass(const char* className)
-{
-    return className && classes.erase(className) > 0;
-}
-
 bool createXWindow(Window* window, XVisualInfo* visual)
 {
     Display* dpy = display();
@@ -172,11 +167,6 @@ bool moveWindow(Window* window, int x, int y)
     XMoveWindow(display(), window->xid, x, y);
     XFlush(display());
     return true;
-}
-
-std::string getWindowTitle(Window* window)
-{
-    return isWindow(window) ? window->title : std::string();
 }
 
 DeviceContext* getDC(Window* window)

@@ -16,7 +16,7 @@ namespace
 {
 
 // A node "body" with a two-part model, made by code: scripts cannot make meshes.
-class SceneAudioAiBindingGapsGLTest : public test::ScriptFixture
+class SceneAudioAiMembersFromScriptsGLTest : public test::ScriptFixture
 {
 protected:
     void SetUp() override
@@ -51,7 +51,7 @@ protected:
 };
 
 // A skin the script made passes to the model, which deletes it; one another model owns is refused.
-TEST_F(SceneAudioAiBindingGapsGLTest, ModelsTakeOnlyTheScriptsOwnSkins)
+TEST_F(SceneAudioAiMembersFromScriptsGLTest, ModelsTakeOnlyTheScriptsOwnSkins)
 {
     ASSERT_EQ(run(R"(
         model = body:getModel()
@@ -76,7 +76,7 @@ TEST_F(SceneAudioAiBindingGapsGLTest, ModelsTakeOnlyTheScriptsOwnSkins)
     run("copy = nil collectgarbage()");
 }
 
-TEST_F(SceneAudioAiBindingGapsGLTest, PartIndicesAreCheckedAgainstTheMesh)
+TEST_F(SceneAudioAiMembersFromScriptsGLTest, PartIndicesAreCheckedAgainstTheMesh)
 {
     ASSERT_EQ(run("model = body:getModel()"), "");
     EXPECT_EQ(global("model:getMeshPartCount()"), "2");

@@ -12,7 +12,7 @@ namespace
 {
 
 /** A started game (its physics world exists), scripts run on the game's own interpreter. */
-class PhysicsBindingGapsTest : public test::ScriptFixture
+class PhysicsMembersFromScriptsTest : public test::ScriptFixture
 {
 protected:
     void SetUp() override
@@ -36,7 +36,7 @@ protected:
     test::RecordingGame game;
 };
 
-TEST_F(PhysicsBindingGapsTest, ObjectsComeBackAsTheirOwnKind)
+TEST_F(PhysicsMembersFromScriptsTest, ObjectsComeBackAsTheirOwnKind)
 {
     ASSERT_EQ(run(R"(
         t = {}
@@ -72,7 +72,7 @@ TEST_F(PhysicsBindingGapsTest, ObjectsComeBackAsTheirOwnKind)
     EXPECT_EQ(global("t.pair:objectB():getNode():getId()"), "b");
 }
 
-TEST_F(PhysicsBindingGapsTest, ShapeDataIsReadThroughItsKindOnly)
+TEST_F(PhysicsMembersFromScriptsTest, ShapeDataIsReadThroughItsKindOnly)
 {
     ASSERT_EQ(run(R"(
         t = {}
@@ -102,7 +102,7 @@ TEST_F(PhysicsBindingGapsTest, ShapeDataIsReadThroughItsKindOnly)
         EXPECT_NE(run(r[0]).find(r[1]), std::string::npos) << r[0] << ": " << run(r[0]);
 }
 
-TEST_F(PhysicsBindingGapsTest, ListenersAndWheelIndicesFromScripts)
+TEST_F(PhysicsMembersFromScriptsTest, ListenersAndWheelIndicesFromScripts)
 {
     ASSERT_EQ(run(R"(
         t = {}

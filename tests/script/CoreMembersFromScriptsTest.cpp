@@ -1,10 +1,10 @@
 #include "ScriptFixture.h"
 
-#include "core/Gamepad.h"
 #include "scene/Node.h"
 #include "script/ScriptTarget.h"
 #include "script/ScriptUtil.h"
 #include "support/RecordingGame.h"
+#include "ui/Gamepad.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ using namespace tessera;
 namespace
 {
 
-class CoreBindingGapsTest : public test::ScriptFixture
+class CoreMembersFromScriptsTest : public test::ScriptFixture
 {
 protected:
     struct Expression
@@ -58,7 +58,7 @@ class BareGamepad : public Gamepad
 {
 };
 
-TEST_F(CoreBindingGapsTest, GameOutputsReturnAsResultsInParameterOrder)
+TEST_F(CoreMembersFromScriptsTest, GameOutputsReturnAsResultsInParameterOrder)
 {
     test::RecordingGame game;
     ASSERT_EQ(run("g = Game.getInstance() "
@@ -73,7 +73,7 @@ TEST_F(CoreBindingGapsTest, GameOutputsReturnAsResultsInParameterOrder)
                    {"tabled.n", "2"}});
 }
 
-TEST_F(CoreBindingGapsTest, GameMembersReachTheGame)
+TEST_F(CoreMembersFromScriptsTest, GameMembersReachTheGame)
 {
     test::RecordingGame game;
     ASSERT_EQ(run("g = Game.getInstance() g:gamepadEvent(Gamepad.CONNECTED_EVENT, nil) g:loadConfig()"), "");
@@ -84,7 +84,7 @@ TEST_F(CoreBindingGapsTest, GameMembersReachTheGame)
     EXPECT_EQ(run("Game.ScriptListener.new('later'):timeEvent(5)"), "");
 }
 
-TEST_F(CoreBindingGapsTest, GamepadIndicesOutsideTheListAreScriptErrors)
+TEST_F(CoreMembersFromScriptsTest, GamepadIndicesOutsideTheListAreScriptErrors)
 {
     test::RecordingGame game;
     // Past the end of the game's list the game answers nil; what is no index at all is refused.
@@ -109,7 +109,7 @@ TEST_F(CoreBindingGapsTest, GamepadIndicesOutsideTheListAreScriptErrors)
                    {"Gamepad.create('missing.form')", "nil"}});
 }
 
-TEST_F(CoreBindingGapsTest, PlatformQueriesAnswerWithoutAWindow)
+TEST_F(CoreMembersFromScriptsTest, PlatformQueriesAnswerWithoutAWindow)
 {
     ASSERT_EQ(run("size = table.pack(Platform.getClientSize()) args = Platform.getArguments()"), "");
     expectGlobals({{"size.n", "3"},
@@ -124,7 +124,7 @@ TEST_F(CoreBindingGapsTest, PlatformQueriesAnswerWithoutAWindow)
                    {"ScreenDisplayer.new() ~= nil", "true"}});
 }
 
-TEST_F(CoreBindingGapsTest, LoggerReportsScriptTextUnchanged)
+TEST_F(CoreMembersFromScriptsTest, LoggerReportsScriptTextUnchanged)
 {
     ASSERT_EQ(run("Logger.report(Logger.LEVEL_WARN, 'game.lua', '100% done') Logger.set(Logger.LEVEL_INFO, 'onInfo')"),
               "");
@@ -135,7 +135,7 @@ TEST_F(CoreBindingGapsTest, LoggerReportsScriptTextUnchanged)
     EXPECT_EXIT(run("Logger.fatal('game.lua', 'gave up')"), ::testing::ExitedWithCode(255), "game.lua -- gave up");
 }
 
-TEST_F(CoreBindingGapsTest, WholeFileReadsReturnTextAndLengthAndRefuseWithoutEnding)
+TEST_F(CoreMembersFromScriptsTest, WholeFileReadsReturnTextAndLengthAndRefuseWithoutEnding)
 {
     writeFile("a.txt", "hello");
     ASSERT_EQ(run("text, length = FileSystem.readAll('a.txt') out = {} FileSystem.readAll('a.txt', out) "
@@ -158,7 +158,7 @@ TEST_F(CoreBindingGapsTest, WholeFileReadsReturnTextAndLengthAndRefuseWithoutEnd
                     {"FileSystem.readFile('a.txt', -1)", "The largest size must be a whole number"}});
 }
 
-TEST_F(CoreBindingGapsTest, StreamsReadAndWriteThroughScriptStrings)
+TEST_F(CoreMembersFromScriptsTest, StreamsReadAndWriteThroughScriptStrings)
 {
     ASSERT_EQ(run("out = FileSystem.open('s.txt', FileSystem.WRITE) written = out:write('abc\\nxyzw') "
                   "pairs = out:write('12345678', 2, 3) out:close() "
@@ -188,7 +188,7 @@ TEST_F(CoreBindingGapsTest, StreamsReadAndWriteThroughScriptStrings)
                     {"f:write('abc', 2, 2)", "Writing more bytes than the data holds."}});
 }
 
-TEST_F(CoreBindingGapsTest, ControllerMembersAnswerAndCheckTheirKinds)
+TEST_F(CoreMembersFromScriptsTest, ControllerMembersAnswerAndCheckTheirKinds)
 {
     ASSERT_EQ(run("sc = ScriptController.getActive() sc:registerCallback('update', 'onUpdate') "
                   "sc:registerCallback('update', 'onLater') updates = sc:getCallbacks(ScriptController.UPDATE)"),
@@ -205,7 +205,7 @@ TEST_F(CoreBindingGapsTest, ControllerMembersAnswerAndCheckTheirKinds)
                     {"sc:enumToString('Nothing::Here', 0)", "Unrecognized enumeration type 'Nothing::Here'."}});
 }
 
-TEST_F(CoreBindingGapsTest, AScriptTargetRefusesEventsItNeverRegistered)
+TEST_F(CoreMembersFromScriptsTest, AScriptTargetRefusesEventsItNeverRegistered)
 {
     Node* node = Node::create("n");
     ScriptUtil::pushObject(L, static_cast<ScriptTarget*>(node), "ScriptTarget", false);
@@ -221,7 +221,7 @@ TEST_F(CoreBindingGapsTest, AScriptTargetRefusesEventsItNeverRegistered)
     node->release();
 }
 
-TEST_F(CoreBindingGapsTest, PropertiesValuesThatWouldBeFatalAreScriptErrors)
+TEST_F(CoreMembersFromScriptsTest, PropertiesValuesThatWouldBeFatalAreScriptErrors)
 {
     writeFile("a.props", "root r\n{\n    n = 12\n    word = twelve\n    big = 99999999999\n    m = 1,2,3\n"
                          "    file = a.props\n    child c\n    {\n        x = 1\n    }\n}\n");

@@ -23,7 +23,7 @@ using namespace tessera;
 namespace
 {
 
-class MathBindingGapsTest : public test::ScriptFixture
+class MathMembersFromScriptsTest : public test::ScriptFixture
 {
 protected:
     // The engine object behind a script global, to compare with the engine's own results.
@@ -63,7 +63,7 @@ protected:
     }
 };
 
-TEST_F(MathBindingGapsTest, ConstantsAreCopiesTheScriptCannotSpoil)
+TEST_F(MathMembersFromScriptsTest, ConstantsAreCopiesTheScriptCannotSpoil)
 {
     ASSERT_EQ(run("Vector2.zero():set(1, 1) Vector3.zero():set(1, 2, 3) Vector3.unitZ():scale(5) "
                   "Vector4.one():negate() Rectangle.empty():set(1, 2, 3, 4) Matrix.identity():setZero() "
@@ -90,7 +90,7 @@ TEST_F(MathBindingGapsTest, ConstantsAreCopiesTheScriptCannotSpoil)
     EXPECT_TRUE(Rectangle::empty().isEmpty());
 }
 
-TEST_F(MathBindingGapsTest, VectorsAndRectanglesReachTheirNewMembers)
+TEST_F(MathMembersFromScriptsTest, VectorsAndRectanglesReachTheirNewMembers)
 {
     ASSERT_EQ(run("colour = Vector3.fromColor(0xFF8000) "
                   "turned = Vector2.new(3, 2) turned:rotate(Vector2.new(2, 2), math.pi / 2) "
@@ -119,7 +119,7 @@ TEST_F(MathBindingGapsTest, VectorsAndRectanglesReachTheirNewMembers)
                    {"Vector4.unitZ():z()", "1"}});
 }
 
-TEST_F(MathBindingGapsTest, ConstructorsAndFieldsOfValueClasses)
+TEST_F(MathMembersFromScriptsTest, ConstructorsAndFieldsOfValueClasses)
 {
     ASSERT_EQ(
         run("fromArray = Vector3.new({1, 2, 3}) between = Vector3.new(Vector3.new(1, 1, 1), Vector3.new(2, 3, 4)) "
@@ -152,7 +152,7 @@ TEST_F(MathBindingGapsTest, ConstructorsAndFieldsOfValueClasses)
     expectGlobals({{"sphere:radius()", "5"}, {"box:max():x()", "1"}});
 }
 
-TEST_F(MathBindingGapsTest, MatrixOverloadsGiveTheEngineResults)
+TEST_F(MathMembersFromScriptsTest, MatrixOverloadsGiveTheEngineResults)
 {
     ASSERT_EQ(run("a = Matrix.new() a:add(1) b = Matrix.new() a:add(1, b) "
                   "sum = Matrix.new() Matrix.add(Matrix.identity(), Matrix.identity(), sum) "
@@ -210,7 +210,7 @@ TEST_F(MathBindingGapsTest, MatrixOverloadsGiveTheEngineResults)
     expectGlobals({{"Matrix.zero():isIdentity()", "false"}, {"Matrix.new():isIdentity()", "true"}});
 }
 
-TEST_F(MathBindingGapsTest, QuaternionsComeFromMatricesAndInterpolate)
+TEST_F(MathMembersFromScriptsTest, QuaternionsComeFromMatricesAndInterpolate)
 {
     ASSERT_EQ(run("z = Matrix.new() Matrix.createRotationZ(math.pi / 2, z) "
                   "q = Quaternion.new(0, 0, 0, 0) Quaternion.createFromRotationMatrix(z, q) "
@@ -235,7 +235,7 @@ TEST_F(MathBindingGapsTest, QuaternionsComeFromMatricesAndInterpolate)
 }
 
 // Overloads that differ only in the class of their object each reach their own engine test.
-TEST_F(MathBindingGapsTest, IntersectionTestsPickTheOverloadOfTheObjectPassed)
+TEST_F(MathMembersFromScriptsTest, IntersectionTestsPickTheOverloadOfTheObjectPassed)
 {
     ASSERT_EQ(run("box = BoundingBox.new(0, 0, 0, 1, 1, 1) "
                   "touching = BoundingSphere.new(Vector3.new(2, 0.5, 0.5), 1) "
@@ -278,7 +278,7 @@ TEST_F(MathBindingGapsTest, IntersectionTestsPickTheOverloadOfTheObjectPassed)
     EXPECT_EQ(sphere.center, Vector3(1, 0, 0));
 }
 
-TEST_F(MathBindingGapsTest, CornersAreWrittenIntoTheScriptsVectors)
+TEST_F(MathMembersFromScriptsTest, CornersAreWrittenIntoTheScriptsVectors)
 {
     ASSERT_EQ(run("function vectors(n) local t = {} for i = 1, n do t[i] = Vector3.new() end return t end "
                   "box = BoundingBox.new(0, 0, 0, 1, 2, 3) boxCorners = vectors(8) box:getCorners(boxCorners) "
@@ -295,7 +295,7 @@ TEST_F(MathBindingGapsTest, CornersAreWrittenIntoTheScriptsVectors)
     expectVector("a5", 1, 1, 1);
 }
 
-TEST_F(MathBindingGapsTest, PlanesRaysAndFrustumsSetAndReport)
+TEST_F(MathMembersFromScriptsTest, PlanesRaysAndFrustumsSetAndReport)
 {
     ASSERT_EQ(run("point = Vector3.new() Plane.intersection(Plane.new(1, 0, 0, -1), Plane.new(0, 1, 0, -2), "
                   "Plane.new(0, 0, 1, -3), point) "
@@ -332,7 +332,7 @@ TEST_F(MathBindingGapsTest, PlanesRaysAndFrustumsSetAndReport)
 
 // A getter's vector or plane is the script's own copy: it outlives the object it came from, and
 // changing it leaves that object as it was.
-TEST_F(MathBindingGapsTest, GettersOfValueObjectsHandOutCopies)
+TEST_F(MathMembersFromScriptsTest, GettersOfValueObjectsHandOutCopies)
 {
     ASSERT_EQ(run("normal = Plane.new(0, 1, 0, 3):getNormal() direction = Ray.new():getDirection() "
                   "near = Frustum.new():getNear() matrix = Frustum.new():getMatrix() "
@@ -347,7 +347,7 @@ TEST_F(MathBindingGapsTest, GettersOfValueObjectsHandOutCopies)
                    {"r:getOrigin():isZero()", "true"}});
 }
 
-TEST_F(MathBindingGapsTest, CurvesAndMathUtilReachTheirNewMembers)
+TEST_F(MathMembersFromScriptsTest, CurvesAndMathUtilReachTheirNewMembers)
 {
     float out[2] = {-1, -1};
     lua_pushlightuserdata(L, out);
@@ -386,7 +386,7 @@ TEST_F(MathBindingGapsTest, CurvesAndMathUtilReachTheirNewMembers)
 
 // What a script may get wrong: each call ends in a Lua error naming the parameter, never in the
 // engine reading or writing through a short array or a null pointer.
-TEST_F(MathBindingGapsTest, HostileCallsAreScriptErrors)
+TEST_F(MathMembersFromScriptsTest, HostileCallsAreScriptErrors)
 {
     ASSERT_EQ(run("box = BoundingBox.new(0, 0, 0, 1, 1, 1) frustum = Frustum.new() m = Matrix.new() "
                   "v = Vector3.new() function vectors(n) local t = {} for i = 1, n do t[i] = "

@@ -1,4 +1,4 @@
-#include "core/Gamepad.h"
+#include "ui/Gamepad.h"
 
 #include "foundation/Logger.h"
 

@@ -15,7 +15,7 @@ namespace
 
 // Scripts reach every member of the scene, animation, audio and AI classes; indices and counts
 // they hand over are checked against the real sizes before the engine sees them.
-class SceneAudioAiBindingGapsTest : public test::ScriptFixture
+class SceneAudioAiMembersFromScriptsTest : public test::ScriptFixture
 {
 protected:
     void SetUp() override
@@ -60,7 +60,7 @@ protected:
     AnimationController animations;
 };
 
-TEST_F(SceneAudioAiBindingGapsTest, NodesAndScenesFindAllMatchesIntoATable)
+TEST_F(SceneAudioAiMembersFromScriptsTest, NodesAndScenesFindAllMatchesIntoATable)
 {
     ASSERT_EQ(run(R"(
         scene = Scene.create('track')
@@ -99,7 +99,7 @@ TEST_F(SceneAudioAiBindingGapsTest, NodesAndScenesFindAllMatchesIntoATable)
     });
 }
 
-TEST_F(SceneAudioAiBindingGapsTest, TransformsNameTheirPropertiesAndCloneIntoTargets)
+TEST_F(SceneAudioAiMembersFromScriptsTest, TransformsNameTheirPropertiesAndCloneIntoTargets)
 {
     ASSERT_EQ(run(R"(
         node = Node.create('n')
@@ -134,7 +134,7 @@ TEST_F(SceneAudioAiBindingGapsTest, TransformsNameTheirPropertiesAndCloneIntoTar
 
 // Point-only and spot-only members asked of another light type are the script's error; the
 // engine would end the program.
-TEST_F(SceneAudioAiBindingGapsTest, LightMembersOfAnotherTypeAreScriptErrors)
+TEST_F(SceneAudioAiMembersFromScriptsTest, LightMembersOfAnotherTypeAreScriptErrors)
 {
     ASSERT_EQ(run("sun = Light.createDirectional(1, 1, 1) lamp = Light.createPoint(1, 1, 1, 4) "
                   "torch = Light.createSpot(1, 1, 1, 10, 0.5, 1)"),
@@ -157,7 +157,7 @@ TEST_F(SceneAudioAiBindingGapsTest, LightMembersOfAnotherTypeAreScriptErrors)
         {{"torch:getRange()", "20"}, {"lamp:getRangeInverse()", "0.5"}, {"torch:getOuterAngle() < 0.81", "true"}});
 }
 
-TEST_F(SceneAudioAiBindingGapsTest, CamerasHearTransformChanges)
+TEST_F(SceneAudioAiMembersFromScriptsTest, CamerasHearTransformChanges)
 {
     ASSERT_EQ(run(R"(
         camera = Camera.createPerspective(45, 1, 1, 100)
@@ -174,7 +174,7 @@ TEST_F(SceneAudioAiBindingGapsTest, CamerasHearTransformChanges)
     EXPECT_EQ(global("Transform.Listener ~= nil and Camera.Listener ~= nil"), "true");
 }
 
-TEST_F(SceneAudioAiBindingGapsTest, AnimationsShowChannelsClipsAndController)
+TEST_F(SceneAudioAiMembersFromScriptsTest, AnimationsShowChannelsClipsAndController)
 {
     ASSERT_EQ(run(R"(
         node = Node.create('n')
@@ -210,7 +210,7 @@ TEST_F(SceneAudioAiBindingGapsTest, AnimationsShowChannelsClipsAndController)
     EXPECT_EQ(global("animation:getController():getState()"), "IDLE");
 }
 
-TEST_F(SceneAudioAiBindingGapsTest, AnimationIndicesAndRangesAreCheckedFirst)
+TEST_F(SceneAudioAiMembersFromScriptsTest, AnimationIndicesAndRangesAreCheckedFirst)
 {
     ASSERT_EQ(run("node = Node.create('n') animation = node:createAnimationFromTo('slide', 10, {0}, {5}, 'LINEAR', "
                   "1000) value = AnimationValue.new(4)"),
@@ -236,7 +236,7 @@ TEST_F(SceneAudioAiBindingGapsTest, AnimationIndicesAndRangesAreCheckedFirst)
     expectAll({{"value:getFloat(3)", "9"}, {"value:getFloat(0)", "0"}, {"whole:getDuration()", "1000"}});
 }
 
-TEST_F(SceneAudioAiBindingGapsTest, SkinsTheScriptMakesCheckTheirJointSlots)
+TEST_F(SceneAudioAiMembersFromScriptsTest, SkinsTheScriptMakesCheckTheirJointSlots)
 {
     ASSERT_EQ(run(R"(
         skin = MeshSkin.new()
@@ -271,7 +271,7 @@ TEST_F(SceneAudioAiBindingGapsTest, SkinsTheScriptMakesCheckTheirJointSlots)
     EXPECT_EQ(global("hip:getRefCount()"), "1");
 }
 
-TEST_F(SceneAudioAiBindingGapsTest, AudioControllersListenersAndJointSources)
+TEST_F(SceneAudioAiMembersFromScriptsTest, AudioControllersListenersAndJointSources)
 {
     AudioController audio;
     ScriptUtil::pushObject(L, &audio, "AudioController", false);
@@ -296,7 +296,7 @@ TEST_F(SceneAudioAiBindingGapsTest, AudioControllersListenersAndJointSources)
     run("audio = nil");
 }
 
-TEST_F(SceneAudioAiBindingGapsTest, MessageIndicesAndCountsAreChecked)
+TEST_F(SceneAudioAiMembersFromScriptsTest, MessageIndicesAndCountsAreChecked)
 {
     ASSERT_EQ(run("message = AIMessage.create(7, 'a', 'b', 2) message:setInt(0, 3) message:setString(1, 'go')"), "");
     expectRefused({
@@ -318,7 +318,7 @@ TEST_F(SceneAudioAiBindingGapsTest, MessageIndicesAndCountsAreChecked)
     EXPECT_NE(warnings().find("not FLOAT"), std::string::npos) << warnings();
 }
 
-TEST_F(SceneAudioAiBindingGapsTest, ScriptControllersAndJointAgents)
+TEST_F(SceneAudioAiMembersFromScriptsTest, ScriptControllersAndJointAgents)
 {
     ASSERT_EQ(run(R"(
         controller = AIController.new()

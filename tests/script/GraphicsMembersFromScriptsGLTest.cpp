@@ -53,7 +53,7 @@ std::string twoReferenceBundle()
     return bytes;
 }
 
-class GraphicsBindingGapsGLTest : public test::ScriptFixture
+class GraphicsMembersFromScriptsGLTest : public test::ScriptFixture
 {
 protected:
     void SetUp() override
@@ -94,7 +94,7 @@ protected:
     test::RecordingGame game;
 };
 
-TEST_F(GraphicsBindingGapsGLTest, StateBlocksReadBackWhatScriptsSet)
+TEST_F(GraphicsMembersFromScriptsGLTest, StateBlocksReadBackWhatScriptsSet)
 {
     ASSERT_EQ(run(R"(
         b = RenderState.StateBlock.create()
@@ -147,14 +147,14 @@ TEST_F(GraphicsBindingGapsGLTest, StateBlocksReadBackWhatScriptsSet)
     EXPECT_EQ(run("b:bind() RenderState.StateBlock.restore(0) RenderState.StateBlock.enableDepthWrite()"), "");
 }
 
-TEST_F(GraphicsBindingGapsGLTest, AnUnknownStateIsTheScriptsErrorNotTheEnd)
+TEST_F(GraphicsMembersFromScriptsGLTest, AnUnknownStateIsTheScriptsErrorNotTheEnd)
 {
     ASSERT_EQ(run("b = RenderState.StateBlock.create() b:setBlend(true)"), "");
     expectRefused("b:setState('noSuchState', 'true')", "noSuchState");
     EXPECT_EQ(global("b:getBlend()"), "true") << "a refused state leaves the block as it was";
 }
 
-TEST_F(GraphicsBindingGapsGLTest, ScriptsMakeParametersAndChainRenderStates)
+TEST_F(GraphicsMembersFromScriptsGLTest, ScriptsMakeParametersAndChainRenderStates)
 {
     ASSERT_EQ(run(R"(
         m = Material.create('flat.material')
@@ -188,7 +188,7 @@ TEST_F(GraphicsBindingGapsGLTest, ScriptsMakeParametersAndChainRenderStates)
     EXPECT_EQ(global("twin:getRefCount()"), "1");
 }
 
-TEST_F(GraphicsBindingGapsGLTest, ArraysComeBackAsTables)
+TEST_F(GraphicsMembersFromScriptsGLTest, ArraysComeBackAsTables)
 {
     writeFile("ramp.raw", std::string("\x00\xff\xff\x00", 4));
     ASSERT_EQ(run(R"(
@@ -223,7 +223,7 @@ TEST_F(GraphicsBindingGapsGLTest, ArraysComeBackAsTables)
     EXPECT_EQ(global("SpriteBatch.VERTEX_FLOATS"), "9");
 }
 
-TEST_F(GraphicsBindingGapsGLTest, FontsDrawAndMeasureInEveryForm)
+TEST_F(GraphicsMembersFromScriptsGLTest, FontsDrawAndMeasureInEveryForm)
 {
     ASSERT_EQ(run(R"(
         font = Font.create('Font.qmf')
@@ -258,7 +258,7 @@ TEST_F(GraphicsBindingGapsGLTest, FontsDrawAndMeasureInEveryForm)
     EXPECT_EQ(global("glyph:code() .. ' ' .. glyph:uvs(3)"), "65 0.5");
 }
 
-TEST_F(GraphicsBindingGapsGLTest, EmittersHandOutFramesAndGrids)
+TEST_F(GraphicsMembersFromScriptsGLTest, EmittersHandOutFramesAndGrids)
 {
     ASSERT_EQ(run(R"(
         ParticleEmitter.seedRandom(7)
@@ -275,7 +275,7 @@ TEST_F(GraphicsBindingGapsGLTest, EmittersHandOutFramesAndGrids)
     EXPECT_EQ(global("ParticleEmitter.PARTICLE_COUNT_MAX_LIMIT"), "10000");
 }
 
-TEST_F(GraphicsBindingGapsGLTest, FrameBuffersNameTheirDefaultsAndBuffers)
+TEST_F(GraphicsMembersFromScriptsGLTest, FrameBuffersNameTheirDefaultsAndBuffers)
 {
     ASSERT_EQ(run("d = DepthStencilTarget.create('ds', 'DEPTH', 8, 8) f = FrameBuffer.create('off', 8, 8)"), "");
     EXPECT_EQ(global("FrameBuffer.getDefault():isDefault()"), "true");
@@ -285,7 +285,7 @@ TEST_F(GraphicsBindingGapsGLTest, FrameBuffersNameTheirDefaultsAndBuffers)
     EXPECT_EQ(global("d:isPacked() or d:getStencilBuffer() == 0"), "true");
 }
 
-TEST_F(GraphicsBindingGapsGLTest, BundlesCheckIndicesAndIds)
+TEST_F(GraphicsMembersFromScriptsGLTest, BundlesCheckIndicesAndIds)
 {
     writeFile("two.qmf", twoReferenceBundle());
     ASSERT_EQ(run("b = Bundle.create('two.qmf')"), "");
@@ -302,7 +302,7 @@ TEST_F(GraphicsBindingGapsGLTest, BundlesCheckIndicesAndIds)
 
 // Every index and count a script passes is checked first: a Lua error, never a read or write
 // past the engine's arrays, an allocation of any size or a fatal report.
-TEST_F(GraphicsBindingGapsGLTest, IndicesAndCountsAreCheckedBeforeTheEngineSeesThem)
+TEST_F(GraphicsMembersFromScriptsGLTest, IndicesAndCountsAreCheckedBeforeTheEngineSeesThem)
 {
     ASSERT_EQ(run("p = MaterialParameter.new('u_x') glyph = Font.Glyph.new() "
                   "e = ParticleEmitter.create('spark.png', 'BLEND_OPAQUE', 4)"),

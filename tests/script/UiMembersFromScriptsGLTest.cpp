@@ -9,10 +9,11 @@ using namespace tessera;
 namespace
 {
 
-class UiBindingGapsGLTest : public test::ScriptUiGLTest
+class UiMembersFromScriptsGLTest : public test::ScriptUiGLTest
 {
 protected:
-    UiBindingGapsGLTest() : ScriptUiGLTest("style Button\n{\nstateNormal\n{\nskin = frame\nimageList = icons\n}\n}\n")
+    UiMembersFromScriptsGLTest()
+        : ScriptUiGLTest("style Button\n{\nstateNormal\n{\nskin = frame\nimageList = icons\n}\n}\n")
     {
     }
 
@@ -23,7 +24,7 @@ protected:
     }
 };
 
-TEST_F(UiBindingGapsGLTest, ControlsComeBackAsTheirOwnKind)
+TEST_F(UiMembersFromScriptsGLTest, ControlsComeBackAsTheirOwnKind)
 {
     ASSERT_EQ(run(R"(
         t = {}
@@ -78,7 +79,7 @@ TEST_F(UiBindingGapsGLTest, ControlsComeBackAsTheirOwnKind)
     EXPECT_EQ(global("t.panel:getControlCount()"), "4");
 }
 
-TEST_F(UiBindingGapsGLTest, ThemePiecesCopyAndCheckTheirIndices)
+TEST_F(UiMembersFromScriptsGLTest, ThemePiecesCopyAndCheckTheirIndices)
 {
     ASSERT_EQ(run(R"(
         t = {}
