@@ -232,21 +232,20 @@ void Model::bindMaterial(Material* material)
 
 Material* Model::setMaterial(const char* vshPath, const char* fshPath, const char* defines, int partIndex)
 {
-    Material* material = Material::create(vshPath, fshPath, defines);
-    if (!material)
-        Logger::fatal(MODEL_SET_MATERIAL_REPORTER, "Failed to create material for model.");
-    setMaterial(material, partIndex);
-    Material* stored = getMaterial(partIndex) == material ? material : nullptr;
-    material->release();
-    return stored;
+    return setCreatedMaterial(Material::create(vshPath, fshPath, defines), partIndex);
 }
 
 Material* Model::setMaterial(const char* materialPath, int partIndex)
 {
-    Material* material = Material::create(materialPath);
+    return setCreatedMaterial(Material::create(materialPath), partIndex);
+}
+
+Material* Model::setCreatedMaterial(Material* material, int partIndex)
+{
     if (!material)
         Logger::fatal(MODEL_SET_MATERIAL_REPORTER, "Failed to create material for model.");
     setMaterial(material, partIndex);
+    // An index the model has no part for leaves the material unused: nothing to hand back.
     Material* stored = getMaterial(partIndex) == material ? material : nullptr;
     material->release();
     return stored;

@@ -74,6 +74,8 @@ private:
     void validatePartCount();
     void bindMaterial(Material* material);
     static void unbindMaterial(Material* material);
+    /** Sets a material the model was just given to create (null is a fatal report) and lets it go. */
+    Material* setCreatedMaterial(Material* material, int partIndex);
 
     // Node::setModel lends a model to a node for a while; when that node lets it go, the model
     // returns to the node still holding it.
