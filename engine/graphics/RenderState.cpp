@@ -630,7 +630,9 @@ void RenderState::bind(Pass* pass)
             overrideBits |= level->_state->_bits;
     }
 
-    StateBlock::restore(overrideBits);
+    // Most draws leave every state at its default: then there is nothing to put back.
+    if (defaultState && (defaultState->_bits & ~overrideBits))
+        StateBlock::restore(overrideBits);
 
     Effect* effect = pass->getEffect();
     while (depth > 0)
