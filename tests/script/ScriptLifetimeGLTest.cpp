@@ -51,6 +51,18 @@ function quadModel()
     material:setParameterAutoBinding('u_worldViewProjectionMatrix', 'WORLD_VIEW_PROJECTION_MATRIX')
     return model, material
 end
+-- Two boxes joined by a spring (or by the given factory), the constraint kept by the script.
+function joinedBoxes(make)
+    local parameters = PhysicsRigidBody.Parameters.new()
+    parameters:mass(1)
+    local a, b = Node.create('a'), Node.create('b')
+    b:setTranslation(3, 0, 0)
+    local bodyA = a:setCollisionObject('RIGID_BODY', PhysicsCollisionShape.box(Vector3.new(1, 1, 1)), parameters)
+    local bodyB = b:setCollisionObject('RIGID_BODY', PhysicsCollisionShape.sphere(1), parameters)
+    local physics = Game.getInstance():getPhysicsController()
+    local made = make or function(p, x, y) return p:createSpringConstraint(x, y) end
+    return a, b, made(physics, bodyA, bodyB)
+end
 )";
 
 const LifetimeCase lifetimeCases[] = {
@@ -108,6 +120,35 @@ const LifetimeCase lifetimeCases[] = {
     {"EmitterTextureSetToNil", "e = ParticleEmitter.create('atlas.png', 'BLEND_ADDITIVE', 8)",
      "e:setTexture(nil, 'BLEND_ALPHA')", "Parameter 1 is nil where a text is needed."},
     {"SpriteBatchWithoutTexturePath", "", "SpriteBatch.create(nil)", "Parameter 1 is nil where a text is needed."},
+    // A constraint whose body goes while the script keeps it: the joint leaves the world with
+    // the body, and the script's constraint is broken, not freed.
+    {"ConstraintWhoseBodyIsRemoved", "a, b, c = joinedBoxes() a:setCollisionObject('NONE')",
+     "assert(c:getRigidBodyA() == nil and c:getRigidBodyB() == nil) c:setEnabled(false)",
+     "The constraint is broken: one of its rigid bodies has gone."},
+    {"ConstraintWhoseBodyIsReplaced",
+     "a, b, c = joinedBoxes() b:setCollisionObject('GHOST_OBJECT', PhysicsCollisionShape.sphere(1))",
+     "c:setLinearStrengthX(2)", "The constraint is broken"},
+    {"ConstraintWhoseNodeIsReleased",
+     "a, b, c = joinedBoxes(function(p, x, y) return p:createHingeConstraint(x, Quaternion.identity(), "
+     "Vector3.zero(), y) end) a:release() a = nil",
+     "c:setLimits(0, 1)", "The constraint is broken"},
+    {"ConstraintWhoseNodeLeavesTheScene",
+     "s = Scene.create('s') a, b, c = joinedBoxes() s:addNode(a) a:release() s:removeNode(s:findNode('a'))",
+     "c:getBreakingImpulse()", "The constraint is broken"},
+    {"ConstraintReleasedBeforeItsBody", "a, b, c = joinedBoxes() c:release() b:setCollisionObject('NONE')",
+     "c:isEnabled()", "expected."},
+    {"ConstraintCollectedAfterItsBodies",
+     "a, b, c = joinedBoxes(function(p, x) return p:createSocketConstraint(x) end) a:release() b:release() "
+     "a, b = nil, nil collectgarbage()",
+     "assert(c:getRigidBodyA() == nil) c = nil collectgarbage()", ""},
+    // A parameter one material auto-binds, shared into another material, outlives the first.
+    {"AutoBoundParameterSharedAndItsMaterialReleased",
+     "first = Material.create('res/shaders/colored.vert', 'res/shaders/colored.frag') n = Node.create('n') "
+     "first:setParameterAutoBinding('u_worldViewProjectionMatrix', 'WORLD_VIEW_PROJECTION_MATRIX') "
+     "first:setNodeBinding(n) model, second = quadModel() "
+     "second:addParameter(first:getParameter('u_worldViewProjectionMatrix')) first:release() first = nil "
+     "collectgarbage()",
+     "model:draw()", ""},
 };
 
 class ScriptLifetimeGLTest : public ::testing::TestWithParam<LifetimeCase>
