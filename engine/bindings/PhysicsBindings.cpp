@@ -18,6 +18,7 @@
 #include "physics/PhysicsVehicle.h"
 #include "physics/PhysicsVehicleWheel.h"
 #include "scene/Node.h"
+#include "script/ScriptValues.h"
 
 #include <cstring>
 
@@ -643,6 +644,14 @@ void bindPhysicsClasses(lua_State* state)
     bindObjects(state);
     bindConstraints(state);
     bindControllerQueries(state);
+    // A node destroys its collision object (and the object its motion state) whenever it is
+    // told to: the values a script was lent of them empty as they go.
+    for (const char* metatable :
+         {binding::ClassInfo<PhysicsCollisionObject>::metatable(), binding::ClassInfo<PhysicsRigidBody>::metatable(),
+          binding::ClassInfo<PhysicsGhostObject>::metatable(), binding::ClassInfo<PhysicsCharacter>::metatable(),
+          binding::ClassInfo<PhysicsVehicle>::metatable(), binding::ClassInfo<PhysicsVehicleWheel>::metatable(),
+          binding::ClassInfo<MotionState>::metatable()})
+        scriptValues::track(state, metatable);
 }
 
 } // namespace tessera
