@@ -372,9 +372,35 @@ RenderState::RenderState() = default;
 
 RenderState::~RenderState()
 {
+    while (_links)
+        _links->set(nullptr);
     safeRelease(_state);
     for (MaterialParameter* parameter : _parameters)
         parameter->release();
+}
+
+void RenderStateLink::set(RenderState* state)
+{
+    if (_state == state)
+        return;
+    if (_state)
+    {
+        if (_previous)
+            _previous->_next = _next;
+        else
+            _state->_links = _next;
+        if (_next)
+            _next->_previous = _previous;
+        _previous = _next = nullptr;
+    }
+    _state = state;
+    if (_state)
+    {
+        _next = _state->_links;
+        if (_next)
+            _next->_previous = this;
+        _state->_links = this;
+    }
 }
 
 void RenderState::initialize()

@@ -9,6 +9,7 @@
 #include "physics/PhysicsVehicleWheel.h"
 #include "scene/Node.h"
 #include "script/ScriptController.h"
+#include "script/ScriptValues.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -173,6 +174,10 @@ PhysicsCollisionObject::PhysicsCollisionObject(Node* node, int group, int mask)
 
 PhysicsCollisionObject::~PhysicsCollisionObject()
 {
+    // Its node owns it and may drop it while a script still keeps it. Every kind has this class
+    // as its first base, so the pointer scripts were lent is this one.
+    scriptValues::forget(this);
+    scriptValues::forget(_motionState);
     delete _motionState;
     if (_scriptListeners)
     {

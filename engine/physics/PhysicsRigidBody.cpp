@@ -180,12 +180,16 @@ PhysicsRigidBody::PhysicsRigidBody(Node* node, const PhysicsCollisionShape::Defi
 
 PhysicsRigidBody::~PhysicsRigidBody()
 {
-    // Constraints go first: Bullet's constraints point at the body.
+    // Constraints break first: Bullet's constraints point at the body. A constraint someone else
+    // still holds outlives the body, broken.
     if (_constraints)
     {
         _destroying = true;
         for (PhysicsConstraint* constraint : *_constraints)
-            delete constraint;
+        {
+            constraint->breakJoint();
+            constraint->release();
+        }
         _constraints.reset();
     }
     if (PhysicsController* physics = controller())

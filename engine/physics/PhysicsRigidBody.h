@@ -85,7 +85,7 @@ public:
 
     void transformChanged(Transform* transform, intptr_t cookie) override;
 
-    /** The constraints that join this body; it owns them and deletes them as it goes. */
+    /** The constraints that join this body; it holds them and breaks them as it goes. */
     void addConstraint(PhysicsConstraint* constraint);
     void removeConstraint(PhysicsConstraint* constraint);
     size_t getConstraintCount() const { return _constraints ? _constraints->size() : 0; }
@@ -103,7 +103,7 @@ private:
     btRigidBody* _body = nullptr;
     float _mass;
     std::unique_ptr<std::vector<PhysicsConstraint*>> _constraints;
-    // Set while the body deletes its constraints, which then leave no list of it.
+    // Set while the body breaks its constraints, which then leave no list of it.
     bool _destroying = false;
 };
 
