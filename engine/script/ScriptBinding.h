@@ -719,15 +719,14 @@ struct ConverterOf<void, 0, P>
     using type = Arg<P>;
 };
 
-/** The call table of the function pointer type F, whose parameters (object first) are P... */
-template <class Self, class F, class R, class Indices, class... P>
+/** The call table of the function pointer type F, whose parameters (object first) convert with C... */
+template <class Self, class F, class R, class Indices, class... C>
 struct TableOf;
-template <class Self, class F, class R, size_t... I, class... P>
-struct TableOf<Self, F, R, std::index_sequence<I...>, P...>
+template <class Self, class F, class R, size_t... I, class... C>
+struct TableOf<Self, F, R, std::index_sequence<I...>, C...>
 {
-    static_assert(sizeof...(P) <= maxParameters, "a bound function has at most maxParameters parameters");
-    static_assert((slotSize<typename ConverterOf<Self, I, P>::type>() + ... + 0) <= slotCapacity,
-                  "the converters of a bound function fit the call's slots");
+    static_assert(sizeof...(C) <= maxParameters, "a bound function has at most maxParameters parameters");
+    static_assert((slotSize<C>() + ... + 0) <= slotCapacity, "the converters of a bound function fit the call's slots");
 
     /** The thunk: the arguments are loaded; only the call and its result are left. */
     static int invoke(lua_State* L, const void* function, void* const* slots)
@@ -737,37 +736,46 @@ struct TableOf<Self, F, R, std::index_sequence<I...>, P...>
         if constexpr (std::is_void_v<R>)
         {
             (void)L;
-            callFunction(bound, static_cast<typename ConverterOf<Self, I, P>::type*>(slots[I])->get()...);
+            callFunction(bound, static_cast<C*>(slots[I])->get()...);
             return 0;
         }
         else
         {
-            pushResult<R>(L, callFunction(bound, static_cast<typename ConverterOf<Self, I, P>::type*>(slots[I])->get()...));
+            pushResult<R>(L, callFunction(bound, static_cast<C*>(slots[I])->get()...));
             return 1;
         }
     }
 
-    static constexpr CallTable table{&invoke, ConversionList<typename ConverterOf<Self, I, P>::type...>::items,
-                                     static_cast<int>(sizeof...(P)), std::is_void_v<Self> ? 0 : 1};
-    static constexpr bool (*acceptor)(lua_State*) = &acceptsAll<ConverterOf<Self, I, P>::type::accepts...>;
+    static constexpr CallTable table{&invoke, ConversionList<C...>::items, static_cast<int>(sizeof...(C)),
+                                     std::is_void_v<Self> ? 0 : 1};
+    static constexpr bool (*acceptor)(lua_State*) = &acceptsAll<C::accepts...>;
+};
+
+/** The table of F given its parameter types P... (the object first for a member). */
+template <class Self, class F, class R, class Indices, class... P>
+struct TableOfParameters;
+template <class Self, class F, class R, size_t... I, class... P>
+struct TableOfParameters<Self, F, R, std::index_sequence<I...>, P...>
+{
+    using type = TableOf<Self, F, R, std::index_sequence<I...>, typename ConverterOf<Self, I, P>::type...>;
 };
 
 template <class Self, class F>
 struct TableFor;
 template <class Self, class R, class... A>
 struct TableFor<Self, R (*)(A...)>
+    : TableOfParameters<Self, R (*)(A...), R, std::index_sequence_for<A...>, A...>
 {
-    using type = TableOf<Self, R (*)(A...), R, std::index_sequence_for<A...>, A...>;
 };
 template <class Self, class C, class R, class... A>
 struct TableFor<Self, R (C::*)(A...)>
+    : TableOfParameters<Self, R (C::*)(A...), R, std::index_sequence_for<C*, A...>, C*, A...>
 {
-    using type = TableOf<Self, R (C::*)(A...), R, std::index_sequence_for<C*, A...>, C*, A...>;
 };
 template <class Self, class C, class R, class... A>
 struct TableFor<Self, R (C::*)(A...) const>
+    : TableOfParameters<Self, R (C::*)(A...) const, R, std::index_sequence_for<const C*, A...>, const C*, A...>
 {
-    using type = TableOf<Self, R (C::*)(A...) const, R, std::index_sequence_for<const C*, A...>, const C*, A...>;
 };
 
 /** A bound function's stored bytes: its call table, then the function. */
@@ -808,30 +816,17 @@ class ClassBindingCore;
 template <class Self, class F>
 [[gnu::noinline]] void addOverload(ClassBindingCore& core, const char* name, int kind, F function);
 
-/** The plain function pointer of a capture-less lambda. */
-template <class M>
-struct LambdaPointer;
-template <class L, class R, class... A>
-struct LambdaPointer<R (L::*)(A...) const>
-{
-    using type = R (*)(A...);
-};
-
 /**
  * A bound function as a pointer: function and member-function pointers as they are, a lambda as
- * its function pointer (bound lambdas capture nothing).
+ * its function pointer (bound lambdas capture nothing, so unary plus converts them).
  */
 template <class F>
 auto plainFunction(F function)
 {
-    if constexpr (std::is_pointer_v<F> || std::is_member_function_pointer_v<F>)
+    if constexpr (std::is_member_function_pointer_v<F>)
         return function;
     else
-    {
-        using Pointer = typename LambdaPointer<decltype(&F::operator())>::type;
-        static_assert(std::is_convertible_v<F, Pointer>, "a bound lambda captures nothing");
-        return static_cast<Pointer>(function);
-    }
+        return +function;
 }
 
 /** One overload from a member-function pointer, a function pointer or a capture-less lambda. */
