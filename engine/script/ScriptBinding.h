@@ -19,8 +19,10 @@
  *         })
  *         .enumeration<Curve::InterpolationType>();       // Curve.LINEAR == "LINEAR"
  *
- * - Each function is kept as a plain pointer (a lambda as its function pointer): the conversion
- *   and call code is compiled once per parameter list, not once per bound function.
+ * - Each function is kept as a plain pointer (a lambda as its function pointer) beside the call
+ *   table of its pointer type; one shared call path converts the arguments through the table, so
+ *   each conversion is compiled once per parameter type and a bound function adds only a small
+ *   thunk that calls it and pushes its result.
  * - A member's first parameter is the object (a pointer or reference to the class); give the
  *   same name again to add an overload; overloads are tried in the order given.
  * - `.constructor<A...>()` adds `new` overloads that construct with `new T(A...)`.
