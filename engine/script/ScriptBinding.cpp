@@ -8,29 +8,33 @@ namespace binding
 namespace
 {
 
-/** The converters a call has constructed so far, destroyed when the call leaves, however it leaves. */
+/** The converters a call has constructed that need destroying, destroyed when the call leaves, however it leaves. */
 class LoadedSlots
 {
 public:
-    LoadedSlots(const CallTable& table, void* const* slots) : _table(table), _slots(slots) {}
+    LoadedSlots() = default;
     LoadedSlots(const LoadedSlots&) = delete;
     LoadedSlots& operator=(const LoadedSlots&) = delete;
     ~LoadedSlots() { destroy(); }
 
-    void added() { ++_count; }
+    void added(void (*destroy)(void*), void* slot)
+    {
+        if (!destroy)
+            return;
+        _destroy[_count] = destroy;
+        _slots[_count] = slot;
+        ++_count;
+    }
 
     void destroy()
     {
         for (; _count > 0; --_count)
-        {
-            if (void (*destroy)(void*) = _table.conversions[_count - 1]->destroy)
-                destroy(_slots[_count - 1]);
-        }
+            _destroy[_count - 1](_slots[_count - 1]);
     }
 
 private:
-    const CallTable& _table;
-    void* const* _slots;
+    void (*_destroy[maxParameters])(void*);
+    void* _slots[maxParameters];
     int _count = 0;
 };
 
@@ -44,7 +48,7 @@ int callThroughTable(lua_State* L, const void* stored, ScriptUtil::CallError& er
 
     alignas(std::max_align_t) unsigned char buffer[slotCapacity];
     void* slots[maxParameters];
-    LoadedSlots loaded(*table, slots);
+    LoadedSlots loaded;
     size_t offset = 0;
     for (int i = 0; i < table->count; ++i)
     {
@@ -52,7 +56,7 @@ int callThroughTable(lua_State* L, const void* stored, ScriptUtil::CallError& er
         slots[i] = buffer + offset;
         offset += conversion.size;
         // A failed load leaves its converter constructed: it is destroyed with the others.
-        loaded.added();
+        loaded.added(conversion.destroy, slots[i]);
         if (!conversion.load(slots[i], L, i + 1, i + 1 - table->skipped, error))
             return -1;
     }
