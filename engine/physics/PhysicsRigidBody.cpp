@@ -38,10 +38,14 @@ Vector3 fromBullet(const btVector3& v)
     return Vector3(v.x(), v.y(), v.z());
 }
 
+using MotionState = PhysicsCollisionObject::PhysicsMotionState;
+
 // Bullet walks every body of the world in order several times a step. Bodies made one by one
 // sit scattered among whatever else was allocated between them (their nodes, above all), and
 // those walks then miss the cache far more often than they do over bodies that lie side by
-// side. So bodies live in blocks of their own, one after another in the order they are made.
+// side. So bodies live in blocks of their own, one after another in the order they are made,
+// each with its motion state right behind it: the step reaches the state through the body for
+// every moving body, and finds it on the next cache lines.
 class BodyStore
 {
 public:
@@ -77,8 +81,12 @@ public:
         }
     }
 
+    /** Where the motion state of the body at `slot` lives. */
+    static void* motionStateOf(void* slot) { return static_cast<unsigned char*>(slot) + BODY; }
+
 private:
-    static constexpr size_t SLOT = (sizeof(btRigidBody) + 63) / 64 * 64;
+    static constexpr size_t BODY = (sizeof(btRigidBody) + 63) / 64 * 64;
+    static constexpr size_t SLOT = BODY + (sizeof(MotionState) + 63) / 64 * 64;
     static constexpr size_t SLOTS = 256;
 
     struct Block
@@ -153,7 +161,9 @@ PhysicsRigidBody::PhysicsRigidBody(Node* node, const PhysicsCollisionShape::Defi
         TESSERA_ERROR("Rigid bodies need the game's physics controller.");
     Vector3 offset;
     _collisionShape = physics->createShape(node, shape, &offset, parameters.mass != 0.0f);
-    _motionState = new PhysicsMotionState(node, this, offset.lengthSquared() > 1e-6f ? &offset : nullptr);
+    void* slot = BodyStore::instance().allocate();
+    _motionState = new (BodyStore::motionStateOf(slot))
+        PhysicsMotionState(node, this, offset.lengthSquared() > 1e-6f ? &offset : nullptr);
 
     btVector3 inertia(0.0f, 0.0f, 0.0f);
     if (parameters.mass != 0.0f)
@@ -163,7 +173,7 @@ PhysicsRigidBody::PhysicsRigidBody(Node* node, const PhysicsCollisionShape::Defi
     info.m_restitution = parameters.restitution;
     info.m_linearDamping = parameters.linearDamping;
     info.m_angularDamping = parameters.angularDamping;
-    _body = new (BodyStore::instance().allocate()) btRigidBody(info);
+    _body = new (slot) btRigidBody(info);
     _body->setMotionState(_motionState);
     syncInterpolation();
 
@@ -191,6 +201,9 @@ PhysicsRigidBody::~PhysicsRigidBody()
     if (PhysicsController* physics = controller())
         physics->removeCollisionObject(this, true);
     _body->~btRigidBody();
+    // The motion state shares the body's slot: it goes with it, not with the base class.
+    _motionState->~PhysicsMotionState();
+    _motionState = nullptr;
     BodyStore::instance().release(_body);
     _body = nullptr;
     if (_collisionShape && _collisionShape->getType() == PhysicsCollisionShape::SHAPE_HEIGHTFIELD)
