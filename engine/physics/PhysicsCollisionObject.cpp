@@ -121,13 +121,14 @@ PhysicsCollisionObject::PhysicsMotionState::PhysicsMotionState(Node* node, Physi
 {
     _centerOfMassOffset.setIdentity();
     if (centerOfMassOffset)
-        _centerOfMassOffset.setOrigin(toBullet(*centerOfMassOffset));
+        setCenterOfMassOffset(*centerOfMassOffset);
     refreshFromNode();
 }
 
 void PhysicsCollisionObject::PhysicsMotionState::setCenterOfMassOffset(const Vector3& offset)
 {
     _centerOfMassOffset.setOrigin(toBullet(offset));
+    _offset = !offset.isZero();
 }
 
 Vector3 PhysicsCollisionObject::PhysicsMotionState::getCenterOfMassOffset() const
@@ -153,16 +154,22 @@ void PhysicsCollisionObject::PhysicsMotionState::getWorldTransform(btTransform& 
 {
     if (_collisionObject->isKinematic())
         refreshFromNode();
-    transform = _worldTransform * _centerOfMassOffset.inverse();
+    transform = _offset ? _worldTransform * _centerOfMassOffset.inverse() : _worldTransform;
 }
 
+// Bullet calls this for every moving body on every step, so it does no more than it must: the
+// offset only when there is one, and the node told once of its new pose rather than once for
+// the rotation and again for the translation.
 void PhysicsCollisionObject::PhysicsMotionState::setWorldTransform(const btTransform& transform)
 {
-    _worldTransform = transform * _centerOfMassOffset;
+    if (_offset)
+        _worldTransform = transform * _centerOfMassOffset;
+    else
+        _worldTransform = transform;
     const btQuaternion rotation = _worldTransform.getRotation();
     const btVector3& origin = _worldTransform.getOrigin();
-    _node->setRotation(Quaternion(rotation.x(), rotation.y(), rotation.z(), rotation.w()));
-    _node->setTranslation(Vector3(origin.x(), origin.y(), origin.z()));
+    _node->set(_node->getScale(), Quaternion(rotation.x(), rotation.y(), rotation.z(), rotation.w()),
+               Vector3(origin.x(), origin.y(), origin.z()));
 }
 
 // --- the object --------------------------------------------------------------------------------

@@ -92,6 +92,10 @@ public:
     /** Meshes and height fields cannot carry constraints. */
     bool supportsConstraints() const;
 
+    /** A rigid body is kept in one slot with its Bullet body and motion state (see the .cpp). */
+    static void* operator new(size_t size);
+    static void operator delete(void* memory);
+
 protected:
     /** Puts the body back at its node's current pose. */
     void enabling() override;
