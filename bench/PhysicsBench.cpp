@@ -1,9 +1,20 @@
 // What the engine's physics step costs over Bullet alone: boxes falling onto a ground box, in
 // one world stepped through the engine's controller (nodes, motion states, the status check and
 // the collision-pair bookkeeping) and in the same world built by hand on Bullet and stepped with
-// a bare stepSimulation. The two are stepped alternately, one frame each, in one run, so both see
-// the same machine load and the same moment of the fall; the summary line gives each side's
-// median step and their ratio, at several world sizes.
+// a bare stepSimulation.
+//
+// The comparison is kept fair and steady this way:
+// - Both worlds hold the same bodies, made in the same order with the same shapes, masses,
+//   friction and world settings; at the end of every round each engine body must sit exactly
+//   where its bare twin does, or the benchmark fails (the two did different work).
+// - A round builds both worlds afresh and steps them alternately, one frame each, through the
+//   whole fall, pile-up and settling (which one steps first alternates), timing each step in
+//   thread CPU time. The round's ratio is the engine's total over the bare world's.
+// - The world built second in a round runs a few per cent faster than the one built first, which
+//   gets the heap the last round left behind. So rounds come in pairs, one of each build order,
+//   and the printed ratio is the geometric mean of the two orders' median ratios, in which that
+//   effect cancels. The medians keep a round spoilt by a neighbour on a shared machine from
+//   deciding the ratio; the lowest and highest round ratios show how noisy the run was.
 #include "Interleaved.h"
 #include "physics/PhysicsController.h"
 #include "physics/PhysicsRigidBody.h"
@@ -13,6 +24,7 @@
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -59,6 +71,9 @@ public:
     }
 
     void step() { _world.stepSimulation(FRAME_MS * 0.001f, 10, 1.0f / 60.0f); }
+
+    /** Body i, the ground first. */
+    const btRigidBody& body(size_t i) const { return *_bodies[i]; }
 
 private:
     void add(btCollisionShape* shape, float mass, const btVector3& position)
@@ -116,6 +131,20 @@ public:
 
     void step() { _game.getPhysicsController()->update(FRAME_MS); }
 
+    /** Whether every body is where its twin in `bare` is, to the bit. */
+    bool sameAs(const BareWorld& bare) const
+    {
+        for (size_t i = 0; i < _nodes.size(); ++i)
+        {
+            const auto* body = static_cast<const btRigidBody*>(_nodes[i]->getCollisionObject()->getCollisionObject());
+            const btTransform& mine = body->getWorldTransform();
+            const btTransform& theirs = bare.body(i).getWorldTransform();
+            if (!(mine.getOrigin() == theirs.getOrigin()) || !(mine.getBasis() == theirs.getBasis()))
+                return false;
+        }
+        return true;
+    }
+
 private:
     test::RecordingGame _game;
     std::vector<Node*> _nodes;
@@ -124,21 +153,82 @@ private:
 void BM_BoxesOnAPlaneEngineAgainstBareBullet(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
-    EngineWorld engine(count);
-    BareWorld bare(count);
-    char what[64];
-    std::snprintf(what, sizeof(what), "%d boxes, one step", count);
-    bench::interleave(
-        state, what, [&] { engine.step(); }, [&] { bare.step(); });
+    std::vector<double> ratios[2]; // by build order: the engine's world first, the bare one first
+    std::vector<double> engineSteps;
+    std::vector<double> bareSteps;
+    bool engineFirst = true;
+    int round = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        const int order = round++ % 2;
+        std::unique_ptr<EngineWorld> engine;
+        std::unique_ptr<BareWorld> bare;
+        if (order == 0)
+            engine = std::make_unique<EngineWorld>(count);
+        bare = std::make_unique<BareWorld>(count);
+        if (order == 1)
+            engine = std::make_unique<EngineWorld>(count);
+        state.ResumeTiming();
+
+        double engineUs = 0.0;
+        double bareUs = 0.0;
+        for (int step = 0; step < STEPS; ++step)
+        {
+            for (int turn = 0; turn < 2; ++turn)
+            {
+                const bool runEngine = (turn == 0) == engineFirst;
+                const double start = bench::threadMicroseconds();
+                if (runEngine)
+                    engine->step();
+                else
+                    bare->step();
+                (runEngine ? engineUs : bareUs) += bench::threadMicroseconds() - start;
+            }
+            engineFirst = !engineFirst;
+        }
+
+        state.PauseTiming();
+        const bool same = engine->sameAs(*bare);
+        engine.reset();
+        bare.reset();
+        state.ResumeTiming();
+        if (!same)
+        {
+            state.SkipWithError("the engine's world and the bare world came apart: they did different work");
+            return;
+        }
+        ratios[order].push_back(bareUs > 0.0 ? engineUs / bareUs : 0.0);
+        engineSteps.push_back(engineUs / STEPS);
+        bareSteps.push_back(bareUs / STEPS);
+    }
+    if (ratios[0].empty() || ratios[1].empty())
+    {
+        state.SkipWithError("rounds come in pairs, one of each build order: run at least two");
+        return;
+    }
+
+    const double engineFirstRatio = bench::median(ratios[0]);
+    const double bareFirstRatio = bench::median(ratios[1]);
+    const double ratio = std::sqrt(engineFirstRatio * bareFirstRatio);
+    std::vector<double> all = ratios[0];
+    all.insert(all.end(), ratios[1].begin(), ratios[1].end());
+    const auto [lowest, highest] = std::minmax_element(all.begin(), all.end());
+    state.counters["engine_us"] = bench::median(engineSteps);
+    state.counters["bare_us"] = bench::median(bareSteps);
+    state.counters["ratio"] = ratio;
+    std::printf("%d boxes, %zu rounds of %d steps: engine %.1f us, bare %.1f us a step; ratio %.3f (medians %.3f "
+                "engine built first, %.3f bare built first; rounds %.3f to %.3f)\n",
+                count, all.size(), STEPS, bench::median(engineSteps), bench::median(bareSteps), ratio, engineFirstRatio,
+                bareFirstRatio, *lowest, *highest);
 }
 
 } // namespace
 
-BENCHMARK(BM_BoxesOnAPlaneEngineAgainstBareBullet)
-    ->Arg(100)
-    ->Arg(500)
-    ->Arg(1000)
-    ->Arg(2000)
-    ->Arg(5000)
-    ->Iterations(STEPS)
-    ->Unit(benchmark::kMillisecond);
+// Rounds per size, in pairs of build orders: fewer where a round takes longer (at 5,000 boxes
+// about half a minute).
+BENCHMARK(BM_BoxesOnAPlaneEngineAgainstBareBullet)->Arg(100)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoxesOnAPlaneEngineAgainstBareBullet)->Arg(500)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoxesOnAPlaneEngineAgainstBareBullet)->Arg(1000)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoxesOnAPlaneEngineAgainstBareBullet)->Arg(2000)->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoxesOnAPlaneEngineAgainstBareBullet)->Arg(5000)->Iterations(4)->Unit(benchmark::kMillisecond);

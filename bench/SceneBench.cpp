@@ -1,6 +1,7 @@
 // Per-frame costs of the scene graph: the animation controller's update over many animated
 // nodes, the world-matrix refresh of a tree after its root moved, and a frame that turns every
-// node of a large tree against the same frame written plainly over an array.
+// node of a large tree against the same frame written plainly over an array, and the same turn
+// over trees of a thousand to a million nodes against a lean hand-written scene tree.
 #include "Interleaved.h"
 #include "animation/Animation.h"
 #include "animation/AnimationClip.h"
@@ -10,7 +11,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 using namespace tessera;
@@ -233,5 +238,205 @@ void EveryNodeTurnsAgainstPlainArray(benchmark::State& state)
     state.counters["nodes"] = static_cast<double>(tree.size());
 }
 BENCHMARK(EveryNodeTurnsAgainstPlainArray)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+// --- every node of a big tree turns: the engine against a lean scene tree ------------------------
+
+/**
+ * A scene node as a lean scene manager keeps it: its own allocation, its children in an array,
+ * the local parts, a dirty flag and the world matrix. Turning sets the flag; one recursive walk
+ * from the top rebuilds the world matrices of what changed and of everything below it.
+ */
+struct LeanNode
+{
+    LeanNode* parent = nullptr;
+    std::vector<std::unique_ptr<LeanNode>> children;
+    Vector3 translation;
+    Quaternion rotation;
+    Vector3 scale{1.0f, 1.0f, 1.0f};
+    Matrix world;
+    bool dirty = true;
+
+    void rotate(const Quaternion& turn)
+    {
+        rotation.multiply(turn);
+        dirty = true;
+    }
+
+    void refresh(const Matrix* parentWorld, bool parentChanged)
+    {
+        const bool changed = dirty || parentChanged;
+        if (changed)
+        {
+            composeLocal(world.m);
+            if (parentWorld)
+                Matrix::multiply(*parentWorld, world, &world);
+            dirty = false;
+        }
+        for (const std::unique_ptr<LeanNode>& child : children)
+            child->refresh(&world, changed);
+    }
+
+    /** Translation x rotation x scale, column-major, term by term. */
+    void composeLocal(float* m) const
+    {
+        const Quaternion& q = rotation;
+        const float x2 = q.x + q.x, y2 = q.y + q.y, z2 = q.z + q.z;
+        const float xx = q.x * x2, yy = q.y * y2, zz = q.z * z2;
+        const float xy = q.x * y2, xz = q.x * z2, yz = q.y * z2;
+        const float wx = q.w * x2, wy = q.w * y2, wz = q.w * z2;
+        m[0] = (1.0f - yy - zz) * scale.x;
+        m[1] = (xy + wz) * scale.x;
+        m[2] = (xz - wy) * scale.x;
+        m[3] = 0.0f;
+        m[4] = (xy - wz) * scale.y;
+        m[5] = (1.0f - xx - zz) * scale.y;
+        m[6] = (yz + wx) * scale.y;
+        m[7] = 0.0f;
+        m[8] = (xz + wy) * scale.z;
+        m[9] = (yz - wx) * scale.z;
+        m[10] = (1.0f - xx - yy) * scale.z;
+        m[11] = 0.0f;
+        m[12] = translation.x;
+        m[13] = translation.y;
+        m[14] = translation.z;
+        m[15] = 1.0f;
+    }
+};
+
+/**
+ * The same tree of `levels` levels below ten tops, each node with ten children, twice: engine
+ * nodes, then lean nodes, each built whole in depth-first order as a loader would make them.
+ */
+class BigTree
+{
+public:
+    explicit BigTree(int levels) : _levels(levels)
+    {
+        for (int i = 0; i < FANOUT; ++i)
+            addEngine(nullptr, 1);
+        for (int i = 0; i < FANOUT; ++i)
+            addLean(nullptr, 1);
+    }
+    ~BigTree()
+    {
+        for (Node* node : _engineTops)
+            node->release();
+    }
+
+    void engineFrame(const Quaternion& turn)
+    {
+        for (Node* node : _engineNodes)
+            node->rotate(turn);
+        // A request at the top brings every world matrix below it up to date.
+        for (Node* node : _engineTops)
+            benchmark::DoNotOptimize(node->getWorldMatrix().m[0]);
+    }
+
+    void leanFrame(const Quaternion& turn)
+    {
+        for (LeanNode* node : _leanNodes)
+            node->rotate(turn);
+        for (const std::unique_ptr<LeanNode>& top : _leanTops)
+        {
+            top->refresh(nullptr, false);
+            benchmark::DoNotOptimize(top->world.m[0]);
+        }
+    }
+
+    /** Whether both trees hold the same world matrices (they turn in step). */
+    bool agree()
+    {
+        for (size_t i = 0; i < _engineNodes.size(); ++i)
+        {
+            const Matrix& a = _engineNodes[i]->getWorldMatrix();
+            const Matrix& b = _leanNodes[i]->world;
+            for (int k = 0; k < 16; ++k)
+            {
+                if (std::abs(a.m[k] - b.m[k]) > 1e-3f * (1.0f + std::abs(b.m[k])))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    size_t size() const { return _engineNodes.size(); }
+
+private:
+    static float offset(size_t index) { return static_cast<float>(index % 7); }
+
+    void addEngine(Node* parent, int level)
+    {
+        const float x = offset(_engineNodes.size());
+        Node* node = Node::create("n");
+        node->setTranslation(x, 1.0f, -x);
+        node->setScale(1.0f, 1.5f, 1.0f);
+        if (parent)
+        {
+            parent->addChild(node);
+            node->release();
+        }
+        else
+        {
+            _engineTops.push_back(node);
+        }
+        _engineNodes.push_back(node);
+        if (level < _levels)
+        {
+            for (int i = 0; i < FANOUT; ++i)
+                addEngine(node, level + 1);
+        }
+    }
+
+    void addLean(LeanNode* parent, int level)
+    {
+        const float x = offset(_leanNodes.size());
+        auto owned = std::make_unique<LeanNode>();
+        LeanNode* node = owned.get();
+        node->translation.set(x, 1.0f, -x);
+        node->scale.set(1.0f, 1.5f, 1.0f);
+        node->parent = parent;
+        (parent ? parent->children : _leanTops).push_back(std::move(owned));
+        _leanNodes.push_back(node);
+        if (level < _levels)
+        {
+            for (int i = 0; i < FANOUT; ++i)
+                addLean(node, level + 1);
+        }
+    }
+
+    int _levels;
+    std::vector<Node*> _engineTops;
+    std::vector<Node*> _engineNodes;
+    std::vector<std::unique_ptr<LeanNode>> _leanTops;
+    std::vector<LeanNode*> _leanNodes;
+};
+
+// Levels below the ten tops: 1,110; 11,110; 111,110 and 1,111,110 nodes.
+void BigTreeTurnsAgainstLeanTree(benchmark::State& state)
+{
+    BigTree tree(static_cast<int>(state.range(0)));
+    const Quaternion turn(Vector3(0, 1, 0), 0.001f);
+    // Both sides once before timing, so that neither starts from the matrices its building left.
+    tree.engineFrame(turn);
+    tree.leanFrame(turn);
+    if (!tree.agree())
+    {
+        state.SkipWithError("the engine's world matrices differ from the lean tree's");
+        return;
+    }
+    const std::string what = std::to_string(tree.size()) + " nodes turn and refresh their world matrices";
+    bench::interleave(state, what.c_str(), [&] { tree.engineFrame(turn); }, [&] { tree.leanFrame(turn); });
+    const double nodes = static_cast<double>(tree.size());
+    state.counters["nodes"] = nodes;
+    state.counters["engine_ns_per_node"] = state.counters["engine_us"] * 1000.0 / nodes;
+    state.counters["floor_ns_per_node"] = state.counters["floor_us"] * 1000.0 / nodes;
+    std::printf("  per node: engine %.1f ns, lean tree %.1f ns\n", state.counters["engine_ns_per_node"].value,
+                state.counters["floor_ns_per_node"].value);
+}
+// Fewer frames for the bigger trees: each size runs for about the same time.
+BENCHMARK(BigTreeTurnsAgainstLeanTree)->Arg(3)->Iterations(400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BigTreeTurnsAgainstLeanTree)->Arg(4)->Iterations(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BigTreeTurnsAgainstLeanTree)->Arg(5)->Iterations(30)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BigTreeTurnsAgainstLeanTree)->Arg(6)->Iterations(8)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "physics/PhysicsVehicle.h"
 #include "physics/PhysicsVehicleWheel.h"
 #include "scene/Node.h"
+#include "script/ScriptValues.h"
 
 #include <cstring>
 
@@ -102,6 +103,25 @@ void bindController(lua_State* L)
         .method("getDebugDrawer", [](PhysicsController* self) { return self->getDebugDrawer(); });
 }
 
+// A constraint handed to a script carries a reference of the script's: the bodies that hold it
+// may go first, and break it.
+template <class T>
+Owned<T> held(T* constraint)
+{
+    if (constraint)
+        constraint->addRef();
+    return owned(constraint);
+}
+
+// The members of a broken constraint (one of its bodies has gone) are the script's error.
+template <class T>
+T* joined(T* constraint)
+{
+    if (!constraint->isJoined())
+        throw binding::ArgumentError{"The constraint is broken: one of its rigid bodies has gone."};
+    return constraint;
+}
+
 // The controller's members that hand out constraints and answer queries; bound after the
 // classes they return.
 void bindControllerQueries(lua_State* L)
@@ -144,36 +164,37 @@ void bindControllerQueries(lua_State* L)
                 [](C* self, PhysicsCollisionObject::CollisionListener* listener, PhysicsCollisionObject& a,
                    PhysicsCollisionObject* b) { self->removeCollisionListener(listener, &a, b); })
         .method(
-            "createFixedConstraint", [](C* self, Body* a) { return self->createFixedConstraint(a); },
-            [](C* self, Body* a, Body* b) { return self->createFixedConstraint(a, b); })
+            "createFixedConstraint", [](C* self, Body* a) { return held(self->createFixedConstraint(a)); },
+            [](C* self, Body* a, Body* b) { return held(self->createFixedConstraint(a, b)); })
         .method(
-            "createGenericConstraint", [](C* self, Body* a) { return self->createGenericConstraint(a); },
-            [](C* self, Body* a, Body* b) { return self->createGenericConstraint(a, b); },
+            "createGenericConstraint", [](C* self, Body* a) { return held(self->createGenericConstraint(a)); },
+            [](C* self, Body* a, Body* b) { return held(self->createGenericConstraint(a, b)); },
             [](C* self, Body* a, const Quaternion& ra, const Vector3& ta)
-            { return self->createGenericConstraint(a, ra, ta); },
+            { return held(self->createGenericConstraint(a, ra, ta)); },
             [](C* self, Body* a, const Quaternion& ra, const Vector3& ta, Body* b)
-            { return self->createGenericConstraint(a, ra, ta, b); },
+            { return held(self->createGenericConstraint(a, ra, ta, b)); },
             [](C* self, Body* a, const Quaternion& ra, const Vector3& ta, Body* b, const Quaternion& rb,
-               const Vector3& tb) { return self->createGenericConstraint(a, ra, ta, b, rb, tb); })
+               const Vector3& tb) { return held(self->createGenericConstraint(a, ra, ta, b, rb, tb)); })
         .method(
             "createHingeConstraint",
             [](C* self, Body* a, const Quaternion& ra, const Vector3& ta)
-            { return self->createHingeConstraint(a, ra, ta); },
+            { return held(self->createHingeConstraint(a, ra, ta)); },
             [](C* self, Body* a, const Quaternion& ra, const Vector3& ta, Body* b)
-            { return self->createHingeConstraint(a, ra, ta, b); },
+            { return held(self->createHingeConstraint(a, ra, ta, b)); },
             [](C* self, Body* a, const Quaternion& ra, const Vector3& ta, Body* b, const Quaternion& rb,
-               const Vector3& tb) { return self->createHingeConstraint(a, ra, ta, b, rb, tb); })
+               const Vector3& tb) { return held(self->createHingeConstraint(a, ra, ta, b, rb, tb)); })
         .method(
-            "createSocketConstraint", [](C* self, Body* a) { return self->createSocketConstraint(a); },
-            [](C* self, Body* a, Body* b) { return self->createSocketConstraint(a, b); },
-            [](C* self, Body* a, const Vector3& ta) { return self->createSocketConstraint(a, ta); },
-            [](C* self, Body* a, const Vector3& ta, Body* b) { return self->createSocketConstraint(a, ta, b); },
+            "createSocketConstraint", [](C* self, Body* a) { return held(self->createSocketConstraint(a)); },
+            [](C* self, Body* a, Body* b) { return held(self->createSocketConstraint(a, b)); },
+            [](C* self, Body* a, const Vector3& ta) { return held(self->createSocketConstraint(a, ta)); },
+            [](C* self, Body* a, const Vector3& ta, Body* b) { return held(self->createSocketConstraint(a, ta, b)); },
             [](C* self, Body* a, const Vector3& ta, Body* b, const Vector3& tb)
-            { return self->createSocketConstraint(a, ta, b, tb); })
+            { return held(self->createSocketConstraint(a, ta, b, tb)); })
         .method(
-            "createSpringConstraint", [](C* self, Body* a, Body* b) { return self->createSpringConstraint(a, b); },
+            "createSpringConstraint",
+            [](C* self, Body* a, Body* b) { return held(self->createSpringConstraint(a, b)); },
             [](C* self, Body* a, const Quaternion& ra, const Vector3& ta, Body* b, const Quaternion& rb,
-               const Vector3& tb) { return self->createSpringConstraint(a, ra, ta, b, rb, tb); });
+               const Vector3& tb) { return held(self->createSpringConstraint(a, ra, ta, b, rb, tb)); });
 }
 
 template <class T>
@@ -185,10 +206,10 @@ void constraintMembers(ClassBinding<T>& c)
                       { return PhysicsConstraint::getRotationOffset(node, point); })
         .staticMethod("getTranslationOffset", [](Node* node, const Vector3& point)
                       { return PhysicsConstraint::getTranslationOffset(node, point); })
-        .method("getBreakingImpulse", [](T* self) { return self->getBreakingImpulse(); })
-        .method("setBreakingImpulse", [](T* self, float impulse) { self->setBreakingImpulse(impulse); })
-        .method("isEnabled", [](T* self) { return self->isEnabled(); })
-        .method("setEnabled", [](T* self, bool enabled) { self->setEnabled(enabled); })
+        .method("getBreakingImpulse", [](T* self) { return joined(self)->getBreakingImpulse(); })
+        .method("setBreakingImpulse", [](T* self, float impulse) { joined(self)->setBreakingImpulse(impulse); })
+        .method("isEnabled", [](T* self) { return joined(self)->isEnabled(); })
+        .method("setEnabled", [](T* self, bool enabled) { joined(self)->setEnabled(enabled); })
         .method("getRigidBodyA", [](T* self) { return self->getRigidBodyA(); })
         .method("getRigidBodyB", [](T* self) { return self->getRigidBodyB(); });
 }
@@ -196,18 +217,20 @@ void constraintMembers(ClassBinding<T>& c)
 template <class T>
 void genericMembers(ClassBinding<T>& c)
 {
-    c.method("getRotationOffsetA", [](T* self) -> Quaternion { return self->getRotationOffsetA(); })
-        .method("getRotationOffsetB", [](T* self) -> Quaternion { return self->getRotationOffsetB(); })
-        .method("getTranslationOffsetA", [](T* self) -> Vector3 { return self->getTranslationOffsetA(); })
-        .method("getTranslationOffsetB", [](T* self) -> Vector3 { return self->getTranslationOffsetB(); })
-        .method("setRotationOffsetA", [](T* self, const Quaternion& r) { self->setRotationOffsetA(r); })
-        .method("setRotationOffsetB", [](T* self, const Quaternion& r) { self->setRotationOffsetB(r); })
-        .method("setTranslationOffsetA", [](T* self, const Vector3& t) { self->setTranslationOffsetA(t); })
-        .method("setTranslationOffsetB", [](T* self, const Vector3& t) { self->setTranslationOffsetB(t); })
-        .method("setAngularLowerLimit", [](T* self, const Vector3& limit) { self->setAngularLowerLimit(limit); })
-        .method("setAngularUpperLimit", [](T* self, const Vector3& limit) { self->setAngularUpperLimit(limit); })
-        .method("setLinearLowerLimit", [](T* self, const Vector3& limit) { self->setLinearLowerLimit(limit); })
-        .method("setLinearUpperLimit", [](T* self, const Vector3& limit) { self->setLinearUpperLimit(limit); });
+    c.method("getRotationOffsetA", [](T* self) -> Quaternion { return joined(self)->getRotationOffsetA(); })
+        .method("getRotationOffsetB", [](T* self) -> Quaternion { return joined(self)->getRotationOffsetB(); })
+        .method("getTranslationOffsetA", [](T* self) -> Vector3 { return joined(self)->getTranslationOffsetA(); })
+        .method("getTranslationOffsetB", [](T* self) -> Vector3 { return joined(self)->getTranslationOffsetB(); })
+        .method("setRotationOffsetA", [](T* self, const Quaternion& r) { joined(self)->setRotationOffsetA(r); })
+        .method("setRotationOffsetB", [](T* self, const Quaternion& r) { joined(self)->setRotationOffsetB(r); })
+        .method("setTranslationOffsetA", [](T* self, const Vector3& t) { joined(self)->setTranslationOffsetA(t); })
+        .method("setTranslationOffsetB", [](T* self, const Vector3& t) { joined(self)->setTranslationOffsetB(t); })
+        .method("setAngularLowerLimit",
+                [](T* self, const Vector3& limit) { joined(self)->setAngularLowerLimit(limit); })
+        .method("setAngularUpperLimit",
+                [](T* self, const Vector3& limit) { joined(self)->setAngularUpperLimit(limit); })
+        .method("setLinearLowerLimit", [](T* self, const Vector3& limit) { joined(self)->setLinearLowerLimit(limit); })
+        .method("setLinearUpperLimit", [](T* self, const Vector3& limit) { joined(self)->setLinearUpperLimit(limit); });
 }
 
 void bindConstraints(lua_State* L)
@@ -226,25 +249,26 @@ void bindConstraints(lua_State* L)
         .base<PhysicsConstraint, PhysicsGenericConstraint>()
         .members(constraintMembers<Spring>)
         .members(genericMembers<Spring>)
-        .method("setAngularDampingX", &Spring::setAngularDampingX)
-        .method("setAngularDampingY", &Spring::setAngularDampingY)
-        .method("setAngularDampingZ", &Spring::setAngularDampingZ)
-        .method("setAngularStrengthX", &Spring::setAngularStrengthX)
-        .method("setAngularStrengthY", &Spring::setAngularStrengthY)
-        .method("setAngularStrengthZ", &Spring::setAngularStrengthZ)
-        .method("setLinearDampingX", &Spring::setLinearDampingX)
-        .method("setLinearDampingY", &Spring::setLinearDampingY)
-        .method("setLinearDampingZ", &Spring::setLinearDampingZ)
-        .method("setLinearStrengthX", &Spring::setLinearStrengthX)
-        .method("setLinearStrengthY", &Spring::setLinearStrengthY)
-        .method("setLinearStrengthZ", &Spring::setLinearStrengthZ);
+        .method("setAngularDampingX", [](Spring* self, float value) { joined(self)->setAngularDampingX(value); })
+        .method("setAngularDampingY", [](Spring* self, float value) { joined(self)->setAngularDampingY(value); })
+        .method("setAngularDampingZ", [](Spring* self, float value) { joined(self)->setAngularDampingZ(value); })
+        .method("setAngularStrengthX", [](Spring* self, float value) { joined(self)->setAngularStrengthX(value); })
+        .method("setAngularStrengthY", [](Spring* self, float value) { joined(self)->setAngularStrengthY(value); })
+        .method("setAngularStrengthZ", [](Spring* self, float value) { joined(self)->setAngularStrengthZ(value); })
+        .method("setLinearDampingX", [](Spring* self, float value) { joined(self)->setLinearDampingX(value); })
+        .method("setLinearDampingY", [](Spring* self, float value) { joined(self)->setLinearDampingY(value); })
+        .method("setLinearDampingZ", [](Spring* self, float value) { joined(self)->setLinearDampingZ(value); })
+        .method("setLinearStrengthX", [](Spring* self, float value) { joined(self)->setLinearStrengthX(value); })
+        .method("setLinearStrengthY", [](Spring* self, float value) { joined(self)->setLinearStrengthY(value); })
+        .method("setLinearStrengthZ", [](Spring* self, float value) { joined(self)->setLinearStrengthZ(value); });
     ClassBinding<PhysicsHingeConstraint>(L, "PhysicsHingeConstraint")
         .base<PhysicsConstraint>()
         .members(constraintMembers<PhysicsHingeConstraint>)
         .method(
-            "setLimits", [](PhysicsHingeConstraint* self, float low, float high) { self->setLimits(low, high); },
+            "setLimits",
+            [](PhysicsHingeConstraint* self, float low, float high) { joined(self)->setLimits(low, high); },
             [](PhysicsHingeConstraint* self, float low, float high, float bounciness)
-            { self->setLimits(low, high, bounciness); });
+            { joined(self)->setLimits(low, high, bounciness); });
     ClassBinding<PhysicsSocketConstraint>(L, "PhysicsSocketConstraint")
         .base<PhysicsConstraint>()
         .members(constraintMembers<PhysicsSocketConstraint>);
@@ -620,6 +644,14 @@ void bindPhysicsClasses(lua_State* state)
     bindObjects(state);
     bindConstraints(state);
     bindControllerQueries(state);
+    // A node destroys its collision object (and the object its motion state) whenever it is
+    // told to: the values a script was lent of them empty as they go.
+    for (const char* metatable :
+         {binding::ClassInfo<PhysicsCollisionObject>::metatable(), binding::ClassInfo<PhysicsRigidBody>::metatable(),
+          binding::ClassInfo<PhysicsGhostObject>::metatable(), binding::ClassInfo<PhysicsCharacter>::metatable(),
+          binding::ClassInfo<PhysicsVehicle>::metatable(), binding::ClassInfo<PhysicsVehicleWheel>::metatable(),
+          binding::ClassInfo<MotionState>::metatable()})
+        scriptValues::track(state, metatable);
 }
 
 } // namespace tessera

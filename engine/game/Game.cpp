@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace tessera
@@ -528,8 +529,13 @@ void Game::fireTimeEvents(double frameTime)
         std::pop_heap(_timeEvents.begin(), _timeEvents.end(), later);
         const TimeEvent event = _timeEvents.back();
         _timeEvents.pop_back();
+        // A script may schedule at an offset of minus infinity: the lateness then saturates.
+        const double late = frameTime - event.time;
+        const long lateness = late < static_cast<double>(std::numeric_limits<long>::max())
+                                  ? static_cast<long>(late)
+                                  : std::numeric_limits<long>::max();
         if (event.listener)
-            event.listener->timeEvent(static_cast<long>(frameTime - event.time), event.cookie);
+            event.listener->timeEvent(lateness, event.cookie);
         if (isScriptEvent(event))
             delete static_cast<ScriptListener*>(event.listener);
     }

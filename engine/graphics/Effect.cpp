@@ -28,8 +28,6 @@ std::map<std::string, Effect*>& effectCache()
     return cache;
 }
 
-Effect* currentEffect = nullptr;
-
 /** A shader's or program's info log; a reported length of 0 still gets a buffer. */
 std::string infoLog(GLuint object, bool isProgram)
 {
@@ -90,6 +88,8 @@ GLint programValue(GLuint program, GLenum name)
 
 } // namespace
 
+Effect* Effect::_current = nullptr;
+
 const char* Uniform::getName() const
 {
     return _name.c_str();
@@ -116,10 +116,10 @@ Effect::~Effect()
     _uniforms.clear();
     if (_program)
     {
-        if (currentEffect == this)
+        if (_current == this)
         {
             glUseProgram(0);
-            currentEffect = nullptr;
+            _current = nullptr;
         }
         glDeleteProgram(_program);
     }
@@ -373,13 +373,11 @@ void Effect::setValue(Uniform* uniform, const Texture::Sampler* const* values, u
     glUniform1iv(uniform->_location, static_cast<GLsizei>(count), units.data());
 }
 
-// Draws leave their program in use, so a run of draws with one effect makes one call.
-void Effect::bind()
+// Reached only when another program, or none, is in use.
+void Effect::use()
 {
-    if (currentEffect == this)
-        return;
     glUseProgram(_program);
-    currentEffect = this;
+    _current = this;
 }
 
 void Effect::unbind()
@@ -387,12 +385,12 @@ void Effect::unbind()
     // Before any context exists (tests of the frame loop without GL) there is nothing to unbind.
     if (glUseProgram)
         glUseProgram(0);
-    currentEffect = nullptr;
+    _current = nullptr;
 }
 
 Effect* Effect::getCurrentEffect()
 {
-    return currentEffect;
+    return _current;
 }
 
 } // namespace tessera

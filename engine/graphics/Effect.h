@@ -90,7 +90,11 @@ public:
      * Makes the program current; nothing to do when this is the current effect already, since
      * the engine leaves its program in use after drawing.
      */
-    void bind();
+    void bind()
+    {
+        if (_current != this)
+            use();
+    }
 
     /**
      * Leaves no program in use and no current effect. Code that calls glUseProgram itself calls
@@ -113,6 +117,11 @@ private:
                                     const char* fshSource, const char* defines);
     void readAttributes();
     void readUniforms();
+    void use();
+
+    // The effect whose program GL has in use: draws leave it there, so a run of draws with one
+    // effect makes one call, and the check is inline in every draw.
+    static Effect* _current;
 
     unsigned int _program;
     std::string _id;

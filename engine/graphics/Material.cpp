@@ -169,11 +169,6 @@ Technique* Material::getTechnique(const char* id) const
     return nullptr;
 }
 
-Technique* Material::getTechnique() const
-{
-    return _currentTechnique;
-}
-
 void Material::setTechnique(const char* id)
 {
     if (Technique* technique = getTechnique(id))

@@ -47,7 +47,7 @@ public:
     /** The first technique with exactly this id, or null. */
     Technique* getTechnique(const char* id) const;
     /** The current technique; null only for a material without techniques. */
-    Technique* getTechnique() const;
+    Technique* getTechnique() const { return _currentTechnique; }
     /** Makes the technique of that id current; an unknown id changes nothing. */
     void setTechnique(const char* id);
 

@@ -440,6 +440,13 @@ void MaterialParameter::bind(Effect* effect)
         }
     }
 
+    // The most common kind on a draw (the node's matrices), before the checks of stored values.
+    if (_type == METHOD)
+    {
+        if (_value.method)
+            _value.method->setValue(effect);
+        return;
+    }
     const bool arrayKind = _type == FLOAT_ARRAY || _type == INT_ARRAY || floatsPerElement(_type) > 1;
     if (arrayKind && !_value.floatPtrValue)
         return;
@@ -489,8 +496,6 @@ void MaterialParameter::bind(Effect* effect)
             effect->setValue(_uniform, _value.samplerArrayValue, _count);
         break;
     case METHOD:
-        if (_value.method)
-            _value.method->setValue(effect);
         break;
     case NONE:
         if (!(_loggerDirtyBits & PARAMETER_VALUE_NOT_SET))

@@ -4,6 +4,7 @@
 #include "foundation/EnumTable.h"
 #include "foundation/Ref.h"
 #include "graphics/Effect.h"
+#include "graphics/RenderStateLink.h"
 #include "graphics/Texture.h"
 #include "scene/NodeLink.h"
 
@@ -76,10 +77,13 @@ public:
         MethodBinding& operator=(const MethodBinding&) = delete;
     };
 
-    // The object a method binding reads. A node a script binds may be released before the
-    // parameter: its link empties with it, and the uniform is then left as it is.
+    // The object a method binding reads. A node a script binds, or the render state that
+    // auto-binds a parameter shared into another state, may go before the parameter: its link
+    // empties with it, and the uniform is then left as it is.
     template <class ClassType>
-    using BoundInstance = std::conditional_t<std::is_same_v<ClassType, Node>, NodeLink, ClassType*>;
+    using BoundInstance =
+        std::conditional_t<std::is_same_v<ClassType, Node>, NodeLink,
+                           std::conditional_t<std::is_same_v<ClassType, RenderState>, RenderStateLink, ClassType*>>;
 
     template <class ClassType, class ParameterType>
     class MethodValueBinding : public MethodBinding

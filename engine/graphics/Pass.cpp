@@ -67,12 +67,6 @@ void Pass::bind()
         _vaBinding->bind();
 }
 
-void Pass::unbind()
-{
-    if (_vaBinding)
-        _vaBinding->unbind();
-}
-
 Pass* Pass::clone(Technique* technique, NodeCloneContext& context) const
 {
     Pass* pass = new Pass(_id.c_str(), technique);

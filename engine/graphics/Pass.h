@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graphics/RenderState.h"
+#include "graphics/VertexAttributeBinding.h"
 
 #include <string>
 
@@ -10,7 +11,6 @@ namespace tessera
 class Effect;
 class NodeCloneContext;
 class Technique;
-class VertexAttributeBinding;
 
 /** One way through the pipeline: a shader effect, its level of render state, and per mesh a vertex binding. */
 class Pass : public RenderState
@@ -29,7 +29,13 @@ public:
 
     /** Binds the effect, the whole chain of render state, then the vertex binding. */
     void bind();
-    void unbind();
+    // Inline: a binding with a vertex array has nothing to undo, and that is every draw where
+    // the driver has them.
+    void unbind()
+    {
+        if (_vaBinding && !_vaBinding->usesVertexArrayObject())
+            _vaBinding->unbind();
+    }
 
 private:
     Pass(const char* id, Technique* technique);

@@ -372,9 +372,35 @@ RenderState::RenderState() = default;
 
 RenderState::~RenderState()
 {
+    while (_links)
+        _links->set(nullptr);
     safeRelease(_state);
     for (MaterialParameter* parameter : _parameters)
         parameter->release();
+}
+
+void RenderStateLink::set(RenderState* state)
+{
+    if (_state == state)
+        return;
+    if (_state)
+    {
+        if (_previous)
+            _previous->_next = _next;
+        else
+            _state->_links = _next;
+        if (_next)
+            _next->_previous = _previous;
+        _previous = _next = nullptr;
+    }
+    _state = state;
+    if (_state)
+    {
+        _next = _state->_links;
+        if (_next)
+            _next->_previous = this;
+        _state->_links = this;
+    }
 }
 
 void RenderState::initialize()
@@ -630,7 +656,9 @@ void RenderState::bind(Pass* pass)
             overrideBits |= level->_state->_bits;
     }
 
-    StateBlock::restore(overrideBits);
+    // Most draws leave every state at its default: then there is nothing to put back.
+    if (defaultState && (defaultState->_bits & ~overrideBits))
+        StateBlock::restore(overrideBits);
 
     Effect* effect = pass->getEffect();
     while (depth > 0)

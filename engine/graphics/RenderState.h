@@ -2,6 +2,7 @@
 
 #include "foundation/EnumTable.h"
 #include "foundation/Ref.h"
+#include "graphics/RenderStateLink.h"
 #include "scene/NodeLink.h"
 
 #include <map>
@@ -28,6 +29,7 @@ class Vector4;
 class RenderState : public Ref
 {
     friend class Material;
+    friend class RenderStateLink;
     friend class Technique;
     friend class Pass;
 
@@ -302,6 +304,8 @@ protected:
     std::map<std::string, std::string> _autoBindings;
     // A script may bind a node it then releases.
     NodeLink _nodeBinding;
+    // The auto bindings that read this state; emptied as it goes.
+    RenderStateLink* _links = nullptr;
     mutable StateBlock* _state = nullptr;
     RenderState* _parent = nullptr;
 

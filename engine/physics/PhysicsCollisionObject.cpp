@@ -9,6 +9,7 @@
 #include "physics/PhysicsVehicleWheel.h"
 #include "scene/Node.h"
 #include "script/ScriptController.h"
+#include "script/ScriptValues.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -120,13 +121,14 @@ PhysicsCollisionObject::PhysicsMotionState::PhysicsMotionState(Node* node, Physi
 {
     _centerOfMassOffset.setIdentity();
     if (centerOfMassOffset)
-        _centerOfMassOffset.setOrigin(toBullet(*centerOfMassOffset));
+        setCenterOfMassOffset(*centerOfMassOffset);
     refreshFromNode();
 }
 
 void PhysicsCollisionObject::PhysicsMotionState::setCenterOfMassOffset(const Vector3& offset)
 {
     _centerOfMassOffset.setOrigin(toBullet(offset));
+    _offset = !offset.isZero();
 }
 
 Vector3 PhysicsCollisionObject::PhysicsMotionState::getCenterOfMassOffset() const
@@ -152,16 +154,22 @@ void PhysicsCollisionObject::PhysicsMotionState::getWorldTransform(btTransform& 
 {
     if (_collisionObject->isKinematic())
         refreshFromNode();
-    transform = _worldTransform * _centerOfMassOffset.inverse();
+    transform = _offset ? _worldTransform * _centerOfMassOffset.inverse() : _worldTransform;
 }
 
+// Bullet calls this for every moving body on every step, so it does no more than it must: the
+// offset only when there is one, and the node told once of its new pose rather than once for
+// the rotation and again for the translation.
 void PhysicsCollisionObject::PhysicsMotionState::setWorldTransform(const btTransform& transform)
 {
-    _worldTransform = transform * _centerOfMassOffset;
+    if (_offset)
+        _worldTransform = transform * _centerOfMassOffset;
+    else
+        _worldTransform = transform;
     const btQuaternion rotation = _worldTransform.getRotation();
     const btVector3& origin = _worldTransform.getOrigin();
-    _node->setRotation(Quaternion(rotation.x(), rotation.y(), rotation.z(), rotation.w()));
-    _node->setTranslation(Vector3(origin.x(), origin.y(), origin.z()));
+    _node->set(_node->getScale(), Quaternion(rotation.x(), rotation.y(), rotation.z(), rotation.w()),
+               Vector3(origin.x(), origin.y(), origin.z()));
 }
 
 // --- the object --------------------------------------------------------------------------------
@@ -173,6 +181,10 @@ PhysicsCollisionObject::PhysicsCollisionObject(Node* node, int group, int mask)
 
 PhysicsCollisionObject::~PhysicsCollisionObject()
 {
+    // Its node owns it and may drop it while a script still keeps it. Every kind has this class
+    // as its first base, so the pointer scripts were lent is this one.
+    scriptValues::forget(this);
+    scriptValues::forget(_motionState);
     delete _motionState;
     if (_scriptListeners)
     {

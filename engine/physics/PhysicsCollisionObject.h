@@ -109,6 +109,7 @@ public:
         PhysicsCollisionObject* _collisionObject;
         btTransform _centerOfMassOffset;
         mutable btTransform _worldTransform;
+        bool _offset = false;
     };
 
     virtual ~PhysicsCollisionObject();

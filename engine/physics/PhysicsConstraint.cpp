@@ -55,10 +55,19 @@ PhysicsConstraint::PhysicsConstraint(PhysicsRigidBody* a, PhysicsRigidBody* b) :
 
 PhysicsConstraint::~PhysicsConstraint()
 {
-    if (_a)
-        _a->removeConstraint(this);
-    if (_b)
-        _b->removeConstraint(this);
+    breakJoint();
+}
+
+void PhysicsConstraint::breakJoint()
+{
+    PhysicsRigidBody* a = _a;
+    PhysicsRigidBody* b = _b;
+    _a = nullptr;
+    _b = nullptr;
+    if (a)
+        a->removeConstraint(this);
+    if (b && b != a)
+        b->removeConstraint(this);
     PhysicsController* physics = gameServices::physicsController();
     if (_constraint && physics && physics->getWorld())
     {
@@ -73,26 +82,29 @@ PhysicsConstraint::~PhysicsConstraint()
         }
     }
     delete _constraint;
+    _constraint = nullptr;
 }
 
 float PhysicsConstraint::getBreakingImpulse() const
 {
-    return _constraint->getBreakingImpulseThreshold();
+    return _constraint ? _constraint->getBreakingImpulseThreshold() : 0.0f;
 }
 
 void PhysicsConstraint::setBreakingImpulse(float impulse)
 {
-    _constraint->setBreakingImpulseThreshold(impulse);
+    if (_constraint)
+        _constraint->setBreakingImpulseThreshold(impulse);
 }
 
 bool PhysicsConstraint::isEnabled() const
 {
-    return _constraint->isEnabled();
+    return _constraint && _constraint->isEnabled();
 }
 
 void PhysicsConstraint::setEnabled(bool enabled)
 {
-    _constraint->setEnabled(enabled);
+    if (_constraint)
+        _constraint->setEnabled(enabled);
 }
 
 Vector3 PhysicsConstraint::centerOfMassMidpoint(const Node* a, const Node* b)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/Ref.h"
 #include "math/Quaternion.h"
 #include "math/Vector3.h"
 
@@ -14,17 +15,19 @@ class PhysicsRigidBody;
 
 /**
  * A joint between a rigid body and the world, or between two rigid bodies. Made only by the
- * physics controller's factories; the bodies it joins own it, and destroying either body
- * destroys it.
+ * physics controller's factories; the bodies it joins hold it, and destroying either body
+ * breaks it: the joint leaves the world and both bodies and is destroyed, and the bodies let go
+ * of their reference. Whoever took a reference of its own (a script) keeps a broken constraint,
+ * whose getConstraint() and bodies are null, until it lets go.
  */
-class PhysicsConstraint
+class PhysicsConstraint : public Ref
 {
     friend class PhysicsController;
     friend class PhysicsRigidBody;
 
 public:
-    /** Leaves both bodies and the world. Bodies delete their constraints, so no one else has to. */
-    virtual ~PhysicsConstraint();
+    /** Whether the joint still exists: false once either of its bodies has gone. */
+    bool isJoined() const { return _constraint != nullptr; }
 
     float getBreakingImpulse() const;
     void setBreakingImpulse(float impulse);
@@ -44,6 +47,11 @@ public:
 
 protected:
     PhysicsConstraint(PhysicsRigidBody* a, PhysicsRigidBody* b);
+    /** Only the last release ends a constraint: the bodies and any script may still hold it. */
+    ~PhysicsConstraint() override;
+
+    /** Leaves both bodies and the world and destroys the joint; the bodies' reference is then let go. */
+    void breakJoint();
 
     static btTransform getTransformOffset(const Node* node, const Vector3& origin);
     static Vector3 getWorldCenterOfMass(const Node* node);

@@ -38,10 +38,15 @@ Vector3 fromBullet(const btVector3& v)
     return Vector3(v.x(), v.y(), v.z());
 }
 
+using MotionState = PhysicsCollisionObject::PhysicsMotionState;
+
 // Bullet walks every body of the world in order several times a step. Bodies made one by one
 // sit scattered among whatever else was allocated between them (their nodes, above all), and
 // those walks then miss the cache far more often than they do over bodies that lie side by
 // side. So bodies live in blocks of their own, one after another in the order they are made.
+// A slot holds the engine's rigid body, then its Bullet body, then its motion state: for every
+// moving body the step goes from the Bullet body to the motion state, and from there through
+// the node's static check to the engine's body, and finds each on the neighbouring lines.
 class BodyStore
 {
 public:
@@ -77,8 +82,15 @@ public:
         }
     }
 
+    /** Room for the engine's rigid body at the start of a slot. */
+    static constexpr size_t OBJECT = (sizeof(PhysicsRigidBody) + 63) / 64 * 64;
+    /** Where the Bullet body and the motion state of the engine body at `slot` live. */
+    static void* bodyOf(void* slot) { return static_cast<unsigned char*>(slot) + OBJECT; }
+    static void* motionStateOf(void* slot) { return static_cast<unsigned char*>(slot) + OBJECT + BODY; }
+
 private:
-    static constexpr size_t SLOT = (sizeof(btRigidBody) + 63) / 64 * 64;
+    static constexpr size_t BODY = (sizeof(btRigidBody) + 63) / 64 * 64;
+    static constexpr size_t SLOT = OBJECT + BODY + (sizeof(MotionState) + 63) / 64 * 64;
     static constexpr size_t SLOTS = 256;
 
     struct Block
@@ -153,7 +165,9 @@ PhysicsRigidBody::PhysicsRigidBody(Node* node, const PhysicsCollisionShape::Defi
         TESSERA_ERROR("Rigid bodies need the game's physics controller.");
     Vector3 offset;
     _collisionShape = physics->createShape(node, shape, &offset, parameters.mass != 0.0f);
-    _motionState = new PhysicsMotionState(node, this, offset.lengthSquared() > 1e-6f ? &offset : nullptr);
+    void* slot = this;
+    _motionState = new (BodyStore::motionStateOf(slot))
+        PhysicsMotionState(node, this, offset.lengthSquared() > 1e-6f ? &offset : nullptr);
 
     btVector3 inertia(0.0f, 0.0f, 0.0f);
     if (parameters.mass != 0.0f)
@@ -163,7 +177,7 @@ PhysicsRigidBody::PhysicsRigidBody(Node* node, const PhysicsCollisionShape::Defi
     info.m_restitution = parameters.restitution;
     info.m_linearDamping = parameters.linearDamping;
     info.m_angularDamping = parameters.angularDamping;
-    _body = new (BodyStore::instance().allocate()) btRigidBody(info);
+    _body = new (BodyStore::bodyOf(slot)) btRigidBody(info);
     _body->setMotionState(_motionState);
     syncInterpolation();
 
@@ -180,21 +194,41 @@ PhysicsRigidBody::PhysicsRigidBody(Node* node, const PhysicsCollisionShape::Defi
 
 PhysicsRigidBody::~PhysicsRigidBody()
 {
-    // Constraints go first: Bullet's constraints point at the body.
+    // Constraints break first: Bullet's constraints point at the body. A constraint someone else
+    // still holds outlives the body, broken.
     if (_constraints)
     {
         _destroying = true;
         for (PhysicsConstraint* constraint : *_constraints)
-            delete constraint;
+        {
+            constraint->breakJoint();
+            constraint->release();
+        }
         _constraints.reset();
     }
     if (PhysicsController* physics = controller())
         physics->removeCollisionObject(this, true);
     _body->~btRigidBody();
-    BodyStore::instance().release(_body);
     _body = nullptr;
+    // The motion state lives in this body's slot: it goes here, not with the base class.
+    _motionState->~PhysicsMotionState();
+    _motionState = nullptr;
     if (_collisionShape && _collisionShape->getType() == PhysicsCollisionShape::SHAPE_HEIGHTFIELD)
         _node->removeListener(this);
+}
+
+void* PhysicsRigidBody::operator new(size_t size)
+{
+    // The slot has room for this class alone.
+    if (size > BodyStore::OBJECT)
+        throw std::bad_alloc();
+    return BodyStore::instance().allocate();
+}
+
+void PhysicsRigidBody::operator delete(void* memory)
+{
+    if (memory)
+        BodyStore::instance().release(memory);
 }
 
 btCollisionObject* PhysicsRigidBody::getCollisionObject() const

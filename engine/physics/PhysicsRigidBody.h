@@ -85,12 +85,16 @@ public:
 
     void transformChanged(Transform* transform, intptr_t cookie) override;
 
-    /** The constraints that join this body; it owns them and deletes them as it goes. */
+    /** The constraints that join this body; it holds them and breaks them as it goes. */
     void addConstraint(PhysicsConstraint* constraint);
     void removeConstraint(PhysicsConstraint* constraint);
     size_t getConstraintCount() const { return _constraints ? _constraints->size() : 0; }
     /** Meshes and height fields cannot carry constraints. */
     bool supportsConstraints() const;
+
+    /** A rigid body is kept in one slot with its Bullet body and motion state (see the .cpp). */
+    static void* operator new(size_t size);
+    static void operator delete(void* memory);
 
 protected:
     /** Puts the body back at its node's current pose. */
@@ -103,7 +107,7 @@ private:
     btRigidBody* _body = nullptr;
     float _mass;
     std::unique_ptr<std::vector<PhysicsConstraint*>> _constraints;
-    // Set while the body deletes its constraints, which then leave no list of it.
+    // Set while the body breaks its constraints, which then leave no list of it.
     bool _destroying = false;
 };
 

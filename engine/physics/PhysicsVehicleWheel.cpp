@@ -211,8 +211,23 @@ void PhysicsVehicleWheel::addBulletWheel(btRaycastVehicle* vehicle)
     tuning.m_maxSuspensionTravelCm = 500.0f;
     tuning.m_frictionSlip = 10.5f;
     tuning.m_maxSuspensionForce = 6000.0f;
-    vehicle->addWheel(btVector3(0.0f, 0.0f, 0.0f), btVector3(0.0f, -1.0f, 0.0f), btVector3(-1.0f, 0.0f, 0.0f), 0.6f,
-                      0.5f, tuning, false);
+    btWheelInfo& wheel = vehicle->addWheel(btVector3(0.0f, 0.0f, 0.0f), btVector3(0.0f, -1.0f, 0.0f),
+                                           btVector3(-1.0f, 0.0f, 0.0f), 0.6f, 0.5f, tuning, false);
+    // Bullet leaves the new wheel's ray-cast state and pose unset until the vehicle's first update
+    // in a step; the wheel's node reads the pose before that. The wheel starts at rest, its strut
+    // at its rest length, as Bullet's own suspension reset puts it.
+    btWheelInfo::RaycastInfo& ray = wheel.m_raycastInfo;
+    ray.m_suspensionLength = wheel.getSuspensionRestLength();
+    ray.m_isInContact = false;
+    ray.m_groundObject = nullptr;
+    wheel.m_suspensionRelativeVelocity = 0.0f;
+    wheel.m_clippedInvContactDotSuspension = 1.0f;
+    wheel.m_wheelsSuspensionForce = 0.0f;
+    wheel.m_skidInfo = 0.0f;
+    // Sets the strut's world point and direction too, which the contact below is made from.
+    vehicle->updateWheelTransform(vehicle->getNumWheels() - 1, false);
+    ray.m_contactNormalWS = -ray.m_wheelDirectionWS;
+    ray.m_contactPointWS = ray.m_hardPointWS + ray.m_wheelDirectionWS * ray.m_suspensionLength;
 }
 
 btWheelInfo* PhysicsVehicleWheel::info() const

@@ -27,6 +27,7 @@
 #include "scene/Scene.h"
 #include "ui/Form.h"
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -40,6 +41,11 @@ const EnumName nodeTypeNames[] = {
     {"NODE", Node::NODE},
     {"JOINT", Node::JOINT},
 };
+
+// Counts the changes that left the nodes below the changed one unmarked. A node that checked
+// its chain of parents at the current count knows that none of them is stale since; 64 bits
+// never wrap in the life of a program. Starts above the stamp of a new node.
+std::uint64_t worldEpoch = 1;
 
 // Results shared by every node, as the renderer's automatic bindings read them at once.
 Matrix& sharedResult()
@@ -60,6 +66,7 @@ const EnumTable& enumTable<Node::Type>()
 Node::Node(const char* id) : _id(id ? id : "")
 {
     _neverStatic = true;
+    updateQuietChanges();
 }
 
 Node::~Node()
@@ -163,8 +170,10 @@ void Node::addChild(Node* child)
     child->_parent = this;
     ++_childCount;
     countObservers(child->_observers);
-    // The child may be clean: this subtree is no longer dirty throughout.
+    // The child may be clean: this subtree is no longer dirty throughout. What the child and
+    // the nodes below it verified of their old parents no longer holds.
     clearSubtreeDirty();
+    ++worldEpoch;
     setBoundsDirty();
     if (_notifyHierarchyChanged)
         transformChanged();
@@ -424,6 +433,8 @@ void Node::collisionObjectChanged()
 {
     // Whether the world matrix follows the parent, and whether the node is static, depend on it.
     _dirtyBits |= NODE_DIRTY_WORLD;
+    if (_firstChild)
+        ++worldEpoch;
     _neverStatic = _collisionObject == nullptr;
     // World refreshes leave the local matrix to be rebuilt on demand, which a static node never
     // does: it keeps the one of its parts as they are now.
@@ -501,7 +512,7 @@ void Node::clearSubtreeDirty() const
     for (const Node* node = this; node && node->_subtreeDirty; node = node->_parent)
     {
         node->_subtreeDirty = false;
-        node->_quietChanges = false;
+        node->updateQuietChanges();
     }
 }
 
@@ -510,7 +521,7 @@ void Node::countObservers(int delta)
     for (Node* node = this; node; node = node->_parent)
     {
         node->_observers += delta;
-        node->_quietChanges = node->_subtreeDirty && node->_observers == 0;
+        node->updateQuietChanges();
     }
 }
 
@@ -563,7 +574,7 @@ void Node::transformChanged()
     if (_observers == 0 && childrenDirty)
     {
         _subtreeDirty = true;
-        _quietChanges = true;
+        updateQuietChanges();
     }
     notifyListeners();
 }
@@ -572,18 +583,23 @@ void Node::markSubtreeDirty()
 {
     if (_subtreeDirty)
         return;
+    // Only this node is marked: the nodes below find it when asked for their matrices (they
+    // look up their chain once the count moved on), and its refresh rebuilds them all. A
+    // change costs the same then whatever hangs below it, and a frame that moves every node
+    // of a tree passes over it once to move and once to refresh, never a third time to mark.
     _dirtyBits |= NODE_DIRTY_ALL;
-    // Each sibling's memory is asked for while the one before it is worked on: a walk down a
-    // linked list otherwise waits for every node in turn.
-    for (Node* child = _firstChild; child; child = child->_nextSibling)
-    {
-        if (child->_nextSibling)
-            __builtin_prefetch(&child->_nextSibling->_subtreeDirty, 1);
-        child->markSubtreeDirty();
-    }
+    if (_firstChild)
+        ++worldEpoch;
     _subtreeDirty = true;
-    // Only nodes without observers below are marked this way.
-    _quietChanges = _observers == 0;
+    updateQuietChanges();
+}
+
+void Node::markChildrenDirty() const
+{
+    for (Node* child = _firstChild; child; child = child->_nextSibling)
+        child->_dirtyBits |= NODE_DIRTY_ALL;
+    if (_firstChild)
+        ++worldEpoch;
 }
 
 bool Node::followsParent() const
@@ -594,16 +610,38 @@ bool Node::followsParent() const
 
 const Matrix& Node::getWorldMatrix() const
 {
-    if (!(_dirtyBits & NODE_DIRTY_WORLD))
+    if (!isWorldMarked() && _verifiedEpoch == worldEpoch)
         return _world;
-    _dirtyBits &= ~NODE_DIRTY_WORLD;
-    clearSubtreeDirty();
-    if (isStaticNow())
-        return _world;
-    // A dirty parent refreshes its subtree first, this node's stale matrix with it (its bit is
-    // clear already); this node then computes its own from the parent's and refreshes below.
-    refreshWorld(followsParent() ? &_parent->getWorldMatrix() : nullptr);
+    bringWorldUpToDate();
     return _world;
+}
+
+void Node::bringWorldUpToDate() const
+{
+    // The highest marked node on the chain up from here refreshes everything below it, this
+    // node included. A static node marks its children instead (its own matrix stays), so the
+    // chain is looked at again until nothing on it is marked.
+    for (;;)
+    {
+        const Node* top = nullptr;
+        for (const Node* node = this; node; node = node->_parent)
+        {
+            if (node->isWorldMarked())
+                top = node;
+        }
+        if (!top)
+        {
+            _verifiedEpoch = worldEpoch;
+            return;
+        }
+        top->clearWorldMark();
+        top->clearSubtreeDirty();
+        top->_verifiedEpoch = worldEpoch;
+        if (top->isStaticNow())
+            top->markChildrenDirty();
+        else
+            top->refreshWorld(top->followsParent() ? &top->_parent->_world : nullptr);
+    }
 }
 
 void Node::refreshWorld(const Matrix* parentWorld) const
@@ -624,8 +662,9 @@ void Node::refreshWorld(const Matrix* parentWorld) const
     {
         _world = _matrix;
     }
-    // What getWorldMatrix would do for each child, with this node's matrix at hand: the chain
-    // above a child is clear of the subtree flag already, so only the child's own is cleared.
+    // Every child follows this matrix, marked or not (a mark above leaves the nodes below
+    // unmarked): what getWorldMatrix would do for each, with this node's matrix at hand.
+    const std::uint64_t epoch = worldEpoch;
     for (const Node* child = _firstChild; child; child = child->_nextSibling)
     {
         // The next sibling's parts, bits and world matrix are fetched while this child's subtree is worked on.
@@ -635,12 +674,13 @@ void Node::refreshWorld(const Matrix* parentWorld) const
             __builtin_prefetch(&next->_rotation, 1);
             __builtin_prefetch(&next->_world, 1);
         }
-        if (!(child->_dirtyBits & NODE_DIRTY_WORLD))
-            continue;
-        child->_dirtyBits &= ~NODE_DIRTY_WORLD;
+        child->clearWorldMark();
         child->_subtreeDirty = false;
-        child->_quietChanges = false;
-        if (!child->isStaticNow())
+        child->updateQuietChanges();
+        child->_verifiedEpoch = epoch;
+        if (child->isStaticNow())
+            child->markChildrenDirty();
+        else
             child->refreshWorld(child->followsParent() ? &_world : nullptr);
     }
 }
@@ -777,11 +817,12 @@ Vector3 Node::getActiveCameraTranslationView() const
 
 const BoundingSphere& Node::getBoundingSphere() const
 {
+    // A refresh of a stale world matrix marks the bounds too.
+    const Matrix& world = getWorldMatrix();
     if (!(_dirtyBits & NODE_DIRTY_BOUNDS))
         return _bounds;
     _dirtyBits &= ~NODE_DIRTY_BOUNDS;
     clearSubtreeDirty();
-    const Matrix& world = getWorldMatrix();
 
     bool hasContent = false;
     _bounds.set(Vector3::zero(), 0.0f);

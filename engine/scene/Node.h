@@ -6,6 +6,7 @@
 #include "scene/NodeLink.h"
 #include "scene/Transform.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -201,10 +202,11 @@ protected:
     ~Node() override;
 
     /**
-     * Marks this node and its subtree dirty and tells the observers there. The walk passes over
-     * a subtree that is dirty throughout already and has no observers: telling it again would
-     * change nothing. A subclass that does more on a change than this must count itself as an
-     * observer (observersChanged(1) in its constructor), so that it is never passed over.
+     * Marks this node and its subtree dirty and tells the observers there. A subtree without
+     * observers is marked at its top alone (the nodes below count as stale with it), and passed
+     * over when it is marked already: telling it again would change nothing. A subclass that
+     * does more on a change than this must count itself as an observer (observersChanged(1) in
+     * its constructor), so that it is never passed over.
      */
     void transformChanged() override;
     void observersChanged(int delta) override;
@@ -233,13 +235,34 @@ private:
     /** Adds (or with a negative count takes away) observers to this node's and every ancestor's count. */
     void countObservers(int delta);
     bool canPassOver() const { return _subtreeDirty && _observers == 0; }
+    /**
+     * Whether a change here can go untold: nobody listens at or below this node, and either it
+     * is marked already or nothing hangs below it (a change then only needs the mark that
+     * Transform leaves in its own bits).
+     */
+    void updateQuietChanges() const { _quietChanges = _observers == 0 && (_subtreeDirty || !_firstChild); }
+    /** Marked itself, or changed since its last refresh. */
+    bool isWorldMarked() const
+    {
+        return (_dirtyBits & NODE_DIRTY_WORLD) || (_matrixDirtyBits & DIRTY_SINCE_REFRESH);
+    }
+    /** What a refresh of this node's world matrix clears and marks. */
+    void clearWorldMark() const
+    {
+        _dirtyBits = (_dirtyBits & ~NODE_DIRTY_WORLD) | NODE_DIRTY_BOUNDS;
+        _matrixDirtyBits &= static_cast<unsigned char>(~DIRTY_SINCE_REFRESH);
+    }
     /** Whether the world matrix is the parent's times the local one (else the local one alone). */
     bool followsParent() const;
-    /** getWorldMatrix's work once this node's bit and flag are clear and it is not static. */
+    /** getWorldMatrix's work when this node or a node above it may be marked. */
+    void bringWorldUpToDate() const;
+    /** This node's world matrix and those of every node below it, from the parent's. */
     void refreshWorld(const Matrix* parentWorld) const;
+    /** Marks each child (a static node's matrix stays, but the nodes below follow it). */
+    void markChildrenDirty() const;
     /** After the collision object changed: the world matrix and the static test follow it. */
     void collisionObjectChanged();
-    /** The walk of transformChanged below a node without observers: it only marks. */
+    /** What transformChanged does at a node without observers below: it marks this node alone. */
     void markSubtreeDirty();
     /** The root node of the skin of this node's model, which walks of the tree visit too; or null. */
     Node* skinRootNode() const;
@@ -253,9 +276,11 @@ private:
     mutable int _dirtyBits = NODE_DIRTY_ALL;
     // Listeners and script callbacks of this node and of every node below it.
     int _observers = 0;
-    // Set when a walk left this node and every node below it with both dirty bits, and every
-    // node below with this flag too; cleared (here and upwards) when any of those bits is
-    // cleared or a child joins.
+    // The count of unmarked changes when this node last knew that nothing on its chain was marked.
+    mutable std::uint64_t _verifiedEpoch = 0;
+    // Set when this node is marked with both dirty bits and every node below counts as stale
+    // (they are rebuilt with it); cleared (here and upwards) when either bit is cleared or a
+    // child joins.
     mutable bool _subtreeDirty = false;
     bool _notifyHierarchyChanged = true;
     mutable Matrix _world;

@@ -115,7 +115,7 @@ bool Transform::queueForResume()
 
 void Transform::dirty(unsigned char bits)
 {
-    _matrixDirtyBits |= bits;
+    _matrixDirtyBits |= bits | DIRTY_SINCE_REFRESH;
     if (suspendCount > 0)
         queueForResume();
     else if (!_quietChanges)

@@ -157,7 +157,11 @@ protected:
         DIRTY_TRANSLATION = 0x01,
         DIRTY_SCALE = 0x02,
         DIRTY_ROTATION = 0x04,
-        DIRTY_NOTIFY = 0x08
+        DIRTY_NOTIFY = 0x08,
+        // Set by every change, cleared only by a subclass that caches what follows from the
+        // parts (a node, when it refreshes its world matrix): it may then let changes pass
+        // over quietly and still see that they happened.
+        DIRTY_SINCE_REFRESH = 0x10
     };
 
     struct TransformListener
@@ -216,8 +220,9 @@ protected:
     mutable unsigned char _matrixDirtyBits = 0;
     /**
      * Set by a subclass while telling this transform of a change would reach nobody and change
-     * nothing (a node whose subtree is dirty throughout and unobserved): dirty() then skips the
-     * call. Cleared by it as soon as either stops being true.
+     * nothing that DIRTY_SINCE_REFRESH does not record (a node without observers that is
+     * marked already or has no children): dirty() then skips the call. Cleared by it as soon
+     * as that stops being true.
      */
     mutable bool _quietChanges = false;
     /** Set by a subclass while its isStatic() answers false whatever happens (a node without a collision object). */

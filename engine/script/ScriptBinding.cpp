@@ -5,6 +5,75 @@ namespace tessera
 namespace binding
 {
 
+namespace
+{
+
+/** The converters a call has constructed that need destroying, destroyed when the call leaves, however it leaves. */
+class LoadedSlots
+{
+public:
+    LoadedSlots() = default;
+    LoadedSlots(const LoadedSlots&) = delete;
+    LoadedSlots& operator=(const LoadedSlots&) = delete;
+    ~LoadedSlots() { destroy(); }
+
+    void added(void (*destroy)(void*), void* slot)
+    {
+        if (!destroy)
+            return;
+        _destroy[_count] = destroy;
+        _slots[_count] = slot;
+        ++_count;
+    }
+
+    void destroy()
+    {
+        for (; _count > 0; --_count)
+            _destroy[_count - 1](_slots[_count - 1]);
+    }
+
+private:
+    void (*_destroy[maxParameters])(void*);
+    void* _slots[maxParameters];
+    int _count = 0;
+};
+
+} // namespace
+
+int callThroughTable(lua_State* L, const void* stored, ScriptUtil::CallError& error)
+{
+    const CallTable* table = nullptr;
+    std::memcpy(&table, stored, sizeof(table));
+    const void* function = static_cast<const unsigned char*>(stored) + sizeof(table);
+
+    alignas(std::max_align_t) unsigned char buffer[slotCapacity];
+    void* slots[maxParameters];
+    LoadedSlots loaded;
+    size_t offset = 0;
+    for (int i = 0; i < table->count; ++i)
+    {
+        const Conversion& conversion = *table->conversions[i];
+        slots[i] = buffer + offset;
+        offset += conversion.size;
+        // A failed load leaves its converter constructed: it is destroyed with the others.
+        loaded.added(conversion.destroy, slots[i]);
+        if (!conversion.load(slots[i], L, i + 1, i + 1 - table->skipped, error))
+            return -1;
+    }
+    std::string refusal;
+    // Caught here, inside C++ frames only: the error is raised once the arguments are destroyed.
+    try
+    {
+        return table->invoke(L, function, slots);
+    }
+    catch (const ArgumentError& refused)
+    {
+        refusal = refused.message;
+    }
+    loaded.destroy();
+    return ScriptUtil::refuseCall(L, error, refusal);
+}
+
 ClassBindingCore::ClassBindingCore(lua_State* L, const char* qualifiedName, const std::string*& joined,
                                    lua_CFunction finalizer)
     : _state(L), _qualifiedName(qualifiedName)

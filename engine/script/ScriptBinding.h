@@ -19,8 +19,10 @@
  *         })
  *         .enumeration<Curve::InterpolationType>();       // Curve.LINEAR == "LINEAR"
  *
- * - Each function is kept as a plain pointer (a lambda as its function pointer): the conversion
- *   and call code is compiled once per parameter list, not once per bound function.
+ * - Each function is kept as a plain pointer (a lambda as its function pointer) beside the call
+ *   table of its pointer type; one shared call path converts the arguments through the table, so
+ *   each conversion is compiled once per parameter type and a bound function adds only a small
+ *   thunk that calls it and pushes its result.
  * - A member's first parameter is the object (a pointer or reference to the class); give the
  *   same name again to add an overload; overloads are tried in the order given.
  * - `.constructor<A...>()` adds `new` overloads that construct with `new T(A...)`.
@@ -50,11 +52,13 @@
 #include "foundation/Ref.h"
 #include "script/ScriptUtil.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <map>
+#include <new>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -266,6 +270,41 @@ private:
     Ref* _held = nullptr;
 };
 
+/*
+ * Whether a stack value may be an argument of a parameter: one plain function per kind of
+ * parameter, not per class, so that parameter lists differing only in their classes share one
+ * acceptor.
+ */
+using Acceptor = bool (*)(lua_State* L, int index);
+
+inline bool acceptsBoolean(lua_State* L, int index)
+{
+    return lua_type(L, index) == LUA_TBOOLEAN;
+}
+inline bool acceptsNumber(lua_State* L, int index)
+{
+    return lua_type(L, index) == LUA_TNUMBER;
+}
+inline bool acceptsText(lua_State* L, int index)
+{
+    const int type = lua_type(L, index);
+    return type == LUA_TSTRING || type == LUA_TNIL;
+}
+inline bool acceptsNumberArray(lua_State* L, int index)
+{
+    const int type = lua_type(L, index);
+    return type == LUA_TTABLE || type == LUA_TLIGHTUSERDATA;
+}
+inline bool acceptsObjectOrTable(lua_State* L, int index)
+{
+    const int type = lua_type(L, index);
+    return type == LUA_TUSERDATA || type == LUA_TTABLE || type == LUA_TNIL;
+}
+inline bool acceptsUserdata(lua_State* L, int index)
+{
+    return lua_type(L, index) == LUA_TUSERDATA;
+}
+
 /** The object argument of a bound class, by pointer, reference or value. */
 template <class T>
 struct ObjectArg : ArrayCopies<T>
@@ -273,11 +312,7 @@ struct ObjectArg : ArrayCopies<T>
     T* pointer = nullptr;
     CallHold held;
 
-    static bool accepts(lua_State* L, int index)
-    {
-        const int type = lua_type(L, index);
-        return type == LUA_TUSERDATA || type == LUA_TTABLE || type == LUA_TNIL;
-    }
+    static constexpr Acceptor accepts = &acceptsObjectOrTable;
 
     bool load(lua_State* L, int index, int parameter, bool nonNull, ScriptUtil::CallError& error)
     {
@@ -346,7 +381,7 @@ template <class P>
 struct Arg<P, bool>
 {
     bool value = false;
-    static bool accepts(lua_State* L, int index) { return lua_type(L, index) == LUA_TBOOLEAN; }
+    static constexpr Acceptor accepts = &acceptsBoolean;
     bool load(lua_State* L, int index, int, ScriptUtil::CallError& error)
     {
         if (!lua_isboolean(L, index))
@@ -362,7 +397,7 @@ template <class P, class V>
 struct Arg<P, V, std::enable_if_t<std::is_arithmetic_v<V> && !std::is_same_v<V, bool>>>
 {
     V value{};
-    static bool accepts(lua_State* L, int index) { return lua_type(L, index) == LUA_TNUMBER; }
+    static constexpr Acceptor accepts = &acceptsNumber;
     bool load(lua_State* L, int index, int, ScriptUtil::CallError&)
     {
         if constexpr (std::is_floating_point_v<V>)
@@ -382,11 +417,7 @@ template <class P, class V>
 struct Arg<P, V, std::enable_if_t<std::is_enum_v<V>>>
 {
     V value{};
-    static bool accepts(lua_State* L, int index)
-    {
-        const int type = lua_type(L, index);
-        return type == LUA_TSTRING || type == LUA_TNIL;
-    }
+    static constexpr Acceptor accepts = &acceptsText;
     bool load(lua_State* L, int index, int, ScriptUtil::CallError&)
     {
         value = static_cast<V>(enumTable<V>().valueOf(lua_tostring(L, index)));
@@ -399,11 +430,7 @@ template <class P>
 struct Arg<P, const char*>
 {
     const char* value = nullptr;
-    static bool accepts(lua_State* L, int index)
-    {
-        const int type = lua_type(L, index);
-        return type == LUA_TSTRING || type == LUA_TNIL;
-    }
+    static constexpr Acceptor accepts = &acceptsText;
     bool load(lua_State* L, int index, int, ScriptUtil::CallError&)
     {
         value = ScriptUtil::getString(L, index, false);
@@ -416,7 +443,7 @@ template <class P>
 struct Arg<P, std::string>
 {
     std::string value;
-    static bool accepts(lua_State* L, int index) { return Arg<const char*>::accepts(L, index); }
+    static constexpr Acceptor accepts = &acceptsText;
     bool load(lua_State* L, int index, int, ScriptUtil::CallError&)
     {
         value = ScriptUtil::getString(L, index, true);
@@ -429,11 +456,7 @@ template <class P, class T>
 struct Arg<P, LuaArray<T>, std::enable_if_t<std::is_arithmetic_v<T>>>
 {
     LuaArray<T> value;
-    static bool accepts(lua_State* L, int index)
-    {
-        const int type = lua_type(L, index);
-        return type == LUA_TTABLE || type == LUA_TLIGHTUSERDATA;
-    }
+    static constexpr Acceptor accepts = &acceptsNumberArray;
     bool load(lua_State* L, int index, int, ScriptUtil::CallError& error)
     {
         if (lua_islightuserdata(L, index))
@@ -468,7 +491,7 @@ struct Arg<P, LuaArray<T>, std::enable_if_t<std::is_class_v<T>>>
     static_assert(isValueClass<T>, "arrays are of plain value classes");
     ObjectArg<T> object;
     LuaArray<T> value;
-    static bool accepts(lua_State* L, int index) { return ObjectArg<T>::accepts(L, index); }
+    static constexpr Acceptor accepts = &acceptsObjectOrTable;
     bool load(lua_State* L, int index, int parameter, ScriptUtil::CallError& error)
     {
         if (!object.load(L, index, parameter, false, error))
@@ -486,7 +509,7 @@ template <class P, class T>
 struct Arg<P, Nullable<T>>
 {
     ObjectArg<T> object;
-    static bool accepts(lua_State* L, int index) { return ObjectArg<T>::accepts(L, index); }
+    static constexpr Acceptor accepts = &acceptsObjectOrTable;
     bool load(lua_State* L, int index, int parameter, ScriptUtil::CallError& error)
     {
         return object.load(L, index, parameter, false, error);
@@ -500,7 +523,7 @@ struct Arg<P, V, std::enable_if_t<std::is_pointer_v<V> && std::is_class_v<std::r
 {
     using T = std::remove_cv_t<std::remove_pointer_t<V>>;
     ObjectArg<T> object;
-    static bool accepts(lua_State* L, int index) { return ObjectArg<T>::accepts(L, index); }
+    static constexpr Acceptor accepts = &acceptsObjectOrTable;
     bool load(lua_State* L, int index, int parameter, ScriptUtil::CallError& error)
     {
         return object.load(L, index, parameter, isValueClass<T>, error);
@@ -513,7 +536,7 @@ template <class P, class V>
 struct Arg<P, V, std::enable_if_t<std::is_class_v<V> && !std::is_same_v<V, std::string> && !IsLuaArray<V>::value>>
 {
     ObjectArg<V> object;
-    static bool accepts(lua_State* L, int index) { return ObjectArg<V>::accepts(L, index); }
+    static constexpr Acceptor accepts = &acceptsObjectOrTable;
     bool load(lua_State* L, int index, int parameter, ScriptUtil::CallError& error)
     {
         return object.load(L, index, parameter, true, error);
@@ -570,7 +593,7 @@ struct SelfArg
 {
     T* pointer = nullptr;
     CallHold held;
-    static bool accepts(lua_State* L, int index) { return lua_type(L, index) == LUA_TUSERDATA; }
+    static constexpr Acceptor accepts = &acceptsUserdata;
     bool load(lua_State* L, int index, int, ScriptUtil::CallError& error)
     {
         ScriptUtil::LuaObject* object = ScriptUtil::getSelf(L, index, ClassInfo<T>::metatable());
@@ -590,21 +613,83 @@ struct SelfArg
 };
 
 /*
- * How a bound function is called. A registration costs a table entry (arity, acceptor, call path
- * and the function's bytes), not code of its own: every function is kept as a plain function
- * pointer or member-function pointer, and the code that converts the arguments, calls and pushes
- * the result is compiled once per parameter list (per distinct pointer type), however many
- * functions share it.
+ * How a bound function is called. A registration costs a table entry, not code of its own: the
+ * function's bytes (a function pointer, a lambda as its function pointer, or a member-function
+ * pointer) and the call table of its pointer type. One call path, compiled once in
+ * ScriptBinding.cpp, reads the table: it converts each argument with the conversion of its
+ * parameter type (compiled once per type) into a slot on its own stack, then hands the slots to
+ * the table's thunk, which only calls the function and pushes its result.
  */
 
-/**
- * Loads one argument. Kept out of line: each conversion is compiled once per parameter type
- * instead of once in every parameter list that has it.
- */
-template <class C>
-[[gnu::noinline]] bool loadArgument(C& converter, lua_State* L, int index, int parameter, ScriptUtil::CallError& error)
+/** The conversion of one parameter type, as the shared call path uses it. */
+struct Conversion
 {
-    return converter.load(L, index, parameter, error);
+    /** Constructs the converter in `slot` and loads the argument into it; the slot needs `destroy` either way. */
+    bool (*load)(void* slot, lua_State* L, int index, int parameter, ScriptUtil::CallError& error);
+    /** Null when there is nothing to destroy. */
+    void (*destroy)(void* slot);
+    size_t size;
+};
+
+/** What the shared call path knows of one function pointer type. */
+struct CallTable
+{
+    /** Calls the function (its bytes at `function`) with the loaded slots and pushes its result; the result count. */
+    int (*invoke)(lua_State* L, const void* function, void* const* slots);
+    const Conversion* const* conversions;
+    int count;
+    /** 1 when the first argument is the object: parameter numbers in messages skip it. */
+    int skipped;
+};
+
+/** Room for the converters of one call: the largest parameter list fits with room to spare. */
+constexpr size_t slotCapacity = 1024;
+constexpr int maxParameters = 24;
+
+/**
+ * The call path of every bound function: the stored bytes are the function's call table
+ * followed by the function itself.
+ */
+int callThroughTable(lua_State* L, const void* stored, ScriptUtil::CallError& error);
+
+template <class C>
+constexpr size_t slotSize()
+{
+    static_assert(alignof(C) <= alignof(std::max_align_t), "a converter fits a slot's alignment");
+    return (sizeof(C) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+}
+
+template <class C>
+bool loadInto(void* slot, lua_State* L, int index, int parameter, ScriptUtil::CallError& error)
+{
+    return (::new (slot) C())->load(L, index, parameter, error);
+}
+
+template <class C>
+void destroyIn(void* slot)
+{
+    static_cast<C*>(slot)->~C();
+}
+
+template <class C>
+inline constexpr Conversion conversionOf{&loadInto<C>, std::is_trivially_destructible_v<C> ? nullptr : &destroyIn<C>,
+                                         slotSize<C>()};
+
+/** The conversions of one list of converters, shared by every function that has it. */
+template <class... C>
+struct ConversionList
+{
+    // One more than needed: an empty list still has an array.
+    static constexpr const Conversion* items[] = {&conversionOf<C>..., nullptr};
+};
+
+/** Whether the stack fits a parameter list; one per list of parameter kinds. */
+template <Acceptor... A>
+bool acceptsAll(lua_State* L)
+{
+    int index = 0;
+    (void)L, (void)index;
+    return (A(L, ++index) && ...);
 }
 
 /** Calls a function pointer, or a member function pointer on the object that comes first. */
@@ -618,53 +703,6 @@ decltype(auto) callFunction(F function, O object, A&&... arguments)
 {
     return (object->*function)(std::forward<A>(arguments)...);
 }
-
-/** One converter of a parameter list, told apart from the others by its position. */
-template <size_t I, class C>
-struct Slot
-{
-    C converter;
-};
-
-/** The converters of one parameter list: whether the stack fits them, loading, calling. */
-template <class Indices, class... C>
-struct Converters;
-template <size_t... I, class... C>
-struct Converters<std::index_sequence<I...>, C...> : Slot<I, C>...
-{
-    // One per list of converters, shared by every overload of that list.
-    static bool accepts(lua_State* L)
-    {
-        (void)L;
-        return (C::accepts(L, static_cast<int>(I) + 1) && ...);
-    }
-
-    /** Parameter numbers in messages skip the object itself (`skipped`). */
-    bool load(lua_State* L, int skipped, ScriptUtil::CallError& error)
-    {
-        (void)L, (void)skipped, (void)error;
-        return (loadArgument(static_cast<Slot<I, C>&>(*this).converter, L, static_cast<int>(I) + 1,
-                             static_cast<int>(I) + 1 - skipped, error) &&
-                ...);
-    }
-
-    /** Calls the function with the converted arguments and pushes its result; the result count. */
-    template <class R, class F>
-    int apply(lua_State* L, F function)
-    {
-        if constexpr (std::is_void_v<R>)
-        {
-            (void)L;
-            callFunction(function, static_cast<Slot<I, C>&>(*this).converter.get()...);
-            return 0;
-        }
-        else
-        {
-            pushResult<R>(L, callFunction(function, static_cast<Slot<I, C>&>(*this).converter.get()...));
-            return 1;
-        }
-    }
-};
 
 /** The converter of parameter I of type P; with an object (Self), parameter 0 is the object. */
 template <class Self, size_t I, class P>
@@ -683,62 +721,91 @@ struct ConverterOf<void, 0, P>
     using type = Arg<P>;
 };
 
-template <class Self, class Indices, class... P>
-struct ConvertersFor;
-template <class Self, size_t... I, class... P>
-struct ConvertersFor<Self, std::index_sequence<I...>, P...>
+/** The call table of the function pointer type F, whose parameters (object first) convert with C... */
+template <class Self, class F, class R, class Indices, class... C>
+struct TableOf;
+template <class Self, class F, class R, size_t... I, class... C>
+struct TableOf<Self, F, R, std::index_sequence<I...>, C...>
 {
-    using type = Converters<std::index_sequence<I...>, typename ConverterOf<Self, I, P>::type...>;
-};
+    static_assert(sizeof...(C) <= maxParameters, "a bound function has at most maxParameters parameters");
+    static_assert((slotSize<C>() + ... + 0) <= slotCapacity, "the converters of a bound function fit the call's slots");
 
-/**
- * The call path of every bound function of the pointer type F (a function pointer, or a member
- * function pointer seen as a function of the object pointer and its parameters): converts the
- * stack to P..., calls the function kept in `stored` and pushes its R.
- */
-template <class Self, class F, class R, class... P>
-struct CallPath
-{
-    using Args = typename ConvertersFor<Self, std::index_sequence_for<P...>, P...>::type;
-
-    static int call(lua_State* L, const void* stored, ScriptUtil::CallError& error)
+    /** The thunk: the arguments are loaded; only the call and its result are left. */
+    static int invoke(lua_State* L, const void* function, void* const* slots)
     {
-        Args args;
-        if (!args.load(L, std::is_void_v<Self> ? 0 : 1, error))
-            return -1;
-        // Caught here, inside C++ frames only: the error is raised once the arguments are destroyed.
-        try
+        (void)slots;
+        const F& bound = *static_cast<const F*>(function);
+        if constexpr (std::is_void_v<R>)
         {
-            return args.template apply<R>(L, *static_cast<const F*>(stored));
+            (void)L;
+            callFunction(bound, static_cast<C*>(slots[I])->get()...);
+            return 0;
         }
-        catch (const ArgumentError& refused)
+        else
         {
-            return ScriptUtil::refuseCall(L, error, refused.message);
+            pushResult<R>(L, callFunction(bound, static_cast<C*>(slots[I])->get()...));
+            return 1;
         }
     }
 
-    /** The table entry of one function; `function` must outlive the registration. */
-    static ScriptUtil::OverloadEntry entry(const F& function)
-    {
-        return ScriptUtil::OverloadEntry{static_cast<int>(sizeof...(P)), &Args::accepts, &call, &function, sizeof(F)};
-    }
+    static constexpr CallTable table{&invoke, ConversionList<C...>::items, static_cast<int>(sizeof...(C)),
+                                     std::is_void_v<Self> ? 0 : 1};
+    static constexpr bool (*acceptor)(lua_State*) = &acceptsAll<C::accepts...>;
 };
 
+/** The table of F given its parameter types P... (the object first for a member). */
+template <class Self, class F, class R, class Indices, class... P>
+struct TableOfParameters;
+template <class Self, class F, class R, size_t... I, class... P>
+struct TableOfParameters<Self, F, R, std::index_sequence<I...>, P...>
+{
+    using type = TableOf<Self, F, R, std::index_sequence<I...>, typename ConverterOf<Self, I, P>::type...>;
+};
+
+template <class Self, class F>
+struct TableFor;
 template <class Self, class R, class... A>
-ScriptUtil::OverloadEntry entryOf(R (*const& function)(A...))
+struct TableFor<Self, R (*)(A...)>
+    : TableOfParameters<Self, R (*)(A...), R, std::index_sequence_for<A...>, A...>
 {
-    return CallPath<Self, R (*)(A...), R, A...>::entry(function);
-}
+};
 template <class Self, class C, class R, class... A>
-ScriptUtil::OverloadEntry entryOf(R (C::*const& function)(A...))
+struct TableFor<Self, R (C::*)(A...)>
+    : TableOfParameters<Self, R (C::*)(A...), R, std::index_sequence_for<C*, A...>, C*, A...>
 {
-    return CallPath<Self, R (C::*)(A...), R, C*, A...>::entry(function);
-}
+};
 template <class Self, class C, class R, class... A>
-ScriptUtil::OverloadEntry entryOf(R (C::*const& function)(A...) const)
+struct TableFor<Self, R (C::*)(A...) const>
+    : TableOfParameters<Self, R (C::*)(A...) const, R, std::index_sequence_for<const C*, A...>, const C*, A...>
 {
-    return CallPath<Self, R (C::*)(A...) const, R, const C*, A...>::entry(function);
-}
+};
+
+/** A bound function's stored bytes: its call table, then the function. */
+template <class Self, class F>
+class TableEntry
+{
+public:
+    static_assert(std::is_trivially_copyable_v<F> && alignof(F) <= sizeof(const CallTable*),
+                  "a bound function is a plain pointer");
+    using Table = typename TableFor<Self, F>::type;
+
+    explicit TableEntry(const F& function)
+    {
+        const CallTable* table = &Table::table;
+        std::memcpy(_bytes, &table, sizeof(table));
+        std::memcpy(_bytes + sizeof(table), &function, sizeof(F));
+    }
+
+    /** The entry of the function; it refers to this object's bytes. */
+    ScriptUtil::OverloadEntry entry() const
+    {
+        return ScriptUtil::OverloadEntry{Table::table.count, Table::acceptor, &callThroughTable, _bytes,
+                                         sizeof(_bytes)};
+    }
+
+private:
+    unsigned char _bytes[sizeof(const CallTable*) + sizeof(F)];
+};
 
 class ClassBindingCore;
 
@@ -751,30 +818,17 @@ class ClassBindingCore;
 template <class Self, class F>
 [[gnu::noinline]] void addOverload(ClassBindingCore& core, const char* name, int kind, F function);
 
-/** The plain function pointer of a capture-less lambda. */
-template <class M>
-struct LambdaPointer;
-template <class L, class R, class... A>
-struct LambdaPointer<R (L::*)(A...) const>
-{
-    using type = R (*)(A...);
-};
-
 /**
  * A bound function as a pointer: function and member-function pointers as they are, a lambda as
- * its function pointer (bound lambdas capture nothing).
+ * its function pointer (bound lambdas capture nothing, so unary plus converts them).
  */
 template <class F>
 auto plainFunction(F function)
 {
-    if constexpr (std::is_pointer_v<F> || std::is_member_function_pointer_v<F>)
+    if constexpr (std::is_member_function_pointer_v<F>)
         return function;
     else
-    {
-        using Pointer = typename LambdaPointer<decltype(&F::operator())>::type;
-        static_assert(std::is_convertible_v<F, Pointer>, "a bound lambda captures nothing");
-        return static_cast<Pointer>(function);
-    }
+        return +function;
 }
 
 /** One overload from a member-function pointer, a function pointer or a capture-less lambda. */
@@ -782,7 +836,7 @@ template <class Self, class F>
 ScriptUtil::Overload makeOverload(F function)
 {
     const auto plain = plainFunction(function);
-    return ScriptUtil::makeOverload(entryOf<Self>(plain));
+    return ScriptUtil::makeOverload(TableEntry<Self, std::remove_const_t<decltype(plain)>>(plain).entry());
 }
 template <class T, class... A>
 Owned<T> construct(A... args)
@@ -871,7 +925,7 @@ private:
 template <class Self, class F>
 void addOverload(ClassBindingCore& core, const char* name, int kind, F function)
 {
-    core.add(name, static_cast<ClassBindingCore::Kind>(kind), entryOf<Self>(function));
+    core.add(name, static_cast<ClassBindingCore::Kind>(kind), TableEntry<Self, F>(function).entry());
 }
 
 } // namespace binding

@@ -6,6 +6,7 @@
 
 #include <cstdarg>
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 #include <typeinfo>
 
@@ -18,14 +19,37 @@ void ScriptTarget::registerEvent(const char* eventName, const char* signature)
 {
     if (!eventName)
         return;
+    if (_firstEventName && std::strcmp(_firstEventName, eventName) == 0)
+        _firstEventName = nullptr; // registered again: the table holds the newer signature
+    else if (!_firstEventName && _events.empty())
+    {
+        _firstEventName = eventName;
+        _firstEventSignature = signature ? signature : "";
+        return;
+    }
     _events[eventName].signature = signature ? signature : "";
+}
+
+ScriptTarget::Event* ScriptTarget::findEvent(const char* eventName)
+{
+    const std::string_view name(eventName ? eventName : "");
+    auto found = _events.find(name);
+    if (found != _events.end())
+        return &found->second;
+    if (!_firstEventName || name != _firstEventName)
+        return nullptr;
+    Event& event = _events[std::string(name)];
+    event.signature = _firstEventSignature;
+    _firstEventName = nullptr;
+    _firstEventSignature = nullptr;
+    return &event;
 }
 
 void ScriptTarget::addScriptCallback(const char* eventName, const char* function)
 {
     const std::string name = eventName ? eventName : "";
-    auto event = _events.find(name);
-    if (event == _events.end())
+    Event* event = findEvent(name.c_str());
+    if (!event)
         TESSERA_ERROR("Attempting to add a script callback for unsupported event '%s'.", name.c_str());
     std::string functionName;
     if (ScriptController* controller = ScriptController::getActive())
@@ -39,14 +63,14 @@ void ScriptTarget::addScriptCallback(const char* eventName, const char* function
         if (functionName.empty())
             functionName = file;
     }
-    event->second.callbacks.emplace_back(std::move(functionName));
+    event->callbacks.emplace_back(std::move(functionName));
 }
 
 void ScriptTarget::removeScriptCallback(const char* eventName, const char* function)
 {
     const std::string name = eventName ? eventName : "";
-    auto event = _events.find(name);
-    if (event == _events.end())
+    Event* event = findEvent(name.c_str());
+    if (!event)
         TESSERA_ERROR("Attempting to remove a script callback for unsupported event '%s'.", name.c_str());
     std::string file;
     std::string functionName;
@@ -54,7 +78,7 @@ void ScriptTarget::removeScriptCallback(const char* eventName, const char* funct
     // Named as addScriptCallback names it: a dotted name without '#' is the name itself.
     if (functionName.empty())
         functionName = file;
-    std::vector<ScriptFunction>& list = event->second.callbacks;
+    std::vector<ScriptFunction>& list = event->callbacks;
     for (auto it = list.begin(); it != list.end(); ++it)
     {
         if (it->getName() == functionName)
@@ -73,7 +97,8 @@ const ScriptTarget::Event* ScriptTarget::firingEvent(const char* eventName) cons
 
 bool ScriptTarget::hasScriptEvent(const char* eventName) const
 {
-    return _events.find(std::string_view(eventName ? eventName : "")) != _events.end();
+    const std::string_view name(eventName ? eventName : "");
+    return _events.find(name) != _events.end() || (_firstEventName && name == _firstEventName);
 }
 
 namespace

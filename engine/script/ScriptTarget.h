@@ -40,7 +40,10 @@ public:
 protected:
     ScriptTarget();
 
-    /** Makes an event known to this object, with its argument signature. */
+    /**
+     * Makes an event known to this object, with its argument signature. Both are literals: the
+     * first event is kept as given until a callback is attached to it.
+     */
     void registerEvent(const char* eventName, const char* signature);
 
 private:
@@ -57,6 +60,13 @@ private:
 
     /** The event, when it has callbacks; null otherwise. */
     const Event* firingEvent(const char* eventName) const;
+    /** The registered event, moved into the table if it was kept as given; null if unknown. */
+    Event* findEvent(const char* eventName);
+
+    // The first event registered, until a callback is attached to it: most objects (every
+    // scene node) register one event and never see a callback, and then allocate nothing for it.
+    const char* _firstEventName = nullptr;
+    const char* _firstEventSignature = nullptr;
 
     class Hold;
     // The walks over this object's callbacks in progress, innermost first.

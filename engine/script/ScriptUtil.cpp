@@ -1,4 +1,5 @@
 #include "script/ScriptUtil.h"
+#include "script/ScriptValues.h"
 
 #include "foundation/Logger.h"
 #include "script/ScriptController.h"
@@ -345,6 +346,95 @@ std::string ScriptUtil::stringFromEnumGlobal(const std::string& type, int value)
     return table->nameOf(value);
 }
 
+namespace
+{
+
+// Registry keys: the set of tracked class names, and per lent object (a light userdata) the weak
+// set of the script values lent it.
+const char trackedClassesKey = 0;
+const char lentValuesKey = 0;
+
+// The table at a registry key, made on first use when `make`; pushes it, or nothing (false).
+bool pushRegistryTable(lua_State* L, const void* key, bool make)
+{
+    lua_rawgetp(L, LUA_REGISTRYINDEX, key);
+    if (lua_istable(L, -1))
+        return true;
+    lua_pop(L, 1);
+    if (!make)
+        return false;
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, key);
+    return true;
+}
+
+// The value on top of the stack was lent `instance`: remembered when its class is tracked.
+void rememberLent(lua_State* L, void* instance, const char* metatable)
+{
+    const int value = lua_gettop(L);
+    if (!pushRegistryTable(L, &trackedClassesKey, false))
+        return;
+    lua_getfield(L, -1, metatable);
+    const bool tracked = lua_toboolean(L, -1) != 0;
+    lua_pop(L, 2);
+    if (!tracked)
+        return;
+    pushRegistryTable(L, &lentValuesKey, true);
+    lua_rawgetp(L, -1, instance);
+    if (!lua_istable(L, -1))
+    {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_newtable(L);
+        lua_pushliteral(L, "k");
+        lua_setfield(L, -2, "__mode");
+        lua_setmetatable(L, -2);
+        lua_pushvalue(L, -1);
+        lua_rawsetp(L, -3, instance);
+    }
+    lua_pushvalue(L, value);
+    lua_pushboolean(L, 1);
+    lua_rawset(L, -3);
+    lua_pop(L, 2);
+}
+
+} // namespace
+
+void scriptValues::track(lua_State* L, const char* metatable)
+{
+    pushRegistryTable(L, &trackedClassesKey, true);
+    lua_pushboolean(L, 1);
+    lua_setfield(L, -2, metatable);
+    lua_pop(L, 1);
+}
+
+void scriptValues::forget(void* instance)
+{
+    ScriptController* controller = ScriptController::getActive();
+    lua_State* L = controller ? controller->getLuaState() : nullptr;
+    if (!L || !instance || !pushRegistryTable(L, &lentValuesKey, false))
+        return;
+    lua_rawgetp(L, -1, instance);
+    if (lua_istable(L, -1))
+    {
+        lua_pushnil(L);
+        while (lua_next(L, -2) != 0)
+        {
+            lua_pop(L, 1);
+            if (auto* object = static_cast<ScriptUtil::LuaObject*>(lua_touserdata(L, -1)))
+            {
+                object->instance = nullptr;
+                object->origin = nullptr;
+            }
+        }
+    }
+    lua_pop(L, 1);
+    lua_pushnil(L);
+    lua_rawsetp(L, -2, instance);
+    lua_pop(L, 1);
+}
+
 void ScriptUtil::pushObject(lua_State* L, void* instance, const char* metatable, bool owned)
 {
     if (!instance)
@@ -361,6 +451,8 @@ void ScriptUtil::pushObject(lua_State* L, void* instance, const char* metatable,
     lua_pushvalue(L, -1);
     lua_setmetatable(L, -3);
     lua_setuservalue(L, -2);
+    if (!owned)
+        rememberLent(L, instance, metatable);
 }
 
 bool ScriptUtil::recast(lua_State* L, int index, const char* target)

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -275,6 +276,35 @@ TEST_F(ParticleEmitterGLTest, ParticlesLiveTheirEnergyOut)
     for (int i = 0; i < 10; ++i)
         e->update(501);
     EXPECT_EQ(e->getParticlesCount(), 0u);
+}
+
+// Energies at the ends of a long's range come back whole (their floats lie just past the range),
+// and a particle given the largest lives on.
+TEST_F(ParticleEmitterGLTest, EnergiesAtTheEndsOfTheRangeSaturate)
+{
+    const long largest = std::numeric_limits<long>::max();
+    const long smallest = std::numeric_limits<long>::min();
+    ParticleEmitter* e = make(4);
+    const struct
+    {
+        long min, max, readMin, readMax;
+    } cases[] = {
+        {largest, largest, largest, largest},
+        {smallest, largest, smallest, largest},
+        {smallest, smallest, smallest, smallest},
+        // Stored as the float 2^63, one past the range.
+        {largest - 1, 0, largest, 0},
+    };
+    for (const auto& c : cases)
+    {
+        e->setEnergy(c.min, c.max);
+        EXPECT_EQ(e->getEnergyMin(), c.readMin) << c.min;
+        EXPECT_EQ(e->getEnergyMax(), c.readMax) << c.max;
+    }
+    e->setEnergy(largest, largest);
+    e->emitOnce(1);
+    e->update(1000);
+    EXPECT_EQ(e->getParticlesCount(), 1u);
 }
 
 TEST_F(ParticleEmitterGLTest, EmitOnceStopsAtTheLimitAndTheLimitAtThePool)

@@ -154,6 +154,36 @@ TEST_F(PhysicsConstraintTest, BodiesOwnTheirConstraints)
     EXPECT_EQ(physics->getWorld()->getNumConstraints(), 0);
 }
 
+// A constraint someone else holds outlives its bodies broken: out of the world and both bodies,
+// its joint and bodies null, its members harmless, until the holder lets go.
+TEST_F(PhysicsConstraintTest, AHeldConstraintOutlivesItsBodyBroken)
+{
+    Node* a = box(Vector3(0, 0, 0), Vector3::one(), 1.0f);
+    Node* b = box(Vector3(2, 0, 0), Vector3::one(), 1.0f);
+    PhysicsHingeConstraint* hinge =
+        physics->createHingeConstraint(body(a), Quaternion(), Vector3(1, 0, 0), body(b), Quaternion(), Vector3());
+    hinge->addRef();
+    EXPECT_TRUE(hinge->isJoined());
+
+    b->setCollisionObject(PhysicsCollisionObject::NONE);
+    EXPECT_FALSE(hinge->isJoined());
+    EXPECT_EQ(hinge->getConstraint(), nullptr);
+    EXPECT_EQ(hinge->getRigidBodyA(), nullptr);
+    EXPECT_EQ(hinge->getRigidBodyB(), nullptr);
+    EXPECT_EQ(body(a)->getConstraintCount(), 0u);
+    EXPECT_EQ(physics->getWorld()->getNumConstraints(), 0);
+    EXPECT_EQ(hinge->getRefCount(), 1u);
+    hinge->setEnabled(true);
+    hinge->setBreakingImpulse(3.0f);
+    EXPECT_FALSE(hinge->isEnabled());
+    EXPECT_EQ(hinge->getBreakingImpulse(), 0.0f);
+    step(5);
+
+    // Body A goes later without reaching the broken constraint, which then ends with its holder.
+    a->setCollisionObject(PhysicsCollisionObject::NONE);
+    hinge->release();
+}
+
 TEST_F(PhysicsConstraintTest, FactoriesWithoutTheirBodiesWarnAndGiveNull)
 {
     Node* a = box(Vector3(0, 0, 0), Vector3::one(), 1.0f);

@@ -351,3 +351,71 @@ TEST_F(PhysicsTest, ManyBodiesComeAndGoInAnyOrder)
     step(60);
     EXPECT_LT(boxes[700]->getTranslationY(), 100.0f) << "still falling with the world";
 }
+
+namespace
+{
+
+/** Keeps the pose its node has each time the node says its transform changed. */
+class PoseRecorder : public Transform::Listener
+{
+public:
+    void transformChanged(Transform* transform, intptr_t) override
+    {
+        translations.push_back(transform->getTranslation());
+        rotations.push_back(transform->getRotation());
+    }
+
+    std::vector<Vector3> translations;
+    std::vector<Quaternion> rotations;
+};
+
+} // namespace
+
+TEST_F(PhysicsTest, AMovingBodyTellsItsNodeOnceAStepAndOfItsWholePose)
+{
+    // A listener hears the node once per step, and what it reads then is the pose the step left:
+    // never the new rotation with the old translation.
+    Node* n = box(Vector3(0, 50, 0), Vector3(1, 1, 1), 1.0f);
+    body(n)->setAngularVelocity(Vector3(1, 2, 3));
+    PoseRecorder recorder;
+    n->addListener(&recorder);
+    for (int frame = 1; frame <= 3; ++frame)
+    {
+        step(1);
+        ASSERT_EQ(recorder.translations.size(), static_cast<size_t>(frame));
+        EXPECT_EQ(recorder.translations.back(), n->getTranslation());
+        EXPECT_TRUE(recorder.rotations.back() == n->getRotation());
+    }
+    EXPECT_LT(n->getTranslationY(), 50.0f);
+    EXPECT_NE(n->getRotation().w, 1.0f);
+    n->removeListener(&recorder);
+}
+
+TEST_F(PhysicsTest, ASpinningBodyKeepsItsNodeAtItsCentreOfMassOffset)
+{
+    // Two bodies fall and spin alike, one with its centre away from its node: that node keeps the
+    // offset in the body's frame, so the two nodes part by the offset less the offset turned.
+    const Vector3 center(0, 1, 0.5f);
+    PhysicsRigidBody::Parameters parameters;
+    parameters.mass = 1.0f;
+    Node* plain = node();
+    plain->setTranslation(0, 50, 0);
+    plain->setCollisionObject(PhysicsCollisionObject::RIGID_BODY, Shape::box(Vector3(1, 1, 1)), &parameters);
+    Node* offset = node();
+    offset->setTranslation(10, 50, 0);
+    offset->setCollisionObject(PhysicsCollisionObject::RIGID_BODY, Shape::box(Vector3(1, 1, 1), center, true),
+                               &parameters);
+    for (Node* n : {plain, offset})
+        body(n)->setAngularVelocity(Vector3(1, 2, 3));
+    step(10);
+
+    const Quaternion& r = plain->getRotation();
+    EXPECT_LT(r.w, 0.99f);
+    const btVector3 turned = quatRotate(btQuaternion(r.x, r.y, r.z, r.w), btVector3(center.x, center.y, center.z));
+    const Vector3 apart = offset->getTranslation() - plain->getTranslation();
+    EXPECT_NEAR(apart.x, 10.0f + center.x - turned.x(), 1e-4f);
+    EXPECT_NEAR(apart.y, center.y - turned.y(), 1e-4f);
+    EXPECT_NEAR(apart.z, center.z - turned.z(), 1e-4f);
+    EXPECT_TRUE(offset->getRotation() == r);
+    EXPECT_LT(plain->getTranslationY(), 50.0f);
+}

@@ -10,7 +10,9 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 using namespace tessera;
 
@@ -396,3 +398,28 @@ TEST_F(PhysicsVehicleTest, WheelRefusesToBeEnabledAlone)
 }
 
 } // namespace
+
+/** Leaves the stack below the caller full of NaN bytes, as stale frames might. */
+__attribute__((noinline)) void fillTheStackWithNaNs()
+{
+    volatile unsigned char junk[1 << 16];
+    for (size_t i = 0; i < sizeof(junk); ++i)
+        junk[i] = 0xff;
+}
+
+TEST_F(PhysicsVehicleTest, AWheelReadBeforeTheFirstStepHasAPose)
+{
+    // Bullet builds a new wheel from a copy whose pose it has not set, and sets it only on the
+    // vehicle's first update in a step: a wheel read before then must not carry what the stack
+    // held.
+    fillTheStackWithNaNs();
+    PhysicsVehicle* vehicle = car(Vector3(0, 10, 0));
+    vehicle->update(1000.0f / 60.0f, 0, 0, 0);
+    for (unsigned int i = 0; i < vehicle->getNumWheels(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const btVector3& origin = wheel(vehicle, static_cast<int>(i)).m_worldTransform.getOrigin();
+        EXPECT_TRUE(std::isfinite(origin.x()) && std::isfinite(origin.y()) && std::isfinite(origin.z()));
+        EXPECT_NEAR(origin.y(), 10.0f, 2.0f) << "on its strut, under the chassis";
+    }
+}

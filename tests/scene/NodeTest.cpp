@@ -309,6 +309,67 @@ TEST(Node, RefreshedWorldMatricesAreTheParentsTimesTheLocalOnes)
     EXPECT_EQ(leaf->getMatrix().m[12], 4.0f);
 }
 
+// A change marks only the changed node; the nodes below learn it when they are asked, whichever
+// of them is asked first, and whatever else changed in between. Each world matrix must then be
+// the product of the local matrices down its chain.
+TEST(Node, EveryNodeFollowsAChangeAboveItWhicheverIsAskedFirst)
+{
+    NodePtr root("root"), middle("middle"), leaf("leaf"), sibling("sibling"), deep("deep"), moved("moved");
+    root->addChild(middle);
+    middle->addChild(leaf);
+    middle->addChild(sibling);
+    leaf->addChild(deep);
+    Node* all[] = {root, middle, leaf, sibling, deep, moved};
+    for (Node* node : all)
+        node->setTranslation(1, 2, 3);
+
+    auto expectChainProducts = [&all](const char* when)
+    {
+        for (Node* node : all)
+        {
+            Matrix expected = node->getMatrix();
+            for (Node* above = node->getParent(); above; above = above->getParent())
+                Matrix::multiply(above->getMatrix(), expected, &expected);
+            const Matrix& world = node->getWorldMatrix();
+            for (int i = 0; i < 16; ++i)
+                EXPECT_NEAR(world.m[i], expected.m[i], 1e-4f) << when << ": " << node->getId() << " element " << i;
+            EXPECT_EQ(node->getBoundingSphere().center, node->getTranslationWorld()) << when << ": " << node->getId();
+        }
+    };
+    expectChainProducts("built");
+
+    struct Case
+    {
+        const char* what;
+        Node* changed;
+        Node* askedFirst;
+    };
+    const Case cases[] = {
+        {"the top, asked at the bottom", root, deep},
+        {"the top, asked in the middle", root, sibling},
+        {"a middle node, asked below it", middle, deep},
+        {"a leaf, asked itself", sibling, sibling},
+        {"a leaf without children, asked at its parent", deep, leaf},
+        {"the top, asked at the top", root, root},
+    };
+    for (const Case& c : cases)
+    {
+        c.changed->rotateY(0.25f);
+        c.changed->translateX(0.5f);
+        leaf->scaleY(1.5f); // a second change below the first before anything is asked
+        c.askedFirst->getWorldMatrix();
+        expectChainProducts(c.what);
+    }
+
+    // A node that knew its matrix under one parent follows the next one.
+    root->addChild(moved);
+    expectChainProducts("joined the top");
+    middle->addChild(moved);
+    moved->getWorldMatrix();
+    root->translateY(2.0f);
+    expectChainProducts("moved to the middle, then the top moved");
+}
+
 TEST(Node, DestroyedNodeDetachesItsCamera)
 {
     Camera* camera = Camera::createPerspective(60, 1, 1, 10);

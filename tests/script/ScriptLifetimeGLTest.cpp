@@ -51,6 +51,18 @@ function quadModel()
     material:setParameterAutoBinding('u_worldViewProjectionMatrix', 'WORLD_VIEW_PROJECTION_MATRIX')
     return model, material
 end
+-- Two boxes joined by a spring (or by the given factory), the constraint kept by the script.
+function joinedBoxes(make)
+    local parameters = PhysicsRigidBody.Parameters.new()
+    parameters:mass(1)
+    local a, b = Node.create('a'), Node.create('b')
+    b:setTranslation(3, 0, 0)
+    local bodyA = a:setCollisionObject('RIGID_BODY', PhysicsCollisionShape.box(Vector3.new(1, 1, 1)), parameters)
+    local bodyB = b:setCollisionObject('RIGID_BODY', PhysicsCollisionShape.sphere(1), parameters)
+    local physics = Game.getInstance():getPhysicsController()
+    local made = make or function(p, x, y) return p:createSpringConstraint(x, y) end
+    return a, b, made(physics, bodyA, bodyB)
+end
 )";
 
 const LifetimeCase lifetimeCases[] = {
@@ -108,6 +120,125 @@ const LifetimeCase lifetimeCases[] = {
     {"EmitterTextureSetToNil", "e = ParticleEmitter.create('atlas.png', 'BLEND_ADDITIVE', 8)",
      "e:setTexture(nil, 'BLEND_ALPHA')", "Parameter 1 is nil where a text is needed."},
     {"SpriteBatchWithoutTexturePath", "", "SpriteBatch.create(nil)", "Parameter 1 is nil where a text is needed."},
+    // A constraint whose body goes while the script keeps it: the joint leaves the world with
+    // the body, and the script's constraint is broken, not freed.
+    {"ConstraintWhoseBodyIsRemoved", "a, b, c = joinedBoxes() a:setCollisionObject('NONE')",
+     "assert(c:getRigidBodyA() == nil and c:getRigidBodyB() == nil) c:setEnabled(false)",
+     "The constraint is broken: one of its rigid bodies has gone."},
+    {"ConstraintWhoseBodyIsReplaced",
+     "a, b, c = joinedBoxes() b:setCollisionObject('GHOST_OBJECT', PhysicsCollisionShape.sphere(1))",
+     "c:setLinearStrengthX(2)", "The constraint is broken"},
+    {"ConstraintWhoseNodeIsReleased",
+     "a, b, c = joinedBoxes(function(p, x, y) return p:createHingeConstraint(x, Quaternion.identity(), "
+     "Vector3.zero(), y) end) a:release() a = nil",
+     "c:setLimits(0, 1)", "The constraint is broken"},
+    {"ConstraintWhoseNodeLeavesTheScene",
+     "s = Scene.create('s') a, b, c = joinedBoxes() s:addNode(a) a:release() s:removeNode(s:findNode('a'))",
+     "c:getBreakingImpulse()", "The constraint is broken"},
+    {"ConstraintReleasedBeforeItsBody", "a, b, c = joinedBoxes() c:release() b:setCollisionObject('NONE')",
+     "c:isEnabled()", "expected."},
+    {"ConstraintCollectedAfterItsBodies",
+     "a, b, c = joinedBoxes(function(p, x) return p:createSocketConstraint(x) end) a:release() b:release() "
+     "a, b = nil, nil collectgarbage()",
+     "assert(c:getRigidBodyA() == nil) c = nil collectgarbage()", ""},
+    // Collision objects the node drops or takes with it: the script's values of them empty.
+    {"BodyAfterItsNodeDropsIt",
+     "n = Node.create('n') body = n:setCollisionObject('RIGID_BODY', PhysicsCollisionShape.box(Vector3.new(1, 1, 1))) "
+     "state = body:getMotionState() again = n:getCollisionObject() n:setCollisionObject('NONE')",
+     "assert(not pcall(state.getCenterOfMassOffset, state)) assert(not pcall(again.getMass, again)) body:getMass()",
+     "'PhysicsRigidBody' expected."},
+    {"CharacterAfterItsNodeIsReleased",
+     "w = Node.create('w') ch = w:setCollisionObject('CHARACTER', PhysicsCollisionShape.capsule(0.5, 2)) "
+     "ch:setVelocity(Vector3.new(1, 0, 0)) w:release()",
+     "ch:getCurrentVelocity()", "'PhysicsCharacter' expected."},
+    {"GhostAfterItsNodeTakesABody",
+     "g = Node.create('g') ghost = g:setCollisionObject('GHOST_OBJECT', PhysicsCollisionShape.sphere(1)) "
+     "g:setCollisionObject('RIGID_BODY', PhysicsCollisionShape.sphere(1))",
+     "ghost:isEnabled()", "'PhysicsGhostObject' expected."},
+    {"WheelGoesBeforeItsVehicleAndVehicleBeforeAWheel",
+     "p = PhysicsRigidBody.Parameters.new() p:mass(1) car = Node.create('car') "
+     "v = car:setCollisionObject('VEHICLE', PhysicsCollisionShape.box(Vector3.new(2, 1, 4)), p) "
+     "w1, w2 = Node.create('w1'), Node.create('w2') car:addChild(w1) car:addChild(w2) "
+     "wheel1 = w1:setCollisionObject('VEHICLE_WHEEL', PhysicsCollisionShape.sphere(0.5)) "
+     "wheel2 = w2:setCollisionObject('VEHICLE_WHEEL', PhysicsCollisionShape.sphere(0.5)) "
+     "w1:setCollisionObject('NONE') car:setCollisionObject('NONE')",
+     "assert(not pcall(v.getNumWheels, v)) wheel2:getWheelRadius() wheel1:getWheelRadius()",
+     "'PhysicsVehicleWheel' expected."},
+    // Collision events whose handlers drop the objects of the event, or name one that goes.
+    {"BodyRemovedInItsOwnCollisionEvent",
+     "g = Node.create('g') g:setCollisionObject('RIGID_BODY', PhysicsCollisionShape.box(Vector3.new(20, 1, 20))) "
+     "p = PhysicsRigidBody.Parameters.new() p:mass(1) c = Node.create('c') "
+     "cb = c:setCollisionObject('RIGID_BODY', PhysicsCollisionShape.box(Vector3.new(1, 1, 1)), p) "
+     "function hit(type, pair) if c then c:setCollisionObject('NONE') c:release() c = nil end end "
+     "cb:addCollisionListener('hit')",
+     "", ""},
+    {"GhostReleasedInItsOwnCollisionEvent",
+     "g = Node.create('g') gb = g:setCollisionObject('GHOST_OBJECT', PhysicsCollisionShape.box(Vector3.new(20, 1, "
+     "20))) "
+     "p = PhysicsRigidBody.Parameters.new() p:mass(1) c = Node.create('c') "
+     "cb = c:setCollisionObject('RIGID_BODY', PhysicsCollisionShape.box(Vector3.new(1, 1, 1)), p) "
+     "function hit(type, pair) if g then g:release() g = nil end end gb:addCollisionListener('hit')",
+     "", ""},
+    {"ListenerNamingASecondObjectThatGoes",
+     "g = Node.create('g') gb = g:setCollisionObject('RIGID_BODY', PhysicsCollisionShape.box(Vector3.new(20, 1, 20))) "
+     "p = PhysicsRigidBody.Parameters.new() p:mass(1) c = Node.create('c') "
+     "cb = c:setCollisionObject('RIGID_BODY', PhysicsCollisionShape.box(Vector3.new(1, 1, 1)), p) "
+     "function hit(type, pair) end gb:addCollisionListener('hit', cb) c:release()",
+     "gb:removeCollisionListener('hit', cb) cb:getMass()", "'PhysicsRigidBody' expected."},
+    // Timers that release what they were set for, schedule themselves, or are set at no time.
+    {"ScheduledFunctionReleasesItsScene",
+     "s = Scene.create('s') n = Node.create('n') s:addNode(n) "
+     "function later() n:release() s:release() end Game.getInstance():schedule(0, 'later')",
+     "n:getId()", "'Node' expected."},
+    {"ScheduledFunctionSchedulesItself",
+     "count = 0 function again() count = count + 1 Game.getInstance():schedule(0, 'again') end "
+     "Game.getInstance():schedule(0, 'again')",
+     "assert(count > 0 and count < 20)", ""},
+    {"ScheduledAtEndlessOffsets",
+     "function f() end for _, t in ipairs({-math.huge, 0/0, math.huge, 1e300, -1e300}) do "
+     "Game.getInstance():schedule(t, 'f') end",
+     "", ""},
+    // AI objects released or removed in their own callbacks.
+    {"AgentReleasedInItsStateEnter",
+     "a = AIAgent.create() n = Node.create('n') n:setAgent(a) sm = a:getStateMachine() st = sm:addState('run') "
+     "function onEnter(agent, state) if n then n:release() a:release() n = nil end end "
+     "st:addScriptCallback('enter', 'onEnter') sm:setState('run')",
+     "a:getId()", "'AIAgent' expected."},
+    {"StateRemovedInItsOwnUpdate",
+     "a = AIAgent.create() n = Node.create('n') n:setAgent(a) sm = a:getStateMachine() st = sm:addState('run') "
+     "function onUpdate(agent, state) sm:removeState(state) end "
+     "st:addScriptCallback('update', 'onUpdate') sm:setState('run')",
+     "", ""},
+    // Controls taken out of their form or restyled in their own handlers.
+    {"ControlRemovedFromItsFormInPress",
+     "b = Button.create('b') form = formWith(b) "
+     "function onControl(control, evt) if evt == 'PRESS' then form:removeControl(b) b:release() end end "
+     "b:addScriptCallback('controlEvent', 'onControl')",
+     "b:getId()", "'Button' expected."},
+    {"StylesClearedInAHandler",
+     "b = Button.create('b') form = formWith(b) "
+     "function onControl(control, evt) b:setStyle(nil) form:setStyle(nil) end "
+     "b:addScriptCallback('controlEvent', 'onControl')",
+     "form:draw()", ""},
+    // Drawing state and scene walks.
+    {"FrameBufferReleasedWhileBound", "fb = FrameBuffer.create('fb', 64, 64) fb:bind() fb:release()",
+     "assert(FrameBuffer.getCurrent():getId() ~= 'fb')", ""},
+    {"NodesRemovedDuringAVisit",
+     "s = Scene.create('s') for i = 1, 4 do s:addNode('n' .. i) end "
+     "function visit(node) s:removeNode(node) return true end s:visit('visit')",
+     "assert(s:getNodeCount() == 0)", ""},
+    {"EmitterNodeReleasedWhileEmitting",
+     "e = ParticleEmitter.create('atlas.png', 'BLEND_ADDITIVE', 8) n = Node.create('n') n:setParticleEmitter(e) "
+     "e:start() n:release()",
+     "assert(e:getNode() == nil) e:update(16) e:draw()", ""},
+    // A parameter one material auto-binds, shared into another material, outlives the first.
+    {"AutoBoundParameterSharedAndItsMaterialReleased",
+     "first = Material.create('res/shaders/colored.vert', 'res/shaders/colored.frag') n = Node.create('n') "
+     "first:setParameterAutoBinding('u_worldViewProjectionMatrix', 'WORLD_VIEW_PROJECTION_MATRIX') "
+     "first:setNodeBinding(n) model, second = quadModel() "
+     "second:addParameter(first:getParameter('u_worldViewProjectionMatrix')) first:release() first = nil "
+     "collectgarbage()",
+     "model:draw()", ""},
 };
 
 class ScriptLifetimeGLTest : public ::testing::TestWithParam<LifetimeCase>

@@ -35,7 +35,27 @@ private:
     bool* _gone;
 };
 
+// Registers its base's first event again, with another signature.
+class LoudDoor : public Door
+{
+public:
+    LoudDoor() { registerEvent("opened", "s"); }
+};
+
 using ScriptTargetTest = test::ScriptFixture;
+
+TEST_F(ScriptTargetTest, AnEventRegisteredAgainTakesTheLaterSignature)
+{
+    run("got = '' function onOpened(...) got = table.concat({...}, ',') end");
+    LoudDoor door;
+    EXPECT_TRUE(door.hasScriptEvent("opened"));
+    EXPECT_TRUE(door.hasScriptEvent("knock"));
+    EXPECT_FALSE(door.hasScriptEvent("closed"));
+    door.removeScriptCallback("opened", "onOpened"); // none attached yet: nothing happens
+    door.addScriptCallback("opened", "onOpened");
+    door.fireScriptEvent<void>("opened", "wide");
+    EXPECT_EQ(global("got"), "wide");
+}
 
 TEST_F(ScriptTargetTest, EveryCallbackReceivesTheSameArguments)
 {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,28 @@ TEST_F(FocusGLTest, EqualFocusIndicesDoNotSendTheShiftRoundForever)
     ASSERT_TRUE(form->getControl("z")->setFocus());
     tab();
     EXPECT_EQ(focusId(), "z");
+    form->release();
+}
+
+// A file may give a control the largest focus index there is: a sibling added after it without
+// an index of its own shares that index instead of running past the end of the range.
+TEST_F(FocusGLTest, ANewcomerAfterTheLargestFocusIndexSharesIt)
+{
+    const int largest = std::numeric_limits<int>::max();
+    Form* form = load(formSpace("f", "400, 300")
+                          .add(focusable("last", "0, 0", largest))
+                          .add(formfiles::control("container", "after", "0, 100", "50, 20").set("canFocus", "true")));
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->getControl("after")->getFocusIndex(), largest);
+
+    Container* added = Container::create("added");
+    form->addControl(added);
+    EXPECT_EQ(added->getFocusIndex(), largest);
+    added->release();
+
+    ASSERT_TRUE(form->getControl("last")->setFocus());
+    tab();
+    EXPECT_NE(focusId(), "(none)");
     form->release();
 }
 
