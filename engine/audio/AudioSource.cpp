@@ -18,11 +18,6 @@ namespace tessera
 namespace
 {
 
-AudioController* controller()
-{
-    return gameServices::audioController();
-}
-
 // An .audio file whose path names an .audio file (itself, say) would recurse without end.
 int definitionDepth = 0;
 constexpr int maxDefinitionDepth = 16;
@@ -65,7 +60,7 @@ AudioSource::~AudioSource()
 {
     // The playing set holds no reference: a source released while playing must not stay
     // behind in it for the next pause or resume to call.
-    if (AudioController* audio = controller())
+    if (AudioController* audio = gameServices::audioController())
         audio->forgetSource(this);
     // Attached by setNode alone, the node holds no reference and would go on telling a
     // source that is gone.
@@ -160,14 +155,14 @@ AudioSource::State AudioSource::getState() const
 void AudioSource::play()
 {
     TESSERA_AL_CHECK(alSourcePlay(_alSource), "alSourcePlay(_alSource): %d");
-    if (AudioController* audio = controller())
+    if (AudioController* audio = gameServices::audioController())
         audio->addPlayingSource(this);
 }
 
 void AudioSource::pause()
 {
     TESSERA_AL_CHECK(alSourcePause(_alSource), "alSourcePause(_alSource): %d");
-    if (AudioController* audio = controller())
+    if (AudioController* audio = gameServices::audioController())
         audio->removePlayingSource(this);
 }
 
@@ -180,7 +175,7 @@ void AudioSource::resume()
 void AudioSource::stop()
 {
     TESSERA_AL_CHECK(alSourceStop(_alSource), "alSourceStop(_alSource): %d");
-    if (AudioController* audio = controller())
+    if (AudioController* audio = gameServices::audioController())
         audio->forgetSource(this);
 }
 

@@ -1,4 +1,5 @@
 #include "physics/PhysicsCharacter.h"
+#include "physics/BulletMath.h"
 
 #include "core/GameServices.h"
 #include "core/Properties.h"
@@ -20,27 +21,6 @@ namespace
 {
 
 const float epsilon = 1.1920929e-7f;
-
-btVector3 toBullet(const Vector3& v)
-{
-    return btVector3(v.x, v.y, v.z);
-}
-
-Vector3 fromBullet(const btVector3& v)
-{
-    return Vector3(v.x(), v.y(), v.z());
-}
-
-Vector3 normalized(Vector3 v)
-{
-    const float lengthSquared = v.lengthSquared();
-    if (lengthSquared == 1.0f)
-        return v;
-    const float length = std::sqrt(lengthSquared);
-    if (length < 2e-37f)
-        return v;
-    return v * (1.0f / length);
-}
 
 // A root that keeps the sign: a jump against gravity pointing up is a jump down.
 float signedRoot(float value)

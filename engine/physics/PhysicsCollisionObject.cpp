@@ -1,4 +1,5 @@
 #include "physics/PhysicsCollisionObject.h"
+#include "physics/BulletMath.h"
 
 #include "core/GameServices.h"
 #include "physics/PhysicsCharacter.h"
@@ -20,16 +21,6 @@ namespace tessera
 {
 namespace
 {
-
-PhysicsController* controller()
-{
-    return gameServices::physicsController();
-}
-
-btVector3 toBullet(const Vector3& v)
-{
-    return btVector3(v.x, v.y, v.z);
-}
 
 struct CollidesWithCallback : public btCollisionWorld::ContactResultCallback
 {
@@ -88,7 +79,7 @@ bool PhysicsCollisionObject::CollisionPair::operator<(const CollisionPair& other
 
 PhysicsCollisionObject::CollisionListener::~CollisionListener()
 {
-    if (PhysicsController* physics = controller())
+    if (PhysicsController* physics = gameServices::physicsController())
         physics->purgeListener(this);
 }
 
@@ -245,7 +236,7 @@ void PhysicsCollisionObject::setEnabled(bool enable)
     }
     if (enable == _enabled)
         return;
-    PhysicsController* physics = controller();
+    PhysicsController* physics = gameServices::physicsController();
     if (enable)
     {
         // The Bullet object takes the node's current pose before it joins the world, so nothing
@@ -267,7 +258,7 @@ void PhysicsCollisionObject::setEnabled(bool enable)
 
 bool PhysicsCollisionObject::collidesWith(PhysicsCollisionObject* object) const
 {
-    PhysicsController* physics = controller();
+    PhysicsController* physics = gameServices::physicsController();
     if (!object || !physics || !physics->getWorld() || !getCollisionObject() || !object->getCollisionObject())
         return false;
     static CollidesWithCallback callback;
@@ -278,13 +269,13 @@ bool PhysicsCollisionObject::collidesWith(PhysicsCollisionObject* object) const
 
 void PhysicsCollisionObject::addCollisionListener(CollisionListener* listener, PhysicsCollisionObject* object)
 {
-    if (PhysicsController* physics = controller())
+    if (PhysicsController* physics = gameServices::physicsController())
         physics->addCollisionListener(listener, this, object);
 }
 
 void PhysicsCollisionObject::removeCollisionListener(CollisionListener* listener, PhysicsCollisionObject* object)
 {
-    if (PhysicsController* physics = controller())
+    if (PhysicsController* physics = gameServices::physicsController())
         physics->removeCollisionListener(listener, this, object);
 }
 
@@ -307,7 +298,7 @@ void PhysicsCollisionObject::removeCollisionListener(const char* function, Physi
     {
         if ((*it)->url == function)
         {
-            if (PhysicsController* physics = controller())
+            if (PhysicsController* physics = gameServices::physicsController())
                 physics->removeCollisionListener(*it, this, object);
             // Its destructor takes it out of every record, so no step calls it again.
             delete *it;
@@ -344,7 +335,7 @@ PhysicsVehicleWheel* PhysicsCollisionObject::asVehicleWheel()
 
 void PhysicsCollisionObject::leaveCollisionRecords()
 {
-    if (PhysicsController* physics = controller())
+    if (PhysicsController* physics = gameServices::physicsController())
         physics->purgeObject(this);
 }
 

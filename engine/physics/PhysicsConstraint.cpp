@@ -1,4 +1,5 @@
 #include "physics/PhysicsConstraint.h"
+#include "physics/BulletMath.h"
 
 #include "core/GameServices.h"
 #include "foundation/Logger.h"
@@ -17,21 +18,6 @@ namespace tessera
 {
 namespace
 {
-
-btVector3 toBullet(const Vector3& v)
-{
-    return btVector3(v.x, v.y, v.z);
-}
-
-Vector3 fromBullet(const btVector3& v)
-{
-    return Vector3(v.x(), v.y(), v.z());
-}
-
-btQuaternion toBullet(const Quaternion& q)
-{
-    return btQuaternion(q.x, q.y, q.z, q.w);
-}
 
 Vector3 worldScale(const Node* node)
 {

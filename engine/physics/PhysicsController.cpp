@@ -1,4 +1,5 @@
 #include "physics/PhysicsController.h"
+#include "physics/BulletMath.h"
 
 #include "foundation/Logger.h"
 #include "graphics/Effect.h"
@@ -44,16 +45,6 @@ const EnumName statusNames[] = {
     {"ACTIVATED", PhysicsController::Listener::ACTIVATED},
     {"DEACTIVATED", PhysicsController::Listener::DEACTIVATED},
 };
-
-Vector3 fromBullet(const btVector3& v)
-{
-    return Vector3(v.x(), v.y(), v.z());
-}
-
-btVector3 toBullet(const Vector3& v)
-{
-    return btVector3(v.x, v.y, v.z);
-}
 
 Vector3 multiply(const Vector3& a, const Vector3& b)
 {

@@ -12,20 +12,10 @@
 
 namespace tessera
 {
-namespace
-{
-
-PhysicsController* controller()
-{
-    return gameServices::physicsController();
-}
-
-} // namespace
-
 PhysicsGhostObject::PhysicsGhostObject(Node* node, const PhysicsCollisionShape::Definition& shape, int group, int mask)
     : PhysicsCollisionObject(node, group, mask)
 {
-    PhysicsController* physics = controller();
+    PhysicsController* physics = gameServices::physicsController();
     if (!physics)
         TESSERA_ERROR("Ghost objects need the game's physics controller.");
     Vector3 offset;
@@ -47,7 +37,7 @@ PhysicsGhostObject::PhysicsGhostObject(Node* node, const PhysicsCollisionShape::
 PhysicsGhostObject::~PhysicsGhostObject()
 {
     _node->removeListener(this);
-    if (PhysicsController* physics = controller())
+    if (PhysicsController* physics = gameServices::physicsController())
         physics->removeCollisionObject(this, true);
     delete _ghostObject;
     _ghostObject = nullptr;

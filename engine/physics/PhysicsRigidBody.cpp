@@ -1,4 +1,5 @@
 #include "physics/PhysicsRigidBody.h"
+#include "physics/BulletMath.h"
 
 #include "core/GameServices.h"
 #include "core/Properties.h"
@@ -22,21 +23,6 @@ namespace tessera
 {
 namespace
 {
-
-PhysicsController* controller()
-{
-    return gameServices::physicsController();
-}
-
-btVector3 toBullet(const Vector3& v)
-{
-    return btVector3(v.x, v.y, v.z);
-}
-
-Vector3 fromBullet(const btVector3& v)
-{
-    return Vector3(v.x(), v.y(), v.z());
-}
 
 using MotionState = PhysicsCollisionObject::PhysicsMotionState;
 
@@ -160,7 +146,7 @@ PhysicsRigidBody::PhysicsRigidBody(Node* node, const PhysicsCollisionShape::Defi
                                    const Parameters& parameters, int group, int mask)
     : PhysicsCollisionObject(node, group, mask), _mass(parameters.mass)
 {
-    PhysicsController* physics = controller();
+    PhysicsController* physics = gameServices::physicsController();
     if (!physics)
         TESSERA_ERROR("Rigid bodies need the game's physics controller.");
     Vector3 offset;
@@ -206,7 +192,7 @@ PhysicsRigidBody::~PhysicsRigidBody()
         }
         _constraints.reset();
     }
-    if (PhysicsController* physics = controller())
+    if (PhysicsController* physics = gameServices::physicsController())
         physics->removeCollisionObject(this, true);
     _body->~btRigidBody();
     _body = nullptr;

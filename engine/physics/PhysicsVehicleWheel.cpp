@@ -1,4 +1,5 @@
 #include "physics/PhysicsVehicleWheel.h"
+#include "physics/BulletMath.h"
 
 #include "core/Properties.h"
 #include "foundation/Logger.h"
@@ -18,27 +19,6 @@ namespace tessera
 {
 namespace
 {
-
-btVector3 toBullet(const Vector3& v)
-{
-    return btVector3(v.x, v.y, v.z);
-}
-
-Vector3 fromBullet(const btVector3& v)
-{
-    return Vector3(v.x(), v.y(), v.z());
-}
-
-Vector3 normalized(Vector3 v)
-{
-    const float lengthSquared = v.lengthSquared();
-    if (lengthSquared == 1.0f)
-        return v;
-    const float length = std::sqrt(lengthSquared);
-    if (length < 2e-37f)
-        return v;
-    return v * (1.0f / length);
-}
 
 PhysicsVehicle* vehicleOf(Node* node)
 {
@@ -71,23 +51,42 @@ PhysicsVehicle* searchSibling(Node* sibling)
     return nullptr;
 }
 
+// A new wheel's tuning and place on the vehicle, until the wheel's own are set.
+const btVector3 WHEEL_DIRECTION(0.0f, -1.0f, 0.0f);
+const btVector3 WHEEL_AXLE(-1.0f, 0.0f, 0.0f);
+const float WHEEL_REST_LENGTH = 0.6f;
+const float WHEEL_RADIUS = 0.5f;
+
+btRaycastVehicle::btVehicleTuning defaultTuning()
+{
+    btRaycastVehicle::btVehicleTuning tuning;
+    tuning.m_suspensionStiffness = 5.88f;
+    tuning.m_suspensionCompression = 0.83f;
+    tuning.m_suspensionDamping = 0.88f;
+    tuning.m_maxSuspensionTravelCm = 500.0f;
+    tuning.m_frictionSlip = 10.5f;
+    tuning.m_maxSuspensionForce = 6000.0f;
+    return tuning;
+}
+
 // What an unbound wheel answers: a wheel as the vehicle would add it.
 const btWheelInfo& defaultWheel()
 {
     static const btWheelInfo wheel = []
     {
+        const btRaycastVehicle::btVehicleTuning tuning = defaultTuning();
         btWheelInfoConstructionInfo info;
         info.m_chassisConnectionCS = btVector3(0.0f, 0.0f, 0.0f);
-        info.m_wheelDirectionCS = btVector3(0.0f, -1.0f, 0.0f);
-        info.m_wheelAxleCS = btVector3(-1.0f, 0.0f, 0.0f);
-        info.m_suspensionRestLength = 0.6f;
-        info.m_wheelRadius = 0.5f;
-        info.m_suspensionStiffness = 5.88f;
-        info.m_wheelsDampingCompression = 0.83f;
-        info.m_wheelsDampingRelaxation = 0.88f;
-        info.m_maxSuspensionTravelCm = 500.0f;
-        info.m_frictionSlip = 10.5f;
-        info.m_maxSuspensionForce = 6000.0f;
+        info.m_wheelDirectionCS = WHEEL_DIRECTION;
+        info.m_wheelAxleCS = WHEEL_AXLE;
+        info.m_suspensionRestLength = WHEEL_REST_LENGTH;
+        info.m_wheelRadius = WHEEL_RADIUS;
+        info.m_suspensionStiffness = tuning.m_suspensionStiffness;
+        info.m_wheelsDampingCompression = tuning.m_suspensionCompression;
+        info.m_wheelsDampingRelaxation = tuning.m_suspensionDamping;
+        info.m_maxSuspensionTravelCm = tuning.m_maxSuspensionTravelCm;
+        info.m_frictionSlip = tuning.m_frictionSlip;
+        info.m_maxSuspensionForce = tuning.m_maxSuspensionForce;
         info.m_bIsFrontWheel = false;
         return btWheelInfo(info);
     }();
@@ -204,15 +203,8 @@ void PhysicsVehicleWheel::bindToHost()
 
 void PhysicsVehicleWheel::addBulletWheel(btRaycastVehicle* vehicle)
 {
-    btRaycastVehicle::btVehicleTuning tuning;
-    tuning.m_suspensionStiffness = 5.88f;
-    tuning.m_suspensionCompression = 0.83f;
-    tuning.m_suspensionDamping = 0.88f;
-    tuning.m_maxSuspensionTravelCm = 500.0f;
-    tuning.m_frictionSlip = 10.5f;
-    tuning.m_maxSuspensionForce = 6000.0f;
-    btWheelInfo& wheel = vehicle->addWheel(btVector3(0.0f, 0.0f, 0.0f), btVector3(0.0f, -1.0f, 0.0f),
-                                           btVector3(-1.0f, 0.0f, 0.0f), 0.6f, 0.5f, tuning, false);
+    btWheelInfo& wheel = vehicle->addWheel(btVector3(0.0f, 0.0f, 0.0f), WHEEL_DIRECTION, WHEEL_AXLE, WHEEL_REST_LENGTH,
+                                           WHEEL_RADIUS, defaultTuning(), false);
     // Bullet leaves the new wheel's ray-cast state and pose unset until the vehicle's first update
     // in a step; the wheel's node reads the pose before that. The wheel starts at rest, its strut
     // at its rest length, as Bullet's own suspension reset puts it.

@@ -242,10 +242,7 @@ private:
      */
     void updateQuietChanges() const { _quietChanges = _observers == 0 && (_subtreeDirty || !_firstChild); }
     /** Marked itself, or changed since its last refresh. */
-    bool isWorldMarked() const
-    {
-        return (_dirtyBits & NODE_DIRTY_WORLD) || (_matrixDirtyBits & DIRTY_SINCE_REFRESH);
-    }
+    bool isWorldMarked() const { return (_dirtyBits & NODE_DIRTY_WORLD) || (_matrixDirtyBits & DIRTY_SINCE_REFRESH); }
     /** What a refresh of this node's world matrix clears and marks. */
     void clearWorldMark() const
     {
