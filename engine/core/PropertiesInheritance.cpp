@@ -12,6 +12,8 @@
 #include <cstring>
 #include <iterator>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 
 namespace tessera
 {
@@ -28,6 +30,18 @@ const size_t MAX_INHERITED_ENTRIES = size_t(1) << 16;
 const size_t MAX_INHERITANCE_VISITS = size_t(1) << 24;
 
 const char* const INHERITANCE = "tessera::Properties::applyInheritance";
+
+/** A namespace's name and id, as a merge matches namespaces by them. */
+using NamespaceKey = std::pair<std::string_view, std::string_view>;
+
+struct NamespaceKeyHash
+{
+    size_t operator()(const NamespaceKey& key) const
+    {
+        const std::hash<std::string_view> hash;
+        return hash(key.first) * 31 + hash(key.second);
+    }
+};
 
 } // namespace
 
@@ -179,23 +193,40 @@ void Properties::mergeFrom(const Properties* overrides)
 {
     if (!overrides)
         return;
+    // Matched through indexes: a merge of two namespaces of many thousand entries each, as
+    // inheritance makes them, must not compare every entry of one with every entry of the other.
+    std::unordered_map<std::string_view, size_t> propertyIndex;
+    for (size_t i = 0; i < _properties.size(); ++i)
+        propertyIndex.emplace(_properties[i].name.c_str(), i);
     for (const Property& property : overrides->_properties)
-        setProperty(property.name, property.value, *overrides);
+    {
+        const auto found = propertyIndex.find(property.name.c_str());
+        if (found != propertyIndex.end())
+        {
+            _properties[found->second].value = adopt(property.value, *overrides);
+            continue;
+        }
+        _properties.push_back({adopt(property.name, *overrides), adopt(property.value, *overrides)});
+        propertyIndex.emplace(_properties.back().name.c_str(), _properties.size() - 1);
+    }
 
+    // Every namespace of the same name and id takes the override, and one that none matches
+    // joins this namespace, where a later override of the same name and id finds it.
+    std::unordered_map<NamespaceKey, std::vector<size_t>, NamespaceKeyHash> namespaceIndex;
+    const auto keyOf = [](const Properties& space)
+    { return NamespaceKey(space._namespace.c_str(), space._id.c_str()); };
+    for (size_t i = 0; i < _namespaces.size(); ++i)
+        namespaceIndex[keyOf(*_namespaces[i])].push_back(i);
     for (const auto& overrideChild : overrides->_namespaces)
     {
-        bool merged = false;
-        for (size_t i = 0; i < _namespaces.size(); ++i)
+        std::vector<size_t>& matches = namespaceIndex[keyOf(*overrideChild)];
+        for (size_t i : matches)
+            _namespaces[i]->mergeFrom(overrideChild.get());
+        if (matches.empty())
         {
-            Properties& mine = *_namespaces[i];
-            if (mine._namespace == overrideChild->_namespace && mine._id == overrideChild->_id)
-            {
-                mine.mergeFrom(overrideChild.get());
-                merged = true;
-            }
-        }
-        if (!merged)
             _namespaces.emplace_back(overrideChild->copyUnder(this));
+            matches.push_back(_namespaces.size() - 1);
+        }
     }
 }
 
