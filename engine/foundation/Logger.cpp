@@ -182,6 +182,9 @@ std::string Logger::qualifiedName(const char* prettyFunction)
 
 void Logger::reportv(Level level, const char* function, const char* format, va_list args)
 {
+    // Getters warn for every value they cannot read; with warnings off that must cost nothing.
+    if (level != LEVEL_ERROR && !isEnabled(level))
+        return;
     const std::string name = qualifiedName(function);
     log(level, "%s -- ", name.c_str());
     logv(level, format, args);
