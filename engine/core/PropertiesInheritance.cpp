@@ -13,6 +13,7 @@
 #include <iterator>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 #include <utility>
 
 namespace tessera
@@ -48,7 +49,10 @@ struct NamespaceKeyHash
 /**
  * Resolves "name id : parent" inheritance. It remembers the namespaces whose resolution is
  * under way, so that a cycle ends with a warning, and it never deletes a namespace that an
- * unfinished resolution still holds.
+ * unfinished resolution still holds. It also remembers which namespaces it has finished, and
+ * from which base: a parent named by many namespaces, or by every link of a chain, is resolved
+ * once instead of again for each of them, which spent the copying budget on the same copies
+ * over and over.
  */
 class Properties::InheritanceResolver
 {
@@ -68,6 +72,13 @@ public:
 private:
     void resolve(Properties& base, Properties& derived)
     {
+        if (isFinished(base, derived))
+        {
+            // Resolving it again would have met the unfinished namespace it holds.
+            if (holdsUnfinished(derived))
+                warnCycle(derived);
+            return;
+        }
         if (isUnderWay(derived))
         {
             warnCycle(derived);
@@ -93,6 +104,7 @@ private:
         }
         resolveBelow(derived, nullptr);
         _underWay.pop_back();
+        _finished[&derived].push_back(&base);
     }
 
     Properties* find(const Properties& base, const char* id)
@@ -124,10 +136,32 @@ private:
         for (const auto& child : parent._namespaces)
             children.emplace_back(child->copyUnder(&derived));
 
+        // The old children go: a namespace made later at one of their addresses is not finished.
+        for (const auto& child : derived._namespaces)
+            forget(*child);
         derived._properties = std::move(properties);
         derived._namespaces = std::move(children);
         derived.rewind();
         derived.mergeFrom(overrides.get());
+    }
+
+    bool isFinished(const Properties& base, const Properties& space) const
+    {
+        const auto found = _finished.find(&space);
+        if (found == _finished.end())
+            return false;
+        for (const Properties* finishedBase : found->second)
+            if (finishedBase == &base)
+                return true;
+        return false;
+    }
+
+    /** Drops `space` and all below it from the finished ones (a base always holds what it resolved). */
+    void forget(const Properties& space)
+    {
+        _finished.erase(&space);
+        for (const auto& child : space._namespaces)
+            forget(*child);
     }
 
     bool isUnderWay(const Properties& space) const
@@ -179,6 +213,7 @@ private:
     }
 
     std::vector<const Properties*> _underWay;
+    std::unordered_map<const Properties*, std::vector<const Properties*>> _finished;
     size_t _copies = MAX_INHERITED_ENTRIES;
     size_t _visits = MAX_INHERITANCE_VISITS;
     bool _exhausted = false;
