@@ -13,8 +13,8 @@
 #include <iterator>
 #include <string_view>
 #include <unordered_map>
-#include <vector>
 #include <utility>
+#include <vector>
 
 namespace tessera
 {
