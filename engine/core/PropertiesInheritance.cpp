@@ -12,6 +12,9 @@
 #include <cstring>
 #include <iterator>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace tessera
 {
@@ -29,12 +32,27 @@ const size_t MAX_INHERITANCE_VISITS = size_t(1) << 24;
 
 const char* const INHERITANCE = "tessera::Properties::applyInheritance";
 
+/** A namespace's name and id, as a merge matches namespaces by them. */
+using NamespaceKey = std::pair<std::string_view, std::string_view>;
+
+struct NamespaceKeyHash
+{
+    size_t operator()(const NamespaceKey& key) const
+    {
+        const std::hash<std::string_view> hash;
+        return hash(key.first) * 31 + hash(key.second);
+    }
+};
+
 } // namespace
 
 /**
  * Resolves "name id : parent" inheritance. It remembers the namespaces whose resolution is
  * under way, so that a cycle ends with a warning, and it never deletes a namespace that an
- * unfinished resolution still holds.
+ * unfinished resolution still holds. It also remembers which namespaces it has finished, and
+ * from which base: a parent named by many namespaces, or by every link of a chain, is resolved
+ * once instead of again for each of them, which spent the copying budget on the same copies
+ * over and over.
  */
 class Properties::InheritanceResolver
 {
@@ -54,6 +72,13 @@ public:
 private:
     void resolve(Properties& base, Properties& derived)
     {
+        if (isFinished(base, derived))
+        {
+            // Resolving it again would have met the unfinished namespace it holds.
+            if (holdsUnfinished(derived))
+                warnCycle(derived);
+            return;
+        }
         if (isUnderWay(derived))
         {
             warnCycle(derived);
@@ -79,6 +104,7 @@ private:
         }
         resolveBelow(derived, nullptr);
         _underWay.pop_back();
+        _finished[&derived].push_back(&base);
     }
 
     Properties* find(const Properties& base, const char* id)
@@ -110,10 +136,32 @@ private:
         for (const auto& child : parent._namespaces)
             children.emplace_back(child->copyUnder(&derived));
 
+        // The old children go: a namespace made later at one of their addresses is not finished.
+        for (const auto& child : derived._namespaces)
+            forget(*child);
         derived._properties = std::move(properties);
         derived._namespaces = std::move(children);
         derived.rewind();
         derived.mergeFrom(overrides.get());
+    }
+
+    bool isFinished(const Properties& base, const Properties& space) const
+    {
+        const auto found = _finished.find(&space);
+        if (found == _finished.end())
+            return false;
+        for (const Properties* finishedBase : found->second)
+            if (finishedBase == &base)
+                return true;
+        return false;
+    }
+
+    /** Drops `space` and all below it from the finished ones (a base always holds what it resolved). */
+    void forget(const Properties& space)
+    {
+        _finished.erase(&space);
+        for (const auto& child : space._namespaces)
+            forget(*child);
     }
 
     bool isUnderWay(const Properties& space) const
@@ -165,6 +213,7 @@ private:
     }
 
     std::vector<const Properties*> _underWay;
+    std::unordered_map<const Properties*, std::vector<const Properties*>> _finished;
     size_t _copies = MAX_INHERITED_ENTRIES;
     size_t _visits = MAX_INHERITANCE_VISITS;
     bool _exhausted = false;
@@ -179,23 +228,40 @@ void Properties::mergeFrom(const Properties* overrides)
 {
     if (!overrides)
         return;
+    // Matched through indexes: a merge of two namespaces of many thousand entries each, as
+    // inheritance makes them, must not compare every entry of one with every entry of the other.
+    std::unordered_map<std::string_view, size_t> propertyIndex;
+    for (size_t i = 0; i < _properties.size(); ++i)
+        propertyIndex.emplace(_properties[i].name.c_str(), i);
     for (const Property& property : overrides->_properties)
-        setProperty(property.name, property.value, *overrides);
+    {
+        const auto found = propertyIndex.find(property.name.c_str());
+        if (found != propertyIndex.end())
+        {
+            _properties[found->second].value = adopt(property.value, *overrides);
+            continue;
+        }
+        _properties.push_back({adopt(property.name, *overrides), adopt(property.value, *overrides)});
+        propertyIndex.emplace(_properties.back().name.c_str(), _properties.size() - 1);
+    }
 
+    // Every namespace of the same name and id takes the override, and one that none matches
+    // joins this namespace, where a later override of the same name and id finds it.
+    std::unordered_map<NamespaceKey, std::vector<size_t>, NamespaceKeyHash> namespaceIndex;
+    const auto keyOf = [](const Properties& space)
+    { return NamespaceKey(space._namespace.c_str(), space._id.c_str()); };
+    for (size_t i = 0; i < _namespaces.size(); ++i)
+        namespaceIndex[keyOf(*_namespaces[i])].push_back(i);
     for (const auto& overrideChild : overrides->_namespaces)
     {
-        bool merged = false;
-        for (size_t i = 0; i < _namespaces.size(); ++i)
+        std::vector<size_t>& matches = namespaceIndex[keyOf(*overrideChild)];
+        for (size_t i : matches)
+            _namespaces[i]->mergeFrom(overrideChild.get());
+        if (matches.empty())
         {
-            Properties& mine = *_namespaces[i];
-            if (mine._namespace == overrideChild->_namespace && mine._id == overrideChild->_id)
-            {
-                mine.mergeFrom(overrideChild.get());
-                merged = true;
-            }
-        }
-        if (!merged)
             _namespaces.emplace_back(overrideChild->copyUnder(this));
+            matches.push_back(_namespaces.size() - 1);
+        }
     }
 }
 

@@ -160,28 +160,35 @@ std::string Logger::qualifiedName(const char* prettyFunction)
     }
     if (paren != std::string::npos)
         end = paren;
-    // Drop the return type and qualifiers: everything up to the last space outside <>.
+    // Drop the return type and qualifiers: everything up to the last space outside <> and ()
+    // (clang names an anonymous namespace "(anonymous namespace)"), and the '*' or '&' that
+    // clang writes against the name ("const char *tessera::Foo::name").
     size_t begin = 0;
     depth = 0;
     for (size_t i = 0; i < end; ++i)
     {
         char c = text[i];
-        if (c == '<')
+        if (c == '<' || c == '(')
             ++depth;
-        else if (c == '>')
+        else if (c == '>' || c == ')')
             --depth;
         else if (c == ' ' && depth == 0)
             begin = i + 1;
     }
+    while (begin < end && (text[begin] == '*' || text[begin] == '&'))
+        ++begin;
     std::string name = text.substr(begin, end - begin);
-    const std::string anonymous = "{anonymous}::";
-    for (size_t at; (at = name.find(anonymous)) != std::string::npos;)
-        name.erase(at, anonymous.size());
+    for (const std::string anonymous : {"{anonymous}::", "(anonymous namespace)::"})
+        for (size_t at; (at = name.find(anonymous)) != std::string::npos;)
+            name.erase(at, anonymous.size());
     return name;
 }
 
 void Logger::reportv(Level level, const char* function, const char* format, va_list args)
 {
+    // Getters warn for every value they cannot read; with warnings off that must cost nothing.
+    if (level != LEVEL_ERROR && !isEnabled(level))
+        return;
     const std::string name = qualifiedName(function);
     log(level, "%s -- ", name.c_str());
     logv(level, format, args);

@@ -85,6 +85,11 @@ TEST(LoggerNames, QualifiedNameFromPrettyFunctions)
         {"bool tessera::initializeGL(tessera::WindowParams*)", "tessera::initializeGL"},
         {"void tessera::{anonymous}::helper(int)", "tessera::helper"},
         {"std::vector<int, std::allocator<int> > tessera::Foo::bar(void (*)(int)) const", "tessera::Foo::bar"},
+        // As clang writes them.
+        {"const char *tessera::AIMessage::getString(unsigned int) const", "tessera::AIMessage::getString"},
+        {"const std::string &tessera::Foo::name() const", "tessera::Foo::name"},
+        {"void tessera::(anonymous namespace)::helper(int)", "tessera::helper"},
+        {"tessera::Foo **tessera::(anonymous namespace)::Pool<int>::take(int)", "tessera::Pool<int>::take"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Logger::qualifiedName(c.pretty), c.name) << c.pretty;

@@ -152,6 +152,31 @@ TEST_F(PropertiesMalformedTest, AFewHundredBytesCannotInheritTheirWayToHundredsO
         std::string::npos);
 }
 
+TEST_F(PropertiesMalformedTest, ALongChainIsResolvedLinkByLinkWithinTheBudget)
+{
+    // Sixty links of ten properties each: the last holds all 600. Each link costs what it holds;
+    // resolving every parent again for each link below it spent the budget some way down.
+    std::string text;
+    for (int link = 0; link < 60; ++link)
+    {
+        text += "n l" + std::to_string(link);
+        if (link > 0)
+            text += " : l" + std::to_string(link - 1);
+        text += " {\n";
+        for (int p = 0; p < 10; ++p)
+            text += " p" + std::to_string(link) + "_" + std::to_string(p) + " = 1\n";
+        text += "}\n";
+    }
+    std::string error;
+    std::unique_ptr<Properties> root = parseText(text, &error);
+    ASSERT_TRUE(root) << error;
+    EXPECT_EQ(warnings(), "");
+    Properties* last = root->getNamespace("l59");
+    ASSERT_TRUE(last);
+    EXPECT_EQ(countEntries(last), 1u + 600u);
+    EXPECT_STREQ(last->getString("p0_9"), "1");
+}
+
 TEST_F(PropertiesMalformedTest, WhatIsNotABoundedRegularFileIsRefusedUnread)
 {
     tessera::test::writeHostileFiles(folder(), ".properties", FileSystem::MAX_TEXT_FILE_SIZE);

@@ -206,6 +206,18 @@ TEST_F(PropertiesTest, InheritedNamespacesOverridePropertiesAndMergeChildren)
               "material base{color=red;size=1;technique t{pass p{shader=a;depth=true;}}technique other{}}");
 }
 
+TEST_F(PropertiesTest, MergeOverridesTheFirstPropertyOfANameAndEveryNamespaceOfANameAndId)
+{
+    Properties* root = parse("target t {\n a = 1\n a = 2\n pass p {\n }\n pass p {\n k = 0\n }\n pass {\n }\n}\n"
+                             "over o {\n a = 3\n b = 4\n b = 5\n pass p {\n x = 1\n }\n pass q {\n }\n"
+                             " pass q {\n y = 2\n }\n pass {\n z = 3\n }\n}\n");
+    Properties* target = root->getNamespace("t");
+    ASSERT_TRUE(target);
+    target->mergeFrom(root->getNamespace("o"));
+    // A name or namespace the target lacks is added once; a later override of it finds the addition.
+    EXPECT_EQ(dump(target), "target t{a=3;a=2;b=5;pass p{x=1;}pass p{k=0;x=1;}pass{z=3;}pass q{y=2;}}");
+}
+
 TEST_F(PropertiesTest, InheritanceChainsResolveParentsFirstAndStayInsideTheirScope)
 {
     Properties* root = parse("a x : y {\n a = 1\n}\n"

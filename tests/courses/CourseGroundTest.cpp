@@ -149,7 +149,7 @@ TEST_P(CourseGroundTest, RoadEdgesAndRunOffFollowTheMapsLineInColoursOfTheirOwn)
         const char* name;
         float offset;
     } bands[] = {{"road", 0.0f},
-                 {"road", ROAD_HALF_WIDTH - 0.6f},
+                 {"road", float(ROAD_HALF_WIDTH - 0.6f)},
                  {"edge", float(ROAD_HALF_WIDTH + KERB_OUTSIDE) / 2},
                  {"run-off", float(KERB_OUTSIDE + RUN_OFF_OUTSIDE) / 2},
                  {"ground", float(RUN_OFF_OUTSIDE) + 2.0f}};

@@ -8,7 +8,6 @@
 // their batches and are left to the hostile-bundle tests.
 #include "FuzzSupport.h"
 #include "assets/Bundle.h"
-#include "core/FileSystem.h"
 #include "foundation/Logger.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
@@ -17,7 +16,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -56,10 +54,9 @@ std::string setUp()
     glBufferData = &bufferData;
     glBufferSubData = &bufferSubData;
     glDeleteBuffers = &deleteBuffers;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tessera-bundle-fuzz";
-    std::filesystem::create_directories(folder);
-    FileSystem::setResourcePath((folder.string() + "/").c_str());
-    return (folder / "fuzz.qmf").string();
+    makeFolder("tessera-bundle-fuzz-");
+    useFolderForResources();
+    return (folder() / "fuzz.qmf").string();
 }
 
 } // namespace
