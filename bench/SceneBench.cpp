@@ -425,7 +425,8 @@ void BigTreeTurnsAgainstLeanTree(benchmark::State& state)
         return;
     }
     const std::string what = std::to_string(tree.size()) + " nodes turn and refresh their world matrices";
-    bench::interleave(state, what.c_str(), [&] { tree.engineFrame(turn); }, [&] { tree.leanFrame(turn); });
+    bench::interleave(
+        state, what.c_str(), [&] { tree.engineFrame(turn); }, [&] { tree.leanFrame(turn); });
     const double nodes = static_cast<double>(tree.size());
     state.counters["nodes"] = nodes;
     state.counters["engine_ns_per_node"] = state.counters["engine_us"] * 1000.0 / nodes;

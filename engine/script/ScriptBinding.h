@@ -765,8 +765,7 @@ struct TableOfParameters<Self, F, R, std::index_sequence<I...>, P...>
 template <class Self, class F>
 struct TableFor;
 template <class Self, class R, class... A>
-struct TableFor<Self, R (*)(A...)>
-    : TableOfParameters<Self, R (*)(A...), R, std::index_sequence_for<A...>, A...>
+struct TableFor<Self, R (*)(A...)> : TableOfParameters<Self, R (*)(A...), R, std::index_sequence_for<A...>, A...>
 {
 };
 template <class Self, class C, class R, class... A>

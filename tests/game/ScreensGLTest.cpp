@@ -240,8 +240,8 @@ Node* boundedQuadNode(Scene* scene, const char* id, const Vector3& at, const Vec
 Scene* sceneWithCamera()
 {
     Scene* scene = Scene::create("view");
-    Camera* camera = Camera::createPerspective(60.0f, static_cast<float>(test::GLContext::WIDTH) / test::GLContext::HEIGHT,
-                                               0.1f, 100.0f);
+    Camera* camera = Camera::createPerspective(
+        60.0f, static_cast<float>(test::GLContext::WIDTH) / test::GLContext::HEIGHT, 0.1f, 100.0f);
     scene->addNode("camera")->setCamera(camera);
     scene->setActiveCamera(camera);
     camera->release();
