@@ -17,7 +17,9 @@ function(tessera_add_test_suite name)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
     # GCC takes a test file included into a batch for a header, and a test of a fixture from the
     # file's anonymous namespace for a class a header would expose to other files.
-    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
   set(props LABELS ${ARG_LABEL} ENVIRONMENT "TESSERA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   if(ARG_SERIAL)
