@@ -11,6 +11,16 @@ function(tessera_add_test_suite name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE tessera_gtest_main tessera_testsupport ${ARG_LIBS} GTest::gtest GTest::gmock)
+  # GoogleTest's headers and the engine headers a folder's tests share are parsed once per batch
+  # instead of once per file, and GoogleTest's printers and matchers instantiated once per batch.
+  if(TESSERA_UNITY_BUILD)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
+    # GCC takes a test file included into a batch for a header, and a test of a fixture from the
+    # file's anonymous namespace for a class a header would expose to other files.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
   set(props LABELS ${ARG_LABEL} ENVIRONMENT "TESSERA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   if(ARG_SERIAL)
     list(APPEND props RUN_SERIAL TRUE)

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  cmake ninja-build g++ clang clang-format libclang-rt-14-dev pkg-config
+  cmake ninja-build g++ clang clang-format libclang-rt-14-dev pkg-config lld
   # engine dependencies
   libbullet-dev liblua5.2-dev libglew-dev libpng-dev zlib1g-dev libogg-dev libvorbis-dev
   libtinyxml-dev libopenal-dev libx11-dev libgl-dev libxrandr-dev
