@@ -1,10 +1,10 @@
 #include "physics/PhysicsCharacter.h"
-#include "physics/BulletMath.h"
 
 #include "core/GameServices.h"
 #include "core/Properties.h"
 #include "foundation/Logger.h"
 #include "math/MathUtil.h"
+#include "physics/BulletMath.h"
 #include "physics/PhysicsController.h"
 #include "physics/PhysicsRigidBody.h"
 #include "scene/Node.h"

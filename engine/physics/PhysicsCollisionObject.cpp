@@ -1,7 +1,7 @@
 #include "physics/PhysicsCollisionObject.h"
-#include "physics/BulletMath.h"
 
 #include "core/GameServices.h"
+#include "physics/BulletMath.h"
 #include "physics/PhysicsCharacter.h"
 #include "physics/PhysicsController.h"
 #include "physics/PhysicsGhostObject.h"

@@ -1,10 +1,10 @@
 #include "physics/PhysicsConstraint.h"
-#include "physics/BulletMath.h"
 
 #include "core/GameServices.h"
 #include "foundation/Logger.h"
 #include "math/BoundingSphere.h"
 #include "math/Matrix.h"
+#include "physics/BulletMath.h"
 #include "physics/PhysicsController.h"
 #include "physics/PhysicsGenericConstraint.h"
 #include "physics/PhysicsHingeConstraint.h"

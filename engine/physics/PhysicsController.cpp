@@ -1,5 +1,4 @@
 #include "physics/PhysicsController.h"
-#include "physics/BulletMath.h"
 
 #include "foundation/Logger.h"
 #include "graphics/Effect.h"
@@ -17,6 +16,7 @@
 #include "math/BoundingSphere.h"
 #include "math/Matrix.h"
 #include "math/Ray.h"
+#include "physics/BulletMath.h"
 #include "physics/PhysicsGenericConstraint.h"
 #include "physics/PhysicsHingeConstraint.h"
 #include "physics/PhysicsRigidBody.h"

@@ -1,14 +1,15 @@
 #include "physics/PhysicsRigidBody.h"
-#include "physics/BulletMath.h"
 
 #include "core/GameServices.h"
 #include "core/Properties.h"
 #include "foundation/Logger.h"
 #include "graphics/HeightField.h"
 #include "graphics/Terrain.h"
+#include "physics/BulletMath.h"
 #include "physics/PhysicsConstraint.h"
 #include "physics/PhysicsController.h"
 #include "scene/Node.h"
+#include "script/ScriptValues.h"
 
 #include <btBulletDynamicsCommon.h>
 #include <sanitizer/asan_interface.h>
@@ -196,7 +197,9 @@ PhysicsRigidBody::~PhysicsRigidBody()
         physics->removeCollisionObject(this, true);
     _body->~btRigidBody();
     _body = nullptr;
-    // The motion state lives in this body's slot: it goes here, not with the base class.
+    // The motion state lives in this body's slot: it goes here, not with the base class, and
+    // the values of it a script was lent go empty with it.
+    scriptValues::forget(_motionState);
     _motionState->~PhysicsMotionState();
     _motionState = nullptr;
     if (_collisionShape && _collisionShape->getType() == PhysicsCollisionShape::SHAPE_HEIGHTFIELD)

@@ -1,9 +1,9 @@
 #include "physics/PhysicsVehicleWheel.h"
-#include "physics/BulletMath.h"
 
 #include "core/Properties.h"
 #include "foundation/Logger.h"
 #include "math/Matrix.h"
+#include "physics/BulletMath.h"
 #include "physics/PhysicsVehicle.h"
 #include "scene/Node.h"
 
