@@ -6,6 +6,7 @@
 #include "core/Properties.h"
 #include "foundation/Logger.h"
 #include "math/Curve.h"
+#include "script/ScriptValues.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -36,6 +37,8 @@ Animation::Channel::Channel(Animation* animation, AnimationTarget* target, int p
 
 Animation::Channel::~Channel()
 {
+    // Scripts may have been lent it: their values empty rather than dangle.
+    scriptValues::forget(this);
     _curve->release();
     _animation->release();
 }

@@ -429,8 +429,15 @@ void bindObjects(lua_State* L)
     pair.constructor<>()
         .constructor<PhysicsCollisionObject*>()
         .constructor<PhysicsCollisionObject*, PhysicsCollisionObject*>();
-    binding::field<&Pair::objectA>(pair, "objectA");
-    binding::field<&Pair::objectB>(pair, "objectB");
+    // A pair may be kept past the end of its objects: one that is gone reads as nil.
+    pair.method(
+            "objectA",
+            [](const Pair* self) { return PhysicsCollisionObject::isAlive(self->objectA) ? self->objectA : nullptr; },
+            [](Pair* self, PhysicsCollisionObject* object) { self->objectA = object; })
+        .method(
+            "objectB",
+            [](const Pair* self) { return PhysicsCollisionObject::isAlive(self->objectB) ? self->objectB : nullptr; },
+            [](Pair* self, PhysicsCollisionObject* object) { self->objectB = object; });
     binding::retypeMember<RetypeObject>(L, binding::ClassInfo<Pair>::metatable(), "objectA");
     binding::retypeMember<RetypeObject>(L, binding::ClassInfo<Pair>::metatable(), "objectB");
 
@@ -645,12 +652,13 @@ void bindPhysicsClasses(lua_State* state)
     bindConstraints(state);
     bindControllerQueries(state);
     // A node destroys its collision object (and the object its motion state) whenever it is
-    // told to: the values a script was lent of them empty as they go.
+    // told to, and an event's pair lives for the event: the values a script was lent of them
+    // empty as they go.
     for (const char* metatable :
          {binding::ClassInfo<PhysicsCollisionObject>::metatable(), binding::ClassInfo<PhysicsRigidBody>::metatable(),
           binding::ClassInfo<PhysicsGhostObject>::metatable(), binding::ClassInfo<PhysicsCharacter>::metatable(),
           binding::ClassInfo<PhysicsVehicle>::metatable(), binding::ClassInfo<PhysicsVehicleWheel>::metatable(),
-          binding::ClassInfo<MotionState>::metatable()})
+          binding::ClassInfo<MotionState>::metatable(), binding::ClassInfo<Pair>::metatable()})
         scriptValues::track(state, metatable);
 }
 

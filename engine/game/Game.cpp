@@ -24,6 +24,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -505,6 +506,9 @@ double Game::getGameTime()
 
 void Game::schedule(float timeOffset, TimeListener* timeListener, void* cookie)
 {
+    // NaN would never compare due and would upset the heap's order: it counts as "now".
+    if (std::isnan(timeOffset))
+        timeOffset = 0.0f;
     TimeEvent event;
     event.time = getGameTime() + timeOffset;
     event.listener = timeListener;

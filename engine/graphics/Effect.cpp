@@ -7,6 +7,7 @@
 #include "math/Vector2.h"
 #include "math/Vector3.h"
 #include "math/Vector4.h"
+#include "script/ScriptValues.h"
 
 #include <GL/glew.h>
 
@@ -113,6 +114,9 @@ Effect::~Effect()
 {
     if (!_id.empty())
         effectCache().erase(_id);
+    // Scripts may have been lent its uniforms: their values empty rather than dangle.
+    for (const auto& uniform : _uniforms)
+        scriptValues::forget(uniform.second.get());
     _uniforms.clear();
     if (_program)
     {

@@ -2,6 +2,7 @@
 
 #include "foundation/Logger.h"
 #include "graphics/GLBuffer.h"
+#include "script/ScriptValues.h"
 
 #include <GL/glew.h>
 
@@ -30,6 +31,8 @@ unsigned int indexSize(Mesh::IndexFormat format)
 
 MeshPart::~MeshPart()
 {
+    // Scripts may have been lent it: their values empty rather than dangle.
+    scriptValues::forget(this);
     if (_indexBuffer)
         glDeleteBuffers(1, &_indexBuffer);
 }

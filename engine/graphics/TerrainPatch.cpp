@@ -13,6 +13,7 @@
 #include "math/Frustum.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
+#include "script/ScriptValues.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -107,6 +108,8 @@ void TerrainPatch::addLOD(const float* heights, unsigned int columns, unsigned i
 
 TerrainPatch::~TerrainPatch()
 {
+    // Scripts may have been lent it: their values empty rather than dangle.
+    scriptValues::forget(this);
     for (Level& level : _levels)
         level.model->release();
     for (Slot& slot : _slots)

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_set>
 
 namespace tessera
 {
@@ -102,6 +103,8 @@ void PhysicsCollisionObject::ScriptListener::collisionEvent(EventType type, cons
         "[PhysicsCollisionObject::CollisionListener::EventType]<PhysicsCollisionObject::CollisionPair><Vector3><"
         "Vector3>",
         static_cast<int>(type), &collisionPair, &contactPointA, &contactPointB);
+    // The pair is the caller's: a script that kept it holds an empty value from now on.
+    scriptValues::forget(const_cast<CollisionPair*>(&collisionPair));
 }
 
 // --- motion state ------------------------------------------------------------------------------
@@ -165,13 +168,30 @@ void PhysicsCollisionObject::PhysicsMotionState::setWorldTransform(const btTrans
 
 // --- the object --------------------------------------------------------------------------------
 
+namespace
+{
+std::unordered_set<const PhysicsCollisionObject*>& liveObjects()
+{
+    // Never destroyed: an object may outlive static destruction.
+    static auto* live = new std::unordered_set<const PhysicsCollisionObject*>();
+    return *live;
+}
+} // namespace
+
+bool PhysicsCollisionObject::isAlive(const PhysicsCollisionObject* object)
+{
+    return object && liveObjects().count(object) != 0;
+}
+
 PhysicsCollisionObject::PhysicsCollisionObject(Node* node, int group, int mask)
     : _node(node), _group(group), _mask(mask)
 {
+    liveObjects().insert(this);
 }
 
 PhysicsCollisionObject::~PhysicsCollisionObject()
 {
+    liveObjects().erase(this);
     // Its node owns it and may drop it while a script still keeps it. Every kind has this class
     // as its first base, so the pointer scripts were lent is this one.
     scriptValues::forget(this);

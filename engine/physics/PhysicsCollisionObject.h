@@ -58,6 +58,12 @@ public:
     };
 
     /**
+     * Whether `object` is a collision object that has not been destroyed: a pair kept past the
+     * end of one of its objects holds a pointer nobody may follow.
+     */
+    static bool isAlive(const PhysicsCollisionObject* object);
+
+    /**
      * Hears when a pair starts and stops touching. A listener that is destroyed leaves every
      * pair record at once, so it is never called afterwards.
      */

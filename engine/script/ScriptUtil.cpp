@@ -2,6 +2,7 @@
 #include "script/ScriptValues.h"
 
 #include "foundation/Logger.h"
+#include "foundation/Ref.h"
 #include "script/ScriptController.h"
 
 #include <cstdio>
@@ -285,10 +286,20 @@ void ScriptUtil::registerClass(lua_State* L, const char* qualifiedName, lua_CFun
     lua_pop(L, 2);
 }
 
+namespace
+{
+// Registry key of the table from the joined name of each counted class to its view as a Ref.
+const char refViewsKey = 0;
+void rememberRefView(lua_State* L, const char* derived, ScriptUtil::Upcast upcast);
+void forgetLent(Ref* object);
+} // namespace
+
 void ScriptUtil::registerDerived(lua_State* L, const char* base, const char* derived, Upcast upcast, Upcast downcast)
 {
     if (ScriptController* controller = ScriptController::fromState(L))
         controller->addDerivedClass(base, {derived, upcast, downcast});
+    if (std::strcmp(base, "Ref") == 0)
+        rememberRefView(L, derived, upcast);
 }
 
 bool ScriptUtil::isClassRegistered(lua_State* L, const char* joined)
@@ -349,8 +360,8 @@ std::string ScriptUtil::stringFromEnumGlobal(const std::string& type, int value)
 namespace
 {
 
-// Registry keys: the set of tracked class names, and per lent object (a light userdata) the weak
-// set of the script values lent it.
+// Registry keys: the set of tracked class names, and per lent object (a light userdata: the
+// object's Ref for a counted one, else its pointer as pushed) the weak set of the values lent it.
 const char trackedClassesKey = 0;
 const char lentValuesKey = 0;
 
@@ -369,17 +380,54 @@ bool pushRegistryTable(lua_State* L, const void* key, bool make)
     return true;
 }
 
-// The value on top of the stack was lent `instance`: remembered when its class is tracked.
+void rememberRefView(lua_State* L, const char* derived, ScriptUtil::Upcast upcast)
+{
+    pushRegistryTable(L, &refViewsKey, true);
+    auto* stored = static_cast<ScriptUtil::Upcast*>(lua_newuserdata(L, sizeof(ScriptUtil::Upcast)));
+    *stored = upcast;
+    lua_setfield(L, -2, derived);
+    lua_pop(L, 1);
+    Ref::setLentHook(&forgetLent);
+}
+
+void forgetLent(Ref* object)
+{
+    scriptValues::forget(object);
+}
+
+// The Ref of `instance` pushed as `metatable`, or null for a class that is not counted.
+Ref* refOf(lua_State* L, void* instance, const char* metatable)
+{
+    if (std::strcmp(metatable, "Ref") == 0)
+        return static_cast<Ref*>(instance);
+    if (!pushRegistryTable(L, &refViewsKey, false))
+        return nullptr;
+    lua_getfield(L, -1, metatable);
+    const auto* upcast = static_cast<const ScriptUtil::Upcast*>(lua_touserdata(L, -1));
+    lua_pop(L, 2);
+    return upcast ? static_cast<Ref*>((*upcast)(instance)) : nullptr;
+}
+
+// The value on top of the stack was lent `instance`: remembered when it is counted (the object
+// then calls forget as it goes) or its class is tracked.
 void rememberLent(lua_State* L, void* instance, const char* metatable)
 {
     const int value = lua_gettop(L);
-    if (!pushRegistryTable(L, &trackedClassesKey, false))
-        return;
-    lua_getfield(L, -1, metatable);
-    const bool tracked = lua_toboolean(L, -1) != 0;
-    lua_pop(L, 2);
-    if (!tracked)
-        return;
+    if (Ref* counted = refOf(L, instance, metatable))
+    {
+        counted->markLent();
+        instance = counted;
+    }
+    else
+    {
+        if (!pushRegistryTable(L, &trackedClassesKey, false))
+            return;
+        lua_getfield(L, -1, metatable);
+        const bool tracked = lua_toboolean(L, -1) != 0;
+        lua_pop(L, 2);
+        if (!tracked)
+            return;
+    }
     pushRegistryTable(L, &lentValuesKey, true);
     lua_rawgetp(L, -1, instance);
     if (!lua_istable(L, -1))

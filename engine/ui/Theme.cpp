@@ -7,6 +7,7 @@
 #include "foundation/Logger.h"
 #include "graphics/SpriteBatch.h"
 #include "graphics/Texture.h"
+#include "script/ScriptValues.h"
 #include "ui/ThemeFile.h"
 
 #include <algorithm>
@@ -460,6 +461,8 @@ Theme::Style::Style(const Style& copy)
 
 Theme::Style::~Style()
 {
+    // Scripts may have been lent it: their values empty rather than dangle.
+    scriptValues::forget(this);
     for (Overlay*& overlay : _overlays)
         safeRelease(overlay);
 }

@@ -164,6 +164,56 @@ const LifetimeCase lifetimeCases[] = {
      "w1:setCollisionObject('NONE') car:setCollisionObject('NONE')",
      "assert(not pcall(v.getNumWheels, v)) wheel2:getWheelRadius() wheel1:getWheelRadius()",
      "'PhysicsVehicleWheel' expected."},
+    // A pair the script keeps: an object of it that goes reads as nil; an event's pair is the
+    // event's, and is empty once the event is over.
+    {"PairKeptPastItsObject",
+     "a, b = Node.create('a'), Node.create('b') "
+     "ba = a:setCollisionObject('RIGID_BODY', PhysicsCollisionShape.sphere(1)) "
+     "bb = b:setCollisionObject('GHOST_OBJECT', PhysicsCollisionShape.sphere(1)) "
+     "pair = PhysicsCollisionObject.CollisionPair.new(ba, bb) b:setCollisionObject('NONE') b:release()",
+     "assert(pair:objectB() == nil) assert(pair:objectA():getType() == 'RIGID_BODY') a:release() "
+     "assert(pair:objectA() == nil)",
+     ""},
+    {"PairKeptPastItsEvent",
+     "g = Node.create('g') gb = g:setCollisionObject('RIGID_BODY', PhysicsCollisionShape.box(Vector3.new(20, 1, 20))) "
+     "p = PhysicsRigidBody.Parameters.new() p:mass(1) c = Node.create('c') "
+     "cb = c:setCollisionObject('RIGID_BODY', PhysicsCollisionShape.box(Vector3.new(1, 1, 1)), p) "
+     "function hit(type, pair) saved = pair end gb:addCollisionListener('hit')",
+     "c:setCollisionObject('NONE') assert(saved) saved:objectA()", "expected."},
+    // Objects the script was lent (it holds no reference) that the engine lets go: the values
+    // empty as the objects end.
+    {"MaterialReplacedOnItsModel",
+     "model, first = quadModel() again = model:getMaterial() tech = first:getTechnique() "
+     "pass = tech:getPassByIndex(0) model:setMaterial('res/shaders/colored.vert', 'res/shaders/colored.frag')",
+     "assert(not pcall(tech.getId, tech)) assert(not pcall(pass.getId, pass)) "
+     "assert(not pcall(again.getTechnique, again)) first:getTechnique()",
+     "'Material' expected."},
+    {"ModelDroppedByItsNode",
+     "n = Node.create('n') model = quadModel() n:setModel(model) model:release() lent = n:getModel() "
+     "n:setModel(nil)",
+     "lent:getMesh()", "'Model' expected."},
+    {"CameraReplacedOnItsNode",
+     "n = Node.create('n') c = Camera.createPerspective(45, 1, 1, 10) n:setCamera(c) c:release() "
+     "lent = n:getCamera() n:setCamera(Camera.createPerspective(30, 1, 1, 10))",
+     "lent:getFieldOfView()", "'Camera' expected."},
+    {"EmitterReplacedOnItsNode",
+     "n = Node.create('n') e = ParticleEmitter.create('atlas.png', 'BLEND_ADDITIVE', 8) n:setParticleEmitter(e) "
+     "e:release() lent = n:getParticleEmitter() n:setParticleEmitter(nil)",
+     "lent:start()", "'ParticleEmitter' expected."},
+    {"NodeFoundInItsSceneAndRemoved", "s = Scene.create('s') s:addNode('x') lent = s:findNode('x') s:removeNode(lent)",
+     "lent:getId()", "'Node' expected."},
+    {"ControlFoundInItsFormAndRemoved",
+     "form = Form.create('form', nil, 'LAYOUT_ABSOLUTE') b = Button.create('b') form:addControl(b) b:release() "
+     "lent = form:getControl('b') form:removeControl(lent)",
+     "lent:getId()", "expected."},
+    // Uncounted parts of counted objects end with their owner.
+    {"MeshPartOfAReleasedMesh",
+     "mesh = Mesh.createQuad(-1, -1, 2, 2) part = mesh:addPart('TRIANGLES', 'INDEX16', 6) mesh:release()",
+     "part:getIndexCount()", "'MeshPart' expected."},
+    {"UniformOfAReleasedEffect",
+     "model, m = quadModel() u = m:getTechnique():getPassByIndex(0):getEffect():getUniform("
+     "'u_worldViewProjectionMatrix') assert(u) model:release() model, m = nil, nil collectgarbage()",
+     "u:getName()", "'Uniform' expected."},
     // Collision events whose handlers drop the objects of the event, or name one that goes.
     {"BodyRemovedInItsOwnCollisionEvent",
      "g = Node.create('g') g:setCollisionObject('RIGID_BODY', PhysicsCollisionShape.box(Vector3.new(20, 1, 20))) "
@@ -194,6 +244,11 @@ const LifetimeCase lifetimeCases[] = {
      "count = 0 function again() count = count + 1 Game.getInstance():schedule(0, 'again') end "
      "Game.getInstance():schedule(0, 'again')",
      "assert(count > 0 and count < 20)", ""},
+    // A NaN offset counts as now: it fires, and leaves the events after it in order.
+    {"ScheduledAtNaN",
+     "fired = 0 function f() fired = fired + 1 end Game.getInstance():schedule(0/0, 'f') "
+     "Game.getInstance():schedule(0, 'f') Game.getInstance():schedule(5, 'f')",
+     "assert(fired == 3, fired)", ""},
     {"ScheduledAtEndlessOffsets",
      "function f() end for _, t in ipairs({-math.huge, 0/0, math.huge, 1e300, -1e300}) do "
      "Game.getInstance():schedule(t, 'f') end",
