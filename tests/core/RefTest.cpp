@@ -23,7 +23,7 @@ struct Payload
     int value = 7;
 };
 
-class Counted : public Payload, public Ref
+class LentCounted : public Payload, public Ref
 {
 };
 
@@ -40,11 +40,11 @@ protected:
 
 TEST_F(RefLentTest, OnlyAnObjectMarkedLentTellsTheHookAsItEnds)
 {
-    auto* quiet = new Counted();
+    auto* quiet = new LentCounted();
     quiet->release();
     EXPECT_TRUE(ended.empty());
 
-    auto* lent = new Counted();
+    auto* lent = new LentCounted();
     const Ref* asRef = lent;
     lent->markLent();
     lent->addRef();
@@ -57,10 +57,10 @@ TEST_F(RefLentTest, OnlyAnObjectMarkedLentTellsTheHookAsItEnds)
 
 TEST_F(RefLentTest, ACopyOfALentObjectIsLentToNobody)
 {
-    Counted original;
+    LentCounted original;
     original.markLent();
     {
-        Counted copy(original);
+        LentCounted copy(original);
         EXPECT_EQ(copy.getRefCount(), 1u);
     }
     EXPECT_TRUE(ended.empty());
