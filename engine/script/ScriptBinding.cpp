@@ -60,7 +60,6 @@ int callThroughTable(lua_State* L, const void* stored, ScriptUtil::CallError& er
         if (!conversion.load(slots[i], L, i + 1, i + 1 - table->skipped, error))
             return -1;
     }
-    std::string refusal;
     // Caught here, inside C++ frames only: the error is raised once the arguments are destroyed.
     try
     {
@@ -68,10 +67,9 @@ int callThroughTable(lua_State* L, const void* stored, ScriptUtil::CallError& er
     }
     catch (const ArgumentError& refused)
     {
-        refusal = refused.message;
+        loaded.destroy();
+        return ScriptUtil::refuseCall(L, error, refused.message);
     }
-    loaded.destroy();
-    return ScriptUtil::refuseCall(L, error, refusal);
 }
 
 ClassBindingCore::ClassBindingCore(lua_State* L, const char* qualifiedName, const std::string*& joined,

@@ -270,6 +270,19 @@ private:
     Ref* _held = nullptr;
 };
 
+/** Nothing to hold: an object that is neither counted nor polymorphic cannot be a Ref. */
+struct NoHold
+{
+    template <class T>
+    void hold(T*)
+    {
+    }
+};
+
+/** What a call holds its object of class T with. */
+template <class T>
+using CallHoldFor = std::conditional_t<std::is_base_of_v<Ref, T> || std::is_polymorphic_v<T>, CallHold, NoHold>;
+
 /*
  * Whether a stack value may be an argument of a parameter: one plain function per kind of
  * parameter, not per class, so that parameter lists differing only in their classes share one
@@ -310,21 +323,22 @@ template <class T>
 struct ObjectArg : ArrayCopies<T>
 {
     T* pointer = nullptr;
-    CallHold held;
+    CallHoldFor<T> held;
 
     static constexpr Acceptor accepts = &acceptsObjectOrTable;
 
     bool load(lua_State* L, int index, int parameter, bool nonNull, ScriptUtil::CallError& error)
     {
         bool success = false;
-        if (lua_istable(L, index))
+        const bool table = lua_type(L, index) == LUA_TTABLE;
+        if (table)
             success = loadTable(L, index, parameter, nonNull);
         else
             pointer = static_cast<T*>(
                 ScriptUtil::getObjectPointer(L, index, ClassInfo<T>::metatable(), nonNull, &success, parameter));
         if (success)
         {
-            if (!lua_istable(L, index))
+            if (!table)
                 held.hold(pointer);
             return true;
         }
@@ -592,7 +606,7 @@ template <class T, class P>
 struct SelfArg
 {
     T* pointer = nullptr;
-    CallHold held;
+    CallHoldFor<T> held;
     static constexpr Acceptor accepts = &acceptsUserdata;
     bool load(lua_State* L, int index, int, ScriptUtil::CallError& error)
     {
