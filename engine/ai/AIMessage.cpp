@@ -1,6 +1,7 @@
 #include "ai/AIMessage.h"
 
 #include "foundation/Logger.h"
+#include "script/ScriptValues.h"
 
 #include <cstring>
 
@@ -63,6 +64,8 @@ AIMessage* AIMessage::create(unsigned int id, const char* sender, const char* re
 
 void AIMessage::destroy(AIMessage* message)
 {
+    // A handler may have kept the message it was lent: its value empties as the message goes.
+    scriptValues::forget(message);
     delete message;
 }
 

@@ -180,6 +180,17 @@ const LifetimeCase lifetimeCases[] = {
      "cb = c:setCollisionObject('RIGID_BODY', PhysicsCollisionShape.box(Vector3.new(1, 1, 1)), p) "
      "function hit(type, pair) saved = pair end gb:addCollisionListener('hit')",
      "c:setCollisionObject('NONE') assert(saved) saved:objectA()", "expected."},
+    {"ContactPointKeptPastItsEvent",
+     "g = Node.create('g') gb = g:setCollisionObject('RIGID_BODY', PhysicsCollisionShape.box(Vector3.new(20, 1, 20))) "
+     "p = PhysicsRigidBody.Parameters.new() p:mass(1) c = Node.create('c') "
+     "cb = c:setCollisionObject('RIGID_BODY', PhysicsCollisionShape.box(Vector3.new(1, 1, 1)), p) "
+     "function hit(type, pair, a, b) saved = a end gb:addCollisionListener('hit')",
+     "assert(saved) saved:length()", "expected."},
+    {"MessageKeptPastItsDelivery",
+     "n = Node.create('bot') a = AIAgent.create() n:setAgent(a) "
+     "function onMessage(message) saved = message return true end a:addScriptCallback('message', 'onMessage') "
+     "Game.getInstance():getAIController():sendMessage(AIMessage.create(1, 'script', 'bot', 0))",
+     "assert(saved) saved:getId()", "'AIMessage' expected."},
     // Objects the script was lent (it holds no reference) that the engine lets go: the values
     // empty as the objects end.
     {"MaterialReplacedOnItsModel",
