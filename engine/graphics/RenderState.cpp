@@ -1,5 +1,6 @@
 #include "graphics/RenderState.h"
 
+#include "foundation/IntrusiveLink.h"
 #include "foundation/Logger.h"
 #include "foundation/Text.h"
 #include "graphics/MaterialParameter.h"
@@ -381,26 +382,7 @@ RenderState::~RenderState()
 
 void RenderStateLink::set(RenderState* state)
 {
-    if (_state == state)
-        return;
-    if (_state)
-    {
-        if (_previous)
-            _previous->_next = _next;
-        else
-            _state->_links = _next;
-        if (_next)
-            _next->_previous = _previous;
-        _previous = _next = nullptr;
-    }
-    _state = state;
-    if (_state)
-    {
-        _next = _state->_links;
-        if (_next)
-            _next->_previous = this;
-        _state->_links = this;
-    }
+    relink(this, _state, state, &RenderState::_links, &RenderStateLink::_previous, &RenderStateLink::_next);
 }
 
 void RenderState::initialize()

@@ -5,6 +5,7 @@
 #include "audio/AudioSource.h"
 #include "core/GameServices.h"
 #include "core/Properties.h"
+#include "foundation/IntrusiveLink.h"
 #include "foundation/Logger.h"
 #include "graphics/Joint.h"
 #include "graphics/Material.h"
@@ -89,26 +90,7 @@ Node::~Node()
 
 void NodeLink::set(Node* node)
 {
-    if (_node == node)
-        return;
-    if (_node)
-    {
-        if (_previous)
-            _previous->_next = _next;
-        else
-            _node->_links = _next;
-        if (_next)
-            _next->_previous = _previous;
-        _previous = _next = nullptr;
-    }
-    _node = node;
-    if (_node)
-    {
-        _next = _node->_links;
-        if (_next)
-            _next->_previous = this;
-        _node->_links = this;
-    }
+    relink(this, _node, node, &Node::_links, &NodeLink::_previous, &NodeLink::_next);
 }
 
 Node* Node::create(const char* id)
