@@ -166,29 +166,6 @@ bool hasMetatable(lua_State* L, int index, const char* metatable)
 
 } // namespace
 
-const char* EnumTable::nameOf(int value) const
-{
-    for (size_t i = 0; i < count; ++i)
-    {
-        if (names[i].value == value)
-            return names[i].name;
-    }
-    return "";
-}
-
-int EnumTable::valueOf(const char* name) const
-{
-    if (name)
-    {
-        for (size_t i = 0; i < count; ++i)
-        {
-            if (std::strcmp(names[i].name, name) == 0)
-                return names[i].value;
-        }
-    }
-    return count > 0 ? names[0].value : 0;
-}
-
 int ScriptUtil::Binding::call(lua_State* L, CallError& error) const
 {
     // Every bound call comes through here: the list of arities is built only for the message.
