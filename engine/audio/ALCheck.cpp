@@ -13,7 +13,7 @@ namespace
 
 // OpenAL keeps one pending error per context, so one read clears it; the bound only guards
 // against an implementation that keeps answering with an error.
-constexpr int maxErrorDrains = 16;
+constexpr int MAX_ERROR_DRAINS = 16;
 
 } // namespace
 
@@ -26,7 +26,7 @@ bool beginALCall()
 {
     if (!hasCurrentContext())
         return false;
-    for (int i = 0; i < maxErrorDrains && alGetError() != AL_NO_ERROR; ++i)
+    for (int i = 0; i < MAX_ERROR_DRAINS && alGetError() != AL_NO_ERROR; ++i)
     {
     }
     return true;

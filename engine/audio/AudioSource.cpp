@@ -20,7 +20,7 @@ namespace
 
 // An .audio file whose path names an .audio file (itself, say) would recurse without end.
 int definitionDepth = 0;
-constexpr int maxDefinitionDepth = 16;
+constexpr int MAX_DEFINITION_DEPTH = 16;
 
 struct DefinitionDepth
 {
@@ -111,7 +111,7 @@ AudioSource* AudioSource::create(Properties* properties)
         path = given;
     }
 
-    if (definitionDepth >= maxDefinitionDepth)
+    if (definitionDepth >= MAX_DEFINITION_DEPTH)
         TESSERA_ERROR("Audio file '%s' failed to load properly; audio definitions refer to each other too deeply.",
                       path.c_str());
     AudioSource* source = nullptr;

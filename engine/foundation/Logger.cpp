@@ -29,7 +29,7 @@ bool deliveringToScript = false;
 
 // A formatter that keeps failing (an unconvertible wide string, say) must not make the
 // buffer grow for ever: past this size the message is given up.
-constexpr size_t maxMessageSize = 16u << 20;
+constexpr size_t MAX_MESSAGE_SIZE = 16u << 20;
 
 LevelRecord& record(Logger::Level level)
 {
@@ -81,7 +81,7 @@ void Logger::logv(Level level, const char* format, va_list args)
     for (;;)
     {
         size = length > 0 ? static_cast<size_t>(length) + 1 : size * 2;
-        if (size > maxMessageSize)
+        if (size > MAX_MESSAGE_SIZE)
         {
             print("%s", "tessera::Logger::log -- a message could not be formatted.\n");
             return;

@@ -73,7 +73,7 @@ std::vector<Font*> fontCache;
 
 // The most glyphs a prepared text holds: 6n - 2 strip indices must fit one sprite batch's
 // 16-bit index range.
-const unsigned int maxTextGlyphs = (65535 + 2) / 6;
+const unsigned int MAX_TEXT_GLYPHS = (65535 + 2) / 6;
 
 bool isSpace(char c)
 {
@@ -712,7 +712,7 @@ Font::Text* Font::createText(const char* text, const Rectangle& area, const Vect
 
     // Room for every character as a glyph; an empty text needs no arrays at all.
     const unsigned int glyphRoom =
-        static_cast<unsigned int>(std::min<size_t>(std::strlen(text), static_cast<size_t>(maxTextGlyphs)));
+        static_cast<unsigned int>(std::min<size_t>(std::strlen(text), static_cast<size_t>(MAX_TEXT_GLYPHS)));
     if (glyphRoom == 0)
         return prepared;
     prepared->_vertices = new float[glyphRoom * SpriteBatch::QUAD_FLOATS];

@@ -19,7 +19,7 @@ namespace tessera
 namespace
 {
 
-const unsigned int maxIndexValue = 65535;
+const unsigned int MAX_INDEX_VALUE = 65535;
 
 /** Vertices (and indices) a capacity of primitives needs; 0 for a primitive type batches refuse. */
 uint64_t vertexCapacityFor(Mesh::PrimitiveType type, unsigned int capacity)
@@ -47,15 +47,15 @@ unsigned int maxIndexedCapacity(Mesh::PrimitiveType type)
     switch (type)
     {
     case Mesh::LINES:
-        return maxIndexValue / 2;
+        return MAX_INDEX_VALUE / 2;
     case Mesh::LINE_STRIP:
-        return maxIndexValue - 1;
+        return MAX_INDEX_VALUE - 1;
     case Mesh::TRIANGLES:
-        return maxIndexValue / 3;
+        return MAX_INDEX_VALUE / 3;
     case Mesh::TRIANGLE_STRIP:
-        return maxIndexValue - 2;
+        return MAX_INDEX_VALUE - 2;
     default:
-        return maxIndexValue;
+        return MAX_INDEX_VALUE;
     }
 }
 
@@ -147,7 +147,7 @@ void MeshBatch::add(const void* vertices, unsigned int vertexCount, const unsign
 
         unsigned int capacity = static_cast<unsigned int>(
             std::min<uint64_t>(static_cast<uint64_t>(_capacity) + _growSize, std::numeric_limits<unsigned int>::max()));
-        if (_indexed && vertexCapacityFor(_primitiveType, capacity) > maxIndexValue)
+        if (_indexed && vertexCapacityFor(_primitiveType, capacity) > MAX_INDEX_VALUE)
         {
             // 16-bit indices reach no further: grow to the limit, then draw what the batch holds
             // and go on with an empty batch.
@@ -247,9 +247,9 @@ bool MeshBatch::resize(unsigned int capacity)
     const uint64_t wanted = vertexCapacityFor(_primitiveType, capacity);
     if (wanted == 0)
         TESSERA_ERROR("Unsupported primitive type for mesh batch (%d).", static_cast<int>(_primitiveType));
-    if (_indexed && wanted > maxIndexValue)
+    if (_indexed && wanted > MAX_INDEX_VALUE)
         TESSERA_ERROR("Index capacity is greater than the maximum unsigned short value (%llu > %u).",
-                      static_cast<unsigned long long>(wanted), maxIndexValue);
+                      static_cast<unsigned long long>(wanted), MAX_INDEX_VALUE);
     if (wanted > std::numeric_limits<unsigned int>::max())
         TESSERA_ERROR("Vertex capacity is greater than the maximum unsigned int value (%llu).",
                       static_cast<unsigned long long>(wanted));

@@ -20,7 +20,7 @@ namespace tessera
 namespace
 {
 
-const float epsilon = 1.1920929e-7f;
+const float EPSILON = 1.1920929e-7f;
 
 // A root that keeps the sign: a jump against gravity pointing up is a jump down.
 float signedRoot(float value)
@@ -284,7 +284,7 @@ void PhysicsCharacter::sweepForward(btCollisionWorld* world, float dt)
             push(hit, normalized(hitNormal) * -(_mass * d.length()));
             slideAlongNormal(target, hitNormal);
             const Vector3 move = target - _stepPosition;
-            if (move.length() > epsilon && normalized(move).dot(_walkDirection) <= 0.0f)
+            if (move.length() > EPSILON && normalized(move).dot(_walkDirection) <= 0.0f)
                 break;
         }
     }
@@ -329,7 +329,7 @@ void PhysicsCharacter::slideAlongNormal(Vector3& target, const Vector3& normal) 
 {
     const Vector3 move = target - _stepPosition;
     const float length = move.length();
-    if (length <= epsilon)
+    if (length <= EPSILON)
         return;
     const Vector3 u = move * (1.0f / length);
     const Vector3 reflection = normalized(u - normal * (2.0f * u.dot(normal)));

@@ -1173,7 +1173,7 @@ const char* const debugFragmentShader = "varying vec4 v_color;\n"
                                         "   gl_FragColor = v_color;\n"
                                         "}";
 
-const int debugBatchLines = 4096;
+const int DEBUG_BATCH_LINES = 4096;
 
 } // namespace
 
@@ -1189,8 +1189,8 @@ PhysicsController::DebugDrawer::DebugDrawer()
     material->getStateBlock()->setDepthFunction(RenderState::DEPTH_LEQUAL);
     const VertexFormat::Element elements[] = {VertexFormat::Element(VertexFormat::POSITION, 3),
                                               VertexFormat::Element(VertexFormat::COLOR, 4)};
-    _meshBatch =
-        MeshBatch::create(VertexFormat(elements, 2), Mesh::LINES, material, false, debugBatchLines, debugBatchLines);
+    _meshBatch = MeshBatch::create(VertexFormat(elements, 2), Mesh::LINES, material, false, DEBUG_BATCH_LINES,
+                                   DEBUG_BATCH_LINES);
     material->release();
     effect->release();
 }
@@ -1235,7 +1235,7 @@ void PhysicsController::DebugDrawer::drawLine(const btVector3& from, const btVec
     const float vertices[] = {from.x(), from.y(), from.z(), fromColor.x(), fromColor.y(), fromColor.z(), 1.0f,
                               to.x(),   to.y(),   to.z(),   toColor.x(),   toColor.y(),   toColor.z(),   1.0f};
     _meshBatch->add(vertices, 2);
-    if (++_lineCount >= debugBatchLines)
+    if (++_lineCount >= DEBUG_BATCH_LINES)
         flush();
 }
 

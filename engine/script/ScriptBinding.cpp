@@ -33,8 +33,8 @@ public:
     }
 
 private:
-    void (*_destroy[maxParameters])(void*);
-    void* _slots[maxParameters];
+    void (*_destroy[MAX_PARAMETERS])(void*);
+    void* _slots[MAX_PARAMETERS];
     int _count = 0;
 };
 
@@ -46,8 +46,8 @@ int callThroughTable(lua_State* L, const void* stored, ScriptUtil::CallError& er
     std::memcpy(&table, stored, sizeof(table));
     const void* function = static_cast<const unsigned char*>(stored) + sizeof(table);
 
-    alignas(std::max_align_t) unsigned char buffer[slotCapacity];
-    void* slots[maxParameters];
+    alignas(std::max_align_t) unsigned char buffer[SLOT_CAPACITY];
+    void* slots[MAX_PARAMETERS];
     LoadedSlots loaded;
     size_t offset = 0;
     for (int i = 0; i < table->count; ++i)

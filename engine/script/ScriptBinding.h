@@ -657,8 +657,8 @@ struct CallTable
 };
 
 /** Room for the converters of one call: the largest parameter list fits with room to spare. */
-constexpr size_t slotCapacity = 1024;
-constexpr int maxParameters = 24;
+constexpr size_t SLOT_CAPACITY = 1024;
+constexpr int MAX_PARAMETERS = 24;
 
 /**
  * The call path of every bound function: the stored bytes are the function's call table
@@ -741,8 +741,9 @@ struct TableOf;
 template <class Self, class F, class R, size_t... I, class... C>
 struct TableOf<Self, F, R, std::index_sequence<I...>, C...>
 {
-    static_assert(sizeof...(C) <= maxParameters, "a bound function has at most maxParameters parameters");
-    static_assert((slotSize<C>() + ... + 0) <= slotCapacity, "the converters of a bound function fit the call's slots");
+    static_assert(sizeof...(C) <= MAX_PARAMETERS, "a bound function has at most MAX_PARAMETERS parameters");
+    static_assert((slotSize<C>() + ... + 0) <= SLOT_CAPACITY,
+                  "the converters of a bound function fit the call's slots");
 
     /** The thunk: the arguments are loaded; only the call and its result are left. */
     static int invoke(lua_State* L, const void* function, void* const* slots)

@@ -51,7 +51,7 @@ const char* const dofileChunk = "do local previous = dofile dofile = function(na
 
 // The error value of a name that leads to no function: told apart from the called function's
 // own errors, which are messages.
-const char lookupFailed = 0;
+const char LOOKUP_FAILED = 0;
 
 // An interned name: the string itself for the name of a global (answered with -1); for a dotted
 // name, a table of its parts (1..n) with the whole name at 0, and no parts when one of them is
@@ -171,7 +171,7 @@ int walkGuarded(lua_State* L)
 }
 
 // Runs inside the caller's protected call: argument 1 is the interned name, the rest are the
-// function's arguments. The walk runs protected of its own, so that its failure (lookupFailed)
+// function's arguments. The walk runs protected of its own, so that its failure (LOOKUP_FAILED)
 // is told from the function's; what it finds is called (nil fails in the call, as calling nil
 // does).
 int callGuarded(lua_State* L)
@@ -180,7 +180,7 @@ int callGuarded(lua_State* L)
     lua_pushvalue(L, 1);
     if (lua_pcall(L, 1, 1, 0) != LUA_OK)
     {
-        lua_pushlightuserdata(L, const_cast<char*>(&lookupFailed));
+        lua_pushlightuserdata(L, const_cast<char*>(&LOOKUP_FAILED));
         return lua_error(L);
     }
     lua_replace(L, 1);
@@ -253,7 +253,7 @@ bool callInterned(lua_State* L, int ref, int parts, int results, Push push)
             lua_settop(L, name - 1);
         return true;
     }
-    if (lua_touserdata(L, -1) == &lookupFailed)
+    if (lua_touserdata(L, -1) == &LOOKUP_FAILED)
         Logger::report(Logger::LEVEL_WARN, callSignature::reporter, "Failed to call function '%s'",
                        internedText(L, name));
     else
@@ -286,7 +286,7 @@ struct PushNumber
 };
 
 // Text interned for calls by name is kept up to this many names; later ones are interned per call.
-const size_t namedLimit = 1024;
+const size_t NAMED_LIMIT = 1024;
 
 // A fresh number per interpreter state, across controllers.
 unsigned int generations = 0;
@@ -673,7 +673,7 @@ const ScriptFunction& ScriptController::named(const char* function)
     auto found = _named.find(std::string_view(function));
     if (found != _named.end())
         return *(_lastNamed = &found->second);
-    if (_named.size() < namedLimit)
+    if (_named.size() < NAMED_LIMIT)
         return *(_lastNamed = &_named.emplace(function, ScriptFunction(function)).first->second);
     _uncached = ScriptFunction(function);
     return _uncached;

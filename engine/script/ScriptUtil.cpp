@@ -33,7 +33,7 @@ const char* const UNBOUND_BASE_REPORTER = "tessera::ClassBinding::base";
 // The registry key (its address) of the set of bound-class metatables. It tells the binding
 // layer's own objects from foreign userdata (an io file, say), so that a script-side cast never
 // turns one into an engine object; kept in the registry, scripts never see it in a metatable.
-const char boundClassesKey = 0;
+const char BOUND_CLASSES_KEY = 0;
 
 // Every enumeration a script has been told about, for "[Type]" in signatures. Never freed:
 // statics must stay trivially destructible.
@@ -103,13 +103,13 @@ void pushTablePath(lua_State* L, const std::vector<std::string>& parts, size_t c
 void markBoundClass(lua_State* L, int metatable, const char* joined)
 {
     metatable = lua_absindex(L, metatable);
-    lua_rawgetp(L, LUA_REGISTRYINDEX, &boundClassesKey);
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &BOUND_CLASSES_KEY);
     if (!lua_istable(L, -1))
     {
         lua_pop(L, 1);
         lua_newtable(L);
         lua_pushvalue(L, -1);
-        lua_rawsetp(L, LUA_REGISTRYINDEX, &boundClassesKey);
+        lua_rawsetp(L, LUA_REGISTRYINDEX, &BOUND_CLASSES_KEY);
     }
     lua_pushvalue(L, metatable);
     lua_pushstring(L, joined);
@@ -125,7 +125,7 @@ std::string boundClassName(lua_State* L, int metatable)
     std::string name;
     if (!lua_istable(L, metatable))
         return name;
-    lua_rawgetp(L, LUA_REGISTRYINDEX, &boundClassesKey);
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &BOUND_CLASSES_KEY);
     if (lua_istable(L, -1))
     {
         lua_pushvalue(L, metatable);
@@ -141,7 +141,7 @@ std::string boundClassName(lua_State* L, int metatable)
 bool isBoundClass(lua_State* L, int metatable)
 {
     metatable = lua_absindex(L, metatable);
-    lua_rawgetp(L, LUA_REGISTRYINDEX, &boundClassesKey);
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &BOUND_CLASSES_KEY);
     bool bound = false;
     if (lua_istable(L, -1))
     {
@@ -266,7 +266,7 @@ void ScriptUtil::registerClass(lua_State* L, const char* qualifiedName, lua_CFun
 namespace
 {
 // Registry key of the table from the joined name of each counted class to its view as a Ref.
-const char refViewsKey = 0;
+const char REF_VIEWS_KEY = 0;
 void rememberRefView(lua_State* L, const char* derived, ScriptUtil::Upcast upcast);
 void forgetLent(Ref* object);
 } // namespace
@@ -339,8 +339,8 @@ namespace
 
 // Registry keys: the set of tracked class names, and per lent object (a light userdata: the
 // object's Ref for a counted one, else its pointer as pushed) the weak set of the values lent it.
-const char trackedClassesKey = 0;
-const char lentValuesKey = 0;
+const char TRACKED_CLASSES_KEY = 0;
+const char LENT_VALUES_KEY = 0;
 
 // The table at a registry key, made on first use when `make`; pushes it, or nothing (false).
 bool pushRegistryTable(lua_State* L, const void* key, bool make)
@@ -359,7 +359,7 @@ bool pushRegistryTable(lua_State* L, const void* key, bool make)
 
 void rememberRefView(lua_State* L, const char* derived, ScriptUtil::Upcast upcast)
 {
-    pushRegistryTable(L, &refViewsKey, true);
+    pushRegistryTable(L, &REF_VIEWS_KEY, true);
     auto* stored = static_cast<ScriptUtil::Upcast*>(lua_newuserdata(L, sizeof(ScriptUtil::Upcast)));
     *stored = upcast;
     lua_setfield(L, -2, derived);
@@ -377,7 +377,7 @@ Ref* refOf(lua_State* L, void* instance, const char* metatable)
 {
     if (std::strcmp(metatable, "Ref") == 0)
         return static_cast<Ref*>(instance);
-    if (!pushRegistryTable(L, &refViewsKey, false))
+    if (!pushRegistryTable(L, &REF_VIEWS_KEY, false))
         return nullptr;
     lua_getfield(L, -1, metatable);
     const auto* upcast = static_cast<const ScriptUtil::Upcast*>(lua_touserdata(L, -1));
@@ -397,7 +397,7 @@ void rememberLent(lua_State* L, void* instance, const char* metatable)
     }
     else
     {
-        if (!pushRegistryTable(L, &trackedClassesKey, false))
+        if (!pushRegistryTable(L, &TRACKED_CLASSES_KEY, false))
             return;
         lua_getfield(L, -1, metatable);
         const bool tracked = lua_toboolean(L, -1) != 0;
@@ -405,7 +405,7 @@ void rememberLent(lua_State* L, void* instance, const char* metatable)
         if (!tracked)
             return;
     }
-    pushRegistryTable(L, &lentValuesKey, true);
+    pushRegistryTable(L, &LENT_VALUES_KEY, true);
     lua_rawgetp(L, -1, instance);
     if (!lua_istable(L, -1))
     {
@@ -428,7 +428,7 @@ void rememberLent(lua_State* L, void* instance, const char* metatable)
 
 void scriptValues::track(lua_State* L, const char* metatable)
 {
-    pushRegistryTable(L, &trackedClassesKey, true);
+    pushRegistryTable(L, &TRACKED_CLASSES_KEY, true);
     lua_pushboolean(L, 1);
     lua_setfield(L, -2, metatable);
     lua_pop(L, 1);
@@ -438,7 +438,7 @@ void scriptValues::forget(void* instance)
 {
     ScriptController* controller = ScriptController::getActive();
     lua_State* L = controller ? controller->getLuaState() : nullptr;
-    if (!L || !instance || !pushRegistryTable(L, &lentValuesKey, false))
+    if (!L || !instance || !pushRegistryTable(L, &LENT_VALUES_KEY, false))
         return;
     lua_rawgetp(L, -1, instance);
     if (lua_istable(L, -1))

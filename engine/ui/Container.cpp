@@ -23,7 +23,7 @@ namespace
 {
 
 const char* const fadeAnimationId = "scrollbar-fade-out";
-const unsigned long fadeDuration = 1500;
+const unsigned long FADE_DURATION = 1500;
 
 const EnumName scrollNames[] = {{"SCROLL_NONE", Container::SCROLL_NONE},
                                 {"SCROLL_HORIZONTAL", Container::SCROLL_HORIZONTAL},
@@ -690,7 +690,7 @@ void Container::stepScrolling()
                 const float from = 0.99f;
                 const float to = 0.0f;
                 animation = createAnimationFromTo(fadeAnimationId, ANIMATE_SCROLLBAR_OPACITY, &from, &to,
-                                                  Curve::QUADRATIC_IN_OUT, fadeDuration);
+                                                  Curve::QUADRATIC_IN_OUT, FADE_DURATION);
             }
             if (animation)
                 _scrollBarOpacityClip = animation->getClip();

@@ -35,7 +35,7 @@ Control* pointerControls[Form::MAX_CONTACTS] = {};
 bool shiftDown = false;
 
 // Game::CLEAR_DEPTH: a screen form draws over whatever the scene left in the depth buffer.
-const unsigned int clearDepthFlag = 0x100;
+const unsigned int CLEAR_DEPTH_FLAG = 0x100;
 
 // Keeps a control alive while the events it fires run listeners that may release it.
 class ControlHold
@@ -71,11 +71,11 @@ private:
     Control* _control;
 };
 
-const float intLimit = static_cast<float>(1 << 30);
+const float INT_LIMIT = static_cast<float>(1 << 30);
 
 bool fitsInt(float value)
 {
-    return std::isfinite(value) && std::fabs(value) < intLimit;
+    return std::isfinite(value) && std::fabs(value) < INT_LIMIT;
 }
 
 // A pointer position relative to a control: the control's bounds come from a form file and
@@ -85,7 +85,7 @@ int relative(int position, float origin)
     const float local = static_cast<float>(position) - origin;
     if (!std::isfinite(local))
         return 0;
-    return static_cast<int>(std::max(-intLimit, std::min(intLimit, local)));
+    return static_cast<int>(std::max(-INT_LIMIT, std::min(INT_LIMIT, local)));
 }
 
 } // namespace
@@ -279,7 +279,7 @@ unsigned int Form::draw()
     }
     else
     {
-        gameServices::clear(clearDepthFlag, Vector4::zero(), 1.0f, 0);
+        gameServices::clear(CLEAR_DEPTH_FLAG, Vector4::zero(), 1.0f, 0);
         const Rectangle viewport = gameServices::viewport();
         _projection = Matrix();
         std::fill(_projection.m, _projection.m + 16, 0.0f);

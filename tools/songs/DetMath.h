@@ -8,7 +8,7 @@
 namespace songs
 {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double PI = 3.14159265358979323846;
 
 // sin(2 pi phase) for any phase (in turns).
 inline double sineTurns(double phase)
@@ -28,7 +28,7 @@ inline double sineTurns(double phase)
     {
         x = 0.5 - x;
     }
-    const double r = x * 2.0 * kPi;
+    const double r = x * 2.0 * PI;
     const double r2 = r * r;
     double term = r;
     double sum = r;

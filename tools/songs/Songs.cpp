@@ -17,15 +17,15 @@ using namespace songs;
 namespace
 {
 
-constexpr int kStepsPerBar = 16; // sixteenth notes in 4/4
+constexpr int STEPS_PER_BAR = 16; // sixteenth notes in 4/4
 // Frames (3 ms) over which each song fades in at its start and out at its end, where it loops.
-constexpr size_t kJoinFrames = 128;
+constexpr size_t JOIN_FRAMES = 128;
 
 // Frames per sixteenth note. The tempos are chosen so this is a whole number: every step, and so
 // every bar and the whole loop, starts exactly on a sample.
 size_t stepFrames(int bpm)
 {
-    const int framesPerMinute = kSampleRate * 60;
+    const int framesPerMinute = SAMPLE_RATE * 60;
     if (framesPerMinute % (bpm * 4) != 0)
     {
         throw std::runtime_error("tempo " + std::to_string(bpm) + " does not divide the sample rate");
@@ -74,7 +74,7 @@ std::vector<Note> riff(const std::vector<std::string>& roots, const std::string&
         }
         bars.push_back(bar);
     }
-    return parseNotes(bars, kStepsPerBar);
+    return parseNotes(bars, STEPS_PER_BAR);
 }
 
 // Broken chords: each token of the pattern picks a note of the bar's chord (0 = lowest), "." rests.
@@ -93,13 +93,13 @@ std::vector<Note> arpeggio(const std::vector<std::vector<int>>& chords, const st
             steps.push_back(token);
         }
     }
-    if (static_cast<int>(steps.size()) != kStepsPerBar)
+    if (static_cast<int>(steps.size()) != STEPS_PER_BAR)
     {
-        throw std::runtime_error("arpeggio pattern needs " + std::to_string(kStepsPerBar) + " steps");
+        throw std::runtime_error("arpeggio pattern needs " + std::to_string(STEPS_PER_BAR) + " steps");
     }
     for (size_t bar = 0; bar < chords.size(); ++bar)
     {
-        for (int s = 0; s < kStepsPerBar; ++s)
+        for (int s = 0; s < STEPS_PER_BAR; ++s)
         {
             const std::string& token = steps[static_cast<size_t>(s)];
             if (token == ".")
@@ -109,7 +109,7 @@ std::vector<Note> arpeggio(const std::vector<std::vector<int>>& chords, const st
             const std::vector<int>& chord = chords[bar];
             const size_t index = static_cast<size_t>(std::stoi(token));
             const int pitch = chord[index % chord.size()] + 12 * static_cast<int>(index / chord.size()) + transpose;
-            notes.push_back(Note{static_cast<int>(bar) * kStepsPerBar + s, 1, pitch});
+            notes.push_back(Note{static_cast<int>(bar) * STEPS_PER_BAR + s, 1, pitch});
         }
     }
     return notes;
@@ -123,8 +123,8 @@ void playPads(Track& track, Voice voice, const std::vector<std::vector<int>>& ch
     {
         for (int pitch : chords[bar])
         {
-            const size_t start = bar * kStepsPerBar * step;
-            const size_t held = kStepsPerBar * step - step / 2;
+            const size_t start = bar * STEPS_PER_BAR * step;
+            const size_t held = STEPS_PER_BAR * step - step / 2;
             voice.secondRatio = 1.004;
             playNote(track, voice, start, held, pitch, 1.0, -width);
             voice.secondRatio = 0.996;
@@ -200,7 +200,7 @@ std::vector<int16_t> menuSong()
     snare[7] = "....x.......x.gg";
 
     const std::vector<std::vector<int>> harmony = parseChords(chords);
-    Track mix(static_cast<size_t>(bars) * kStepsPerBar * step);
+    Track mix(static_cast<size_t>(bars) * STEPS_PER_BAR * step);
     Track send(mix.frames());
 
     Voice pad;
@@ -227,7 +227,7 @@ std::vector<int16_t> menuSong()
     lead.vibratoRate = 5.0;
     lead.vibratoDelay = 0.25;
     lead.gain = 0.3;
-    const std::vector<Note> leadNotes = parseNotes(melody, kStepsPerBar);
+    const std::vector<Note> leadNotes = parseNotes(melody, STEPS_PER_BAR);
     playPart(mix, lead, leadNotes, step, 0.92, 1.0, -0.15);
     playPart(send, lead, leadNotes, step, 0.92, 1.0, 0.0);
 
@@ -260,18 +260,18 @@ std::vector<int16_t> menuSong()
     bassVoice.cutoffSweep = 500.0;
     bassVoice.sweepTime = 0.08;
     bassVoice.gain = 0.42;
-    playPart(mix, bassVoice, parseNotes(bass, kStepsPerBar), step, 0.9, 1.0, 0.0);
+    playPart(mix, bassVoice, parseNotes(bass, STEPS_PER_BAR), step, 0.9, 1.0, 0.0);
 
     DrumKit kit(0x6d656e75u);
-    playDrums(mix, kit, parseHits(kick, kStepsPerBar), step, {{'x', Drum::Kick, 0.45}}, 0.0);
-    playDrums(mix, kit, parseHits(snare, kStepsPerBar), step, {{'x', Drum::Snare, 0.3}, {'g', Drum::Snare, 0.12}},
+    playDrums(mix, kit, parseHits(kick, STEPS_PER_BAR), step, {{'x', Drum::Kick, 0.45}}, 0.0);
+    playDrums(mix, kit, parseHits(snare, STEPS_PER_BAR), step, {{'x', Drum::Snare, 0.3}, {'g', Drum::Snare, 0.12}},
               -0.1);
-    playDrums(mix, kit, parseHits(hats, kStepsPerBar), step, {{'x', Drum::ClosedHat, 0.4}, {'g', Drum::ClosedHat, 0.2}},
-              0.3);
+    playDrums(mix, kit, parseHits(hats, STEPS_PER_BAR), step,
+              {{'x', Drum::ClosedHat, 0.4}, {'g', Drum::ClosedHat, 0.2}}, 0.3);
 
     // Dotted-eighth echoes.
     pingPongDelay(send, mix, 3 * step, 0.45, 0.35);
-    return master(mix, 0.14, 0.84, kJoinFrames);
+    return master(mix, 0.14, 0.84, JOIN_FRAMES);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -311,7 +311,7 @@ std::vector<int16_t> levelSong()
     hats[15] = "xgo.xgo.x.x.x.x.";
 
     const std::vector<std::vector<int>> harmony = parseChords(chords);
-    Track mix(static_cast<size_t>(bars) * kStepsPerBar * step);
+    Track mix(static_cast<size_t>(bars) * STEPS_PER_BAR * step);
     Track send(mix.frames());
 
     Voice pad;
@@ -338,7 +338,7 @@ std::vector<int16_t> levelSong()
     lead.vibratoRate = 6.0;
     lead.vibratoDelay = 0.18;
     lead.gain = 0.22;
-    const std::vector<Note> leadNotes = parseNotes(melody, kStepsPerBar);
+    const std::vector<Note> leadNotes = parseNotes(melody, STEPS_PER_BAR);
     playPart(mix, lead, leadNotes, step, 0.9, 1.0, 0.1);
     playPart(send, lead, leadNotes, step, 0.9, 1.0, 0.0);
 
@@ -373,14 +373,14 @@ std::vector<int16_t> levelSong()
     playPart(mix, bassVoice, riff(roots, "0 - 12 - 0 - 12 - 0 - 12 - 7 - 12 -"), step, 0.8, 1.0, 0.0);
 
     DrumKit kit(0x72616365u);
-    playDrums(mix, kit, parseHits(kick, kStepsPerBar), step, {{'x', Drum::Kick, 0.6}}, 0.0);
-    playDrums(mix, kit, parseHits(snare, kStepsPerBar), step, {{'x', Drum::Snare, 0.75}, {'g', Drum::Snare, 0.3}},
+    playDrums(mix, kit, parseHits(kick, STEPS_PER_BAR), step, {{'x', Drum::Kick, 0.6}}, 0.0);
+    playDrums(mix, kit, parseHits(snare, STEPS_PER_BAR), step, {{'x', Drum::Snare, 0.75}, {'g', Drum::Snare, 0.3}},
               -0.1);
-    playDrums(mix, kit, parseHits(hats, kStepsPerBar), step,
+    playDrums(mix, kit, parseHits(hats, STEPS_PER_BAR), step,
               {{'x', Drum::ClosedHat, 0.35}, {'g', Drum::ClosedHat, 0.18}, {'o', Drum::OpenHat, 0.25}}, 0.35);
 
     pingPongDelay(send, mix, 3 * step, 0.35, 0.25);
-    return master(mix, 0.16, 0.84, kJoinFrames);
+    return master(mix, 0.16, 0.84, JOIN_FRAMES);
 }
 
 } // namespace

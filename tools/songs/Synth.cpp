@@ -92,7 +92,7 @@ struct LowPass
         {
             cutoff = 7000.0;
         }
-        const double f = 2.0 * sineTurns(cutoff / (2.0 * kSampleRate));
+        const double f = 2.0 * sineTurns(cutoff / (2.0 * SAMPLE_RATE));
         low += f * band;
         const double high = in - low - damping * band;
         band += f * high;
@@ -113,10 +113,10 @@ void Track::mix(const Track& other, double gain)
 
 void playNote(Track& track, const Voice& voice, size_t start, size_t held, int pitch, double velocity, double pan)
 {
-    const double heldSeconds = static_cast<double>(held) / kSampleRate;
-    const size_t length = held + static_cast<size_t>(voice.amp.release * kSampleRate) + 1;
+    const double heldSeconds = static_cast<double>(held) / SAMPLE_RATE;
+    const size_t length = held + static_cast<size_t>(voice.amp.release * SAMPLE_RATE) + 1;
     const double frequency = noteFrequency(pitch);
-    const double sweepDecay = expDet(-1.0 / (voice.sweepTime * kSampleRate));
+    const double sweepDecay = expDet(-1.0 / (voice.sweepTime * SAMPLE_RATE));
     double gainL = 0.0;
     double gainR = 0.0;
     panGains(pan, gainL, gainR);
@@ -127,14 +127,14 @@ void playNote(Track& track, const Voice& voice, size_t start, size_t held, int p
     LowPass filter;
     for (size_t i = 0; i < length; ++i)
     {
-        const double t = static_cast<double>(i) / kSampleRate;
+        const double t = static_cast<double>(i) / SAMPLE_RATE;
         double f = frequency;
         if (voice.vibratoDepth > 0.0 && t > voice.vibratoDelay)
         {
             const double ramp = t - voice.vibratoDelay < 0.3 ? (t - voice.vibratoDelay) / 0.3 : 1.0;
             f *= 1.0 + voice.vibratoDepth * ramp * sineTurns(voice.vibratoRate * t);
         }
-        const double dt = f / kSampleRate;
+        const double dt = f / SAMPLE_RATE;
         const double dt2 = dt * voice.secondRatio;
         double sample = oscillator(voice.wave, phase, dt, voice.pulseWidth);
         if (voice.secondLevel > 0.0)
@@ -175,8 +175,8 @@ void DrumKit::hit(Track& track, Drum drum, size_t start, double velocity, double
         seconds = 0.4;
         break;
     }
-    const size_t length = static_cast<size_t>(seconds * kSampleRate);
-    const double perSample = 1.0 / kSampleRate;
+    const size_t length = static_cast<size_t>(seconds * SAMPLE_RATE);
+    const double perSample = 1.0 / SAMPLE_RATE;
     const double ampKick = expDet(-perSample / 0.16);
     const double pitchKick = expDet(-perSample / 0.035);
     const double toneSnare = expDet(-perSample / 0.05);

@@ -8,7 +8,7 @@
 namespace songs
 {
 
-constexpr int kSampleRate = 44100;
+constexpr int SAMPLE_RATE = 44100;
 
 // A stereo buffer whose end joins its start: whatever is written past the end (release tails,
 // echoes) wraps round to the beginning, so the loop has no seam.

@@ -33,7 +33,7 @@ bool writeVorbis(const std::string& path, const std::vector<int16_t>& frames, fl
 
     vorbis_info info;
     vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, 2, kSampleRate, quality) != 0)
+    if (vorbis_encode_init_vbr(&info, 2, SAMPLE_RATE, quality) != 0)
     {
         std::fprintf(stderr, "vorbis encoder refused quality %.2f\n", static_cast<double>(quality));
         vorbis_info_clear(&info);

@@ -13,7 +13,7 @@ namespace
 {
 
 const int64_t nanosecondsPerSecond = 1000000000;
-const long nanosecondsPerMillisecond = 1000000;
+const long NANOSECONDS_PER_MILLISECOND = 1000000;
 
 } // namespace
 
@@ -42,7 +42,7 @@ void sleep(unsigned int milliseconds)
     }
     timespec duration;
     duration.tv_sec = milliseconds / 1000;
-    duration.tv_nsec = static_cast<long>(milliseconds % 1000) * nanosecondsPerMillisecond;
+    duration.tv_nsec = static_cast<long>(milliseconds % 1000) * NANOSECONDS_PER_MILLISECOND;
     // A signal cuts the sleep short; the rest is slept.
     while (nanosleep(&duration, &duration) != 0 && errno == EINTR)
     {

@@ -11,8 +11,8 @@ namespace
 {
 
 // Key symbols of this range carry a Unicode code point above this base.
-const KeySym unicodeKeysymFirst = 0x01000000;
-const KeySym unicodeKeysymLast = 0x0110FFFF;
+const KeySym UNICODE_KEYSYM_FIRST = 0x01000000;
+const KeySym UNICODE_KEYSYM_LAST = 0x0110FFFF;
 
 unsigned int keyStateFlags(unsigned int state)
 {
@@ -58,8 +58,8 @@ uint32_t characterOf(XKeyEvent& event, unsigned int virtualKey)
     const int length = XLookupString(&event, text, sizeof(text), &keysym, nullptr);
     if (length == 1)
         return static_cast<unsigned char>(text[0]);
-    if (keysym >= unicodeKeysymFirst && keysym <= unicodeKeysymLast)
-        return static_cast<uint32_t>(keysym - unicodeKeysymFirst);
+    if (keysym >= UNICODE_KEYSYM_FIRST && keysym <= UNICODE_KEYSYM_LAST)
+        return static_cast<uint32_t>(keysym - UNICODE_KEYSYM_FIRST);
     return 0;
 }
 
