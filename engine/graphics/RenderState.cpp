@@ -28,6 +28,9 @@ namespace tessera
 namespace
 {
 
+// Every bit of a stencil value: the masks' default.
+const unsigned int STENCIL_MASK_ALL = 0xFFFFFFFFu;
+
 // Reporter names are part of the log format that tests and log readers match, so they are fixed
 // text rather than the name of whichever function happens to send the report.
 const char* const PARSE_BLEND_REPORTER = "tessera::parseBlend";
@@ -834,15 +837,15 @@ void RenderState::StateBlock::restore(unsigned int overrideBits)
     }
     if (stale & RS_STENCIL_WRITE)
     {
-        glStencilMask(RS_ALL_ONES);
-        current._stencilWrite = RS_ALL_ONES;
+        glStencilMask(STENCIL_MASK_ALL);
+        current._stencilWrite = STENCIL_MASK_ALL;
     }
     if (stale & RS_STENCIL_FUNC)
     {
-        glStencilFunc(GL_ALWAYS, 0, RS_ALL_ONES);
+        glStencilFunc(GL_ALWAYS, 0, STENCIL_MASK_ALL);
         current._stencilFunction = STENCIL_ALWAYS;
         current._stencilFunctionRef = 0;
-        current._stencilFunctionMask = RS_ALL_ONES;
+        current._stencilFunctionMask = STENCIL_MASK_ALL;
     }
     if (stale & RS_STENCIL_OP)
     {
@@ -962,7 +965,7 @@ void RenderState::StateBlock::setStencilTest(bool enabled)
 void RenderState::StateBlock::setStencilWrite(unsigned int mask)
 {
     _stencilWrite = mask;
-    setBit(_bits, RS_STENCIL_WRITE, mask != RS_ALL_ONES);
+    setBit(_bits, RS_STENCIL_WRITE, mask != STENCIL_MASK_ALL);
 }
 
 void RenderState::StateBlock::setStencilFunction(StencilFunction func, int ref, unsigned int mask)
@@ -970,7 +973,7 @@ void RenderState::StateBlock::setStencilFunction(StencilFunction func, int ref, 
     _stencilFunction = func;
     _stencilFunctionRef = ref;
     _stencilFunctionMask = mask;
-    setBit(_bits, RS_STENCIL_FUNC, func != STENCIL_ALWAYS || ref != 0 || mask != RS_ALL_ONES);
+    setBit(_bits, RS_STENCIL_FUNC, func != STENCIL_ALWAYS || ref != 0 || mask != STENCIL_MASK_ALL);
 }
 
 void RenderState::StateBlock::setStencilOperation(StencilOperation sfail, StencilOperation dpfail,

@@ -24,6 +24,11 @@ namespace
 
 const char* const fadeAnimationId = "scrollbar-fade-out";
 const unsigned long FADE_DURATION = 1500;
+// A fling slows by the friction times this each second, and stops below STOP_SPEED (pixels a second).
+const float FRICTION_RATE = 5.0f;
+const float STOP_SPEED = 100.0f;
+// A press on a scroll bar's track, beside its thumb, scrolls by the content's size over this.
+const float TRACK_PAGES = 5.0f;
 
 const EnumName scrollNames[] = {{"SCROLL_NONE", Container::SCROLL_NONE},
                                 {"SCROLL_HORIZONTAL", Container::SCROLL_HORIZONTAL},
@@ -636,12 +641,12 @@ void Container::stepScrolling()
         _scrollPosition.y += _scrollingVelocity.y * dt;
         if (!_scrolling)
         {
-            const float keep = 1.0f - _scrollingFriction * 5.0f * dt;
+            const float keep = 1.0f - _scrollingFriction * FRICTION_RATE * dt;
             _scrollingVelocity.x *= keep;
             _scrollingVelocity.y *= keep;
-            if (std::fabs(_scrollingVelocity.x) < 100.0f)
+            if (std::fabs(_scrollingVelocity.x) < STOP_SPEED)
                 _scrollingVelocity.x = 0.0f;
-            if (std::fabs(_scrollingVelocity.y) < 100.0f)
+            if (std::fabs(_scrollingVelocity.y) < STOP_SPEED)
                 _scrollingVelocity.y = 0.0f;
         }
         moved = true;
@@ -831,12 +836,12 @@ bool Container::scrollMouse(Mouse::MouseEvent evt, int x, int y, int wheelDelta)
                 const float top = _contentBounds.y - _absoluteBounds.y + _scrollBarBounds.y;
                 if (fy < top)
                 {
-                    _scrollPosition.y += _totalHeight / 5.0f;
+                    _scrollPosition.y += _totalHeight / TRACK_PAGES;
                     markScrolled();
                 }
                 else if (fy > top + _scrollBarBounds.height)
                 {
-                    _scrollPosition.y -= _totalHeight / 5.0f;
+                    _scrollPosition.y -= _totalHeight / TRACK_PAGES;
                     markScrolled();
                 }
                 else
@@ -855,12 +860,12 @@ bool Container::scrollMouse(Mouse::MouseEvent evt, int x, int y, int wheelDelta)
                 const float left = _contentBounds.x - _absoluteBounds.x + _scrollBarBounds.x;
                 if (fx < left)
                 {
-                    _scrollPosition.x += _totalWidth / 5.0f;
+                    _scrollPosition.x += _totalWidth / TRACK_PAGES;
                     markScrolled();
                 }
                 else if (fx > left + _scrollBarBounds.width)
                 {
-                    _scrollPosition.x -= _totalWidth / 5.0f;
+                    _scrollPosition.x -= _totalWidth / TRACK_PAGES;
                     markScrolled();
                 }
                 else

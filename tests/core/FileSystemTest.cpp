@@ -19,7 +19,7 @@ using tessera::Stream;
 namespace
 {
 
-class FileSystemTest : public tessera_test::TempFolderTest
+class FileSystemTest : public tessera::test::TempFolderTest
 {
 };
 

@@ -10,7 +10,9 @@
 
 #include <string>
 
-namespace tessera_test
+namespace tessera
+{
+namespace test
 {
 
 class TempFolderTest : public ::testing::Test
@@ -29,8 +31,9 @@ protected:
 private:
     // A death test's child, which ends without tearing down, works in its parent's folder,
     // so the parent's tear-down removes what it left.
-    tessera::test::TempFolder _files{"core"};
-    tessera::test::LogCapture _warnings;
+    TempFolder _files{"core"};
+    LogCapture _warnings;
 };
 
-} // namespace tessera_test
+} // namespace test
+} // namespace tessera

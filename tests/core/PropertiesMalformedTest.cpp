@@ -20,7 +20,7 @@ using tessera::Properties;
 namespace
 {
 
-class PropertiesMalformedTest : public tessera_test::TempFolderTest
+class PropertiesMalformedTest : public tessera::test::TempFolderTest
 {
 protected:
     /** Parses without a fatal exit: null and the message for a malformed text. */

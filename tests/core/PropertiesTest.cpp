@@ -45,7 +45,7 @@ std::string dump(Properties* space)
     return text + "}";
 }
 
-class PropertiesTest : public tessera_test::TempFolderTest
+class PropertiesTest : public tessera::test::TempFolderTest
 {
 protected:
     /** Parses text as a whole file; the result is owned by the test. */
