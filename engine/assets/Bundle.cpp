@@ -127,21 +127,6 @@ float decodeFloat(const unsigned char* b)
     return value;
 }
 
-unsigned int indexSize(unsigned int indexFormat)
-{
-    switch (indexFormat)
-    {
-    case Mesh::INDEX8:
-        return 1;
-    case Mesh::INDEX16:
-        return 2;
-    case Mesh::INDEX32:
-        return 4;
-    default:
-        return 0;
-    }
-}
-
 // Stored values are cast to the enumerations; one outside them has no meaning to a mesh.
 bool isPrimitiveType(unsigned int type)
 {

@@ -116,4 +116,20 @@ const EnumTable& enumTable<Mesh::PrimitiveType>();
 template <>
 const EnumTable& enumTable<Mesh::IndexFormat>();
 
+/** Bytes per index of an index format; 0 for a value that is none of them. */
+inline unsigned int indexSize(unsigned int format)
+{
+    switch (format)
+    {
+    case Mesh::INDEX8:
+        return 1;
+    case Mesh::INDEX16:
+        return 2;
+    case Mesh::INDEX32:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
 } // namespace tessera

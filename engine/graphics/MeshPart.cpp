@@ -9,26 +9,6 @@
 namespace tessera
 {
 
-namespace
-{
-
-/** Bytes per index, 0 for a format GL cannot draw. */
-unsigned int indexSize(Mesh::IndexFormat format)
-{
-    switch (format)
-    {
-    case Mesh::INDEX8:
-        return 1;
-    case Mesh::INDEX16:
-        return 2;
-    case Mesh::INDEX32:
-        return 4;
-    }
-    return 0;
-}
-
-} // namespace
-
 MeshPart::~MeshPart()
 {
     // Scripts may have been lent it: their values empty rather than dangle.

@@ -677,20 +677,6 @@ PhysicsCollisionShape* PhysicsController::createHeightfield(Node* node, HeightFi
 namespace
 {
 
-unsigned int indexSizeOf(Mesh::IndexFormat format)
-{
-    switch (format)
-    {
-    case Mesh::INDEX8:
-        return 1;
-    case Mesh::INDEX16:
-        return 2;
-    case Mesh::INDEX32:
-        return 4;
-    }
-    return 0;
-}
-
 uint32_t indexAt(const unsigned char* data, unsigned int size, size_t i)
 {
     if (size == 1)
@@ -718,7 +704,7 @@ const char* checkMeshData(const PhysicsController::MeshData& data)
         return "the vertex data is shorter than its vertices";
     for (const auto& part : data.parts)
     {
-        const unsigned int size = indexSizeOf(part.indexFormat);
+        const unsigned int size = indexSize(part.indexFormat);
         if (size == 0)
             continue; // reported as an unsupported index format where it is used
         if (static_cast<uint64_t>(part.indexCount) * size > part.indexData.size())
@@ -816,7 +802,7 @@ PhysicsCollisionShape* PhysicsController::createMesh(Mesh* mesh, const Vector3& 
         meshData->indexArrays.reserve(data.parts.size());
         for (auto& part : data.parts)
         {
-            const unsigned int size = indexSizeOf(part.indexFormat);
+            const unsigned int size = indexSize(part.indexFormat);
             if (size == 0)
             {
                 delete meshInterface;
