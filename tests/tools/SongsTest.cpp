@@ -21,6 +21,12 @@ struct Song
     int bpm; // 4/4; the generator picks tempos whose bars are a whole number of samples
 };
 
+// Half of CD rate, nudged to a rate both tempos divide: music with little above 10 kHz sounds the
+// same, and a song decoded whole takes half the memory.
+constexpr long SONG_RATE = 22148;
+// Where a click shows and the music has next to nothing: the top fifth of the band.
+constexpr double CLICK_BAND = 0.8 * SONG_RATE / 2;
+
 void PrintTo(const Song& song, std::ostream* out)
 {
     *out << song.file << " at " << song.bpm << " BPM";
@@ -74,7 +80,7 @@ protected:
     {
         _song = decode(std::string(TESSERA_RESOURCE_DIR) + "/" + GetParam().file);
         ASSERT_EQ(_song.channels, 2) << "a mono song would pan and fade as the camera moves";
-        ASSERT_EQ(_song.rate, 44100);
+        ASSERT_EQ(_song.rate, SONG_RATE);
         ASSERT_GT(_song.frames(), 0u);
     }
     Decoded _song;
@@ -82,8 +88,8 @@ protected:
 
 TEST_P(SongsTest, LastsAWholeNumberOfBars)
 {
-    const size_t barFrames = static_cast<size_t>(44100 * 60 * 4 / GetParam().bpm);
-    ASSERT_EQ(44100 * 60 * 4 % GetParam().bpm, 0);
+    const size_t barFrames = static_cast<size_t>(SONG_RATE * 60 * 4 / GetParam().bpm);
+    ASSERT_EQ(SONG_RATE * 60 * 4 % GetParam().bpm, 0);
     EXPECT_EQ(static_cast<int64_t>(_song.frames()), _song.total);
     EXPECT_EQ(_song.frames() % barFrames, 0u) << _song.frames() << " frames, bars of " << barFrames;
     const size_t bars = _song.frames() / barFrames;
@@ -134,12 +140,12 @@ TEST_P(SongsTest, LoopSeamIsNoLargerThanTheSongsOwnSteps)
     EXPECT_LE(std::abs(_song.right(0) - _song.right(last)), usual);
 }
 
-/** The part of a signal above 18.5 kHz: a windowed-sinc high-pass (Blackman, 255 taps). */
+/** The part of a signal in the click band: a windowed-sinc high-pass (Blackman, 255 taps). */
 std::vector<double> highFrequencies(const std::vector<double>& signal)
 {
     const int half = 127;
     const double pi = 3.14159265358979323846;
-    const double cutoff = 18500.0 / 44100.0;
+    const double cutoff = CLICK_BAND / SONG_RATE;
     std::vector<double> taps(2 * half + 1);
     for (int i = -half; i <= half; ++i)
     {
@@ -161,8 +167,8 @@ std::vector<double> highFrequencies(const std::vector<double>& signal)
 
 TEST_P(SongsTest, JoinedToItselfHasNoClickAtTheJoin)
 {
-    // Looped playback plays the song, then the song again: around the join, the energy above
-    // 18.5 kHz (where a click shows and the music has next to nothing) must be no more than
+    // Looped playback plays the song, then the song again: around the join, the energy in the
+    // click band (where a click shows and the music has next to nothing) must be no more than
     // twice the most of any other stretch of the song, or below -80 dB (a few 16-bit steps,
     // the decoder's own noise); a song cut off mid-wave puts a hundred times more there.
     const size_t n = _song.frames();
@@ -188,8 +194,8 @@ TEST_P(SongsTest, JoinedToItselfHasNoClickAtTheJoin)
             if (centre + 2 * window < n || centre > n + 2 * window)
                 loudest = std::max(loudest, energy(centre));
         const double join = energy(n);
-        std::printf("%s %s: above 18.5 kHz, %.3g at the join, at most %.3g elsewhere\n", GetParam().file,
-                    channel == 0 ? "left" : "right", join, loudest);
+        std::printf("%s %s: above %.0f Hz, %.3g at the join, at most %.3g elsewhere\n", GetParam().file,
+                    channel == 0 ? "left" : "right", CLICK_BAND, join, loudest);
         EXPECT_LE(join, std::max(2 * loudest, 1e-8)) << "a click where the song joins its start";
     }
 }
