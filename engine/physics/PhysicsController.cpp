@@ -145,7 +145,12 @@ void PhysicsController::initialize()
 {
     if (_world)
         return;
-    _collisionConfiguration = new btDefaultCollisionConfiguration();
+    // Bullet's default pools hold 4096 contact manifolds and 4096 pair algorithms, about 4 MiB; a
+    // game's world uses far fewer at once, and the dispatcher allocates past a full pool.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 256;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    _collisionConfiguration = new btDefaultCollisionConfiguration(pools);
     _dispatcher = new btCollisionDispatcher(_collisionConfiguration);
     _broadphase = new btDbvtBroadphase();
     _solver = new btSequentialImpulseConstraintSolver();
