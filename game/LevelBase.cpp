@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include <malloc.h>
+
 using namespace tessera;
 
 namespace
@@ -297,7 +299,13 @@ void LevelBase::tickCountdown()
     --_countdown;
     _countdownClock.restart();
     if (_countdown <= 0)
+    {
         _raceClock.restart();
+        // By the start the race has loaded and drawn its first frames, so loading and the driver's
+        // shader compiles are over; what they freed lies in holes through the heap, which the
+        // allocator would keep for the whole race. Hand those pages back.
+        malloc_trim(0);
+    }
 }
 
 void LevelBase::recordFinish(Bot* bot)
