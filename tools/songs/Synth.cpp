@@ -92,10 +92,15 @@ struct LowPass
         {
             cutoff = 7000.0;
         }
-        const double f = 2.0 * sineTurns(cutoff / (2.0 * SAMPLE_RATE));
-        low += f * band;
-        const double high = in - low - damping * band;
-        band += f * high;
+        // Two steps per sample: at this sample rate a cutoff of a few kHz is a fifth of the rate,
+        // where one step of this filter strays from its tuning and nears instability.
+        const double f = 2.0 * sineTurns(cutoff / (4.0 * SAMPLE_RATE));
+        for (int step = 0; step < 2; ++step)
+        {
+            low += f * band;
+            const double high = in - low - damping * band;
+            band += f * high;
+        }
         return low;
     }
 };
