@@ -677,12 +677,15 @@ void Node::refreshWorld(const Matrix* parentWorld) const
     const std::uint64_t epoch = worldEpoch;
     for (const Node* child = _firstChild; child; child = child->_nextSibling)
     {
-        // The next sibling's parts, bits and world matrix are fetched while this child's subtree is worked on.
+        // The next sibling's parts, bits and world matrix (every line from the first to the
+        // last) are fetched while this child's subtree is worked on.
         if (const Node* next = child->_nextSibling)
         {
-            __builtin_prefetch(&next->_dirtyBits, 1);
-            __builtin_prefetch(&next->_rotation, 1);
-            __builtin_prefetch(&next->_world, 1);
+            const char* first = reinterpret_cast<const char*>(&next->_scale);
+            const char* last = reinterpret_cast<const char*>(&next->_world + 1) - 1;
+            for (const char* line = first; line < last; line += 64)
+                __builtin_prefetch(line, 1);
+            __builtin_prefetch(last, 1);
         }
         child->clearWorldMark();
         child->_subtreeDirty = false;
