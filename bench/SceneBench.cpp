@@ -431,8 +431,10 @@ void BigTreeTurnsAgainstLeanTree(benchmark::State& state)
     state.counters["nodes"] = nodes;
     state.counters["engine_ns_per_node"] = state.counters["engine_us"] * 1000.0 / nodes;
     state.counters["floor_ns_per_node"] = state.counters["floor_us"] * 1000.0 / nodes;
-    std::printf("  per node: engine %.1f ns, lean tree %.1f ns\n", state.counters["engine_ns_per_node"].value,
-                state.counters["floor_ns_per_node"].value);
+    state.counters["node_bytes"] = static_cast<double>(sizeof(Node));
+    std::printf("  per node: engine %.1f ns, lean tree %.1f ns; a node takes %zu bytes, a lean node %zu\n",
+                state.counters["engine_ns_per_node"].value, state.counters["floor_ns_per_node"].value, sizeof(Node),
+                sizeof(LeanNode));
 }
 // Fewer frames for the bigger trees: each size runs for about the same time.
 BENCHMARK(BigTreeTurnsAgainstLeanTree)->Arg(3)->Iterations(400)->Unit(benchmark::kMicrosecond);

@@ -5,7 +5,6 @@
 #include "audio/AudioSource.h"
 #include "core/GameServices.h"
 #include "core/Properties.h"
-#include "foundation/IntrusiveLink.h"
 #include "foundation/Logger.h"
 #include "graphics/Joint.h"
 #include "graphics/Material.h"
@@ -28,6 +27,7 @@
 #include "scene/Scene.h"
 #include "ui/Form.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -66,6 +66,17 @@ const EnumTable& enumTable<Node::Type>()
 
 Node::Node(const char* id) : _id(id ? id : "")
 {
+    // A frame that moves and refreshes a big tree streams every node through the cache: what
+    // a change and a refresh read (the parts and bits Transform keeps last, then the links,
+    // bits and world matrix here) must stay within three cache lines' worth, and within four
+    // with the local matrix a refresh reads when only a parent moved.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    static_assert(offsetof(Node, _world) + sizeof(Matrix) - offsetof(Node, _scale) <= 192,
+                  "the fields a transform change and a world refresh read have spread out");
+    static_assert(offsetof(Node, _world) + sizeof(Matrix) - offsetof(Node, _matrix) <= 256,
+                  "the local and world matrices have drifted apart");
+#pragma GCC diagnostic pop
     _neverStatic = true;
     updateQuietChanges();
 }
@@ -84,13 +95,40 @@ Node::~Node()
     setForm(nullptr);
     delete _collisionObject;
     _collisionObject = nullptr;
-    while (_links)
-        _links->set(nullptr);
+    while (_extras && _extras->links)
+        _extras->links->set(nullptr);
 }
 
 void NodeLink::set(Node* node)
 {
-    relink(this, _node, node, &Node::_links, &NodeLink::_previous, &NodeLink::_next);
+    if (_node == node)
+        return;
+    if (_node)
+    {
+        if (_previous)
+            _previous->_next = _next;
+        else
+            _node->_extras->links = _next;
+        if (_next)
+            _next->_previous = _previous;
+        _previous = _next = nullptr;
+    }
+    _node = node;
+    if (_node)
+    {
+        NodeLink*& first = _node->extras().links;
+        _next = first;
+        if (_next)
+            _next->_previous = this;
+        first = this;
+    }
+}
+
+Node::Extras& Node::extras()
+{
+    if (!_extras)
+        _extras = std::make_unique<Extras>();
+    return *_extras;
 }
 
 Node* Node::create(const char* id)
@@ -321,9 +359,9 @@ Animation* Node::getAnimation(const char* id) const
                 return animation;
         }
     }
-    if (_form)
+    if (Form* form = getForm())
     {
-        if (Animation* animation = _form->getAnimation(id))
+        if (Animation* animation = form->getAnimation(id))
             return animation;
     }
     for (Node* child = _firstChild; child; child = child->_nextSibling)
@@ -450,15 +488,15 @@ void Node::update(float /*elapsedTime*/)
 
 bool Node::hasTag(const char* name) const
 {
-    return name && _tags && _tags->count(name) != 0;
+    return name && _extras && _extras->tags.count(name) != 0;
 }
 
 const char* Node::getTag(const char* name) const
 {
-    if (!name || !_tags)
+    if (!name || !_extras)
         return nullptr;
-    auto found = _tags->find(name);
-    return found == _tags->end() ? nullptr : found->second.c_str();
+    auto found = _extras->tags.find(name);
+    return found == _extras->tags.end() ? nullptr : found->second.c_str();
 }
 
 void Node::setTag(const char* name, const char* value)
@@ -466,19 +504,9 @@ void Node::setTag(const char* name, const char* value)
     if (!name)
         return;
     if (value)
-    {
-        if (!_tags)
-            _tags = std::make_unique<std::map<std::string, std::string>>();
-        (*_tags)[name] = value;
-        return;
-    }
-    if (!_tags)
-        return;
-    _tags->erase(name);
-    if (_tags->empty())
-    {
-        _tags.reset();
-    }
+        extras().tags[name] = value;
+    else if (_extras)
+        _extras->tags.erase(name);
 }
 
 // --- transform changes and matrices ------------------------------------------------------------
@@ -649,12 +677,15 @@ void Node::refreshWorld(const Matrix* parentWorld) const
     const std::uint64_t epoch = worldEpoch;
     for (const Node* child = _firstChild; child; child = child->_nextSibling)
     {
-        // The next sibling's parts, bits and world matrix are fetched while this child's subtree is worked on.
+        // The next sibling's parts, bits and world matrix (every line from the first to the
+        // last) are fetched while this child's subtree is worked on.
         if (const Node* next = child->_nextSibling)
         {
-            __builtin_prefetch(&next->_dirtyBits, 1);
-            __builtin_prefetch(&next->_rotation, 1);
-            __builtin_prefetch(&next->_world, 1);
+            const char* first = reinterpret_cast<const char*>(&next->_scale);
+            const char* last = reinterpret_cast<const char*>(&next->_world + 1) - 1;
+            for (const char* line = first; line < last; line += 64)
+                __builtin_prefetch(line, 1);
+            __builtin_prefetch(last, 1);
         }
         child->clearWorldMark();
         child->_subtreeDirty = false;
@@ -816,16 +847,17 @@ const BoundingSphere& Node::getBoundingSphere() const
             _bounds = sphere;
         hasContent = true;
     };
-    if (_terrain)
+    Light* light = getLight();
+    if (Terrain* terrain = getTerrain())
     {
-        const BoundingBox& box = _terrain->getBoundingBox();
+        const BoundingBox& box = terrain->getBoundingBox();
         const Vector3 center = box.getCenter();
         add(BoundingSphere(center, center.distance(box.max)));
     }
     if (_model && _model->getMesh())
         add(_model->getMesh()->getBoundingSphere());
-    if (_light && _light->getLightType() == Light::POINT)
-        add(BoundingSphere(Vector3::zero(), _light->getRange()));
+    if (light && light->getLightType() == Light::POINT)
+        add(BoundingSphere(Vector3::zero(), light->getRange()));
 
     if (hasContent)
     {
@@ -872,91 +904,96 @@ const BoundingSphere& Node::getBoundingSphere() const
 
 void Node::setCamera(Camera* camera)
 {
-    if (_camera == camera)
+    if (getCamera() == camera)
         return;
-    if (_camera)
+    Camera*& slot = extras().camera;
+    if (slot)
     {
-        _camera->setNode(nullptr);
-        _camera->release();
+        slot->setNode(nullptr);
+        slot->release();
     }
-    _camera = camera;
-    if (_camera)
+    slot = camera;
+    if (slot)
     {
-        _camera->addRef();
-        _camera->setNode(this);
+        slot->addRef();
+        slot->setNode(this);
     }
 }
 
 void Node::setForm(Form* form)
 {
-    if (_form == form)
+    if (getForm() == form)
         return;
-    if (_form)
+    Form*& slot = extras().form;
+    if (slot)
     {
-        if (_form->getNode() == this)
-            _form->setNode(nullptr);
-        _form->release();
+        if (slot->getNode() == this)
+            slot->setNode(nullptr);
+        slot->release();
     }
-    _form = form;
-    if (_form)
+    slot = form;
+    if (slot)
     {
-        _form->addRef();
-        _form->setNode(this);
+        slot->addRef();
+        slot->setNode(this);
     }
 }
 
 void Node::setAudioSource(AudioSource* audio)
 {
-    if (_audioSource == audio)
+    if (getAudioSource() == audio)
         return;
-    if (_audioSource)
+    AudioSource*& slot = extras().audioSource;
+    if (slot)
     {
         // Moved to another node meanwhile, the source follows that node: leave it there.
-        if (_audioSource->getNode() == this)
-            _audioSource->setNode(nullptr);
-        _audioSource->release();
+        if (slot->getNode() == this)
+            slot->setNode(nullptr);
+        slot->release();
     }
-    _audioSource = audio;
-    if (_audioSource)
+    slot = audio;
+    if (slot)
     {
-        _audioSource->addRef();
-        _audioSource->setNode(this);
+        slot->addRef();
+        slot->setNode(this);
     }
 }
 
 void Node::setParticleEmitter(ParticleEmitter* emitter)
 {
-    if (_particleEmitter == emitter)
+    if (getParticleEmitter() == emitter)
         return;
-    if (_particleEmitter)
+    ParticleEmitter*& slot = extras().particleEmitter;
+    if (slot)
     {
         // Moved to another node meanwhile, the emitter follows that node: leave it there.
-        if (_particleEmitter->getNode() == this)
-            _particleEmitter->setNode(nullptr);
-        _particleEmitter->release();
+        if (slot->getNode() == this)
+            slot->setNode(nullptr);
+        slot->release();
     }
-    _particleEmitter = emitter;
-    if (_particleEmitter)
+    slot = emitter;
+    if (slot)
     {
-        _particleEmitter->addRef();
-        _particleEmitter->setNode(this);
+        slot->addRef();
+        slot->setNode(this);
     }
 }
 
 void Node::setLight(Light* light)
 {
-    if (_light == light)
+    if (getLight() == light)
         return;
-    if (_light)
+    Light*& slot = extras().light;
+    if (slot)
     {
-        _light->setNode(nullptr);
-        _light->release();
+        slot->setNode(nullptr);
+        slot->release();
     }
-    _light = light;
-    if (_light)
+    slot = light;
+    if (slot)
     {
-        _light->addRef();
-        _light->setNode(this);
+        slot->addRef();
+        slot->setNode(this);
     }
     setBoundsDirty();
 }
@@ -981,46 +1018,48 @@ void Node::setModel(Model* model)
 
 void Node::setAgent(AIAgent* agent)
 {
-    if (_agent == agent)
+    if (getAgent() == agent)
         return;
+    AIAgent*& slot = extras().agent;
     AIController* controller = gameServices::aiController();
-    if (_agent)
+    if (slot)
     {
         // Moved to another node meanwhile, the agent belongs to that node: leave it there.
-        if (_agent->_node == this)
+        if (slot->_node == this)
         {
             if (controller)
-                controller->removeAgent(_agent);
-            _agent->_node = nullptr;
+                controller->removeAgent(slot);
+            slot->_node = nullptr;
         }
-        _agent->release();
+        slot->release();
     }
-    _agent = agent;
-    if (_agent)
+    slot = agent;
+    if (slot)
     {
-        _agent->addRef();
-        _agent->_node = this;
+        slot->addRef();
+        slot->_node = this;
         if (controller)
-            controller->addAgent(_agent);
+            controller->addAgent(slot);
     }
 }
 
 void Node::setTerrain(Terrain* terrain)
 {
-    if (_terrain == terrain)
+    if (getTerrain() == terrain)
         return;
-    if (_terrain)
+    Terrain*& slot = extras().terrain;
+    if (slot)
     {
-        if (_terrain->getNode() == this)
-            _terrain->setNode(nullptr);
-        _terrain->release();
+        if (slot->getNode() == this)
+            slot->setNode(nullptr);
+        slot->release();
     }
     // Set before the terrain binds its materials here: its resolver finds it through the node.
-    _terrain = terrain;
-    if (_terrain)
+    slot = terrain;
+    if (slot)
     {
-        _terrain->addRef();
-        _terrain->setNode(this);
+        slot->addRef();
+        slot->setNode(this);
     }
     setBoundsDirty();
 }
@@ -1056,21 +1095,21 @@ Node* Node::cloneSingleNode(NodeCloneContext& context) const
 void Node::cloneInto(Node* target, NodeCloneContext& context) const
 {
     Transform::cloneInto(target, context);
-    if (_camera)
+    if (Camera* original = getCamera())
     {
-        Camera* camera = _camera->clone(context);
+        Camera* camera = original->clone(context);
         target->setCamera(camera);
         camera->release();
     }
-    if (_light)
+    if (Light* original = getLight())
     {
-        Light* light = _light->clone(context);
+        Light* light = original->clone(context);
         target->setLight(light);
         light->release();
     }
-    if (_audioSource)
+    if (AudioSource* original = getAudioSource())
     {
-        AudioSource* audio = _audioSource->clone(context);
+        AudioSource* audio = original->clone(context);
         target->setAudioSource(audio);
         audio->release();
     }
@@ -1080,17 +1119,17 @@ void Node::cloneInto(Node* target, NodeCloneContext& context) const
         target->setModel(model);
         model->release();
     }
-    if (_particleEmitter)
+    if (ParticleEmitter* original = getParticleEmitter())
     {
-        ParticleEmitter* emitter = _particleEmitter->clone();
+        ParticleEmitter* emitter = original->clone();
         target->setParticleEmitter(emitter);
         emitter->release();
     }
     target->_world = _world;
     target->_bounds = _bounds;
     target->_dirtyBits |= NODE_DIRTY_ALL;
-    if (_tags)
-        target->_tags = std::make_unique<std::map<std::string, std::string>>(*_tags);
+    if (_extras && !_extras->tags.empty())
+        target->extras().tags = _extras->tags;
 }
 
 } // namespace tessera

@@ -123,7 +123,7 @@ public:
 
     // --- attachments --------------------------------------------------------------------------
 
-    Camera* getCamera() const { return _camera; }
+    Camera* getCamera() const { return _extras ? _extras->camera : nullptr; }
     void setCamera(Camera* camera);
 
     /** Holds a reference on the source, which then follows this node's world position. */
@@ -143,12 +143,12 @@ public:
 
     // The getters answer the attachment without a reference. Collision objects are owned
     // outright; they make a node static and decide whether it follows its parent.
-    Light* getLight() const { return _light; }
+    Light* getLight() const { return _extras ? _extras->light : nullptr; }
     Model* getModel() const { return _model; }
-    Terrain* getTerrain() const { return _terrain; }
-    Form* getForm() const { return _form; }
-    AudioSource* getAudioSource() const { return _audioSource; }
-    ParticleEmitter* getParticleEmitter() const { return _particleEmitter; }
+    Terrain* getTerrain() const { return _extras ? _extras->terrain : nullptr; }
+    Form* getForm() const { return _extras ? _extras->form : nullptr; }
+    AudioSource* getAudioSource() const { return _extras ? _extras->audioSource : nullptr; }
+    ParticleEmitter* getParticleEmitter() const { return _extras ? _extras->particleEmitter : nullptr; }
     PhysicsCollisionObject* getCollisionObject() const { return _collisionObject; }
 
     /**
@@ -169,7 +169,7 @@ public:
     PhysicsCollisionObject* setCollisionObject(const char* url);
     /** From a "collisionObject" section; the scene loader's collision-object property lands here. */
     PhysicsCollisionObject* setCollisionObject(Properties* properties);
-    AIAgent* getAgent() const { return _agent; }
+    AIAgent* getAgent() const { return _extras ? _extras->agent : nullptr; }
     /**
      * Holds a reference on the agent, which takes this node's id and joins the game's AI
      * controller; the agent it replaces leaves the controller.
@@ -264,8 +264,28 @@ private:
     /** The root node of the skin of this node's model, which walks of the tree visit too; or null. */
     Node* skinRootNode() const;
 
-    // What every transform change and world-matrix refresh reads comes first, so that a walk
-    // over many nodes touches as few cache lines of each as it can.
+    /**
+     * What few nodes have, out of line: made on first use, so that it costs the others one
+     * pointer and keeps their own part small.
+     */
+    struct Extras
+    {
+        Camera* camera = nullptr;
+        Light* light = nullptr;
+        Terrain* terrain = nullptr;
+        Form* form = nullptr;
+        AudioSource* audioSource = nullptr;
+        ParticleEmitter* particleEmitter = nullptr;
+        AIAgent* agent = nullptr;
+        std::map<std::string, std::string> tags;
+        // The links pointing here, emptied when the node goes.
+        NodeLink* links = nullptr;
+    };
+    Extras& extras();
+
+    // What every transform change and world-matrix refresh reads comes first, right after the
+    // parts and bits Transform keeps last, so that a walk over many nodes touches as few cache
+    // lines of each as it can (see the check in the constructor).
     Node* _parent = nullptr;
     Node* _firstChild = nullptr;
     Node* _nextSibling = nullptr;
@@ -280,25 +300,17 @@ private:
     // child joins.
     mutable bool _subtreeDirty = false;
     bool _notifyHierarchyChanged = true;
+    bool _active = true;
     mutable Matrix _world;
 
-    Scene* _scene = nullptr;
-    std::string _id;
-    Node* _prevSibling = nullptr;
-    unsigned int _childCount = 0;
-    bool _active = true;
-    std::unique_ptr<std::map<std::string, std::string>> _tags;
-    Camera* _camera = nullptr;
-    Light* _light = nullptr;
+    // Read by drawing and by changes of the tree, not by a refresh.
     Model* _model = nullptr;
-    Terrain* _terrain = nullptr;
-    Form* _form = nullptr;
-    AudioSource* _audioSource = nullptr;
-    ParticleEmitter* _particleEmitter = nullptr;
-    AIAgent* _agent = nullptr;
+    Scene* _scene = nullptr;
+    Node* _prevSibling = nullptr;
+    std::unique_ptr<Extras> _extras;
+    unsigned int _childCount = 0;
     mutable BoundingSphere _bounds;
-    // The links pointing here, emptied when the node goes.
-    NodeLink* _links = nullptr;
+    std::string _id;
 };
 
 /** Script names of the node types. */

@@ -21,24 +21,34 @@ void ScriptTarget::registerEvent(const char* eventName, const char* signature)
         return;
     if (_firstEventName && std::strcmp(_firstEventName, eventName) == 0)
         _firstEventName = nullptr; // registered again: the table holds the newer signature
-    else if (!_firstEventName && _events.empty())
+    else if (!_firstEventName && (!_events || _events->empty()))
     {
         _firstEventName = eventName;
         _firstEventSignature = signature ? signature : "";
         return;
     }
-    _events[eventName].signature = signature ? signature : "";
+    events()[eventName].signature = signature ? signature : "";
+}
+
+ScriptTarget::EventTable& ScriptTarget::events()
+{
+    if (!_events)
+        _events = std::make_unique<EventTable>();
+    return *_events;
 }
 
 ScriptTarget::Event* ScriptTarget::findEvent(const char* eventName)
 {
     const std::string_view name(eventName ? eventName : "");
-    auto found = _events.find(name);
-    if (found != _events.end())
-        return &found->second;
+    if (_events)
+    {
+        auto found = _events->find(name);
+        if (found != _events->end())
+            return &found->second;
+    }
     if (!_firstEventName || name != _firstEventName)
         return nullptr;
-    Event& event = _events[std::string(name)];
+    Event& event = events()[std::string(name)];
     event.signature = _firstEventSignature;
     _firstEventName = nullptr;
     _firstEventSignature = nullptr;
@@ -91,14 +101,16 @@ void ScriptTarget::removeScriptCallback(const char* eventName, const char* funct
 
 const ScriptTarget::Event* ScriptTarget::firingEvent(const char* eventName) const
 {
-    auto found = _events.find(std::string_view(eventName ? eventName : ""));
-    return found == _events.end() || found->second.callbacks.empty() ? nullptr : &found->second;
+    if (!_events)
+        return nullptr;
+    auto found = _events->find(std::string_view(eventName ? eventName : ""));
+    return found == _events->end() || found->second.callbacks.empty() ? nullptr : &found->second;
 }
 
 bool ScriptTarget::hasScriptEvent(const char* eventName) const
 {
     const std::string_view name(eventName ? eventName : "");
-    return _events.find(name) != _events.end() || (_firstEventName && name == _firstEventName);
+    return (_events && _events->count(name) != 0) || (_firstEventName && name == _firstEventName);
 }
 
 namespace

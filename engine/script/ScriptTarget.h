@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,13 @@ private:
 
     // A transparent comparator: firing looks events up by their C names, and most fire with no
     // callback at all (every transform change does), so the lookup must not build a string.
-    std::map<std::string, Event, std::less<>> _events;
+    using EventTable = std::map<std::string, Event, std::less<>>;
+    // Made with the second event or the first callback: most objects (every scene node) never
+    // need it, and an empty map would still take six words of each of them.
+    std::unique_ptr<EventTable> _events;
+
+    /** The table, made on first use. */
+    EventTable& events();
 
     /** The event, when it has callbacks; null otherwise. */
     const Event* firingEvent(const char* eventName) const;
