@@ -1,8 +1,9 @@
 // A frame of 2,000 small meshes, one material each, drawn the way a game draws its scene (the
 // scene's walk, each node's model, its material's pass), against the same frame written by hand
-// in GL 3.1: its own program, one vertex array object per mesh, the matrix and the colour set
-// per draw. Both frames are checked to give the same picture before anything is timed; the
-// two then run interleaved and the ratio of their thread times is printed.
+// in GL 3.1: its own program, one vertex array object per mesh over the same vertex data as the
+// engine's (same layout and size), the matrix and the colour set per draw. Both frames are
+// checked to give the same picture before anything is timed; the two then run interleaved and
+// the ratio of their thread times is printed.
 #include "FlatColorFrame.h"
 #include "Interleaved.h"
 
@@ -38,6 +39,7 @@ namespace
 {
 
 const int COLUMNS = 50;
+const GLsizei VERTEX_STRIDE = 8 * sizeof(float);
 
 Vector4 colorOf(int i)
 {
@@ -123,14 +125,19 @@ public:
             Matrix::createTranslation(-0.98f + 0.04f * static_cast<float>(i % COLUMNS),
                                       -0.98f + 0.04f * static_cast<float>(i / COLUMNS % COLUMNS), 0.0f, &o.world);
             o.color = colorOf(i);
+            // The engine's quad as it stands in its buffer: position, normal and texture
+            // coordinates per corner, 32 bytes each, of which the shader reads the position.
             const float x = 0.0f, y = 0.0f, w = 0.03f, h = 0.03f;
-            const float corners[] = {x, y + h, 0, x, y, 0, x + w, y + h, 0, x + w, y, 0};
+            const float corners[] = {
+                x,     y + h, 0, 0, 0, 1, 0, 1, x,     y, 0, 0, 0, 1, 0, 0,
+                x + w, y + h, 0, 0, 0, 1, 1, 1, x + w, y, 0, 0, 0, 1, 1, 0,
+            };
             glGenBuffers(1, &o.buffer);
             glGenVertexArrays(1, &o.vertexArray);
             glBindVertexArray(o.vertexArray);
             glBindBuffer(GL_ARRAY_BUFFER, o.buffer);
             glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
-            glVertexAttribPointer(position, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+            glVertexAttribPointer(position, 3, GL_FLOAT, GL_FALSE, VERTEX_STRIDE, nullptr);
             glEnableVertexAttribArray(position);
             _objects.push_back(o);
         }

@@ -26,6 +26,7 @@ public:
     /** The GL type, e.g. GL_SAMPLER_2D (35678). */
     unsigned int getType() const;
     Effect* getEffect() const;
+    int getLocation() const { return _location; }
 
 private:
     Uniform(Effect* effect, const std::string& name, int location, unsigned int type, unsigned int index)

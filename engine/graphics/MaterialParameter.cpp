@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace tessera
 {
@@ -161,7 +162,8 @@ void MaterialParameter::clearValue()
         case NONE:
             break;
         default:
-            delete[] _value.floatPtrValue;
+            if (_value.floatPtrValue != _inlineFloats)
+                delete[] _value.floatPtrValue;
             break;
         }
         _owned = false;
@@ -174,7 +176,7 @@ void MaterialParameter::clearValue()
 float* MaterialParameter::ownFloats(unsigned int floats)
 {
     clearValue();
-    _value.floatPtrValue = new float[floats];
+    _value.floatPtrValue = floats <= std::size(_inlineFloats) ? _inlineFloats : new float[floats];
     _owned = true;
     return _value.floatPtrValue;
 }
@@ -184,7 +186,8 @@ void MaterialParameter::setFloats(Type type, const float* values, unsigned int c
     if (copy && values)
     {
         float* storage = ownFloats(count * floats);
-        std::memcpy(storage, values, sizeof(float) * count * floats);
+        // The values may be this parameter's own, kept in place.
+        std::memmove(storage, values, sizeof(float) * count * floats);
     }
     else
     {
@@ -415,6 +418,56 @@ void MaterialParameter::bindValue(Node* node, const char* binding)
     TESSERA_WARN("Unsupported material parameter binding '%s'.", binding ? binding : "");
 }
 
+void MaterialParameter::send(Effect*, float value)
+{
+    glUniform1f(_location, value);
+}
+
+void MaterialParameter::send(Effect*, const Vector2& value)
+{
+    glUniform2f(_location, value.x, value.y);
+}
+
+void MaterialParameter::send(Effect*, const Vector3& value)
+{
+    glUniform3f(_location, value.x, value.y, value.z);
+}
+
+void MaterialParameter::send(Effect*, const Vector4& value)
+{
+    glUniform4f(_location, value.x, value.y, value.z, value.w);
+}
+
+void MaterialParameter::send(Effect*, const Matrix& value)
+{
+    glUniformMatrix4fv(_location, 1, GL_FALSE, value.m);
+}
+
+void MaterialParameter::send(Effect*, const float* values, unsigned int count)
+{
+    glUniform1fv(_location, static_cast<GLsizei>(count), values);
+}
+
+void MaterialParameter::send(Effect*, const Vector2* values, unsigned int count)
+{
+    glUniform2fv(_location, static_cast<GLsizei>(count), &values[0].x);
+}
+
+void MaterialParameter::send(Effect*, const Vector3* values, unsigned int count)
+{
+    glUniform3fv(_location, static_cast<GLsizei>(count), &values[0].x);
+}
+
+void MaterialParameter::send(Effect*, const Vector4* values, unsigned int count)
+{
+    glUniform4fv(_location, static_cast<GLsizei>(count), &values[0].x);
+}
+
+void MaterialParameter::send(Effect*, const Matrix* values, unsigned int count)
+{
+    glUniformMatrix4fv(_location, static_cast<GLsizei>(count), GL_FALSE, values[0].m);
+}
+
 bool MaterialParameter::isAutoBinding() const
 {
     return _type == METHOD && _value.method && _value.method->_autoBinding;
@@ -428,6 +481,7 @@ void MaterialParameter::bind(Effect* effect)
     {
         _uniform = effect->getUniform(_name.c_str());
         _uniformEffect = _uniform ? effect : nullptr;
+        _location = _uniform ? _uniform->getLocation() : -1;
         if (!_uniform)
         {
             if (!(_loggerDirtyBits & UNIFORM_NOT_FOUND))
@@ -453,28 +507,28 @@ void MaterialParameter::bind(Effect* effect)
     switch (_type)
     {
     case FLOAT:
-        effect->setValue(_uniform, _value.floatValue);
+        glUniform1f(_location, _value.floatValue);
         break;
     case FLOAT_ARRAY:
-        effect->setValue(_uniform, _value.floatPtrValue, _count);
+        glUniform1fv(_location, static_cast<GLsizei>(_count), _value.floatPtrValue);
         break;
     case INT:
-        effect->setValue(_uniform, _value.intValue);
+        glUniform1i(_location, _value.intValue);
         break;
     case INT_ARRAY:
-        effect->setValue(_uniform, _value.intPtrValue, _count);
+        glUniform1iv(_location, static_cast<GLsizei>(_count), _value.intPtrValue);
         break;
     case VECTOR2:
-        effect->setValue(_uniform, reinterpret_cast<const Vector2*>(_value.floatPtrValue), _count);
+        glUniform2fv(_location, static_cast<GLsizei>(_count), _value.floatPtrValue);
         break;
     case VECTOR3:
-        effect->setValue(_uniform, reinterpret_cast<const Vector3*>(_value.floatPtrValue), _count);
+        glUniform3fv(_location, static_cast<GLsizei>(_count), _value.floatPtrValue);
         break;
     case VECTOR4:
-        effect->setValue(_uniform, reinterpret_cast<const Vector4*>(_value.floatPtrValue), _count);
+        glUniform4fv(_location, static_cast<GLsizei>(_count), _value.floatPtrValue);
         break;
     case MATRIX:
-        effect->setValue(_uniform, reinterpret_cast<const Matrix*>(_value.floatPtrValue), _count);
+        glUniformMatrix4fv(_location, static_cast<GLsizei>(_count), GL_FALSE, _value.floatPtrValue);
         break;
     case SAMPLER:
         if (_value.samplerValue)
@@ -524,6 +578,7 @@ void MaterialParameter::cloneValueInto(MaterialParameter* target) const
     target->clearValue();
     target->_uniform = _uniform;
     target->_uniformEffect = _uniformEffect;
+    target->_location = _location;
 
     switch (_type)
     {

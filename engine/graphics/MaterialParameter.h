@@ -100,7 +100,7 @@ public:
         void setValue(Effect* effect) override
         {
             if (ClassType* instance = _instance)
-                effect->setValue(_parameter->_uniform, (instance->*_valueMethod)());
+                _parameter->send(effect, (instance->*_valueMethod)());
         }
 
     protected:
@@ -137,7 +137,7 @@ public:
             const unsigned int count = (instance->*_countMethod)();
             // Nothing to send (a node without a skin, say): GL would read no element anyway.
             if (values && count)
-                effect->setValue(_parameter->_uniform, values, count);
+                _parameter->send(effect, values, count);
         }
 
     protected:
@@ -252,6 +252,30 @@ private:
     void setFloats(Type type, const float* values, unsigned int count, unsigned int floatsPerElement, bool copy);
     bool isAutoBinding() const;
 
+    // The GL calls of the value kinds, on the location the parameter keeps of its uniform (the
+    // uniform itself lies elsewhere in memory, and every draw sends). Kinds with no call of
+    // their own here go through the effect.
+    void send(Effect*, float value);
+    void send(Effect*, const Vector2& value);
+    void send(Effect*, const Vector3& value);
+    void send(Effect*, const Vector4& value);
+    void send(Effect*, const Matrix& value);
+    void send(Effect*, const float* values, unsigned int count);
+    void send(Effect*, const Vector2* values, unsigned int count);
+    void send(Effect*, const Vector3* values, unsigned int count);
+    void send(Effect*, const Vector4* values, unsigned int count);
+    void send(Effect*, const Matrix* values, unsigned int count);
+    template <class T>
+    void send(Effect* effect, const T& value)
+    {
+        effect->setValue(_uniform, value);
+    }
+    template <class T>
+    void send(Effect* effect, const T* values, unsigned int count)
+    {
+        effect->setValue(_uniform, values, count);
+    }
+
     union
     {
         float floatValue;
@@ -266,12 +290,17 @@ private:
     Type _type = NONE;
     unsigned int _count = 1;
     bool _owned = false;
-    std::string _name;
+    unsigned char _loggerDirtyBits = 0;
+    // The location of `_uniform`, kept beside the value so that a draw reads one place.
+    int _location = -1;
     Uniform* _uniform = nullptr;
     // The effect the uniform was found in, compared without reaching into a uniform whose
     // effect may be gone.
     const Effect* _uniformEffect = nullptr;
-    unsigned char _loggerDirtyBits = 0;
+    // The storage of an owned value of up to four floats (a colour, a position): no block of its
+    // own to allocate, and none to reach for when it is sent.
+    float _inlineFloats[4];
+    std::string _name;
 };
 
 template <>

@@ -99,14 +99,15 @@ private:
     static Mesh* createFilled(const VertexFormat& format, unsigned int vertexCount, PrimitiveType type,
                               const float* vertices);
 
-    std::string _url;
-    const VertexFormat _vertexFormat;
+    // What a draw reads, first.
     unsigned int _vertexCount = 0;
     unsigned int _vertexBuffer = 0;
     PrimitiveType _primitiveType = TRIANGLES;
     // Parts are allocated one by one, so a pointer handed out stays valid as the list grows.
     std::vector<std::unique_ptr<MeshPart>> _parts;
     bool _dynamic = false;
+    const VertexFormat _vertexFormat;
+    std::string _url;
     BoundingBox _boundingBox;
     BoundingSphere _boundingSphere;
 };

@@ -5,10 +5,12 @@
 #include "graphics/Technique.h"
 #include "graphics/VertexAttributeBinding.h"
 
+#include <GL/glew.h>
+
 namespace tessera
 {
 
-Pass::Pass(const char* id, Technique* technique) : _id(id ? id : ""), _technique(technique)
+Pass::Pass(const char* id, Technique* technique) : _technique(technique), _id(id ? id : "")
 {
     _parent = technique;
 }
@@ -23,6 +25,7 @@ bool Pass::initialize(const char* vshPath, const char* fshPath, const char* defi
 {
     safeRelease(_effect);
     safeRelease(_vaBinding);
+    _vertexArray = 0;
     if (!vshPath || !fshPath)
     {
         TESSERA_WARN("Pass '%s' needs both a vertex and a fragment shader path.", _id.c_str());
@@ -55,6 +58,7 @@ void Pass::setVertexAttributeBinding(VertexAttributeBinding* binding)
         binding->addRef();
     safeRelease(_vaBinding);
     _vaBinding = binding;
+    _vertexArray = binding ? binding->getVertexArrayObject() : 0;
 }
 
 void Pass::bind()
@@ -63,7 +67,11 @@ void Pass::bind()
         return;
     _effect->bind();
     RenderState::bind(this);
-    if (_vaBinding)
+    // Always issued, as the binding itself does: code that binds vertex arrays of its own
+    // cannot leave this pass drawing from the wrong one.
+    if (_vertexArray)
+        glBindVertexArray(_vertexArray);
+    else if (_vaBinding)
         _vaBinding->bind();
 }
 

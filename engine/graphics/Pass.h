@@ -33,7 +33,7 @@ public:
     // the driver has them.
     void unbind()
     {
-        if (_vaBinding && !_vaBinding->usesVertexArrayObject())
+        if (_vaBinding && !_vertexArray)
             _vaBinding->unbind();
     }
 
@@ -48,10 +48,13 @@ private:
 
     Pass* clone(Technique* technique, NodeCloneContext& context) const;
 
-    std::string _id;
-    Technique* _technique;
+    // Read by every draw: first, next to the render state's own fields.
     Effect* _effect = nullptr;
     VertexAttributeBinding* _vaBinding = nullptr;
+    // The binding's vertex array, bound without a visit to the binding; 0 without one.
+    unsigned int _vertexArray = 0;
+    Technique* _technique;
+    std::string _id;
 };
 
 } // namespace tessera

@@ -300,12 +300,14 @@ protected:
     unsigned int autoBindingGetMatrixPaletteSize() const;
     const Vector3& autoBindingGetAmbientColor() const;
 
-    mutable std::vector<MaterialParameter*> _parameters;
+    // Ordered for drawing: what every draw reads comes last, so that it lies together with the
+    // first fields of the pass, technique or material that derives from this.
     std::map<std::string, std::string> _autoBindings;
-    // A script may bind a node it then releases.
-    NodeLink _nodeBinding;
     // The auto bindings that read this state; emptied as it goes.
     RenderStateLink* _links = nullptr;
+    // A script may bind a node it then releases.
+    NodeLink _nodeBinding;
+    mutable std::vector<MaterialParameter*> _parameters;
     mutable StateBlock* _state = nullptr;
     RenderState* _parent = nullptr;
 

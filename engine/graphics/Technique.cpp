@@ -8,7 +8,7 @@
 namespace tessera
 {
 
-Technique::Technique(const char* id, Material* material) : _id(id ? id : ""), _material(material)
+Technique::Technique(const char* id, Material* material) : _material(material), _id(id ? id : "")
 {
     _parent = material;
 }

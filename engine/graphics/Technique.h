@@ -36,9 +36,10 @@ private:
 
     Technique* clone(Material* material, NodeCloneContext& context) const;
 
-    std::string _id;
-    Material* _material;
+    // Read by every draw: first, next to the render state's own fields.
     std::vector<Pass*> _passes;
+    Material* _material;
+    std::string _id;
 };
 
 } // namespace tessera

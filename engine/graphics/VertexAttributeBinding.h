@@ -39,6 +39,8 @@ public:
 
     /** Whether the layout lives in a vertex array object. */
     bool usesVertexArrayObject() const { return _handle != 0; }
+    /** The vertex array object's GL name; 0 without one. */
+    unsigned int getVertexArrayObject() const { return _handle; }
 
     /**
      * Tests and tools compare both paths on one driver: with this off, new bindings keep

@@ -7,7 +7,9 @@
 #include "graphics/Pass.h"
 #include "graphics/Technique.h"
 #include "math/Matrix.h"
+#include "math/Vector2.h"
 #include "math/Vector3.h"
+#include "math/Vector4.h"
 #include "scene/Node.h"
 #include "scene/NodeCloneContext.h"
 #include "support/ControllableClock.h"
@@ -16,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 using namespace tessera;
 using StateBlock = RenderState::StateBlock;
@@ -336,6 +340,61 @@ TEST(MaterialParameter, ClonesOwnWhatTheSourceOwns)
     AnimationValue v3(3);
     vectorClone->getAnimationPropertyValue(MaterialParameter::ANIMATE_UNIFORM, &v3);
     EXPECT_FLOAT_EQ(v3.getFloat(0), 1);
+}
+
+TEST(MaterialParameter, OwnedValuesOfEverySizeKeepTheirNumbers)
+{
+    // Short values and long arrays are kept in different places: one parameter goes from one
+    // to the other and back, and a clone taken at each step keeps that step's numbers.
+    const float eight[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    const Vector3 three[3] = {Vector3(9, 8, 7), Vector3(6, 5, 4), Vector3(3, 2, 1)};
+    struct Step
+    {
+        const char* what;
+        void (*set)(MaterialParameter* p, const float* eight, const Vector3* three);
+        std::vector<float> expected;
+    } steps[] = {
+        {"vector4",
+         [](MaterialParameter* p, const float*, const Vector3*) { p->setValue(Vector4(1, 2, 3, 4)); },
+         {1, 2, 3, 4}},
+        {"eight floats",
+         [](MaterialParameter* p, const float* f, const Vector3*) { p->setFloatArray(f, 8, true); },
+         {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"vector2", [](MaterialParameter* p, const float*, const Vector3*) { p->setValue(Vector2(5, 6)); }, {5, 6}},
+        {"vector2 again",
+         [](MaterialParameter* p, const float*, const Vector3*) { p->setValue(Vector2(7, 8)); },
+         {7, 8}},
+        {"three vector3s",
+         [](MaterialParameter* p, const float*, const Vector3* v) { p->setVector3Array(v, 3, true); },
+         {9, 8, 7, 6, 5, 4, 3, 2, 1}},
+        {"one float",
+         [](MaterialParameter* p, const float* f, const Vector3*) { p->setFloatArray(f + 7, 1, true); },
+         {8}},
+    };
+    ParameterPtr p("u");
+    std::vector<std::unique_ptr<ParameterPtr>> clones;
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        step.set(p, eight, three);
+        clones.push_back(std::make_unique<ParameterPtr>("u"));
+        p->cloneInto(*clones.back());
+        const int components = p->getAnimationPropertyComponentCount(MaterialParameter::ANIMATE_UNIFORM);
+        ASSERT_EQ(components, static_cast<int>(step.expected.size()));
+        AnimationValue read(static_cast<unsigned int>(components));
+        p->getAnimationPropertyValue(MaterialParameter::ANIMATE_UNIFORM, &read);
+        for (int i = 0; i < components; ++i)
+            EXPECT_FLOAT_EQ(read.getFloat(static_cast<unsigned int>(i)), step.expected[static_cast<size_t>(i)]);
+    }
+    for (size_t s = 0; s < clones.size(); ++s)
+    {
+        SCOPED_TRACE(steps[s].what);
+        const std::vector<float>& expected = steps[s].expected;
+        AnimationValue read(static_cast<unsigned int>(expected.size()));
+        (*clones[s])->getAnimationPropertyValue(MaterialParameter::ANIMATE_UNIFORM, &read);
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_FLOAT_EQ(read.getFloat(static_cast<unsigned int>(i)), expected[i]);
+    }
 }
 
 TEST(MaterialParameter, BindValueByNameTakesOnlyKnownNodeGetters)
