@@ -816,6 +816,94 @@ void Font::measureText(const char* text, unsigned int size, unsigned int* widthO
         *heightOut = height;
 }
 
+namespace
+{
+
+/** The lines of a measure that stay, [first, last), their top and their height. */
+struct KeptLines
+{
+    size_t first = 0;
+    size_t last = 0;
+    int y = 0;
+    int height = 0;
+};
+
+/** Every line, placed in the clip by the vertical alignment. */
+KeptLines placeLines(const std::vector<Line>& lines, const Rectangle& clip, int v, int line)
+{
+    KeptLines kept;
+    kept.last = lines.size();
+    kept.height = static_cast<int>(lines.size()) * line;
+    kept.y = static_cast<int>(clip.y);
+    const int free = static_cast<int>(clip.height - static_cast<float>(kept.height));
+    if (v == Font::ALIGN_VCENTER)
+        kept.y += free / 2;
+    else if (v == Font::ALIGN_BOTTOM)
+        kept.y += free;
+    return kept;
+}
+
+// Lines that start above the clip go, and then lines that end below it; blank lines left at
+// either end by that go with them.
+void dropLinesOutsideClip(const std::vector<Line>& lines, const Rectangle& clip, int line, KeptLines* kept)
+{
+    while (kept->first < kept->last && static_cast<float>(kept->y) < clip.y)
+    {
+        kept->y += line;
+        kept->height -= line;
+        ++kept->first;
+    }
+    while (kept->first < kept->last && lines[kept->first].blank && kept->first > 0)
+    {
+        kept->y += line;
+        kept->height -= line;
+        ++kept->first;
+    }
+    const float clipBottom = clip.y + clip.height;
+    const size_t before = kept->last;
+    while (kept->first<kept->last&& static_cast<float>(kept->y + kept->height)> clipBottom)
+    {
+        kept->height -= line;
+        --kept->last;
+    }
+    while (kept->last != before && kept->first < kept->last && lines[kept->last - 1].blank)
+    {
+        kept->height -= line;
+        --kept->last;
+    }
+}
+
+int lineStartInClip(const Rectangle& clip, int h, int width)
+{
+    int start = static_cast<int>(clip.x);
+    if (h == Font::ALIGN_HCENTER)
+        start += static_cast<int>(clip.width - static_cast<float>(width)) / 2;
+    else if (h == Font::ALIGN_RIGHT)
+        start += static_cast<int>(clip.width - static_cast<float>(width));
+    return start;
+}
+
+/** Where the kept lines with words start leftmost, and the widest of them. */
+void keptExtent(const std::vector<Line>& lines, const KeptLines& kept, const Rectangle& clip, int h, int* x, int* width)
+{
+    *x = 0;
+    *width = 0;
+    bool any = false;
+    for (size_t i = kept.first; i < kept.last; ++i)
+    {
+        if (lines[i].blank)
+            continue;
+        const int start = lineStartInClip(clip, h, lines[i].width);
+        *x = any ? std::min(*x, start) : start;
+        *width = std::max(*width, lines[i].width);
+        any = true;
+    }
+    if (!any)
+        *x = lineStartInClip(clip, h, 0);
+}
+
+} // namespace
+
 void Font::measureText(const char* text, const Rectangle& clip, unsigned int size, Rectangle* out, Justify justify,
                        bool wrap, bool ignoreClip)
 {
@@ -836,81 +924,21 @@ void Font::measureText(const char* text, const Rectangle& clip, unsigned int siz
     const Metrics m(_glyphs, _glyphCount, size, _size, _spacing);
     const std::vector<Line> lines = breakLines(text, clip.width, wrap, m);
     const int h = horizontalAlignment(justify);
-    const int v = verticalAlignment(justify);
     const int line = static_cast<int>(size);
-
-    const int clipTop = static_cast<int>(clip.y);
-    int height = static_cast<int>(lines.size()) * line;
-    int y = clipTop;
-    const int free = static_cast<int>(clip.height - static_cast<float>(height));
-    if (v == ALIGN_VCENTER)
-        y += free / 2;
-    else if (v == ALIGN_BOTTOM)
-        y += free;
-
-    // The lines kept: [first, last).
-    size_t first = 0;
-    size_t last = lines.size();
+    KeptLines kept = placeLines(lines, clip, verticalAlignment(justify), line);
     if (!ignoreClip)
-    {
-        // Lines that start above the clip go, and then lines that end below it.
-        while (first < last && static_cast<float>(y) < clip.y)
-        {
-            y += line;
-            height -= line;
-            ++first;
-        }
-        while (first < last && lines[first].blank && first > 0)
-        {
-            y += line;
-            height -= line;
-            ++first;
-        }
-        const float clipBottom = clip.y + clip.height;
-        const size_t before = last;
-        while (first<last&& static_cast<float>(y + height)> clipBottom)
-        {
-            height -= line;
-            --last;
-        }
-        while (last != before && first < last && lines[last - 1].blank)
-        {
-            height -= line;
-            --last;
-        }
-    }
-
-    auto lineStart = [&](int width)
-    {
-        int start = static_cast<int>(clip.x);
-        if (h == ALIGN_HCENTER)
-            start += static_cast<int>(clip.width - static_cast<float>(width)) / 2;
-        else if (h == ALIGN_RIGHT)
-            start += static_cast<int>(clip.width - static_cast<float>(width));
-        return start;
-    };
+        dropLinesOutsideClip(lines, clip, line, &kept);
     int x = 0;
     int width = 0;
-    bool any = false;
-    for (size_t i = first; i < last; ++i)
-    {
-        if (lines[i].blank)
-            continue;
-        const int start = lineStart(lines[i].width);
-        x = any ? std::min(x, start) : start;
-        width = std::max(width, lines[i].width);
-        any = true;
-    }
-    if (!any)
-        x = lineStart(0);
+    keptExtent(lines, kept, clip, h, &x, &width);
 
     if (ignoreClip)
-        *out = Rectangle(static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
-                         static_cast<float>(height));
+        *out = Rectangle(static_cast<float>(x), static_cast<float>(kept.y), static_cast<float>(width),
+                         static_cast<float>(kept.height));
     else
-        *out = Rectangle(std::max(static_cast<float>(x), clip.x), std::max(static_cast<float>(y), clip.y),
+        *out = Rectangle(std::max(static_cast<float>(x), clip.x), std::max(static_cast<float>(kept.y), clip.y),
                          std::min(static_cast<float>(width), clip.width),
-                         std::min(static_cast<float>(height), clip.height));
+                         std::min(static_cast<float>(kept.height), clip.height));
 }
 
 int Font::getIndexOrLocation(const char* text, const Rectangle& area, unsigned int size, const Vector2& inLocation,

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -993,98 +994,116 @@ void RenderState::StateBlock::setState(const char* name, const char* value)
         Logger::fatal(reporter.c_str(), "%s", message.c_str());
 }
 
+namespace
+{
+
+using StateBlock = RenderState::StateBlock;
+
+// A state's text as a number wide enough for every value a state holds: an int, an unsigned mask
+// or an enumerator.
+using StateParser = bool (*)(const char* value, int64_t* out, const ParseError& error);
+
+template <class T, bool (*Parse)(const char*, T*, const ParseError&)>
+bool parseInto(const char* value, int64_t* out, const ParseError& error)
+{
+    T parsed{};
+    if (!Parse(value, &parsed, error))
+        return false;
+    *out = parsed;
+    return true;
+}
+
+bool parseSwitch(const char* value, int64_t* out, const ParseError& /*error*/)
+{
+    *out = parseBoolean(value);
+    return true;
+}
+
+const StateParser parseFlag = parseSwitch;
+const StateParser parseBlendValue = parseInto<int, parseBlend>;
+const StateParser parseCullFaceSideValue = parseInto<int, parseCullFaceSide>;
+const StateParser parseFrontFaceValue = parseInto<int, parseFrontFace>;
+const StateParser parseDepthFuncValue = parseInto<int, parseDepthFunc>;
+const StateParser parseStencilFuncValue = parseInto<int, parseStencilFunc>;
+const StateParser parseStencilOpValue = parseInto<int, parseStencilOp>;
+const StateParser parseIntValue = parseInto<int, parseInt>;
+const StateParser parseMaskValue = parseInto<unsigned int, parseUInt>;
+
+// A state of the text form: its key, how its value reads, and what the block is then told. A part
+// of a grouped state (the stencil function and operations) keeps the group's other parts.
+struct TextState
+{
+    const char* name;
+    StateParser parse;
+    void (*apply)(StateBlock& block, int64_t value);
+};
+
+using Blend = RenderState::Blend;
+using StencilOperation = RenderState::StencilOperation;
+
+const TextState textStates[] = {
+    {"blend", parseFlag, [](StateBlock& b, int64_t v) { b.setBlend(v != 0); }},
+    {"blendSrc", parseBlendValue, [](StateBlock& b, int64_t v) { b.setBlendSrc(static_cast<Blend>(v)); }},
+    {"srcBlend", parseBlendValue, [](StateBlock& b, int64_t v) { b.setBlendSrc(static_cast<Blend>(v)); }},
+    {"blendDst", parseBlendValue, [](StateBlock& b, int64_t v) { b.setBlendDst(static_cast<Blend>(v)); }},
+    {"dstBlend", parseBlendValue, [](StateBlock& b, int64_t v) { b.setBlendDst(static_cast<Blend>(v)); }},
+    {"cullFace", parseFlag, [](StateBlock& b, int64_t v) { b.setCullFace(v != 0); }},
+    {"cullFaceSide", parseCullFaceSideValue,
+     [](StateBlock& b, int64_t v) { b.setCullFaceSide(static_cast<RenderState::CullFaceSide>(v)); }},
+    {"frontFace", parseFrontFaceValue,
+     [](StateBlock& b, int64_t v) { b.setFrontFace(static_cast<RenderState::FrontFace>(v)); }},
+    {"depthTest", parseFlag, [](StateBlock& b, int64_t v) { b.setDepthTest(v != 0); }},
+    {"depthWrite", parseFlag, [](StateBlock& b, int64_t v) { b.setDepthWrite(v != 0); }},
+    {"depthFunc", parseDepthFuncValue,
+     [](StateBlock& b, int64_t v) { b.setDepthFunction(static_cast<RenderState::DepthFunction>(v)); }},
+    {"stencilTest", parseFlag, [](StateBlock& b, int64_t v) { b.setStencilTest(v != 0); }},
+    {"stencilWrite", parseMaskValue, [](StateBlock& b, int64_t v) { b.setStencilWrite(static_cast<unsigned int>(v)); }},
+    {"stencilFunc", parseStencilFuncValue,
+     [](StateBlock& b, int64_t v)
+     {
+         b.setStencilFunction(static_cast<RenderState::StencilFunction>(v), b.getStencilFunctionRef(),
+                              b.getStencilFunctionMask());
+     }},
+    {"stencilFuncRef", parseIntValue,
+     [](StateBlock& b, int64_t v)
+     { b.setStencilFunction(b.getStencilFunction(), static_cast<int>(v), b.getStencilFunctionMask()); }},
+    {"stencilFuncMask", parseMaskValue,
+     [](StateBlock& b, int64_t v)
+     { b.setStencilFunction(b.getStencilFunction(), b.getStencilFunctionRef(), static_cast<unsigned int>(v)); }},
+    {"stencilOpSfail", parseStencilOpValue,
+     [](StateBlock& b, int64_t v)
+     { b.setStencilOperation(static_cast<StencilOperation>(v), b.getStencilOpDpfail(), b.getStencilOpDppass()); }},
+    {"stencilOpDpfail", parseStencilOpValue,
+     [](StateBlock& b, int64_t v)
+     { b.setStencilOperation(b.getStencilOpSfail(), static_cast<StencilOperation>(v), b.getStencilOpDppass()); }},
+    {"stencilOpDppass", parseStencilOpValue,
+     [](StateBlock& b, int64_t v)
+     { b.setStencilOperation(b.getStencilOpSfail(), b.getStencilOpDpfail(), static_cast<StencilOperation>(v)); }},
+};
+
+const TextState* textStateNamed(const std::string& key)
+{
+    for (const TextState& state : textStates)
+        if (key == state.name)
+            return &state;
+    return nullptr;
+}
+
+} // namespace
+
 bool RenderState::StateBlock::trySetState(const char* name, const char* value, std::string* reporter,
                                           std::string* message)
 {
     const ParseError error{reporter, message};
     const std::string key(name ? name : "");
-    int number = 0;
-    unsigned int mask = 0;
-
-    if (key == "blend")
-        setBlend(parseBoolean(value));
-    else if (key == "blendSrc" || key == "srcBlend")
-    {
-        if (!parseBlend(value, &number, error))
-            return false;
-        setBlendSrc(static_cast<Blend>(number));
-    }
-    else if (key == "blendDst" || key == "dstBlend")
-    {
-        if (!parseBlend(value, &number, error))
-            return false;
-        setBlendDst(static_cast<Blend>(number));
-    }
-    else if (key == "cullFace")
-        setCullFace(parseBoolean(value));
-    else if (key == "cullFaceSide")
-    {
-        if (!parseCullFaceSide(value, &number, error))
-            return false;
-        setCullFaceSide(static_cast<CullFaceSide>(number));
-    }
-    else if (key == "frontFace")
-    {
-        if (!parseFrontFace(value, &number, error))
-            return false;
-        setFrontFace(static_cast<FrontFace>(number));
-    }
-    else if (key == "depthTest")
-        setDepthTest(parseBoolean(value));
-    else if (key == "depthWrite")
-        setDepthWrite(parseBoolean(value));
-    else if (key == "depthFunc")
-    {
-        if (!parseDepthFunc(value, &number, error))
-            return false;
-        setDepthFunction(static_cast<DepthFunction>(number));
-    }
-    else if (key == "stencilTest")
-        setStencilTest(parseBoolean(value));
-    else if (key == "stencilWrite")
-    {
-        if (!parseUInt(value, &mask, error))
-            return false;
-        setStencilWrite(mask);
-    }
-    else if (key == "stencilFunc")
-    {
-        if (!parseStencilFunc(value, &number, error))
-            return false;
-        setStencilFunction(static_cast<StencilFunction>(number), _stencilFunctionRef, _stencilFunctionMask);
-    }
-    else if (key == "stencilFuncRef")
-    {
-        if (!parseInt(value, &number, error))
-            return false;
-        setStencilFunction(_stencilFunction, number, _stencilFunctionMask);
-    }
-    else if (key == "stencilFuncMask")
-    {
-        if (!parseUInt(value, &mask, error))
-            return false;
-        setStencilFunction(_stencilFunction, _stencilFunctionRef, mask);
-    }
-    else if (key == "stencilOpSfail")
-    {
-        if (!parseStencilOp(value, &number, error))
-            return false;
-        setStencilOperation(static_cast<StencilOperation>(number), _stencilOpDpfail, _stencilOpDppass);
-    }
-    else if (key == "stencilOpDpfail")
-    {
-        if (!parseStencilOp(value, &number, error))
-            return false;
-        setStencilOperation(_stencilOpSfail, static_cast<StencilOperation>(number), _stencilOpDppass);
-    }
-    else if (key == "stencilOpDppass")
-    {
-        if (!parseStencilOp(value, &number, error))
-            return false;
-        setStencilOperation(_stencilOpSfail, _stencilOpDpfail, static_cast<StencilOperation>(number));
-    }
-    else
+    const TextState* state = textStateNamed(key);
+    if (!state)
         return error.fail(STATE_BLOCK_SET_STATE_REPORTER, format("Unsupported render state string '%s'.", key.c_str()));
+    // The value is read before anything is set: a value that does not read leaves the block as it was.
+    int64_t parsed = 0;
+    if (!state->parse(value, &parsed, error))
+        return false;
+    state->apply(*this, parsed);
     return true;
 }
 

@@ -29,6 +29,9 @@ const EnumName shapeNames[] = {
     {"SHAPE_HEIGHTFIELD", PhysicsCollisionShape::SHAPE_HEIGHTFIELD},
 };
 
+// The reading of a collisionObject section reports under one name, whichever part finds the fault.
+const char* const DEFINITION_CREATE_REPORTER = "tessera::PhysicsCollisionShape::Definition::create";
+
 void setVector(float* dst, const Vector3& v)
 {
     dst[0] = v.x;
@@ -173,12 +176,14 @@ PhysicsCollisionShape::Definition PhysicsCollisionShape::mesh(Mesh* mesh)
     return definition;
 }
 
-PhysicsCollisionShape::Definition PhysicsCollisionShape::Definition::create(Node* node, Properties* properties)
+namespace
 {
-    if (!properties || std::strcmp(properties->getNamespace(), "collisionObject") != 0)
-        TESSERA_ERROR("Failed to load physics collision shape from properties object: must be non-null object and "
-                      "have namespace equal to 'collisionObject'.");
 
+// The keys of a collisionObject section that describe its shape; -1 marks a size not given.
+struct ShapeKeys
+{
+    PhysicsCollisionShape::Type type = PhysicsCollisionShape::SHAPE_NONE;
+    bool hasType = false;
     float radius = -1.0f;
     float height = -1.0f;
     float width = -1.0f;
@@ -187,135 +192,168 @@ PhysicsCollisionShape::Definition PhysicsCollisionShape::Definition::create(Node
     std::string image;
     bool hasImage = false;
     Vector3 extents;
-    Vector3 center;
     bool hasExtents = false;
+    Vector3 center;
     bool hasCenter = false;
     bool absolute = false;
-    bool hasType = false;
-    Type type = SHAPE_NONE;
+};
 
+PhysicsCollisionShape::Type shapeTypeNamed(const char* value)
+{
+    if (std::strcmp(value, "BOX") == 0)
+        return PhysicsCollisionShape::SHAPE_BOX;
+    if (std::strcmp(value, "SPHERE") == 0)
+        return PhysicsCollisionShape::SHAPE_SPHERE;
+    if (std::strcmp(value, "MESH") == 0)
+        return PhysicsCollisionShape::SHAPE_MESH;
+    if (std::strcmp(value, "HEIGHTFIELD") == 0)
+        return PhysicsCollisionShape::SHAPE_HEIGHTFIELD;
+    if (std::strcmp(value, "CAPSULE") == 0)
+        return PhysicsCollisionShape::SHAPE_CAPSULE;
+    Logger::fatal(DEFINITION_CREATE_REPORTER,
+                  "Could not create physics collision shape; unsupported value for collision shape type: "
+                  "'%s'.",
+                  value);
+}
+
+// Reads the value of the property just named into the keys; other properties are left alone.
+void readShapeKey(Properties* properties, const char* name, ShapeKeys* keys)
+{
+    if (std::strcmp(name, "shape") == 0)
+    {
+        const char* value = properties->getString();
+        keys->hasType = true;
+        keys->type = shapeTypeNamed(value);
+    }
+    else if (std::strcmp(name, "image") == 0)
+    {
+        keys->image = properties->getString();
+        keys->hasImage = true;
+    }
+    else if (std::strcmp(name, "maxHeight") == 0)
+        keys->maxHeight = properties->getFloat();
+    else if (std::strcmp(name, "minHeight") == 0)
+        keys->minHeight = properties->getFloat();
+    else if (std::strcmp(name, "radius") == 0)
+        keys->radius = properties->getFloat();
+    else if (std::strcmp(name, "width") == 0)
+        keys->width = properties->getFloat();
+    else if (std::strcmp(name, "height") == 0)
+        keys->height = properties->getFloat();
+    else if (std::strcmp(name, "extents") == 0)
+    {
+        Properties::parseVector3(properties->getString(), &keys->extents);
+        keys->hasExtents = true;
+    }
+    else if (std::strcmp(name, "center") == 0)
+    {
+        Properties::parseVector3(properties->getString(), &keys->center);
+        keys->hasCenter = true;
+    }
+    else if (std::strcmp(name, "centerAbsolute") == 0)
+        keys->absolute = properties->getBool();
+}
+
+PhysicsCollisionShape::Definition meshDefinition(Node* node)
+{
+    Model* model = node ? node->getModel() : nullptr;
+    Mesh* mesh = model ? model->getMesh() : nullptr;
+    if (!mesh)
+        Logger::fatal(DEFINITION_CREATE_REPORTER, "Cannot create mesh collision object for node without model/mesh.");
+    switch (mesh->getPrimitiveType())
+    {
+    case Mesh::TRIANGLES:
+        return PhysicsCollisionShape::mesh(mesh);
+    case Mesh::POINTS:
+    case Mesh::LINES:
+    case Mesh::LINE_STRIP:
+    case Mesh::TRIANGLE_STRIP:
+        Logger::fatal(DEFINITION_CREATE_REPORTER,
+                      "Mesh collision objects are currently only supported on meshes with primitive type equal "
+                      "to TRIANGLES.");
+    }
+    return PhysicsCollisionShape::Definition();
+}
+
+// The field of a PNG picture or of raw 8- or 16-bit samples, by the image's extension; null for
+// any other kind or a file that does not load.
+HeightField* heightFieldOfImage(const ShapeKeys& keys)
+{
+    const std::string ext = FileSystem::getExtension(keys.image.c_str());
+    if (ext == ".PNG")
+        return HeightField::createFromImage(keys.image.c_str(), keys.minHeight, keys.maxHeight);
+    if (ext == ".RAW" || ext == ".R16")
+    {
+        // Negative and out-of-range sizes become 0, which the loader refuses.
+        auto toSize = [](float value) -> unsigned int
+        { return value >= 0.0f && value < 4294967296.0f ? static_cast<unsigned int>(value) : 0u; };
+        return HeightField::createFromRAW(keys.image.c_str(), toSize(keys.width), toSize(keys.height), keys.minHeight,
+                                          keys.maxHeight);
+    }
+    return nullptr;
+}
+
+PhysicsCollisionShape::Definition heightfieldDefinition(Node* node, const ShapeKeys& keys)
+{
+    if (!keys.hasImage)
+    {
+        if (!node || !node->getTerrain())
+            Logger::fatal(DEFINITION_CREATE_REPORTER,
+                          "Heightfield collision objects can only be specified on nodes that have a valid "
+                          "terrain, or that specify an image path.");
+        return PhysicsCollisionShape::heightfield();
+    }
+    HeightField* field = heightFieldOfImage(keys);
+    if (!field)
+        return PhysicsCollisionShape::Definition();
+    // Bullet needs at least one cell of heights.
+    if (field->getColumnCount() < 2 || field->getRowCount() < 2)
+    {
+        Logger::report(Logger::LEVEL_WARN, DEFINITION_CREATE_REPORTER,
+                       "Heightfield image '%s' has fewer than 2 x 2 heights.", keys.image.c_str());
+        field->release();
+        return PhysicsCollisionShape::Definition();
+    }
+    PhysicsCollisionShape::Definition definition = PhysicsCollisionShape::heightfield(field);
+    field->release();
+    return definition;
+}
+
+} // namespace
+
+PhysicsCollisionShape::Definition PhysicsCollisionShape::Definition::create(Node* node, Properties* properties)
+{
+    if (!properties || std::strcmp(properties->getNamespace(), "collisionObject") != 0)
+        TESSERA_ERROR("Failed to load physics collision shape from properties object: must be non-null object and "
+                      "have namespace equal to 'collisionObject'.");
+    ShapeKeys keys;
     properties->rewind();
     while (const char* name = properties->getNextProperty())
-    {
-        if (std::strcmp(name, "shape") == 0)
-        {
-            const char* value = properties->getString();
-            hasType = true;
-            if (std::strcmp(value, "BOX") == 0)
-                type = SHAPE_BOX;
-            else if (std::strcmp(value, "SPHERE") == 0)
-                type = SHAPE_SPHERE;
-            else if (std::strcmp(value, "MESH") == 0)
-                type = SHAPE_MESH;
-            else if (std::strcmp(value, "HEIGHTFIELD") == 0)
-                type = SHAPE_HEIGHTFIELD;
-            else if (std::strcmp(value, "CAPSULE") == 0)
-                type = SHAPE_CAPSULE;
-            else
-                TESSERA_ERROR("Could not create physics collision shape; unsupported value for collision shape type: "
-                              "'%s'.",
-                              value);
-        }
-        else if (std::strcmp(name, "image") == 0)
-        {
-            image = properties->getString();
-            hasImage = true;
-        }
-        else if (std::strcmp(name, "maxHeight") == 0)
-            maxHeight = properties->getFloat();
-        else if (std::strcmp(name, "minHeight") == 0)
-            minHeight = properties->getFloat();
-        else if (std::strcmp(name, "radius") == 0)
-            radius = properties->getFloat();
-        else if (std::strcmp(name, "width") == 0)
-            width = properties->getFloat();
-        else if (std::strcmp(name, "height") == 0)
-            height = properties->getFloat();
-        else if (std::strcmp(name, "extents") == 0)
-        {
-            Properties::parseVector3(properties->getString(), &extents);
-            hasExtents = true;
-        }
-        else if (std::strcmp(name, "center") == 0)
-        {
-            Properties::parseVector3(properties->getString(), &center);
-            hasCenter = true;
-        }
-        else if (std::strcmp(name, "centerAbsolute") == 0)
-            absolute = properties->getBool();
-    }
-
-    if (!hasType)
+        readShapeKey(properties, name, &keys);
+    if (!keys.hasType)
         TESSERA_ERROR("Missing 'shape' specifier for collision shape definition.");
 
-    switch (type)
+    switch (keys.type)
     {
     case SHAPE_BOX:
-        if (!hasExtents)
+        if (!keys.hasExtents)
             return PhysicsCollisionShape::box();
-        return hasCenter ? PhysicsCollisionShape::box(extents, center, absolute) : PhysicsCollisionShape::box(extents);
+        return keys.hasCenter ? PhysicsCollisionShape::box(keys.extents, keys.center, keys.absolute)
+                              : PhysicsCollisionShape::box(keys.extents);
     case SHAPE_SPHERE:
-        if (radius == -1.0f)
+        if (keys.radius == -1.0f)
             return PhysicsCollisionShape::sphere();
-        return hasCenter ? PhysicsCollisionShape::sphere(radius, center, absolute)
-                         : PhysicsCollisionShape::sphere(radius);
+        return keys.hasCenter ? PhysicsCollisionShape::sphere(keys.radius, keys.center, keys.absolute)
+                              : PhysicsCollisionShape::sphere(keys.radius);
     case SHAPE_CAPSULE:
-        if (radius == -1.0f || height == -1.0f)
+        if (keys.radius == -1.0f || keys.height == -1.0f)
             return PhysicsCollisionShape::capsule();
-        return hasCenter ? PhysicsCollisionShape::capsule(radius, height, center, absolute)
-                         : PhysicsCollisionShape::capsule(radius, height);
+        return keys.hasCenter ? PhysicsCollisionShape::capsule(keys.radius, keys.height, keys.center, keys.absolute)
+                              : PhysicsCollisionShape::capsule(keys.radius, keys.height);
     case SHAPE_MESH:
-    {
-        Model* model = node ? node->getModel() : nullptr;
-        Mesh* mesh = model ? model->getMesh() : nullptr;
-        if (!mesh)
-            TESSERA_ERROR("Cannot create mesh collision object for node without model/mesh.");
-        switch (mesh->getPrimitiveType())
-        {
-        case Mesh::TRIANGLES:
-            return PhysicsCollisionShape::mesh(mesh);
-        case Mesh::POINTS:
-        case Mesh::LINES:
-        case Mesh::LINE_STRIP:
-        case Mesh::TRIANGLE_STRIP:
-            TESSERA_ERROR("Mesh collision objects are currently only supported on meshes with primitive type equal "
-                          "to TRIANGLES.");
-        }
-        return Definition();
-    }
+        return meshDefinition(node);
     case SHAPE_HEIGHTFIELD:
-    {
-        if (!hasImage)
-        {
-            if (!node || !node->getTerrain())
-                TESSERA_ERROR("Heightfield collision objects can only be specified on nodes that have a valid "
-                              "terrain, or that specify an image path.");
-            return PhysicsCollisionShape::heightfield();
-        }
-        const std::string ext = FileSystem::getExtension(image.c_str());
-        HeightField* field = nullptr;
-        if (ext == ".PNG")
-            field = HeightField::createFromImage(image.c_str(), minHeight, maxHeight);
-        else if (ext == ".RAW" || ext == ".R16")
-        {
-            // Negative and out-of-range sizes become 0, which the loader refuses.
-            auto toSize = [](float value) -> unsigned int
-            { return value >= 0.0f && value < 4294967296.0f ? static_cast<unsigned int>(value) : 0u; };
-            field = HeightField::createFromRAW(image.c_str(), toSize(width), toSize(height), minHeight, maxHeight);
-        }
-        if (!field)
-            return Definition();
-        // Bullet needs at least one cell of heights.
-        if (field->getColumnCount() < 2 || field->getRowCount() < 2)
-        {
-            TESSERA_WARN("Heightfield image '%s' has fewer than 2 x 2 heights.", image.c_str());
-            field->release();
-            return Definition();
-        }
-        Definition definition = PhysicsCollisionShape::heightfield(field);
-        field->release();
-        return definition;
-    }
+        return heightfieldDefinition(node, keys);
     default:
         return Definition();
     }

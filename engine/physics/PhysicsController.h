@@ -263,6 +263,8 @@ private:
     CollisionRecord& recordOf(const PhysicsCollisionObject::CollisionPair& pair, bool* existed = nullptr);
     void contactAdded(const PhysicsCollisionObject::CollisionPair& pair, const Vector3& pointA, const Vector3& pointB);
     void updateStatus();
+    /** Tells the pairs' listeners what the step began and ended; records go as they are dropped. */
+    void reportCollisions();
     void notifyEnded(const CollisionRecord& record, const PhysicsCollisionObject::CollisionPair& pair);
     /** Takes the object out of every record; records are erased now or, mid-walk, marked dead. */
     void purgeObject(PhysicsCollisionObject* object);
@@ -287,7 +289,6 @@ private:
     std::unique_ptr<std::vector<Listener*>> _statusListeners;
     Vector3 _gravity{0.0f, -9.8f, 0.0f};
     PairMap _pairRecords;
-    CollisionCallback* _collisionCallback = nullptr;
     std::vector<std::string> _statusScriptCallbacks;
     // Nonzero while the registry is walked: records are then marked, never erased.
     int _walking = 0;

@@ -605,17 +605,18 @@ void Container::stopFading()
     _scrollBarOpacity = 1.0f;
 }
 
-void Container::stepScrolling()
+float Container::scrollFrameElapsed()
 {
-    if (_scroll == SCROLL_NONE)
-        return;
-
     const double time = now();
     if (_lastFrameTime == 0.0)
         _lastFrameTime = time;
     const float elapsed = static_cast<float>(time - _lastFrameTime);
     _lastFrameTime = time;
+    return elapsed;
+}
 
+void Container::measureContent()
+{
     _totalWidth = 0.0f;
     _totalHeight = 0.0f;
     for (const Control* control : _controls)
@@ -625,33 +626,32 @@ void Container::stepScrolling()
         _totalWidth = std::max(_totalWidth, bounds.x + bounds.width + margin.right);
         _totalHeight = std::max(_totalHeight, bounds.y + bounds.height + margin.bottom);
     }
+}
 
-    const Theme::SideRegions& border = currentBorder();
-    const Theme::SideRegions& padding = getPadding();
-    const float clientWidth =
-        _absoluteBounds.width - border.left - border.right - padding.left - padding.right - verticalBarWidth();
-    const float clientHeight =
-        _absoluteBounds.height - border.top - border.bottom - padding.top - padding.bottom - horizontalBarHeight();
-
-    bool moved = false;
-    if (!_scrollingVelocity.isZero())
+bool Container::coast(float elapsed)
+{
+    if (_scrollingVelocity.isZero())
+        return false;
+    const float dt = elapsed * 0.001f;
+    _scrollPosition.x += _scrollingVelocity.x * dt;
+    _scrollPosition.y += _scrollingVelocity.y * dt;
+    // A held drag sets the velocity itself; only a free glide slows down.
+    if (!_scrolling)
     {
-        const float dt = elapsed * 0.001f;
-        _scrollPosition.x += _scrollingVelocity.x * dt;
-        _scrollPosition.y += _scrollingVelocity.y * dt;
-        if (!_scrolling)
-        {
-            const float keep = 1.0f - _scrollingFriction * FRICTION_RATE * dt;
-            _scrollingVelocity.x *= keep;
-            _scrollingVelocity.y *= keep;
-            if (std::fabs(_scrollingVelocity.x) < STOP_SPEED)
-                _scrollingVelocity.x = 0.0f;
-            if (std::fabs(_scrollingVelocity.y) < STOP_SPEED)
-                _scrollingVelocity.y = 0.0f;
-        }
-        moved = true;
+        const float keep = 1.0f - _scrollingFriction * FRICTION_RATE * dt;
+        _scrollingVelocity.x *= keep;
+        _scrollingVelocity.y *= keep;
+        if (std::fabs(_scrollingVelocity.x) < STOP_SPEED)
+            _scrollingVelocity.x = 0.0f;
+        if (std::fabs(_scrollingVelocity.y) < STOP_SPEED)
+            _scrollingVelocity.y = 0.0f;
     }
+    return true;
+}
 
+bool Container::clampScrollPosition(float clientWidth, float clientHeight)
+{
+    bool moved = false;
     if (-_scrollPosition.x > _totalWidth - clientWidth)
     {
         _scrollingVelocity.x = 0.0f;
@@ -676,36 +676,162 @@ void Container::stepScrolling()
         _scrollingVelocity.y = 0.0f;
         moved = true;
     }
+    return moved;
+}
 
+void Container::placeScrollBars(float clientWidth, float clientHeight)
+{
     // Without content there is nothing to measure the bars against.
     _scrollBarBounds.y = ratio(-_scrollPosition.y, _totalHeight) * clientHeight;
     _scrollBarBounds.width = clientWidth < _totalWidth ? ratio(clientWidth, _totalWidth) * clientWidth : 0.0f;
     _scrollBarBounds.height = clientHeight < _totalHeight ? ratio(clientHeight, _totalHeight) * clientHeight : 0.0f;
     _scrollBarBounds.x = ratio(-_scrollPosition.x, _totalWidth) * clientWidth;
+}
 
-    if (!_scrolling && _scrollingVelocity.isZero() && _scrollBarsAutoHide && _scrollBarOpacity == 1.0f)
+void Container::fadeScrollBarsAtRest()
+{
+    if (_scrolling || !_scrollingVelocity.isZero() || !_scrollBarsAutoHide || _scrollBarOpacity != 1.0f)
+        return;
+    _scrollBarOpacity = 0.99f;
+    if (!_scrollBarOpacityClip)
     {
-        _scrollBarOpacity = 0.99f;
-        if (!_scrollBarOpacityClip)
+        // The fade animation is made once and played again on every later rest.
+        Animation* animation = AnimationTarget::getAnimation(fadeAnimationId);
+        if (!animation)
         {
-            // The fade animation is made once and played again on every later rest.
-            Animation* animation = AnimationTarget::getAnimation(fadeAnimationId);
-            if (!animation)
-            {
-                const float from = 0.99f;
-                const float to = 0.0f;
-                animation = createAnimationFromTo(fadeAnimationId, ANIMATE_SCROLLBAR_OPACITY, &from, &to,
-                                                  Curve::QUADRATIC_IN_OUT, FADE_DURATION);
-            }
-            if (animation)
-                _scrollBarOpacityClip = animation->getClip();
+            const float from = 0.99f;
+            const float to = 0.0f;
+            animation = createAnimationFromTo(fadeAnimationId, ANIMATE_SCROLLBAR_OPACITY, &from, &to,
+                                              Curve::QUADRATIC_IN_OUT, FADE_DURATION);
         }
-        if (_scrollBarOpacityClip)
-            _scrollBarOpacityClip->play();
+        if (animation)
+            _scrollBarOpacityClip = animation->getClip();
     }
+    if (_scrollBarOpacityClip)
+        _scrollBarOpacityClip->play();
+}
 
+void Container::stepScrolling()
+{
+    if (_scroll == SCROLL_NONE)
+        return;
+    const float elapsed = scrollFrameElapsed();
+    measureContent();
+
+    const Theme::SideRegions& border = currentBorder();
+    const Theme::SideRegions& padding = getPadding();
+    const float clientWidth =
+        _absoluteBounds.width - border.left - border.right - padding.left - padding.right - verticalBarWidth();
+    const float clientHeight =
+        _absoluteBounds.height - border.top - border.bottom - padding.top - padding.bottom - horizontalBarHeight();
+
+    bool moved = coast(elapsed);
+    moved = clampScrollPosition(clientWidth, clientHeight) || moved;
+    placeScrollBars(clientWidth, clientHeight);
+    fadeScrollBarsAtRest();
     if (moved)
         markScrolled();
+}
+
+void Container::pressToScroll(int x, int y, unsigned int contactIndex)
+{
+    const bool wasMoving = !_scrollingVelocity.isZero();
+    _contactIndex = static_cast<int>(contactIndex);
+    _scrollingStartX = _scrollingDirectionStartX = _scrollingLastX = x;
+    _scrollingStartY = _scrollingDirectionStartY = _scrollingLastY = y;
+    _scrollingVelocity.set(0.0f, 0.0f);
+    _scrolling = true;
+    _scrollingStartTimeX = 0.0;
+    _scrollingStartTimeY = 0.0;
+    stopFading();
+    if (wasMoving)
+        setDirty(DIRTY_BOUNDS);
+}
+
+void Container::scrollByDrag(int dx, int dy)
+{
+    // A bar moves the content the other way, as far as the bar's share of the content scales it.
+    if (_draggingVerticalBar)
+    {
+        const int d = scaledDrag(_totalHeight, _absoluteBounds.height, dy);
+        _scrollingVelocity.set(0.0f, static_cast<float>(-d));
+        _scrollPosition.y -= static_cast<float>(d);
+    }
+    else if (_draggingHorizontalBar)
+    {
+        const int d = scaledDrag(_totalWidth, _absoluteBounds.width, dx);
+        _scrollingVelocity.set(static_cast<float>(-d), 0.0f);
+        _scrollPosition.x -= static_cast<float>(d);
+    }
+    else
+    {
+        _scrollingVelocity.set(static_cast<float>(dx), static_cast<float>(dy));
+        _scrollPosition.x += static_cast<float>(dx);
+        _scrollPosition.y += static_cast<float>(dy);
+    }
+}
+
+void Container::trackDragDirection(int x, int y, int dx, int dy, double time)
+{
+    // A fling's speed is measured from where the drag last turned.
+    if ((dx > 0) != _scrollingRight)
+    {
+        _scrollingDirectionStartX = x;
+        _scrollingRight = dx > 0;
+        _scrollingStartTimeX = time;
+    }
+    if ((dy > 0) != _scrollingDown)
+    {
+        _scrollingDirectionStartY = y;
+        _scrollingDown = dy > 0;
+        _scrollingStartTimeY = time;
+    }
+    if (_scrollingStartTimeX == 0.0)
+        _scrollingStartTimeX = time;
+    if (_scrollingStartTimeY == 0.0)
+        _scrollingStartTimeY = time;
+}
+
+void Container::dragToScroll(int x, int y, double time)
+{
+    const int dx = x - _scrollingLastX;
+    const int dy = y - _scrollingLastY;
+    // The scroll clock restarts when the content starts to move: the time it rested is
+    // no frame of motion.
+    if (_scrollingVelocity.isZero())
+        _lastFrameTime = time;
+    scrollByDrag(dx, dy);
+    _scrollingLastX = x;
+    _scrollingLastY = y;
+    trackDragDirection(x, y, dx, dy, time);
+    markScrolled();
+    _scrollingLastTime = time;
+}
+
+void Container::releaseScroll(double time)
+{
+    _contactIndex = -1;
+    _scrolling = false;
+    if (time - _scrollingLastTime > 100.0)
+    {
+        _scrollingVelocity.set(0.0f, 0.0f);
+    }
+    else
+    {
+        const float tx = static_cast<float>((time - _scrollingStartTimeX) * 0.001);
+        const float ty = static_cast<float>((time - _scrollingStartTimeY) * 0.001);
+        const float vx = tx > 0.0f ? static_cast<float>(_scrollingLastX - _scrollingDirectionStartX) / tx : 0.0f;
+        const float vy = ty > 0.0f ? static_cast<float>(_scrollingLastY - _scrollingDirectionStartY) / ty : 0.0f;
+        if (_draggingVerticalBar)
+            _scrollingVelocity.set(0.0f, -(ratio(_totalHeight, _absoluteBounds.height) * vy));
+        else if (_draggingHorizontalBar)
+            _scrollingVelocity.set(-(ratio(_totalWidth, _absoluteBounds.width) * vx), 0.0f);
+        else
+            _scrollingVelocity.set(vx, vy);
+    }
+    setDirty(DIRTY_BOUNDS);
+    _draggingVerticalBar = false;
+    _draggingHorizontalBar = false;
 }
 
 bool Container::scrollTouch(Touch::TouchEvent evt, int x, int y, unsigned int contactIndex)
@@ -715,103 +841,16 @@ bool Container::scrollTouch(Touch::TouchEvent evt, int x, int y, unsigned int co
     {
     case Touch::TOUCH_PRESS:
         if (_contactIndex == -1)
-        {
-            const bool wasMoving = !_scrollingVelocity.isZero();
-            _contactIndex = static_cast<int>(contactIndex);
-            _scrollingStartX = _scrollingDirectionStartX = _scrollingLastX = x;
-            _scrollingStartY = _scrollingDirectionStartY = _scrollingLastY = y;
-            _scrollingVelocity.set(0.0f, 0.0f);
-            _scrolling = true;
-            _scrollingStartTimeX = 0.0;
-            _scrollingStartTimeY = 0.0;
-            stopFading();
-            if (wasMoving)
-                setDirty(DIRTY_BOUNDS);
-        }
+            pressToScroll(x, y, contactIndex);
         break;
-
     case Touch::TOUCH_MOVE:
         if (_scrolling && _contactIndex == static_cast<int>(contactIndex))
-        {
-            const int dx = x - _scrollingLastX;
-            const int dy = y - _scrollingLastY;
-            // The scroll clock restarts when the content starts to move: the time it rested is
-            // no frame of motion.
-            if (_scrollingVelocity.isZero())
-                _lastFrameTime = time;
-            if (_draggingVerticalBar)
-            {
-                const int d = scaledDrag(_totalHeight, _absoluteBounds.height, dy);
-                _scrollingVelocity.set(0.0f, static_cast<float>(-d));
-                _scrollPosition.y -= static_cast<float>(d);
-            }
-            else if (_draggingHorizontalBar)
-            {
-                const int d = scaledDrag(_totalWidth, _absoluteBounds.width, dx);
-                _scrollingVelocity.set(static_cast<float>(-d), 0.0f);
-                _scrollPosition.x -= static_cast<float>(d);
-            }
-            else
-            {
-                _scrollingVelocity.set(static_cast<float>(dx), static_cast<float>(dy));
-                _scrollPosition.x += static_cast<float>(dx);
-                _scrollPosition.y += static_cast<float>(dy);
-            }
-            _scrollingLastX = x;
-            _scrollingLastY = y;
-
-            if ((dx > 0) != _scrollingRight)
-            {
-                _scrollingDirectionStartX = x;
-                _scrollingRight = dx > 0;
-                _scrollingStartTimeX = time;
-            }
-            if ((dy > 0) != _scrollingDown)
-            {
-                _scrollingDirectionStartY = y;
-                _scrollingDown = dy > 0;
-                _scrollingStartTimeY = time;
-            }
-            if (_scrollingStartTimeX == 0.0)
-                _scrollingStartTimeX = time;
-            if (_scrollingStartTimeY == 0.0)
-                _scrollingStartTimeY = time;
-
-            markScrolled();
-            _scrollingLastTime = time;
-        }
+            dragToScroll(x, y, time);
         break;
-
     case Touch::TOUCH_RELEASE:
         if (_contactIndex == static_cast<int>(contactIndex))
-        {
-            _contactIndex = -1;
-            _scrolling = false;
-            if (time - _scrollingLastTime > 100.0)
-            {
-                _scrollingVelocity.set(0.0f, 0.0f);
-            }
-            else
-            {
-                const float tx = static_cast<float>((time - _scrollingStartTimeX) * 0.001);
-                const float ty = static_cast<float>((time - _scrollingStartTimeY) * 0.001);
-                const float vx =
-                    tx > 0.0f ? static_cast<float>(_scrollingLastX - _scrollingDirectionStartX) / tx : 0.0f;
-                const float vy =
-                    ty > 0.0f ? static_cast<float>(_scrollingLastY - _scrollingDirectionStartY) / ty : 0.0f;
-                if (_draggingVerticalBar)
-                    _scrollingVelocity.set(0.0f, -(ratio(_totalHeight, _absoluteBounds.height) * vy));
-                else if (_draggingHorizontalBar)
-                    _scrollingVelocity.set(-(ratio(_totalWidth, _absoluteBounds.width) * vx), 0.0f);
-                else
-                    _scrollingVelocity.set(vx, vy);
-            }
-            setDirty(DIRTY_BOUNDS);
-            _draggingVerticalBar = false;
-            _draggingHorizontalBar = false;
-        }
+            releaseScroll(time);
         break;
-
     default:
         break;
     }

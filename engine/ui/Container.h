@@ -152,6 +152,23 @@ private:
     void detach(Control* control);
     void stopFading();
     void markScrolled();
+    /** Game time since the last scroll frame, in milliseconds; the clock starts at the first. */
+    float scrollFrameElapsed();
+    /** The extent of the children, margins included. */
+    void measureContent();
+    /** Moves by the velocity, which slows unless a drag holds it; true when anything moved. */
+    bool coast(float elapsed);
+    /** Keeps the content over the client area; true when it had to move. */
+    bool clampScrollPosition(float clientWidth, float clientHeight);
+    void placeScrollBars(float clientWidth, float clientHeight);
+    /** Starts auto-hidden bars fading once the content rests. */
+    void fadeScrollBarsAtRest();
+    void pressToScroll(int x, int y, unsigned int contactIndex);
+    void dragToScroll(int x, int y, double time);
+    void scrollByDrag(int dx, int dy);
+    void trackDragDirection(int x, int y, int dx, int dy, double time);
+    /** Ends the drag: a quick release flings at the speed of the last stretch, a slow one stops. */
+    void releaseScroll(double time);
     float verticalBarWidth() const;
     float horizontalBarHeight() const;
     const Theme::SideRegions& currentBorder() const;

@@ -180,62 +180,9 @@ void Control::readProperties(Properties* properties)
         _canFocus = properties->getBool("canFocus");
     _focusIndex = properties->exists("focusIndex") ? properties->getInt("focusIndex") : -1;
 
-    bool percentage = false;
-    const char* position = properties->getString("position");
-    if (position && std::strchr(position, ','))
-    {
-        std::string text(position);
-        size_t comma = text.find(',');
-        float x = parseCoord(text.substr(0, comma).c_str(), &percentage);
-        setX(x, percentage);
-        float y = parseCoord(text.substr(comma + 1).c_str(), &percentage);
-        setY(y, percentage);
-    }
-    else
-    {
-        if (const char* x = properties->getString("x"))
-        {
-            float value = parseCoord(x, &percentage);
-            setX(value, percentage);
-        }
-        if (const char* y = properties->getString("y"))
-        {
-            float value = parseCoord(y, &percentage);
-            setY(value, percentage);
-        }
-    }
-
-    const char* size = properties->getString("size");
-    if (size && std::strchr(size, ','))
-    {
-        std::string text(size);
-        size_t comma = text.find(',');
-        float width = parseCoord(text.substr(0, comma).c_str(), &percentage);
-        setWidth(width, percentage);
-        float height = parseCoord(text.substr(comma + 1).c_str(), &percentage);
-        setHeight(height, percentage);
-    }
-    else
-    {
-        if (const char* width = properties->getString("width"))
-        {
-            float value = parseCoord(width, &percentage);
-            setWidth(value, percentage);
-        }
-        if (const char* height = properties->getString("height"))
-        {
-            float value = parseCoord(height, &percentage);
-            setHeight(value, percentage);
-        }
-    }
-
-    // The full content width (height) of the parent.
-    if (const char* autoWidth = properties->getString("autoWidth"); autoWidth && std::strcmp(autoWidth, "true") == 0)
-        setWidth(1.0f, true);
-    if (const char* autoHeight = properties->getString("autoHeight");
-        autoHeight && std::strcmp(autoHeight, "true") == 0)
-        setHeight(1.0f, true);
-    setAutoSize(parseAutoSize(properties->getString("autoSize"), _autoSize));
+    readCoordinates(properties, "position", "x", "y", &Control::setX, &Control::setY);
+    readCoordinates(properties, "size", "width", "height", &Control::setWidth, &Control::setHeight);
+    readAutoSize(properties);
 
     if (properties->exists("enabled"))
         setEnabled(properties->getBool("enabled"));
@@ -243,7 +190,49 @@ void Control::readProperties(Properties* properties)
         addScriptCallback("controlEvent", listener);
 
     setStyleProperties(properties, STATE_ALL);
+    readNamespaces(properties);
+}
 
+void Control::readCoordinates(Properties* properties, const char* pairKey, const char* firstKey, const char* secondKey,
+                              void (Control::*setFirst)(float, bool), void (Control::*setSecond)(float, bool))
+{
+    bool percentage = false;
+    const char* pair = properties->getString(pairKey);
+    if (pair && std::strchr(pair, ','))
+    {
+        std::string text(pair);
+        size_t comma = text.find(',');
+        float first = parseCoord(text.substr(0, comma).c_str(), &percentage);
+        (this->*setFirst)(first, percentage);
+        float second = parseCoord(text.substr(comma + 1).c_str(), &percentage);
+        (this->*setSecond)(second, percentage);
+        return;
+    }
+    if (const char* first = properties->getString(firstKey))
+    {
+        float value = parseCoord(first, &percentage);
+        (this->*setFirst)(value, percentage);
+    }
+    if (const char* second = properties->getString(secondKey))
+    {
+        float value = parseCoord(second, &percentage);
+        (this->*setSecond)(value, percentage);
+    }
+}
+
+void Control::readAutoSize(Properties* properties)
+{
+    // The full content width (height) of the parent.
+    if (const char* autoWidth = properties->getString("autoWidth"); autoWidth && std::strcmp(autoWidth, "true") == 0)
+        setWidth(1.0f, true);
+    if (const char* autoHeight = properties->getString("autoHeight");
+        autoHeight && std::strcmp(autoHeight, "true") == 0)
+        setHeight(1.0f, true);
+    setAutoSize(parseAutoSize(properties->getString("autoSize"), _autoSize));
+}
+
+void Control::readNamespaces(Properties* properties)
+{
     properties->rewind();
     while (Properties* space = properties->getNextNamespace())
     {

@@ -376,6 +376,12 @@ private:
 
     void updateDesired(float* field, float* computed, unsigned int bit, float value, bool percentage);
     bool isListening(Listener* listener, int eventType) const;
+    /** "pairKey = first, second", else firstKey and secondKey apart: pixels, or a share with '%'. */
+    void readCoordinates(Properties* properties, const char* pairKey, const char* firstKey, const char* secondKey,
+                         void (Control::*setFirst)(float, bool), void (Control::*setSecond)(float, bool));
+    void readAutoSize(Properties* properties);
+    /** The state, margin and padding namespaces of a form-file namespace. */
+    void readNamespaces(Properties* properties);
 
     // The theme of the style, held by one reference while the control lives.
     Theme* _theme = nullptr;

@@ -558,6 +558,75 @@ Control* Form::pressAt(int& x, int& y, bool pressed, unsigned int contact)
     return control;
 }
 
+Control* Form::pointerTarget(bool mouse, int evt, int& x, int& y, unsigned int contact, Control** pressed)
+{
+    const int screenX = x;
+    const int screenY = y;
+    Control* target = nullptr;
+    if (evt == 0 || evt == 1)
+    {
+        target = pressAt(x, y, evt == 0, contact);
+        *pressed = target;
+    }
+    else if (mouse ? evt == Mouse::MOUSE_MOVE : evt == Touch::TOUCH_MOVE)
+    {
+        target = moveAt(x, y, contact);
+    }
+    if (!target)
+    {
+        x = screenX;
+        y = screenY;
+        target = findControlAt(x, y, contact);
+    }
+    return target;
+}
+
+void Form::focusOnPress(Control* target)
+{
+    bool focused = false;
+    for (Control* control = target; control && !focused; control = control->_parent)
+        focused = control->setFocus();
+    if (!focused)
+        changeFocus(nullptr);
+}
+
+bool Form::offerToControl(Control* control, bool mouse, int evt, int formX, int formY, int param)
+{
+    const int localX = relative(formX, control->getAbsoluteBounds().x);
+    const int localY = relative(formY, control->getAbsoluteBounds().y);
+    if (!mouse)
+        return control->touchEvent(static_cast<Touch::TouchEvent>(evt), localX, localY,
+                                   static_cast<unsigned int>(param));
+    if (control->mouseEvent(static_cast<Mouse::MouseEvent>(evt), localX, localY, param))
+        return true;
+    // What the mouse's left button does, it does as the first touch contact.
+    if (evt != Mouse::MOUSE_PRESS_LEFT_BUTTON && evt != Mouse::MOUSE_RELEASE_LEFT_BUTTON && evt != Mouse::MOUSE_MOVE)
+        return false;
+    const Touch::TouchEvent touchEvt = evt == Mouse::MOUSE_PRESS_LEFT_BUTTON     ? Touch::TOUCH_PRESS
+                                       : evt == Mouse::MOUSE_RELEASE_LEFT_BUTTON ? Touch::TOUCH_RELEASE
+                                                                                 : Touch::TOUCH_MOVE;
+    return control->touchEvent(touchEvt, localX, localY, 0);
+}
+
+Container* Form::scrollingContainerOf(Control* control)
+{
+    for (Control* c = control; c; c = c->_parent)
+    {
+        if (c->isContainer() && static_cast<Container*>(c)->_scroll != SCROLL_NONE)
+            return static_cast<Container*>(c);
+    }
+    return nullptr;
+}
+
+bool Form::offerToScroller(Container* scroller, bool mouse, int evt, int formX, int formY, int param)
+{
+    const int scrollX = relative(formX, scroller->getAbsoluteBounds().x);
+    const int scrollY = relative(formY, scroller->getAbsoluteBounds().y);
+    return mouse ? scroller->scrollMouse(static_cast<Mouse::MouseEvent>(evt), scrollX, scrollY, param)
+                 : scroller->scrollTouch(static_cast<Touch::TouchEvent>(evt), scrollX, scrollY,
+                                         static_cast<unsigned int>(param));
+}
+
 bool Form::pointerEventInternal(bool mouse, int evt, int x, int y, int param)
 {
     if (mouse && Platform::isMouseCaptured())
@@ -566,29 +635,14 @@ bool Form::pointerEventInternal(bool mouse, int evt, int x, int y, int param)
     const bool press =
         evt == 0 || (mouse && (evt == Mouse::MOUSE_PRESS_MIDDLE_BUTTON || evt == Mouse::MOUSE_PRESS_RIGHT_BUTTON));
     const unsigned int contact = mouse ? 0u : static_cast<unsigned int>(param);
-    const bool move = mouse ? evt == Mouse::MOUSE_MOVE : evt == Touch::TOUCH_MOVE;
 
     int formX = x;
     int formY = y;
-    Control* target = nullptr;
     // pressAt hands back a reference of its own, kept until the event is handled: its PRESS
     // listeners may already have released the control, or its form.
-    ControlHold pressed;
-    if (evt == 0 || evt == 1)
-    {
-        target = pressAt(formX, formY, evt == 0, contact);
-        pressed = ControlHold::adopt(target);
-    }
-    else if (move)
-    {
-        target = moveAt(formX, formY, contact);
-    }
-    if (!target)
-    {
-        formX = x;
-        formY = y;
-        target = findControlAt(formX, formY, contact);
-    }
+    Control* pressedTarget = nullptr;
+    Control* target = pointerTarget(mouse, evt, formX, formY, contact, &pressedTarget);
+    ControlHold pressed = ControlHold::adopt(pressedTarget);
     if (!target)
     {
         if (press)
@@ -603,60 +657,21 @@ bool Form::pointerEventInternal(bool mouse, int evt, int x, int y, int param)
     ControlHold holdTop(top);
 
     if (press)
-    {
-        bool focused = false;
-        for (Control* control = target; control && !focused; control = control->_parent)
-            focused = control->setFocus();
-        if (!focused)
-            changeFocus(nullptr);
-    }
+        focusOnPress(target);
 
     Container* offeredScroll = nullptr;
     for (Control* control = target; control;)
     {
         ControlHold hold(control);
-        const int localX = relative(formX, control->getAbsoluteBounds().x);
-        const int localY = relative(formY, control->getAbsoluteBounds().y);
-        if (mouse)
-        {
-            const Mouse::MouseEvent mouseEvt = static_cast<Mouse::MouseEvent>(evt);
-            if (control->mouseEvent(mouseEvt, localX, localY, param))
-                return true;
-            if (evt == Mouse::MOUSE_PRESS_LEFT_BUTTON || evt == Mouse::MOUSE_RELEASE_LEFT_BUTTON ||
-                evt == Mouse::MOUSE_MOVE)
-            {
-                const Touch::TouchEvent touchEvt = evt == Mouse::MOUSE_PRESS_LEFT_BUTTON     ? Touch::TOUCH_PRESS
-                                                   : evt == Mouse::MOUSE_RELEASE_LEFT_BUTTON ? Touch::TOUCH_RELEASE
-                                                                                             : Touch::TOUCH_MOVE;
-                if (control->touchEvent(touchEvt, localX, localY, 0))
-                    return true;
-            }
-        }
-        else if (control->touchEvent(static_cast<Touch::TouchEvent>(evt), localX, localY, contact))
-        {
+        if (offerToControl(control, mouse, evt, formX, formY, param))
             return true;
-        }
-
-        Container* scroller = nullptr;
-        for (Control* c = control; c; c = c->_parent)
-        {
-            if (c->isContainer() && static_cast<Container*>(c)->_scroll != SCROLL_NONE)
-            {
-                scroller = static_cast<Container*>(c);
-                break;
-            }
-        }
         // Each scrolling container hears an event once, however many of the controls inside
         // it pass the event on: a wheel notch is one notch.
+        Container* scroller = scrollingContainerOf(control);
         if (scroller && scroller != offeredScroll)
         {
             offeredScroll = scroller;
-            const int scrollX = relative(formX, scroller->getAbsoluteBounds().x);
-            const int scrollY = relative(formY, scroller->getAbsoluteBounds().y);
-            const bool consumed =
-                mouse ? scroller->scrollMouse(static_cast<Mouse::MouseEvent>(evt), scrollX, scrollY, param)
-                      : scroller->scrollTouch(static_cast<Touch::TouchEvent>(evt), scrollX, scrollY, contact);
-            if (consumed)
+            if (offerToScroller(scroller, mouse, evt, formX, formY, param))
                 return true;
         }
         if (control->getConsumeInputEvents())

@@ -90,6 +90,18 @@ private:
     static Control* pressAt(int& x, int& y, bool pressed, unsigned int contact);
     static Control* moveAt(int& x, int& y, unsigned int contact);
     static Control* findControlAt(int& x, int& y, unsigned int contact);
+    /**
+     * The control a pointer event is for, with x and y turned into form coordinates: the one a
+     * press, release or move gives, else the one under the point. A press or release hands back
+     * a reference of its own to the control, written to *pressed.
+     */
+    static Control* pointerTarget(bool mouse, int evt, int& x, int& y, unsigned int contact, Control** pressed);
+    /** The first control from the target up that takes the focus has it; else nothing has. */
+    static void focusOnPress(Control* target);
+    /** Mouse (param: wheel delta) or touch (param: contact) event for one control; true when consumed. */
+    static bool offerToControl(Control* control, bool mouse, int evt, int formX, int formY, int param);
+    static Container* scrollingContainerOf(Control* control);
+    static bool offerToScroller(Container* scroller, bool mouse, int evt, int formX, int formY, int param);
     static Control* hitTest(Control* control, const Vector2& point);
     static void setPointerState(Control* control, Control::State state);
     static bool toFormCoordinates(Control* control, int& x, int& y);

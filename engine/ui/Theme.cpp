@@ -11,6 +11,7 @@
 #include "ui/ThemeFile.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace tessera
@@ -526,20 +527,136 @@ Font* loadFont(const std::string& path, std::set<Font*>& fonts)
     return font;
 }
 
+/** A live theme read from exactly this URL; null when there is none. */
+Theme* liveTheme(const char* url)
+{
+    for (Theme* theme : liveThemes())
+    {
+        if (std::strcmp(theme->getUrl(), url) == 0)
+            return theme;
+    }
+    return nullptr;
+}
+
+/** The atlas every texture coordinate of the theme comes from; a theme without one cannot draw. */
+Texture* loadAtlas(Properties* space, const ThemeFile& file, const char* url)
+{
+    std::string texturePath;
+    if (file.texture.empty() || !space->getPath("texture", &texturePath))
+    {
+        Logger::report(Logger::LEVEL_WARN, CREATE_REPORTER, "The texture '%s' of theme '%s' was not found.",
+                       file.texture.c_str(), url);
+        return nullptr;
+    }
+    return Texture::create(texturePath.c_str(), true);
+}
+
 } // namespace
+
+/** Makes a theme's images, lists, skins and styles of what its file says. */
+class Theme::FileReader
+{
+public:
+    explicit FileReader(Theme* theme) : _theme(theme), _tw(theme->_tw), _th(theme->_th) {}
+
+    void addSprites(const ThemeFile& file)
+    {
+        for (const ThemeFile::Image& image : file.images)
+            _theme->_images.push_back(ThemeImage::create(image.id.c_str(), _tw, _th, image.region, image.color));
+        for (const ThemeFile::ImageList& list : file.imageLists)
+        {
+            ImageList* imageList = ImageList::create(list.id.c_str(), list.color);
+            for (const ThemeFile::Image& image : list.images)
+                imageList->_images.push_back(ThemeImage::create(image.id.c_str(), _tw, _th, image.region, image.color));
+            _theme->_imageLists.push_back(imageList);
+        }
+        for (const ThemeFile::Skin& skin : file.skins)
+            _theme->_skins.push_back(Skin::create(skin.id.c_str(), _tw, _th, skin.region, skin.border, skin.color));
+    }
+
+    void addStyle(const ThemeFile::Style& style)
+    {
+        Style::Overlay* overlays[Style::OVERLAY_MAX] = {};
+        Style::Overlay* normal = normalOverlay(style);
+        overlays[Style::OVERLAY_NORMAL] = normal;
+        for (int slot = Style::OVERLAY_FOCUS; slot < Style::OVERLAY_MAX; ++slot)
+        {
+            if (style.present[slot])
+                overlays[slot] = stateOverlay(style.overlays[slot], normal);
+        }
+        // A missing focus or disabled state looks like the normal one; active and hover may be missing.
+        Style* made = new Style(_theme, style.id.c_str(), _tw, _th, style.margin, style.padding, normal,
+                                overlays[Style::OVERLAY_FOCUS] ? overlays[Style::OVERLAY_FOCUS] : normal,
+                                overlays[Style::OVERLAY_ACTIVE],
+                                overlays[Style::OVERLAY_DISABLED] ? overlays[Style::OVERLAY_DISABLED] : normal,
+                                overlays[Style::OVERLAY_HOVER]);
+        // The style holds its own references.
+        for (Style::Overlay* overlay : overlays)
+            if (overlay)
+                overlay->release();
+        _theme->_styles.push_back(made);
+    }
+
+private:
+    /** The normal state: what the file gives, over the defaults where it gives nothing. */
+    Style::Overlay* normalOverlay(const ThemeFile::Style& style)
+    {
+        Style::Overlay* normal = Style::Overlay::create();
+        if (!style.present[Style::OVERLAY_NORMAL])
+            return normal;
+        const ThemeFile::Overlay& given = style.overlays[Style::OVERLAY_NORMAL];
+        normal->_textColor = given.hasTextColor ? given.textColor : Vector4(0.0f, 0.0f, 0.0f, 1.0f);
+        if (given.hasFont)
+        {
+            normal->_font = loadFont(given.font, _theme->_fonts);
+        }
+        normal->_fontSize = given.fontSize;
+        normal->_alignment = given.hasTextAlignment ? given.textAlignment : Font::ALIGN_TOP_LEFT;
+        normal->_textRightToLeft = given.rightToLeft;
+        normal->_opacity = given.hasOpacity ? given.opacity : 1.0f;
+        if (given.imageList >= 0)
+            normal->setImageList(_theme->_imageLists[given.imageList]);
+        if (given.cursor >= 0)
+            normal->setCursor(_theme->_images[given.cursor]);
+        if (given.skin >= 0)
+            normal->setSkin(_theme->_skins[given.skin]);
+        return normal;
+    }
+
+    /** Another state: what the file gives, over the normal state where it gives nothing. */
+    Style::Overlay* stateOverlay(const ThemeFile::Overlay& given, const Style::Overlay* normal)
+    {
+        Style::Overlay* overlay = Style::Overlay::create();
+        overlay->_textColor = given.hasTextColor && given.textColorParsed ? given.textColor : normal->_textColor;
+        Font* font = given.hasFont ? loadFont(given.font, _theme->_fonts) : nullptr;
+        if (font)
+            overlay->_font = font;
+        else
+            overlay->setFont(normal->_font);
+        overlay->_fontSize = given.hasFontSize ? given.fontSize : normal->_fontSize;
+        overlay->_alignment = given.hasTextAlignment ? given.textAlignment : normal->_alignment;
+        overlay->_textRightToLeft = given.hasRightToLeft ? given.rightToLeft : normal->_textRightToLeft;
+        overlay->_opacity = given.hasOpacity ? given.opacity : normal->_opacity;
+        overlay->setImageList(given.imageList >= 0 ? _theme->_imageLists[given.imageList] : normal->_imageList);
+        overlay->setCursor(given.cursor >= 0 ? _theme->_images[given.cursor] : normal->_cursor);
+        overlay->setSkin(given.skin >= 0 ? _theme->_skins[given.skin] : normal->_skin);
+        return overlay;
+    }
+
+    Theme* _theme;
+    float _tw;
+    float _th;
+};
 
 Theme* Theme::create(const char* url)
 {
     // No name is no file (the stand-by theme, which has none, is not made by name).
     if (!url || !*url)
         return nullptr;
-    for (Theme* theme : liveThemes())
+    if (Theme* theme = liveTheme(url))
     {
-        if (theme->_url == url)
-        {
-            theme->addRef();
-            return theme;
-        }
+        theme->addRef();
+        return theme;
     }
 
     std::unique_ptr<Properties> root(Properties::create(url));
@@ -550,16 +667,7 @@ Theme* Theme::create(const char* url)
     ThemeFile::Error error;
     if (!ThemeFile::read(space, &file, &error))
         Logger::fatal(error.reporter.c_str(), "%s", error.message.c_str());
-
-    // The atlas gives every texture coordinate; a theme without one cannot draw.
-    std::string texturePath;
-    if (file.texture.empty() || !space->getPath("texture", &texturePath))
-    {
-        Logger::report(Logger::LEVEL_WARN, CREATE_REPORTER, "The texture '%s' of theme '%s' was not found.",
-                       file.texture.c_str(), url);
-        return nullptr;
-    }
-    Texture* texture = Texture::create(texturePath.c_str(), true);
+    Texture* texture = loadAtlas(space, file, url);
     if (!texture)
         return nullptr;
 
@@ -567,78 +675,10 @@ Theme* Theme::create(const char* url)
     theme->_url = url;
     theme->setTexture(texture);
     texture->release();
-    const float tw = theme->_tw;
-    const float th = theme->_th;
-
-    for (const ThemeFile::Image& image : file.images)
-        theme->_images.push_back(ThemeImage::create(image.id.c_str(), tw, th, image.region, image.color));
-    for (const ThemeFile::ImageList& list : file.imageLists)
-    {
-        ImageList* imageList = ImageList::create(list.id.c_str(), list.color);
-        for (const ThemeFile::Image& image : list.images)
-            imageList->_images.push_back(ThemeImage::create(image.id.c_str(), tw, th, image.region, image.color));
-        theme->_imageLists.push_back(imageList);
-    }
-    for (const ThemeFile::Skin& skin : file.skins)
-        theme->_skins.push_back(Skin::create(skin.id.c_str(), tw, th, skin.region, skin.border, skin.color));
-
+    FileReader reader(theme);
+    reader.addSprites(file);
     for (const ThemeFile::Style& style : file.styles)
-    {
-        Style::Overlay* overlays[Style::OVERLAY_MAX] = {};
-        Style::Overlay* normal = Style::Overlay::create();
-        overlays[Style::OVERLAY_NORMAL] = normal;
-        if (style.present[Style::OVERLAY_NORMAL])
-        {
-            const ThemeFile::Overlay& given = style.overlays[Style::OVERLAY_NORMAL];
-            normal->_textColor = given.hasTextColor ? given.textColor : Vector4(0.0f, 0.0f, 0.0f, 1.0f);
-            if (given.hasFont)
-            {
-                normal->_font = loadFont(given.font, theme->_fonts);
-            }
-            normal->_fontSize = given.fontSize;
-            normal->_alignment = given.hasTextAlignment ? given.textAlignment : Font::ALIGN_TOP_LEFT;
-            normal->_textRightToLeft = given.rightToLeft;
-            normal->_opacity = given.hasOpacity ? given.opacity : 1.0f;
-            if (given.imageList >= 0)
-                normal->setImageList(theme->_imageLists[given.imageList]);
-            if (given.cursor >= 0)
-                normal->setCursor(theme->_images[given.cursor]);
-            if (given.skin >= 0)
-                normal->setSkin(theme->_skins[given.skin]);
-        }
-        for (int slot = Style::OVERLAY_FOCUS; slot < Style::OVERLAY_MAX; ++slot)
-        {
-            if (!style.present[slot])
-                continue;
-            const ThemeFile::Overlay& given = style.overlays[slot];
-            Style::Overlay* overlay = Style::Overlay::create();
-            overlay->_textColor = given.hasTextColor && given.textColorParsed ? given.textColor : normal->_textColor;
-            Font* font = given.hasFont ? loadFont(given.font, theme->_fonts) : nullptr;
-            if (font)
-                overlay->_font = font;
-            else
-                overlay->setFont(normal->_font);
-            overlay->_fontSize = given.hasFontSize ? given.fontSize : normal->_fontSize;
-            overlay->_alignment = given.hasTextAlignment ? given.textAlignment : normal->_alignment;
-            overlay->_textRightToLeft = given.hasRightToLeft ? given.rightToLeft : normal->_textRightToLeft;
-            overlay->_opacity = given.hasOpacity ? given.opacity : normal->_opacity;
-            overlay->setImageList(given.imageList >= 0 ? theme->_imageLists[given.imageList] : normal->_imageList);
-            overlay->setCursor(given.cursor >= 0 ? theme->_images[given.cursor] : normal->_cursor);
-            overlay->setSkin(given.skin >= 0 ? theme->_skins[given.skin] : normal->_skin);
-            overlays[slot] = overlay;
-        }
-        // A missing focus or disabled state looks like the normal one; active and hover may be missing.
-        Style* made = new Style(theme, style.id.c_str(), tw, th, style.margin, style.padding, normal,
-                                overlays[Style::OVERLAY_FOCUS] ? overlays[Style::OVERLAY_FOCUS] : normal,
-                                overlays[Style::OVERLAY_ACTIVE],
-                                overlays[Style::OVERLAY_DISABLED] ? overlays[Style::OVERLAY_DISABLED] : normal,
-                                overlays[Style::OVERLAY_HOVER]);
-        // The style holds its own references.
-        for (Style::Overlay* overlay : overlays)
-            if (overlay)
-                overlay->release();
-        theme->_styles.push_back(made);
-    }
+        reader.addStyle(style);
 
     liveThemes().push_back(theme);
     return theme;

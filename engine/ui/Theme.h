@@ -348,6 +348,8 @@ private:
     void setTexture(Texture* texture);
     static Theme* createStandBy();
 
+    class FileReader;
+
     std::string _url;
     Texture* _texture = nullptr;
     SpriteBatch* _spriteBatch = nullptr;

@@ -429,6 +429,13 @@ TEST_F(FontGLTest, MeasuringInAClip)
         {"bottom-aligned overflow loses the top", "ABCD\nA\nA", Font::ALIGN_BOTTOM_LEFT, false, false,
          Rectangle(10, 10, 12, 40)},
         {"wrapped words", "ABCD ABCD ABCD", Font::ALIGN_TOP_LEFT, true, true, Rectangle(10, 10, 48, 60)},
+        {"vertically centred", "AB", Font::ALIGN_VCENTER_LEFT, false, false, Rectangle(10, 20, 24, 20)},
+        {"a blank line left last by the overflow goes too", "AB\n\nA", Font::ALIGN_TOP_LEFT, false, false,
+         Rectangle(10, 10, 24, 20)},
+        {"a blank line left first by the overflow goes too", "A\nA\n\nAB", Font::ALIGN_BOTTOM_LEFT, false, false,
+         Rectangle(10, 30, 24, 20)},
+        {"blank lines only start where an empty line would", "\n", Font::ALIGN_TOP_RIGHT, false, false,
+         Rectangle(110, 10, 0, 40)},
     };
     for (const Case& c : cases)
     {

@@ -4,6 +4,7 @@
 
 #include "core/Properties.h"
 #include "graphics/HeightField.h"
+#include "graphics/ImageFiles.h"
 #include "support/TempFolder.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -133,6 +134,24 @@ TEST_F(PhysicsTest, RawHeightFieldDefinitionHoldsItsField)
     EXPECT_EQ(d.data.heightfield->getRefCount(), 2u);
 }
 
+TEST_F(PhysicsTest, PngHeightFieldDefinitionSpansItsHeightRange)
+{
+    test::TempFolder folder;
+    imagefiles::PngSpec picture; // 2 x 2 RGB: top row black, bottom row white
+    picture.pixels = {0, 0, 0, 0, 0, 0, 255, 255, 255, 255, 255, 255};
+    folder.writeBytes("field.png", imagefiles::png(picture));
+    std::unique_ptr<Properties> properties =
+        section(folder, "shape = HEIGHTFIELD\nimage = field.png\nminHeight = 2\nmaxHeight = 6");
+    Shape::Definition d = Shape::Definition::create(node(), properties.get());
+    ASSERT_EQ(d.type, Shape::SHAPE_HEIGHTFIELD);
+    ASSERT_NE(d.data.heightfield, nullptr);
+    EXPECT_EQ(d.data.heightfield->getRefCount(), 1u);
+    EXPECT_EQ(d.data.heightfield->getColumnCount(), 2u);
+    EXPECT_EQ(d.data.heightfield->getRowCount(), 2u);
+    EXPECT_NEAR(d.data.heightfield->getArray()[0], 6.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(d.data.heightfield->getArray()[3], 2.0f);
+}
+
 TEST_F(PhysicsTest, ExplicitCentresAreScaledByTheNodeUnlessAbsolute)
 {
     struct Case
@@ -239,10 +258,11 @@ TEST_F(PhysicsTest, BadShapeDefinitionsAreFatal)
         const char* message;
     };
     const Case cases[] = {
-        {"shape = box", "unsupported value for collision shape type: 'box'"},
-        {"extents = 1, 1, 1", "Missing 'shape' specifier"},
-        {"shape = MESH", "without model/mesh"},
-        {"shape = HEIGHTFIELD", "nodes that have a valid terrain"},
+        // Every fault of the section is reported under the name of the reader.
+        {"shape = box", "Definition::create -- .*unsupported value for collision shape type: 'box'"},
+        {"extents = 1, 1, 1", "Definition::create -- Missing 'shape' specifier"},
+        {"shape = MESH", "Definition::create -- .*without model/mesh"},
+        {"shape = HEIGHTFIELD", "Definition::create -- .*nodes that have a valid terrain"},
         {"shape = SPHERE\nradius = big", "as a float"},
     };
     test::TempFolder folder;
@@ -252,6 +272,12 @@ TEST_F(PhysicsTest, BadShapeDefinitionsAreFatal)
         std::unique_ptr<Properties> properties = section(folder, c.keys);
         EXPECT_EXIT(Shape::Definition::create(node(), properties.get()), ::testing::ExitedWithCode(255), c.message);
     }
+    const std::string path = folder.write("other.physics", "rigidBody box\n{\nshape = BOX\n}\n");
+    std::unique_ptr<Properties> file(Properties::create(path.c_str()));
+    ASSERT_TRUE(file);
+    EXPECT_EXIT(Shape::Definition::create(node(), file->getNextNamespace()), ::testing::ExitedWithCode(255),
+                "namespace equal to 'collisionObject'");
+    EXPECT_EXIT(Shape::Definition::create(node(), nullptr), ::testing::ExitedWithCode(255), "must be non-null object");
 }
 
 TEST(HeightFieldTest, BilinearLookupIsClampedToTheGrid)

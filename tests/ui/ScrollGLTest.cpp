@@ -180,6 +180,40 @@ TEST_F(ScrollGLTest, PageClicksBesideTheBarAndDraggingTheBar)
     EXPECT_EQ(position(), -50.0f);
 }
 
+TEST_F(ScrollGLTest, DraggingTheHorizontalBarMovesTheContentAcross)
+{
+    // Ten 80 x 50 items side by side: 800 across in a 100-wide list, so the bar moves the content
+    // 8 pixels for each pixel it is dragged.
+    Space space = formfiles::control("container", "list", "0, 0", "100, 100");
+    space.set("style", "Scroller")
+        .set("scroll", "SCROLL_HORIZONTAL")
+        .add(Space("layout").set("type", "LAYOUT_ABSOLUTE"));
+    for (int i = 0; i < 10; ++i)
+        space.add(
+            formfiles::control("container", "item" + std::to_string(i), std::to_string(i * 80) + ", 0", "80, 50"));
+    form = load(formSpace("f", "300, 200").add(space));
+    ASSERT_NE(form, nullptr);
+    list = static_cast<Container*>(form->getControl("list"));
+    frame(16);
+    ASSERT_GT(list->getScrollBarBounds().width, 0.0f);
+
+    press(5, 98);
+    clock.advance(16);
+    drag(15, 98);
+    EXPECT_EQ(list->getScrollPosition().x, -80.0f);
+    EXPECT_EQ(list->getScrollingVelocity().x, -80.0f);
+    EXPECT_EQ(list->getScrollPosition().y, 0.0f);
+    // A quick release flings the content at the bar's speed over the last stretch (10 pixels in
+    // 32 ms from where the drag turned right) times the same ratio.
+    clock.advance(16);
+    drag(25, 98);
+    EXPECT_EQ(list->getScrollPosition().x, -160.0f);
+    clock.advance(16);
+    release(25, 98);
+    EXPECT_FLOAT_EQ(list->getScrollingVelocity().x, -8.0f * (10.0f / 0.032f));
+    EXPECT_EQ(list->getScrollingVelocity().y, 0.0f);
+}
+
 TEST_F(ScrollGLTest, AStyleChangeAfterTheScrollDirectionChangedLeavesNoBarOfTheOldDirection)
 {
     open();
