@@ -34,7 +34,7 @@ enum class Take
 Take takeScriptMessage(lua_State* L, int index, int parameter, const char* reporter, ScriptUtil::CallError& error,
                        AIMessage** message)
 {
-    ScriptUtil::LuaObject* object = ScriptUtil::getSelf(L, index, ClassInfo<AIMessage>::metatable());
+    ScriptUtil::LuaObject* object = ScriptUtil::getSelf(L, index, ClassInfo<AIMessage>::key());
     if (!object || !object->instance)
     {
         ScriptUtil::fail(L, error, "Failed to convert parameter %d to type '%s'.", parameter,
@@ -61,7 +61,7 @@ bool acceptsSend(lua_State* L)
 
 int sendMessage(lua_State* L, const void*, ScriptUtil::CallError& error)
 {
-    ScriptUtil::LuaObject* self = ScriptUtil::getSelf(L, 1, ClassInfo<AIController>::metatable());
+    ScriptUtil::LuaObject* self = ScriptUtil::getSelf(L, 1, ClassInfo<AIController>::key());
     if (!self || !self->instance)
     {
         error.argument = 1;

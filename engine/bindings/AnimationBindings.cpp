@@ -76,7 +76,7 @@ bool acceptsObject(lua_State* L)
 // getChannels: a new table of the animation's channels, lent to the script (their targets own them).
 int channelsOf(lua_State* L, const void*, ScriptUtil::CallError& error)
 {
-    ScriptUtil::LuaObject* self = ScriptUtil::getSelf(L, 1, binding::ClassInfo<Animation>::metatable());
+    ScriptUtil::LuaObject* self = ScriptUtil::getSelf(L, 1, binding::ClassInfo<Animation>::key());
     if (!self || !self->instance)
     {
         error.argument = 1;

@@ -41,13 +41,15 @@ struct Arg<P, Exactly<T>, void>
     {
         bool ok = false;
         return lua_type(L, index) == LUA_TUSERDATA &&
-               (ScriptUtil::getObjectPointer(L, index, ClassInfo<T>::metatable(), false, &ok, index), ok);
+               (ScriptUtil::getObjectPointer(L, index, ClassInfo<T>::key(), ClassInfo<T>::metatable(), false, &ok,
+                                             index),
+                ok);
     }
     bool load(lua_State* L, int index, int parameter, ScriptUtil::CallError& error)
     {
         bool ok = false;
-        pointer =
-            static_cast<T*>(ScriptUtil::getObjectPointer(L, index, ClassInfo<T>::metatable(), true, &ok, parameter));
+        pointer = static_cast<T*>(ScriptUtil::getObjectPointer(L, index, ClassInfo<T>::key(), ClassInfo<T>::metatable(),
+                                                               true, &ok, parameter));
         if (ok)
             return true;
         return ScriptUtil::fail(L, error, "Failed to convert parameter %d to type '%s'.", parameter,

@@ -362,8 +362,8 @@ std::vector<std::string> idsOf(lua_State* L, int index)
 int namespaceFromPath(lua_State* L)
 {
     bool success = false;
-    auto* root = static_cast<Properties*>(
-        ScriptUtil::getObjectPointer(L, 1, binding::ClassInfo<Properties>::metatable(), true, &success, 1));
+    auto* root = static_cast<Properties*>(ScriptUtil::getObjectPointer(
+        L, 1, binding::ClassInfo<Properties>::key(), binding::ClassInfo<Properties>::metatable(), true, &success, 1));
     if (!success)
         throw binding::ArgumentError{"Failed to convert parameter 1 to type 'Properties'."};
     binding::pushResult(L, Properties::getPropertiesFromNamespacePath(root, idsOf(L, 2)));

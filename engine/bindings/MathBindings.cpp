@@ -38,7 +38,7 @@ bool acceptsCorners(lua_State* L)
 template <class T, void (T::*Corners)(Vector3*) const, size_t Count>
 int cornersInto(lua_State* L, const void*, ScriptUtil::CallError& error)
 {
-    ScriptUtil::LuaObject* self = ScriptUtil::getSelf(L, 1, binding::ClassInfo<T>::metatable());
+    ScriptUtil::LuaObject* self = ScriptUtil::getSelf(L, 1, binding::ClassInfo<T>::key());
     if (!self || !self->instance)
     {
         error.argument = 1;

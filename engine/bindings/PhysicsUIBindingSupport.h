@@ -25,7 +25,7 @@ struct Retype
     static void top(lua_State* L)
     {
         const int index = lua_gettop(L);
-        ScriptUtil::LuaObject* object = ScriptUtil::getSelf(L, index, ClassInfo<Base>::metatable());
+        ScriptUtil::LuaObject* object = ScriptUtil::getSelf(L, index, ClassInfo<Base>::key());
         if (!object || !object->instance)
             return;
         Base* base = static_cast<Base*>(object->instance);

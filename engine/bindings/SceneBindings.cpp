@@ -45,7 +45,7 @@ bool acceptsObject(lua_State* L)
 template <class T>
 T* selfOf(lua_State* L, ScriptUtil::CallError& error)
 {
-    ScriptUtil::LuaObject* self = ScriptUtil::getSelf(L, 1, ClassInfo<T>::metatable());
+    ScriptUtil::LuaObject* self = ScriptUtil::getSelf(L, 1, ClassInfo<T>::key());
     if (self && self->instance)
         return static_cast<T*>(self->instance);
     error.argument = 1;
@@ -526,7 +526,7 @@ int setSkinFromScript(lua_State* L, const void*, ScriptUtil::CallError& error)
         model->setSkin(nullptr);
         return 0;
     }
-    ScriptUtil::LuaObject* value = ScriptUtil::getSelf(L, 2, ClassInfo<MeshSkin>::metatable());
+    ScriptUtil::LuaObject* value = ScriptUtil::getSelf(L, 2, ClassInfo<MeshSkin>::key());
     if (!value || !value->instance)
     {
         ScriptUtil::fail(L, error, "Failed to convert parameter 1 to type '%s'.", ClassInfo<MeshSkin>::metatable());

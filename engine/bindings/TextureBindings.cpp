@@ -80,7 +80,7 @@ struct Arg<P, Exact<C>>
     static bool accepts(lua_State* L, int index) { return isExactly(L, index, ClassInfo<C>::metatable()); }
     bool load(lua_State* L, int index, int, ScriptUtil::CallError&)
     {
-        pointer = static_cast<C*>(ScriptUtil::getSelf(L, index, ClassInfo<C>::metatable())->instance);
+        pointer = static_cast<C*>(ScriptUtil::getSelf(L, index, ClassInfo<C>::key())->instance);
         return true;
     }
     Exact<C> get() const { return Exact<C>{pointer}; }
@@ -115,8 +115,8 @@ struct Arg<P, Samplers>
             lua_rawgeti(L, index, static_cast<int>(i + 1));
             bool success = lua_isnil(L, -1);
             if (!success)
-                value.list[i] = static_cast<const Sampler*>(
-                    ScriptUtil::getObjectPointer(L, -1, ClassInfo<Sampler>::metatable(), true, &success, parameter));
+                value.list[i] = static_cast<const Sampler*>(ScriptUtil::getObjectPointer(
+                    L, -1, ClassInfo<Sampler>::key(), ClassInfo<Sampler>::metatable(), true, &success, parameter));
             lua_pop(L, 1);
             if (!success)
                 return ScriptUtil::fail(L, error, "Failed to convert parameter %d to type '%s'.", parameter,

@@ -43,7 +43,7 @@ using RetypeLayout = binding::Retype<Layout, AbsoluteLayout, FlowLayout, Vertica
 template <class T>
 int pushControls(lua_State* L, const void*, ScriptUtil::CallError& error)
 {
-    ScriptUtil::LuaObject* object = ScriptUtil::getSelf(L, 1, binding::ClassInfo<T>::metatable());
+    ScriptUtil::LuaObject* object = ScriptUtil::getSelf(L, 1, binding::ClassInfo<T>::key());
     if (!object || !object->instance)
     {
         error.argument = 1;

@@ -1,5 +1,9 @@
 #include "script/ScriptBinding.h"
 
+#include <cstdio>
+#include <map>
+#include <vector>
+
 namespace tessera
 {
 namespace binding
@@ -72,21 +76,56 @@ int callThroughTable(lua_State* L, const void* stored, ScriptUtil::CallError& er
     }
 }
 
+void refuseArray(int parameter, bool isNull, size_t size, size_t count)
+{
+    char message[128];
+    if (isNull)
+        std::snprintf(message, sizeof(message), "Parameter %d is null where %zu values are needed.", parameter, count);
+    else
+        std::snprintf(message, sizeof(message), "Parameter %d holds %zu values where %zu are needed.", parameter, size,
+                      count);
+    throw ArgumentError{message};
+}
+
+std::shared_ptr<void> keepArray(void* array, void (*destroy)(void*))
+{
+    return std::shared_ptr<void>(array, destroy);
+}
+
+ScriptUtil::Overload makeTableOverload(const CallTable* table, const FunctionWords& function)
+{
+    unsigned char stored[sizeof(table) + sizeof(function)];
+    std::memcpy(stored, &table, sizeof(table));
+    std::memcpy(stored + sizeof(table), &function, sizeof(function));
+    return ScriptUtil::makeOverload(
+        ScriptUtil::OverloadEntry{table->count, table->accepts, &callThroughTable, stored, sizeof(stored)});
+}
+
+struct ClassBindingCore::Bound
+{
+    std::map<std::string, std::pair<ScriptUtil::Binding*, bool>> bindings;
+    std::vector<void (*)()> memberSets;
+};
+
 ClassBindingCore::ClassBindingCore(lua_State* L, const char* qualifiedName, const std::string*& joined,
                                    lua_CFunction finalizer)
-    : _state(L), _qualifiedName(qualifiedName)
+    : _state(L), _qualifiedName(qualifiedName), _bound(new Bound())
 {
     if (!joined)
         joined = new std::string(ScriptUtil::joinedName(qualifiedName));
     _joined = *joined;
     ScriptUtil::registerClass(L, qualifiedName, finalizer);
+    // Calls find the metatable by the class's own key, without hashing its name.
+    luaL_getmetatable(L, _joined.c_str());
+    lua_rawsetp(L, LUA_REGISTRYINDEX, &joined);
 }
 
+ClassBindingCore::ClassBindingCore(ClassBindingCore&& moved) noexcept = default;
 ClassBindingCore::~ClassBindingCore() = default;
 
-void ClassBindingCore::add(const char* name, Kind kind, const ScriptUtil::OverloadEntry& entry)
+void ClassBindingCore::add(const char* name, Kind kind, const CallTable* table, FunctionWords function)
 {
-    bindingOf(name, kind)->overloads.push_back(ScriptUtil::makeOverload(entry));
+    bindingOf(name, kind)->overloads.push_back(makeTableOverload(table, function));
 }
 
 void ClassBindingCore::add(const char* name, ScriptUtil::Overload entry)
@@ -104,20 +143,20 @@ void ClassBindingCore::addBase(const std::string* base, const char* typeName, Sc
 
 bool ClassBindingCore::firstApplication(void (*set)())
 {
-    for (void (*applied)() : _memberSets)
+    for (void (*applied)() : _bound->memberSets)
     {
         if (applied == set)
             return false;
     }
-    _memberSets.push_back(set);
+    _bound->memberSets.push_back(set);
     return true;
 }
 
 ScriptUtil::Binding* ClassBindingCore::bindingOf(const char* key, Kind kind)
 {
     const bool member = kind == MEMBER;
-    auto found = _bindings.find(key);
-    if (found != _bindings.end() && found->second.second == member)
+    auto found = _bound->bindings.find(key);
+    if (found != _bound->bindings.end() && found->second.second == member)
         return found->second.first;
     const std::string name = kind == MEMBER   ? _joined + "_" + key
                              : kind == STATIC ? _joined + "_static_" + key
@@ -129,7 +168,7 @@ ScriptUtil::Binding* ClassBindingCore::bindingOf(const char* key, Kind kind)
     ScriptUtil::Binding* binding = ScriptUtil::pushBinding(_state, "lua_" + name);
     lua_setfield(_state, -2, key);
     lua_pop(_state, 1);
-    _bindings[key] = {binding, member};
+    _bound->bindings[key] = {binding, member};
     return binding;
 }
 

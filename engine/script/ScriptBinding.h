@@ -19,10 +19,11 @@
  *         })
  *         .enumeration<Curve::InterpolationType>();       // Curve.LINEAR == "LINEAR"
  *
- * - Each function is kept as a plain pointer (a lambda as its function pointer) beside the call
- *   table of its pointer type; one shared call path converts the arguments through the table, so
- *   each conversion is compiled once per parameter type and a bound function adds only a small
- *   thunk that calls it and pushes its result.
+ * - Each function is kept as its bytes (a pointer, or a lambda as itself) beside a call table;
+ *   one shared call path converts the arguments through the table, so each conversion is
+ *   compiled once per parameter type and a bound function adds only a thunk that calls it and
+ *   pushes its result: one per lambda (holding the lambda's body), one per member-function
+ *   pointer type.
  * - A member's first parameter is the object (a pointer or reference to the class); give the
  *   same name again to add an overload; overloads are tried in the order given.
  * - `.constructor<A...>()` adds `new` overloads that construct with `new T(A...)`.
@@ -53,18 +54,14 @@
 #include "script/ScriptUtil.h"
 
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
-#include <functional>
 #include <limits>
-#include <map>
+#include <memory>
 #include <new>
 #include <string>
-#include <tuple>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
-#include <vector>
 
 namespace tessera
 {
@@ -86,6 +83,23 @@ Owned<T> owned(T* object)
  * A C array handed over by a script. An array made from a Lua table is owned by its holders
  * and freed with the last of them; one wrapping a light userdata belongs to the script's C side.
  */
+namespace binding
+{
+
+/**
+ * Shares an array the binding layer made among its holders; the last one destroys it. One
+ * holder type serves every element type, so an array costs no shared-pointer code of its own.
+ */
+std::shared_ptr<void> keepArray(void* array, void (*destroy)(void*));
+
+template <class T>
+void deleteArray(void* array)
+{
+    delete[] static_cast<T*>(array);
+}
+
+} // namespace binding
+
 template <class T>
 class LuaArray
 {
@@ -94,15 +108,26 @@ public:
     explicit LuaArray(T* borrowed) : _pointer(borrowed) {}
     /** A borrowed array whose length is known (one object passed for an array of objects). */
     LuaArray(T* borrowed, size_t count) : _pointer(borrowed), _known(count) {}
-    explicit LuaArray(std::vector<T> values) : _storage(std::make_shared<std::vector<T>>(std::move(values)))
+
+    /** A new array of `count` default values (a table's copy), freed with the last of its holders. */
+    static LuaArray owned(size_t count)
     {
-        _pointer = _storage->empty() ? nullptr : _storage->data();
+        LuaArray array;
+        array._owned = true;
+        array._known = count;
+        if (count > 0)
+        {
+            T* values = new T[count]();
+            array._storage = binding::keepArray(values, &binding::deleteArray<T>);
+            array._pointer = values;
+        }
+        return array;
     }
 
     T* get() const { return _pointer; }
-    size_t size() const { return _storage ? _storage->size() : _known; }
+    size_t size() const { return _known; }
     /** No array at all: nil (for arrays of objects) or a null light userdata; not an empty table. */
-    bool isNull() const { return !_pointer && !_storage; }
+    bool isNull() const { return !_pointer && !_owned; }
 
     /**
      * Whether `count` elements may be read or written. A table's copy knows its length, and so
@@ -113,15 +138,16 @@ public:
     {
         if (count == 0)
             return true;
-        if (_storage || _known)
-            return size() >= count;
+        if (_owned || _known)
+            return _known >= count;
         return _pointer != nullptr;
     }
 
 private:
     T* _pointer = nullptr;
     size_t _known = 0;
-    std::shared_ptr<std::vector<T>> _storage;
+    bool _owned = false;
+    std::shared_ptr<void> _storage;
 };
 
 namespace binding
@@ -135,6 +161,9 @@ struct ArgumentError
 {
     std::string message;
 };
+
+/** Raises the refusal of an array shorter than `count` (or null) for `parameter`. */
+[[noreturn]] void refuseArray(int parameter, bool isNull, size_t size, size_t count);
 
 } // namespace binding
 
@@ -151,13 +180,7 @@ T* checkedArray(const LuaArray<T>& array, size_t count, int parameter, bool null
 {
     if (array.holds(count) || (nullable && array.isNull()))
         return array.get();
-    char message[128];
-    if (array.isNull())
-        std::snprintf(message, sizeof(message), "Parameter %d is null where %zu values are needed.", parameter, count);
-    else
-        std::snprintf(message, sizeof(message), "Parameter %d holds %zu values where %zu are needed.", parameter,
-                      array.size(), count);
-    throw binding::ArgumentError{message};
+    binding::refuseArray(parameter, array.isNull(), array.size(), count);
 }
 
 /**
@@ -187,6 +210,8 @@ struct ClassInfo
         return joined;
     }
     static const char* metatable() { return name() ? name()->c_str() : ""; }
+    /** The registry key the class's metatable is also kept under: the address of its own static. */
+    static const void* key() { return &name(); }
 };
 
 template <class T>
@@ -227,7 +252,7 @@ const char* arrayTypeName()
 template <class T, bool = isValueClass<T>>
 struct ArrayCopies
 {
-    std::vector<T> copies;
+    LuaArray<T> copies;
 };
 template <class T>
 struct ArrayCopies<T, false>
@@ -334,8 +359,8 @@ struct ObjectArg : ArrayCopies<T>
         if (table)
             success = loadTable(L, index, parameter, nonNull);
         else
-            pointer = static_cast<T*>(
-                ScriptUtil::getObjectPointer(L, index, ClassInfo<T>::metatable(), nonNull, &success, parameter));
+            pointer = static_cast<T*>(ScriptUtil::getObjectPointer(
+                L, index, ClassInfo<T>::key(), ClassInfo<T>::metatable(), nonNull, &success, parameter));
         if (success)
         {
             if (!table)
@@ -350,14 +375,15 @@ struct ObjectArg : ArrayCopies<T>
     {
         if constexpr (isValueClass<T>)
         {
-            std::vector<T>& copies = this->copies;
             const size_t count = lua_rawlen(L, index);
-            copies.resize(count);
+            this->copies = LuaArray<T>::owned(count);
+            T* copies = this->copies.get();
             for (size_t i = 0; i < count; ++i)
             {
                 lua_rawgeti(L, index, static_cast<int>(i + 1));
                 bool ok = false;
-                void* element = ScriptUtil::getObjectPointer(L, -1, ClassInfo<T>::metatable(), true, &ok, parameter);
+                void* element = ScriptUtil::getObjectPointer(L, -1, ClassInfo<T>::key(), ClassInfo<T>::metatable(),
+                                                             true, &ok, parameter);
                 lua_pop(L, 1);
                 if (ok)
                     copies[i] = *static_cast<T*>(element);
@@ -365,7 +391,7 @@ struct ObjectArg : ArrayCopies<T>
                     Logger::report(Logger::LEVEL_WARN, "tessera::ScriptUtil::getObjectPointer",
                                    "Invalid type passed for an array element for parameter index %d.", parameter);
             }
-            pointer = copies.empty() ? nullptr : copies.data();
+            pointer = copies;
             return pointer || !nonNull;
         }
         else
@@ -482,8 +508,10 @@ struct Arg<P, LuaArray<T>, std::enable_if_t<std::is_arithmetic_v<T>>>
             return ScriptUtil::fail(L, error,
                                     "Expected a %s pointer (an array represented as a Lua table), got '%s' instead.",
                                     arrayTypeName<T>(), luaL_typename(L, index));
-        std::vector<T> values(lua_rawlen(L, index));
-        for (size_t i = 0; i < values.size(); ++i)
+        const size_t count = lua_rawlen(L, index);
+        value = LuaArray<T>::owned(count);
+        T* values = value.get();
+        for (size_t i = 0; i < count; ++i)
         {
             lua_rawgeti(L, index, static_cast<int>(i + 1));
             if constexpr (std::is_floating_point_v<T>)
@@ -492,7 +520,6 @@ struct Arg<P, LuaArray<T>, std::enable_if_t<std::is_arithmetic_v<T>>>
                 values[i] = static_cast<T>(lua_tointeger(L, -1));
             lua_pop(L, 1);
         }
-        value = LuaArray<T>(std::move(values));
         return true;
     }
     const LuaArray<T>& get() const { return value; }
@@ -511,7 +538,7 @@ struct Arg<P, LuaArray<T>, std::enable_if_t<std::is_class_v<T>>>
         if (!object.load(L, index, parameter, false, error))
             return false;
         if (lua_istable(L, index))
-            value = LuaArray<T>(std::move(object.copies));
+            value = std::move(object.copies);
         else if (object.pointer)
             value = LuaArray<T>(object.pointer, 1);
         return true;
@@ -601,8 +628,20 @@ template <class R>
         ScriptUtil::pushObject(L, new V(std::forward<R>(result)), ClassInfo<V>::metatable(), true);
 }
 
+/**
+ * The bound object as a call hands it on: to a pointer or a reference of its class or of a base,
+ * whichever the function takes, so that one converter serves every form.
+ */
+template <class T>
+struct SelfObject
+{
+    T* pointer;
+    operator T*() const { return pointer; }
+    operator T&() const { return *pointer; }
+};
+
 /** The bound object itself: it must carry exactly its class's metatable. */
-template <class T, class P>
+template <class T>
 struct SelfArg
 {
     T* pointer = nullptr;
@@ -610,29 +649,23 @@ struct SelfArg
     static constexpr Acceptor accepts = &acceptsUserdata;
     bool load(lua_State* L, int index, int, ScriptUtil::CallError& error)
     {
-        ScriptUtil::LuaObject* object = ScriptUtil::getSelf(L, index, ClassInfo<T>::metatable());
+        ScriptUtil::LuaObject* object = ScriptUtil::getSelf(L, index, ClassInfo<T>::key());
         if (!object || !object->instance)
             return ScriptUtil::refuseSelf(L, error, index, ClassInfo<T>::metatable());
         pointer = static_cast<T*>(object->instance);
         held.hold(pointer);
         return true;
     }
-    P get() const
-    {
-        if constexpr (std::is_pointer_v<P>)
-            return pointer;
-        else
-            return *pointer;
-    }
+    SelfObject<T> get() const { return SelfObject<T>{pointer}; }
 };
 
 /*
- * How a bound function is called. A registration costs a table entry, not code of its own: the
- * function's bytes (a function pointer, a lambda as its function pointer, or a member-function
- * pointer) and the call table of its pointer type. One call path, compiled once in
- * ScriptBinding.cpp, reads the table: it converts each argument with the conversion of its
- * parameter type (compiled once per type) into a slot on its own stack, then hands the slots to
- * the table's thunk, which only calls the function and pushes its result.
+ * How a bound function is called. A registration costs a table entry and at most one thunk: the
+ * function's bytes (a function or member-function pointer, or a capture-less lambda) and its call
+ * table. One call path, compiled once in ScriptBinding.cpp, reads the table: it converts each
+ * argument with the conversion of its parameter type (compiled once per type, without reference
+ * or const) into a slot on its own stack, then hands the slots to the table's thunk, which only
+ * calls the function and pushes its result.
  */
 
 /** The conversion of one parameter type, as the shared call path uses it. */
@@ -650,6 +683,8 @@ struct CallTable
 {
     /** Calls the function (its bytes at `function`) with the loaded slots and pushes its result; the result count. */
     int (*invoke)(lua_State* L, const void* function, void* const* slots);
+    /** Whether the stack fits the parameter list (count and kinds of value). */
+    bool (*accepts)(lua_State* L);
     const Conversion* const* conversions;
     int count;
     /** 1 when the first argument is the object: parameter numbers in messages skip it. */
@@ -665,6 +700,10 @@ constexpr int MAX_PARAMETERS = 24;
  * followed by the function itself.
  */
 int callThroughTable(lua_State* L, const void* stored, ScriptUtil::CallError& error);
+
+struct FunctionWords;
+/** The overload calling `function` (its bytes) through `table`. */
+ScriptUtil::Overload makeTableOverload(const CallTable* table, const FunctionWords& function);
 
 template <class C>
 constexpr size_t slotSize()
@@ -706,131 +745,152 @@ bool acceptsAll(lua_State* L)
     return (A(L, ++index) && ...);
 }
 
-/** Calls a function pointer, or a member function pointer on the object that comes first. */
-template <class F, class... A, class = std::enable_if_t<!std::is_member_function_pointer_v<F>>>
-decltype(auto) callFunction(F function, A&&... arguments)
-{
-    return function(std::forward<A>(arguments)...);
-}
-template <class F, class O, class... A, class = std::enable_if_t<std::is_member_function_pointer_v<F>>>
-decltype(auto) callFunction(F function, O object, A&&... arguments)
-{
-    return (object->*function)(std::forward<A>(arguments)...);
-}
-
-/** The converter of parameter I of type P; with an object (Self), parameter 0 is the object. */
+/**
+ * The converter of parameter I of type P; with an object (Self), parameter 0 is the object. A
+ * converter depends on the parameter's type without reference or const, so that `float` and
+ * `const Vector3&` share theirs with `const float&` and `Vector3`.
+ */
 template <class Self, size_t I, class P>
 struct ConverterOf
 {
-    using type = Arg<P>;
+    using type = Arg<std::remove_cv_t<std::remove_reference_t<P>>>;
 };
 template <class Self, class P>
 struct ConverterOf<Self, 0, P>
 {
-    using type = SelfArg<Self, P>;
+    using type = SelfArg<Self>;
 };
 template <class P>
 struct ConverterOf<void, 0, P>
 {
-    using type = Arg<P>;
+    using type = Arg<std::remove_cv_t<std::remove_reference_t<P>>>;
 };
 
-/** The call table of the function pointer type F, whose parameters (object first) convert with C... */
+/** The checks every call table makes of its converters. */
+template <class... C>
+constexpr bool fitsSlots()
+{
+    static_assert(sizeof...(C) <= MAX_PARAMETERS, "a bound function has at most MAX_PARAMETERS parameters");
+    static_assert((slotSize<C>() + ... + 0) <= SLOT_CAPACITY,
+                  "the converters of a bound function fit the call's slots");
+    return true;
+}
+
+/**
+ * The call table of the function pointer type F, whose parameters convert with C... (slot I
+ * holds parameter I); the thunk calls it directly, so that a pointer type compiles one function.
+ */
 template <class Self, class F, class R, class Indices, class... C>
 struct TableOf;
 template <class Self, class F, class R, size_t... I, class... C>
 struct TableOf<Self, F, R, std::index_sequence<I...>, C...>
 {
-    static_assert(sizeof...(C) <= MAX_PARAMETERS, "a bound function has at most MAX_PARAMETERS parameters");
-    static_assert((slotSize<C>() + ... + 0) <= SLOT_CAPACITY,
-                  "the converters of a bound function fit the call's slots");
+    static_assert(fitsSlots<C...>());
 
     /** The thunk: the arguments are loaded; only the call and its result are left. */
     static int invoke(lua_State* L, const void* function, void* const* slots)
     {
         (void)slots;
-        const F& bound = *static_cast<const F*>(function);
+        const F bound = *static_cast<const F*>(function);
         if constexpr (std::is_void_v<R>)
         {
             (void)L;
-            callFunction(bound, static_cast<C*>(slots[I])->get()...);
+            bound(static_cast<C*>(slots[I])->get()...);
             return 0;
         }
         else
         {
-            pushResult<R>(L, callFunction(bound, static_cast<C*>(slots[I])->get()...));
+            pushResult<R>(L, bound(static_cast<C*>(slots[I])->get()...));
             return 1;
         }
     }
 
-    static constexpr CallTable table{&invoke, ConversionList<C...>::items, static_cast<int>(sizeof...(C)),
-                                     std::is_void_v<Self> ? 0 : 1};
-    static constexpr bool (*acceptor)(lua_State*) = &acceptsAll<C::accepts...>;
+    static constexpr CallTable table{&invoke, &acceptsAll<C::accepts...>, ConversionList<C...>::items,
+                                     static_cast<int>(sizeof...(C)), std::is_void_v<Self> ? 0 : 1};
 };
 
-/** The table of F given its parameter types P... (the object first for a member). */
-template <class Self, class F, class R, class Indices, class... P>
-struct TableOfParameters;
-template <class Self, class F, class R, size_t... I, class... P>
-struct TableOfParameters<Self, F, R, std::index_sequence<I...>, P...>
+/**
+ * The call table of the member-function pointer type F called on an `Object` (a pointer to its
+ * class) converted with O; its other parameters convert with C... (slot I + 1 holds parameter I).
+ */
+template <class Self, class F, class R, class Object, class Indices, class O, class... C>
+struct MemberTableOf;
+template <class Self, class F, class R, class Object, size_t... I, class O, class... C>
+struct MemberTableOf<Self, F, R, Object, std::index_sequence<I...>, O, C...>
 {
-    using type = TableOf<Self, F, R, std::index_sequence<I...>, typename ConverterOf<Self, I, P>::type...>;
+    static_assert(fitsSlots<O, C...>());
+
+    static int invoke(lua_State* L, const void* function, void* const* slots)
+    {
+        const F bound = *static_cast<const F*>(function);
+        const Object object = static_cast<O*>(slots[0])->get();
+        if constexpr (std::is_void_v<R>)
+        {
+            (void)L;
+            (object->*bound)(static_cast<C*>(slots[I + 1])->get()...);
+            return 0;
+        }
+        else
+        {
+            pushResult<R>(L, (object->*bound)(static_cast<C*>(slots[I + 1])->get()...));
+            return 1;
+        }
+    }
+
+    static constexpr CallTable table{&invoke, &acceptsAll<O::accepts, C::accepts...>, ConversionList<O, C...>::items,
+                                     static_cast<int>(1 + sizeof...(C)), std::is_void_v<Self> ? 0 : 1};
 };
 
-template <class Self, class F>
+/** The converter of an argument of type P. */
+template <class P>
+using ArgOf = Arg<std::remove_cv_t<std::remove_reference_t<P>>>;
+
+/**
+ * The call table of a function of pointer type F. A capture-less lambda (`Callable`) is kept and
+ * called as itself: its thunk holds its body, and it compiles no function pointer of its own.
+ */
+template <class Self, class F, class Callable = F>
 struct TableFor;
-template <class Self, class R, class... A>
-struct TableFor<Self, R (*)(A...)> : TableOfParameters<Self, R (*)(A...), R, std::index_sequence_for<A...>, A...>
+template <class Self, class R, class... A, class Callable>
+struct TableFor<Self, R (*)(A...), Callable>
 {
+    template <class Indices>
+    struct Converters;
+    template <size_t... I>
+    struct Converters<std::index_sequence<I...>>
+    {
+        using type = TableOf<Self, Callable, R, std::index_sequence<I...>, typename ConverterOf<Self, I, A>::type...>;
+    };
+    using type = typename Converters<std::index_sequence_for<A...>>::type;
 };
 template <class Self, class C, class R, class... A>
 struct TableFor<Self, R (C::*)(A...)>
-    : TableOfParameters<Self, R (C::*)(A...), R, std::index_sequence_for<C*, A...>, C*, A...>
 {
+    using type = MemberTableOf<Self, R (C::*)(A...), R, C*, std::index_sequence_for<A...>,
+                               typename ConverterOf<Self, 0, C*>::type, ArgOf<A>...>;
 };
 template <class Self, class C, class R, class... A>
 struct TableFor<Self, R (C::*)(A...) const>
-    : TableOfParameters<Self, R (C::*)(A...) const, R, std::index_sequence_for<const C*, A...>, const C*, A...>
 {
+    using type = MemberTableOf<Self, R (C::*)(A...) const, R, const C*, std::index_sequence_for<A...>,
+                               typename ConverterOf<Self, 0, const C*>::type, ArgOf<A>...>;
 };
-
-/** A bound function's stored bytes: its call table, then the function. */
-template <class Self, class F>
-class TableEntry
-{
-public:
-    static_assert(std::is_trivially_copyable_v<F> && alignof(F) <= sizeof(const CallTable*),
-                  "a bound function is a plain pointer");
-    using Table = typename TableFor<Self, F>::type;
-
-    explicit TableEntry(const F& function)
-    {
-        const CallTable* table = &Table::table;
-        std::memcpy(_bytes, &table, sizeof(table));
-        std::memcpy(_bytes + sizeof(table), &function, sizeof(F));
-    }
-
-    /** The entry of the function; it refers to this object's bytes. */
-    ScriptUtil::OverloadEntry entry() const
-    {
-        return ScriptUtil::OverloadEntry{Table::table.count, Table::acceptor, &callThroughTable, _bytes,
-                                         sizeof(_bytes)};
-    }
-
-private:
-    unsigned char _bytes[sizeof(const CallTable*) + sizeof(F)];
-};
-
-class ClassBindingCore;
 
 /**
- * Adds one overload to a class's binding. Kept out of line, once per pointer type: a class's
- * binding function is then one plain call per bound function, which the optimiser passes over
- * quickly even for hundreds of them (a function pointer kept in a local of that function for each
- * would make its pointer analysis grow with their square).
+ * A bound function's bytes, passed by value: a function pointer or a member-function pointer
+ * fits two words. Registering a function then costs its caller a constant or two, not code.
  */
-template <class Self, class F>
-[[gnu::noinline]] void addOverload(ClassBindingCore& core, const char* name, int kind, F function);
+struct FunctionWords
+{
+    /** The bytes of a function pointer or member-function pointer (`size` of them) at `function`. */
+    FunctionWords(const void* function, size_t size) : bytes{} { std::memcpy(bytes, function, size); }
+
+    unsigned char bytes[2 * sizeof(void*)];
+};
+
+/** Whether F can be kept as a bound function's bytes. */
+template <class F>
+constexpr bool isPlainFunction = std::is_trivially_copyable_v<F> && sizeof(F) <= sizeof(FunctionWords);
 
 /**
  * A bound function as a pointer: function and member-function pointers as they are, a lambda as
@@ -849,9 +909,11 @@ auto plainFunction(F function)
 template <class Self, class F>
 ScriptUtil::Overload makeOverload(F function)
 {
-    const auto plain = plainFunction(function);
-    return ScriptUtil::makeOverload(TableEntry<Self, std::remove_const_t<decltype(plain)>>(plain).entry());
+    auto plain = plainFunction(function);
+    static_assert(isPlainFunction<decltype(plain)>, "a bound function is a plain pointer");
+    return makeTableOverload(&TableFor<Self, decltype(plain)>::type::table, FunctionWords(&plain, sizeof(plain)));
 }
+
 template <class T, class... A>
 Owned<T> construct(A... args)
 {
@@ -910,10 +972,12 @@ public:
         CONSTRUCTOR
     };
 
-    void add(const char* name, Kind kind, const ScriptUtil::OverloadEntry& entry);
+    /** Adds the overload calling `function` (its bytes) through `table`. */
+    void add(const char* name, Kind kind, const CallTable* table, FunctionWords function);
 
 protected:
     ClassBindingCore(lua_State* L, const char* qualifiedName, const std::string*& joined, lua_CFunction finalizer);
+    ClassBindingCore(ClassBindingCore&& moved) noexcept;
     ~ClassBindingCore();
 
     void add(const char* name, ScriptUtil::Overload entry);
@@ -930,17 +994,13 @@ protected:
 private:
     ScriptUtil::Binding* bindingOf(const char* key, Kind kind);
 
+    struct Bound;
+
     const char* _qualifiedName;
     std::string _joined;
-    std::map<std::string, std::pair<ScriptUtil::Binding*, bool>> _bindings;
-    std::vector<void (*)()> _memberSets;
+    /** The named bindings made so far and the member sets applied. */
+    std::unique_ptr<Bound> _bound;
 };
-
-template <class Self, class F>
-void addOverload(ClassBindingCore& core, const char* name, int kind, F function)
-{
-    core.add(name, static_cast<ClassBindingCore::Kind>(kind), TableEntry<Self, F>(function).entry());
-}
 
 } // namespace binding
 
@@ -957,11 +1017,22 @@ public:
             base<Ref>().members(refMembers<T>);
     }
 
-    /** Members: the first parameter of each function is the object. */
-    template <class... F>
-    ClassBinding& method(const char* name, F... functions)
+    /**
+     * Members: the first parameter of each function is the object. (Each registration is written
+     * out here, not in a helper: per bound function, only this function is compiled.)
+     */
+    template <class F, class... G>
+    ClassBinding& method(const char* name, F function, G... more)
     {
-        (binding::addOverload<T>(*this, name, MEMBER, binding::plainFunction(functions)), ...);
+        if constexpr (std::is_member_function_pointer_v<F>)
+            addPlain(name, MEMBER, &binding::TableFor<T, F>::type::table, &function, sizeof(F));
+        else
+        {
+            static_assert(binding::isPlainFunction<F>, "a bound lambda captures nothing");
+            addPlain(name, MEMBER, &binding::TableFor<T, decltype(+function), F>::type::table, &function, sizeof(F));
+        }
+        if constexpr (sizeof...(G) > 0)
+            method(name, more...);
         return *this;
     }
 
@@ -972,10 +1043,18 @@ public:
         return *this;
     }
 
-    template <class... F>
-    ClassBinding& staticMethod(const char* name, F... functions)
+    template <class F, class... G>
+    ClassBinding& staticMethod(const char* name, F function, G... more)
     {
-        (binding::addOverload<void>(*this, name, STATIC, binding::plainFunction(functions)), ...);
+        if constexpr (std::is_pointer_v<F>)
+            addPlain(name, STATIC, &binding::TableFor<void, F>::type::table, &function, sizeof(F));
+        else
+        {
+            static_assert(binding::isPlainFunction<F>, "a bound lambda captures nothing");
+            addPlain(name, STATIC, &binding::TableFor<void, decltype(+function), F>::type::table, &function, sizeof(F));
+        }
+        if constexpr (sizeof...(G) > 0)
+            staticMethod(name, more...);
         return *this;
     }
 
@@ -983,7 +1062,8 @@ public:
     template <class... A>
     ClassBinding& constructor()
     {
-        binding::addOverload<void>(*this, "new", CONSTRUCTOR, &binding::construct<T, A...>);
+        auto plain = &binding::construct<T, A...>;
+        addPlain("new", CONSTRUCTOR, &binding::TableFor<void, decltype(plain)>::type::table, &plain, sizeof(plain));
         return *this;
     }
 
@@ -1016,6 +1096,12 @@ public:
     }
 
 private:
+    /** One overload: the call table of the function's pointer type and the function's bytes. */
+    void addPlain(const char* name, Kind kind, const binding::CallTable* table, const void* function, size_t size)
+    {
+        add(name, kind, table, binding::FunctionWords(function, size));
+    }
+
     static lua_CFunction finalizer()
     {
         if constexpr (std::is_base_of_v<Ref, T> || std::is_destructible_v<T>)
@@ -1054,7 +1140,7 @@ namespace binding
 template <class T>
 ScriptUtil::LuaObject* refSelf(lua_State* L, ScriptUtil::CallError& error)
 {
-    ScriptUtil::LuaObject* object = ScriptUtil::getSelf(L, 1, ClassInfo<T>::metatable());
+    ScriptUtil::LuaObject* object = ScriptUtil::getSelf(L, 1, ClassInfo<T>::key());
     if (object && object->instance)
         return object;
     error.argument = 1;

@@ -164,6 +164,16 @@ bool hasMetatable(lua_State* L, int index, const char* metatable)
     return equal;
 }
 
+bool hasClassMetatable(lua_State* L, int index, const void* classKey)
+{
+    if (!lua_getmetatable(L, index))
+        return false;
+    lua_rawgetp(L, LUA_REGISTRYINDEX, classKey);
+    const bool equal = lua_rawequal(L, -1, -2) != 0;
+    lua_pop(L, 2);
+    return equal;
+}
+
 } // namespace
 
 int ScriptUtil::Binding::call(lua_State* L, CallError& error) const
@@ -584,15 +594,28 @@ ScriptUtil::LuaObject* ScriptUtil::getSelf(lua_State* L, int index, const char* 
     return static_cast<LuaObject*>(lua_touserdata(L, index));
 }
 
+ScriptUtil::LuaObject* ScriptUtil::getSelf(lua_State* L, int index, const void* classKey)
+{
+    if (lua_type(L, index) != LUA_TUSERDATA || !hasClassMetatable(L, index, classKey))
+        return nullptr;
+    return static_cast<LuaObject*>(lua_touserdata(L, index));
+}
+
 void* ScriptUtil::getObjectPointer(lua_State* L, int index, const char* metatable, bool nonNull, bool* success,
                                    int parameter)
+{
+    return getObjectPointer(L, index, nullptr, metatable, nonNull, success, parameter);
+}
+
+void* ScriptUtil::getObjectPointer(lua_State* L, int index, const void* classKey, const char* metatable, bool nonNull,
+                                   bool* success, int parameter)
 {
     *success = false;
     void* pointer = nullptr;
     if (lua_type(L, index) == LUA_TUSERDATA)
     {
         auto* object = static_cast<LuaObject*>(lua_touserdata(L, index));
-        if (hasMetatable(L, index, metatable))
+        if (classKey ? hasClassMetatable(L, index, classKey) : hasMetatable(L, index, metatable))
         {
             pointer = object->instance;
             *success = true;

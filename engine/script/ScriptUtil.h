@@ -161,6 +161,13 @@ public:
                                   int parameter);
 
     /**
+     * The same, with the class's metatable also found under `classKey` (see getSelf): no lookup of
+     * the name unless the object is of a derived class.
+     */
+    static void* getObjectPointer(lua_State* state, int index, const void* classKey, const char* metatable,
+                                  bool nonNull, bool* success, int parameter);
+
+    /**
      * Recasts the bound object at `index` to the bound class of joined name `target` when the
      * object is one: its own class, a base of it, or a derived class its pointer really is.
      * False (the value unchanged) otherwise.
@@ -179,6 +186,13 @@ public:
 
     /** The instance of the object at `index` when it carries exactly this metatable, else null. */
     static LuaObject* getSelf(lua_State* state, int index, const char* metatable);
+
+    /**
+     * The same, with the metatable kept in the registry under `classKey` (the address of a
+     * per-class static, set when the class is bound): every bound call checks its object, and a
+     * pointer key spares it hashing the class's name.
+     */
+    static LuaObject* getSelf(lua_State* state, int index, const void* classKey);
 
     /**
      * A string argument: its text; null for nil when a null text is allowed. Anything else is
