@@ -26,7 +26,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -113,20 +112,6 @@ struct Restore
 // One reference held while a reader works, released when the reader leaves by any way.
 template <class T>
 using Held = std::unique_ptr<T, Releaser>;
-
-// A refusal made before any bundle is read (a mesh data URL that names none).
-bool refuse(LoadError* error, const char* reporter, const char* format, ...) __attribute__((format(printf, 3, 4)));
-
-bool refuse(LoadError* error, const char* reporter, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    LoadError made = LoadError::make(reporter, format, args);
-    va_end(args);
-    if (error)
-        *error = std::move(made);
-    return false;
-}
 
 // The loads the engine calls: a refusal ends the process with its report, made here alone.
 template <class T, class Read>
@@ -269,7 +254,7 @@ bool Bundle::open(const char* path, Bundle** result, LoadError* error)
                               : static_cast<long>(length);
     Held<Bundle> bundle(new Bundle(path, stream, fileSize));
     if (!bundle->readHeader())
-        return bundle->takeError(error);
+        return bundle->_refusal.take(error);
     openBundles().push_back(bundle.get());
     *result = bundle.release();
     return true;
@@ -323,34 +308,6 @@ bool Bundle::readHeader()
         _references.push_back(std::move(reference));
     }
     return true;
-}
-
-Refusal Bundle::fail(const char* reporter, const char* format, ...)
-{
-    // The first refusal is the one reported: the readers return at once, so there is no other.
-    if (!_error)
-    {
-        va_list args;
-        va_start(args, format);
-        _error = LoadError::make(reporter, format, args);
-        va_end(args);
-    }
-    return Refusal();
-}
-
-bool Bundle::refused() const
-{
-    return _error.has_value();
-}
-
-bool Bundle::takeError(LoadError* error)
-{
-    if (!_error)
-        return true;
-    if (error)
-        *error = std::move(*_error);
-    _error.reset();
-    return false;
 }
 
 // --- plain reads ----------------------------------------------------------------------------------
@@ -442,12 +399,12 @@ bool Bundle::readString(std::string* text)
 {
     unsigned int length = 0;
     if (!readUint32(&length))
-        return fail(READ_STRING, "Failed to read the length of a string from a bundle.");
+        return _refusal.fail(READ_STRING, "Failed to read the length of a string from a bundle.");
     if (length > static_cast<unsigned long>(bytesLeft()))
-        return fail(READ_STRING, "Failed to read string from bundle.");
+        return _refusal.fail(READ_STRING, "Failed to read string from bundle.");
     text->resize(length);
     if (!readBytes(&(*text)[0], length))
-        return fail(READ_STRING, "Failed to read string from bundle.");
+        return _refusal.fail(READ_STRING, "Failed to read string from bundle.");
     return true;
 }
 
@@ -461,17 +418,17 @@ bool Bundle::readArray(std::vector<unsigned int>* values)
 {
     unsigned int count = 0;
     if (!readUint32(&count))
-        return fail(READ_ARRAY, "Failed to read the length of an array of data (to be read into a std::vector "
-                                "with a specified single element read size).");
+        return _refusal.fail(READ_ARRAY, "Failed to read the length of an array of data (to be read into a std::vector "
+                                         "with a specified single element read size).");
     if (count > static_cast<unsigned long>(bytesLeft()) / 4)
-        return fail(READ_ARRAY, "Failed to read an array of data from bundle (into a std::vector with a "
-                                "specified single element read size).");
+        return _refusal.fail(READ_ARRAY, "Failed to read an array of data from bundle (into a std::vector with a "
+                                         "specified single element read size).");
     values->resize(count);
     for (unsigned int& value : *values)
     {
         if (!readUint32(&value))
-            return fail(READ_ARRAY, "Failed to read an array of data from bundle (into a std::vector with a "
-                                    "specified single element read size).");
+            return _refusal.fail(READ_ARRAY, "Failed to read an array of data from bundle (into a std::vector with a "
+                                             "specified single element read size).");
     }
     return true;
 }
@@ -480,12 +437,13 @@ bool Bundle::readArray(std::vector<float>* values)
 {
     unsigned int count = 0;
     if (!readUint32(&count))
-        return fail(READ_ARRAY, "Failed to read the length of an array of data (to be read into a std::vector).");
+        return _refusal.fail(READ_ARRAY,
+                             "Failed to read the length of an array of data (to be read into a std::vector).");
     if (count > static_cast<unsigned long>(bytesLeft()) / 4)
-        return fail(READ_ARRAY, "Failed to read an array of data from bundle (into a std::vector).");
+        return _refusal.fail(READ_ARRAY, "Failed to read an array of data from bundle (into a std::vector).");
     values->resize(count);
     if (!readFloats(values->data(), count))
-        return fail(READ_ARRAY, "Failed to read an array of data from bundle (into a std::vector).");
+        return _refusal.fail(READ_ARRAY, "Failed to read an array of data from bundle (into a std::vector).");
     return true;
 }
 
@@ -495,16 +453,17 @@ bool Bundle::skipArray(bool floats)
     if (!readUint32(&count))
     {
         if (floats)
-            return fail(READ_ARRAY, "Failed to read the length of an array of data (to be read into a std::vector).");
-        return fail(READ_ARRAY, "Failed to read the length of an array of data (to be read into a std::vector "
-                                "with a specified single element read size).");
+            return _refusal.fail(READ_ARRAY,
+                                 "Failed to read the length of an array of data (to be read into a std::vector).");
+        return _refusal.fail(READ_ARRAY, "Failed to read the length of an array of data (to be read into a std::vector "
+                                         "with a specified single element read size).");
     }
     if (count > static_cast<unsigned long>(bytesLeft()) / 4 || !skipBytes(static_cast<long>(count) * 4))
     {
         if (floats)
-            return fail(READ_ARRAY, "Failed to read an array of data from bundle (into a std::vector).");
-        return fail(READ_ARRAY, "Failed to read an array of data from bundle (into a std::vector with a "
-                                "specified single element read size).");
+            return _refusal.fail(READ_ARRAY, "Failed to read an array of data from bundle (into a std::vector).");
+        return _refusal.fail(READ_ARRAY, "Failed to read an array of data from bundle (into a std::vector with a "
+                                         "specified single element read size).");
     }
     return true;
 }
@@ -519,12 +478,12 @@ const Bundle::Reference* Bundle::seekTo(const char* id, unsigned int type)
 {
     const Reference* reference = find(id);
     if (!reference)
-        return fail(SEEK_TO, "No object with name '%s' in bundle '%s'.", id ? id : "", _path.c_str());
+        return _refusal.fail(SEEK_TO, "No object with name '%s' in bundle '%s'.", id ? id : "", _path.c_str());
     if (reference->type != type)
-        return fail(SEEK_TO, "Object '%s' in bundle '%s' has type %d (expected type %d).", id, _path.c_str(),
-                    reference->type, type);
+        return _refusal.fail(SEEK_TO, "Object '%s' in bundle '%s' has type %d (expected type %d).", id, _path.c_str(),
+                             reference->type, type);
     if (!seekSet(reference->offset))
-        return fail(SEEK_TO, "Failed to seek to object '%s' in bundle '%s'.", id, _path.c_str());
+        return _refusal.fail(SEEK_TO, "Failed to seek to object '%s' in bundle '%s'.", id, _path.c_str());
     return reference;
 }
 
@@ -535,8 +494,8 @@ const Bundle::Reference* Bundle::seekToFirstType(unsigned int type)
         if (reference.type != type)
             continue;
         if (!seekSet(reference.offset))
-            return fail(SEEK_TO_FIRST_TYPE, "Failed to seek to object '%s' in bundle '%s'.", reference.id.c_str(),
-                        _path.c_str());
+            return _refusal.fail(SEEK_TO_FIRST_TYPE, "Failed to seek to object '%s' in bundle '%s'.",
+                                 reference.id.c_str(), _path.c_str());
         return &reference;
     }
     return nullptr;
@@ -549,8 +508,8 @@ const std::string* Bundle::idAtPosition()
                   ? _offsetIndex.find(static_cast<unsigned int>(_position))
                   : _offsetIndex.end();
     if (it == _offsetIndex.end())
-        return fail(READ_NODE, "No object in bundle '%s' refers to the node record at offset %ld.", _path.c_str(),
-                    _position);
+        return _refusal.fail(READ_NODE, "No object in bundle '%s' refers to the node record at offset %ld.",
+                             _path.c_str(), _position);
     return &_references[it->second].id;
 }
 
@@ -605,17 +564,17 @@ Scene* Bundle::loadScene(const char* id)
 bool Bundle::parseScene(const char* id, Scene** scene, LoadError* error)
 {
     *scene = readScene(id);
-    return takeError(error);
+    return _refusal.take(error);
 }
 
 Scene* Bundle::readScene(const char* id)
 {
     _meshSkins.clear();
     const Reference* reference = id ? seekTo(id, SCENE) : seekToFirstType(SCENE);
-    if (refused())
+    if (_refusal.refused())
         return Refusal();
     if (!reference)
-        return fail(LOAD_SCENE, "Failed to load scene from bundle; bundle contains no scene objects.");
+        return _refusal.fail(LOAD_SCENE, "Failed to load scene from bundle; bundle contains no scene objects.");
     const std::string* sceneId = idAtPosition();
     if (!sceneId)
         return Refusal();
@@ -623,11 +582,11 @@ Scene* Bundle::readScene(const char* id)
 
     unsigned int nodeCount = 0;
     if (!readUint32(&nodeCount))
-        return fail(LOAD_SCENE, "Failed to read the scene's number of children.");
+        return _refusal.fail(LOAD_SCENE, "Failed to read the scene's number of children.");
     for (unsigned int i = 0; i < nodeCount; ++i)
     {
         Held<Node> node(readNode(scene.get(), nullptr));
-        if (refused())
+        if (_refusal.refused())
             return Refusal();
         if (node)
             scene->addNode(node.get());
@@ -648,8 +607,8 @@ Scene* Bundle::readScene(const char* id)
     for (int i = 0; i < 3; ++i)
     {
         if (!readFloat(&ambient[i]))
-            return fail(LOAD_SCENE, "Failed to read %s component of the scene's ambient color in bundle '%s'.",
-                        components[i], _path.c_str());
+            return _refusal.fail(LOAD_SCENE, "Failed to read %s component of the scene's ambient color in bundle '%s'.",
+                                 components[i], _path.c_str());
     }
     scene->setAmbientColor(ambient[0], ambient[1], ambient[2]);
 
@@ -666,7 +625,7 @@ Node* Bundle::loadNode(const char* id, Scene* scene)
 bool Bundle::parseNode(const char* id, Scene* scene, Node** node, LoadError* error)
 {
     *node = readRootNode(id, scene);
-    return takeError(error);
+    return _refusal.take(error);
 }
 
 Node* Bundle::readRootNode(const char* id, Scene* scene)
@@ -696,7 +655,7 @@ Node* Bundle::readRootNode(const char* id, Scene* scene)
         if (!seekTo(id, NODE))
             return Refusal();
         node.reset(readNode(scene, nullptr));
-        if (refused())
+        if (_refusal.refused())
             return Refusal();
     }
     // Animations are read for the nodes this load tracks (null: no scene to look them up in).
@@ -712,8 +671,8 @@ bool Bundle::readAllAnimations(Scene* scene, const char* reporter)
         if (animations.type != ANIMATIONS)
             continue;
         if (!seekSet(animations.offset))
-            return fail(reporter, "Failed to seek to object '%s' in bundle '%s'.", animations.id.c_str(),
-                        _path.c_str());
+            return _refusal.fail(reporter, "Failed to seek to object '%s' in bundle '%s'.", animations.id.c_str(),
+                                 _path.c_str());
         if (!readAnimations(scene, animations))
             return false;
     }
@@ -738,8 +697,8 @@ Node* Bundle::readNode(Scene* scene, Node* root)
         return Refusal();
     const std::string& id = *idAt;
     if (_readPath.size() + _skipDepth >= MAX_NODE_DEPTH)
-        return fail(READ_NODE, "Node '%s' in bundle '%s' is nested deeper than %u levels.", id.c_str(), _path.c_str(),
-                    MAX_NODE_DEPTH);
+        return _refusal.fail(READ_NODE, "Node '%s' in bundle '%s' is nested deeper than %u levels.", id.c_str(),
+                             _path.c_str(), MAX_NODE_DEPTH);
     if (_trackedNodes)
     {
         auto tracked = _trackedNodes->find(id);
@@ -754,7 +713,7 @@ Node* Bundle::readNode(Scene* scene, Node* root)
 
     unsigned int type = 0;
     if (!readUint32(&type))
-        return fail(READ_NODE, "Failed to read node type for node '%s'.", id.c_str());
+        return _refusal.fail(READ_NODE, "Failed to read node type for node '%s'.", id.c_str());
     Held<Node> node;
     if (type == Node::NODE)
         node.reset(Node::create(id.c_str()));
@@ -774,7 +733,7 @@ Node* Bundle::readNode(Scene* scene, Node* root)
 
     float m[16];
     if (!readMatrix(m))
-        return fail(READ_NODE, "Failed to read transform for node '%s'.", id.c_str());
+        return _refusal.fail(READ_NODE, "Failed to read transform for node '%s'.", id.c_str());
     setTransform(node.get(), m);
     // The parent's id: the nesting already says it.
     if (!skipString())
@@ -782,7 +741,7 @@ Node* Bundle::readNode(Scene* scene, Node* root)
 
     unsigned int childCount = 0;
     if (!readUint32(&childCount))
-        return fail(READ_NODE, "Failed to read children count for node '%s'.", id.c_str());
+        return _refusal.fail(READ_NODE, "Failed to read children count for node '%s'.", id.c_str());
     if (!readChildren(node.get(), childCount, scene, root))
         return Refusal();
     if (!readAttachments(node.get()))
@@ -819,7 +778,7 @@ bool Bundle::readChildren(Node* node, unsigned int childCount, Scene* scene, Nod
         else
         {
             Held<Node> child(readNode(scene, root));
-            if (refused())
+            if (_refusal.refused())
                 return false;
             if (child)
                 attachChild(node, child.get());
@@ -831,17 +790,17 @@ bool Bundle::readChildren(Node* node, unsigned int childCount, Scene* scene, Nod
 bool Bundle::readAttachments(Node* node)
 {
     Held<Camera> camera(readCamera(true));
-    if (refused())
+    if (_refusal.refused())
         return false;
     if (camera)
         node->setCamera(camera.get());
     Held<Light> light(readLight(true));
-    if (refused())
+    if (_refusal.refused())
         return false;
     if (light)
         node->setLight(light.get());
     Held<Model> model(readModel(true));
-    if (refused())
+    if (_refusal.refused())
         return false;
     if (model)
         node->setModel(model.get());
@@ -873,18 +832,18 @@ bool Bundle::skipNode()
         return false;
     const char* id = idAt->c_str();
     if (_readPath.size() + _skipDepth >= MAX_NODE_DEPTH)
-        return fail(SKIP_NODE, "Node '%s' in bundle '%s' is nested deeper than %u levels.", id, _path.c_str(),
-                    MAX_NODE_DEPTH);
+        return _refusal.fail(SKIP_NODE, "Node '%s' in bundle '%s' is nested deeper than %u levels.", id, _path.c_str(),
+                             MAX_NODE_DEPTH);
     unsigned int type = 0;
     if (!readUint32(&type))
-        return fail(SKIP_NODE, "Failed to skip node type for node '%s'.", id);
+        return _refusal.fail(SKIP_NODE, "Failed to skip node type for node '%s'.", id);
     if (!skipBytes(64))
-        return fail(SKIP_NODE, "Failed to skip over node transform for node '%s'.", id);
+        return _refusal.fail(SKIP_NODE, "Failed to skip over node transform for node '%s'.", id);
     if (!skipString())
         return false;
     unsigned int childCount = 0;
     if (!readUint32(&childCount))
-        return fail(SKIP_NODE, "Failed to skip over node's children count for node '%s'.", id);
+        return _refusal.fail(SKIP_NODE, "Failed to skip over node's children count for node '%s'.", id);
     {
         Restore<unsigned int> depth(_skipDepth);
         ++_skipDepth;
@@ -897,34 +856,34 @@ bool Bundle::skipNode()
     // Parsed only: a skipped record makes no objects (a skin made here would be freed while its
     // joints still wait to be resolved).
     readCamera(false);
-    if (!refused())
+    if (!_refusal.refused())
         readLight(false);
-    if (!refused())
+    if (!_refusal.refused())
         readModel(false);
-    return !refused();
+    return !_refusal.refused();
 }
 
 Camera* Bundle::readCamera(bool create)
 {
     unsigned char type = 0;
     if (!readUint8(&type))
-        return fail(READ_CAMERA, "Failed to load camera type in bundle '%s'.", _path.c_str());
+        return _refusal.fail(READ_CAMERA, "Failed to load camera type in bundle '%s'.", _path.c_str());
     if (type == 0)
         return nullptr;
     float aspectRatio = 0.0f;
     float nearPlane = 0.0f;
     float farPlane = 0.0f;
     if (!readFloat(&aspectRatio))
-        return fail(READ_CAMERA, "Failed to load camera aspect ratio in bundle '%s'.", _path.c_str());
+        return _refusal.fail(READ_CAMERA, "Failed to load camera aspect ratio in bundle '%s'.", _path.c_str());
     if (!readFloat(&nearPlane))
-        return fail(READ_CAMERA, "Failed to load camera near plane in bundle '%s'.", _path.c_str());
+        return _refusal.fail(READ_CAMERA, "Failed to load camera near plane in bundle '%s'.", _path.c_str());
     if (!readFloat(&farPlane))
-        return fail(READ_CAMERA, "Failed to load camera far plane in bundle '%s'.", _path.c_str());
+        return _refusal.fail(READ_CAMERA, "Failed to load camera far plane in bundle '%s'.", _path.c_str());
     if (type == 1)
     {
         float fieldOfView = 0.0f;
         if (!readFloat(&fieldOfView))
-            return fail(READ_CAMERA, "Failed to load camera field of view in bundle '%s'.", _path.c_str());
+            return _refusal.fail(READ_CAMERA, "Failed to load camera field of view in bundle '%s'.", _path.c_str());
         return create ? Camera::createPerspective(fieldOfView, aspectRatio, nearPlane, farPlane) : nullptr;
     }
     if (type == 2)
@@ -932,24 +891,24 @@ Camera* Bundle::readCamera(bool create)
         float zoomX = 0.0f;
         float zoomY = 0.0f;
         if (!readFloat(&zoomX))
-            return fail(READ_CAMERA, "Failed to load camera zoomX in bundle '%s'.", _path.c_str());
+            return _refusal.fail(READ_CAMERA, "Failed to load camera zoomX in bundle '%s'.", _path.c_str());
         if (!readFloat(&zoomY))
-            return fail(READ_CAMERA, "Failed to load camera zoomY in bundle '%s'.", _path.c_str());
+            return _refusal.fail(READ_CAMERA, "Failed to load camera zoomY in bundle '%s'.", _path.c_str());
         return create ? Camera::createOrthographic(zoomX, zoomY, aspectRatio, nearPlane, farPlane) : nullptr;
     }
-    return fail(READ_CAMERA, "Unsupported camera type (%d) in bundle '%s'.", type, _path.c_str());
+    return _refusal.fail(READ_CAMERA, "Unsupported camera type (%d) in bundle '%s'.", type, _path.c_str());
 }
 
 Light* Bundle::readLight(bool create)
 {
     unsigned char type = 0;
     if (!readUint8(&type))
-        return fail(READ_LIGHT, "Failed to load light type in bundle '%s'.", _path.c_str());
+        return _refusal.fail(READ_LIGHT, "Failed to load light type in bundle '%s'.", _path.c_str());
     if (type == 0)
         return nullptr;
     float color[3];
     if (!readFloats(color, 3))
-        return fail(READ_LIGHT, "Failed to load light color in bundle '%s'.", _path.c_str());
+        return _refusal.fail(READ_LIGHT, "Failed to load light color in bundle '%s'.", _path.c_str());
     const Vector3 colour(color[0], color[1], color[2]);
     if (type == Light::DIRECTIONAL)
         return create ? Light::createDirectional(colour) : nullptr;
@@ -957,7 +916,7 @@ Light* Bundle::readLight(bool create)
     {
         float range = 0.0f;
         if (!readFloat(&range))
-            return fail(READ_LIGHT, "Failed to load point light range in bundle '%s'.", _path.c_str());
+            return _refusal.fail(READ_LIGHT, "Failed to load point light range in bundle '%s'.", _path.c_str());
         return create ? Light::createPoint(colour, range) : nullptr;
     }
     if (type == Light::SPOT)
@@ -966,14 +925,14 @@ Light* Bundle::readLight(bool create)
         float inner = 0.0f;
         float outer = 0.0f;
         if (!readFloat(&range))
-            return fail(READ_LIGHT, "Failed to load spot light range in bundle '%s'.", _path.c_str());
+            return _refusal.fail(READ_LIGHT, "Failed to load spot light range in bundle '%s'.", _path.c_str());
         if (!readFloat(&inner))
-            return fail(READ_LIGHT, "Failed to load spot light inner angle in bundle '%s'.", _path.c_str());
+            return _refusal.fail(READ_LIGHT, "Failed to load spot light inner angle in bundle '%s'.", _path.c_str());
         if (!readFloat(&outer))
-            return fail(READ_LIGHT, "Failed to load spot light outer angle in bundle '%s'.", _path.c_str());
+            return _refusal.fail(READ_LIGHT, "Failed to load spot light outer angle in bundle '%s'.", _path.c_str());
         return create ? Light::createSpot(colour, range, inner, outer) : nullptr;
     }
-    return fail(READ_LIGHT, "Unsupported light type (%d) in bundle '%s'.", type, _path.c_str());
+    return _refusal.fail(READ_LIGHT, "Unsupported light type (%d) in bundle '%s'.", type, _path.c_str());
 }
 
 Model* Bundle::readModel(bool create)
@@ -995,15 +954,15 @@ Model* Bundle::readModel(bool create)
 
     unsigned char hasSkin = 0;
     if (!readUint8(&hasSkin))
-        return fail(READ_MODEL, "Failed to load whether model with mesh '%s' has a mesh skin in bundle '%s'.", meshId,
-                    _path.c_str());
+        return _refusal.fail(READ_MODEL, "Failed to load whether model with mesh '%s' has a mesh skin in bundle '%s'.",
+                             meshId, _path.c_str());
     if (hasSkin && !readMeshSkin(model.get()))
         return Refusal();
 
     unsigned int materialCount = 0;
     if (!readUint32(&materialCount))
-        return fail(READ_MODEL, "Failed to load material count for model with mesh '%s' in bundle '%s'.", meshId,
-                    _path.c_str());
+        return _refusal.fail(READ_MODEL, "Failed to load material count for model with mesh '%s' in bundle '%s'.",
+                             meshId, _path.c_str());
     for (unsigned int i = 0; i < materialCount; ++i)
     {
         std::string name;
@@ -1025,19 +984,21 @@ bool Bundle::readMeshSkin(Model* model)
 
     float bindShape[16];
     if (!readMatrix(bindShape))
-        return fail(READ_MESH_SKIN, "Failed to load bind shape for mesh skin in bundle '%s'.", _path.c_str());
+        return _refusal.fail(READ_MESH_SKIN, "Failed to load bind shape for mesh skin in bundle '%s'.", _path.c_str());
     if (skin)
         skin->setBindShape(bindShape);
     unsigned int jointCount = 0;
     if (!readUint32(&jointCount))
-        return fail(READ_MESH_SKIN, "Failed to load joint count for mesh skin in bundle '%s'.", _path.c_str());
+        return _refusal.fail(READ_MESH_SKIN, "Failed to load joint count for mesh skin in bundle '%s'.", _path.c_str());
     if (jointCount == 0)
-        return fail(READ_MESH_SKIN, "Invalid joint count (must be greater than 0) for mesh skin in bundle '%s'.",
-                    _path.c_str());
+        return _refusal.fail(READ_MESH_SKIN,
+                             "Invalid joint count (must be greater than 0) for mesh skin in bundle '%s'.",
+                             _path.c_str());
     // Each joint id takes at least four bytes; the count sizes the skin's joints and palette.
     if (jointCount > static_cast<unsigned long>(bytesLeft()) / 4)
-        return fail(READ_MESH_SKIN, "Invalid joint count (%u) for mesh skin in bundle '%s': the file holds fewer.",
-                    jointCount, _path.c_str());
+        return _refusal.fail(READ_MESH_SKIN,
+                             "Invalid joint count (%u) for mesh skin in bundle '%s': the file holds fewer.", jointCount,
+                             _path.c_str());
     if (skin)
         skin->setJointCount(jointCount);
     data->joints.reserve(jointCount);
@@ -1050,16 +1011,17 @@ bool Bundle::readMeshSkin(Model* model)
 
     unsigned int bindPoseCount = 0;
     if (!readUint32(&bindPoseCount))
-        return fail(READ_MESH_SKIN, "Failed to load number of joint bind poses in bundle '%s'.", _path.c_str());
+        return _refusal.fail(READ_MESH_SKIN, "Failed to load number of joint bind poses in bundle '%s'.",
+                             _path.c_str());
     if (bindPoseCount != 0)
     {
         for (unsigned int i = 0; i < jointCount; ++i)
         {
             float m[16];
             if (!readMatrix(m))
-                return fail(READ_MESH_SKIN,
-                            "Failed to load joint bind pose matrix (for joint with index %d) in bundle '%s'.", i,
-                            _path.c_str());
+                return _refusal.fail(READ_MESH_SKIN,
+                                     "Failed to load joint bind pose matrix (for joint with index %d) in bundle '%s'.",
+                                     i, _path.c_str());
             data->inverseBindPoses.emplace_back(m);
         }
     }
@@ -1121,7 +1083,7 @@ bool Bundle::resolveJoints(MeshSkinData& data, Node* owner, Scene* scene, Node* 
         if (!isNodeReference(data.joints[i]))
             continue;
         Held<Node> node(fetchNode(data.joints[i].substr(1), scene, root));
-        if (refused())
+        if (_refusal.refused())
             return false;
         if (!node || node->getType() != Node::JOINT)
             continue;
@@ -1162,7 +1124,7 @@ bool Bundle::resolveRootJoint(MeshSkinData& data, Node* owner, Scene* scene, Nod
     if (id != rootJoint->getId())
     {
         topNode.reset(fetchNode(id, scene, root));
-        if (refused())
+        if (_refusal.refused())
             return false;
     }
     if (owner && holds(rootJoint->getRootNode(), owner))
@@ -1198,13 +1160,16 @@ bool Bundle::followParentIds(std::string* id)
     for (;;)
     {
         if (!visited.insert(*id).second)
-            return fail(RESOLVE_JOINTS, "Node '%s' in bundle '%s' is its own ancestor.", id->c_str(), _path.c_str());
+            return _refusal.fail(RESOLVE_JOINTS, "Node '%s' in bundle '%s' is its own ancestor.", id->c_str(),
+                                 _path.c_str());
         const Reference* reference = find(id->c_str());
         if (!reference)
-            return fail(RESOLVE_JOINTS, "No object with name '%s' in bundle '%s'.", id->c_str(), _path.c_str());
+            return _refusal.fail(RESOLVE_JOINTS, "No object with name '%s' in bundle '%s'.", id->c_str(),
+                                 _path.c_str());
         if (!seekSet(reference->offset) || !skipBytes(68))
-            return fail(RESOLVE_JOINTS, "Failed to skip over node type and transform for node '%s' in bundle '%s'.",
-                        id->c_str(), _path.c_str());
+            return _refusal.fail(RESOLVE_JOINTS,
+                                 "Failed to skip over node type and transform for node '%s' in bundle '%s'.",
+                                 id->c_str(), _path.c_str());
         std::string parent;
         if (!readString(&parent))
             return false;
@@ -1241,9 +1206,10 @@ Animation* Bundle::addAnimationChannel(Animation* animation, Node* target, const
     const size_t keyCount = keyTimes.size();
     // The curve reads key count x component count values: fewer stored would be read past.
     if (components > 0 && keyValues.size() / static_cast<size_t>(components) < keyCount)
-        return fail(READ_CHANNEL,
-                    "Animation '%s' in bundle '%s' has %zu key values for %zu keys of %d components (target '%s').",
-                    animationId.c_str(), _path.c_str(), keyValues.size(), keyCount, components, target->getId());
+        return _refusal.fail(
+            READ_CHANNEL,
+            "Animation '%s' in bundle '%s' has %zu key values for %zu keys of %d components (target '%s').",
+            animationId.c_str(), _path.c_str(), keyValues.size(), keyCount, components, target->getId());
     if (!animation)
         return target->createAnimation(animationId.c_str(), propertyId, static_cast<unsigned int>(keyCount),
                                        keyTimes.data(), keyValues.data(), Curve::LINEAR);
@@ -1278,8 +1244,9 @@ bool Bundle::readAnimations(Scene* scene, const Reference& reference)
     if (!readUint32(&animationCount))
     {
         if (scene)
-            return fail(READ_ANIMATIONS, "Failed to read the number of animations in the scene.");
-        return fail(LOAD_NODE, "Failed to read the number of animations for object '%s'.", reference.id.c_str());
+            return _refusal.fail(READ_ANIMATIONS, "Failed to read the number of animations in the scene.");
+        return _refusal.fail(LOAD_NODE, "Failed to read the number of animations for object '%s'.",
+                             reference.id.c_str());
     }
     std::vector<unsigned int> keyTimes;
     std::vector<float> keyValues;
@@ -1292,10 +1259,10 @@ bool Bundle::readAnimations(Scene* scene, const Reference& reference)
         if (!readUint32(&channelCount))
         {
             if (scene)
-                return fail(READ_ANIMATION, "Failed to read animation channel count for animation '%s'.",
-                            animationId.c_str());
-            return fail(LOAD_NODE, "Failed to read the number of animation channels for animation '%s'.",
-                        animationId.c_str());
+                return _refusal.fail(READ_ANIMATION, "Failed to read animation channel count for animation '%s'.",
+                                     animationId.c_str());
+            return _refusal.fail(LOAD_NODE, "Failed to read the number of animation channels for animation '%s'.",
+                                 animationId.c_str());
         }
         Animation* animation = nullptr;
         for (unsigned int c = 0; c < channelCount; ++c)
@@ -1314,21 +1281,22 @@ bool Bundle::readAnimationChannel(Scene* scene, const std::string& animationId, 
     if (!readString(&targetId))
         return false;
     if (scene && targetId.empty())
-        return fail(READ_CHANNEL, "Failed to read target id for animation '%s'.", animationId.c_str());
+        return _refusal.fail(READ_CHANNEL, "Failed to read target id for animation '%s'.", animationId.c_str());
     Node* target = findAnimationTarget(scene, targetId);
     unsigned int propertyId = 0;
     if (!readUint32(&propertyId))
     {
         if (scene || target)
-            return fail(scene ? READ_CHANNEL : LOAD_NODE, "Failed to read target attribute for animation '%s'.",
-                        animationId.c_str());
-        return fail(LOAD_NODE, "Failed to skip over target attribute for animation '%s'.", animationId.c_str());
+            return _refusal.fail(scene ? READ_CHANNEL : LOAD_NODE,
+                                 "Failed to read target attribute for animation '%s'.", animationId.c_str());
+        return _refusal.fail(LOAD_NODE, "Failed to skip over target attribute for animation '%s'.",
+                             animationId.c_str());
     }
     if (!target)
     {
         if (scene)
-            return fail(READ_CHANNEL, "Failed to find the animation target (with id '%s') for animation '%s'.",
-                        targetId.c_str(), animationId.c_str());
+            return _refusal.fail(READ_CHANNEL, "Failed to find the animation target (with id '%s') for animation '%s'.",
+                                 targetId.c_str(), animationId.c_str());
         return skipAnimationChannelData();
     }
     if (!readAnimationChannelData(keyTimes, keyValues))
@@ -1336,7 +1304,7 @@ bool Bundle::readAnimationChannel(Scene* scene, const std::string& animationId, 
     if (propertyId != 0)
         *animation =
             addAnimationChannel(*animation, target, animationId, static_cast<int>(propertyId), *keyTimes, *keyValues);
-    return !refused();
+    return !_refusal.refused();
 }
 
 Node* Bundle::findAnimationTarget(Scene* scene, const std::string& id) const
@@ -1353,9 +1321,10 @@ Bundle::MeshData* Bundle::readMeshData()
 {
     unsigned int elementCount = 0;
     if (!readUint32(&elementCount))
-        return fail(READ_MESH_DATA, "Failed to load vertex element count.");
+        return _refusal.fail(READ_MESH_DATA, "Failed to load vertex element count.");
     if (elementCount == 0)
-        return fail(READ_MESH_DATA, "Failed to load mesh data; invalid vertex element count (must be greater than 0).");
+        return _refusal.fail(READ_MESH_DATA,
+                             "Failed to load mesh data; invalid vertex element count (must be greater than 0).");
     // Elements are gathered as they are read: the count alone sizes nothing.
     std::vector<VertexFormat::Element> elements;
     uint64_t vertexSize = 0;
@@ -1364,78 +1333,79 @@ Bundle::MeshData* Bundle::readMeshData()
         unsigned int usage = 0;
         unsigned int size = 0;
         if (!readUint32(&usage))
-            return fail(READ_MESH_DATA, "Failed to load vertex usage.");
+            return _refusal.fail(READ_MESH_DATA, "Failed to load vertex usage.");
         if (!readUint32(&size))
-            return fail(READ_MESH_DATA, "Failed to load vertex size.");
+            return _refusal.fail(READ_MESH_DATA, "Failed to load vertex size.");
         if (!isVertexUsage(usage))
-            return fail(READ_MESH_DATA,
-                        "Failed to load mesh data; invalid usage %u of vertex element %u in bundle '%s'.", usage, i,
-                        _path.c_str());
+            return _refusal.fail(READ_MESH_DATA,
+                                 "Failed to load mesh data; invalid usage %u of vertex element %u in bundle '%s'.",
+                                 usage, i, _path.c_str());
         // An empty element would give an empty vertex (its count divides by the vertex size), a
         // huge one a vertex size past 32 bits.
         vertexSize += static_cast<uint64_t>(size) * sizeof(float);
         if (size == 0 || vertexSize > std::numeric_limits<unsigned int>::max())
-            return fail(READ_MESH_DATA,
-                        "Failed to load mesh data; invalid size %u of vertex element %u in bundle '%s'.", size, i,
-                        _path.c_str());
+            return _refusal.fail(READ_MESH_DATA,
+                                 "Failed to load mesh data; invalid size %u of vertex element %u in bundle '%s'.", size,
+                                 i, _path.c_str());
         elements.emplace_back(static_cast<VertexFormat::Usage>(usage), size);
     }
     std::unique_ptr<MeshData> data(new MeshData(VertexFormat(elements.data(), elementCount)));
 
     unsigned int vertexByteCount = 0;
     if (!readUint32(&vertexByteCount))
-        return fail(READ_MESH_DATA, "Failed to load vertex byte count.");
+        return _refusal.fail(READ_MESH_DATA, "Failed to load vertex byte count.");
     if (vertexByteCount == 0)
-        return fail(READ_MESH_DATA, "Failed to load mesh data; invalid vertex byte count of 0.");
+        return _refusal.fail(READ_MESH_DATA, "Failed to load mesh data; invalid vertex byte count of 0.");
     data->vertexCount = vertexByteCount / data->vertexFormat.getVertexSize();
     if (vertexByteCount > static_cast<unsigned long>(bytesLeft()))
-        return fail(READ_MESH_DATA, "Failed to load vertex data.");
+        return _refusal.fail(READ_MESH_DATA, "Failed to load vertex data.");
     data->vertexData.resize(vertexByteCount);
     if (!readBytes(data->vertexData.data(), vertexByteCount))
-        return fail(READ_MESH_DATA, "Failed to load vertex data.");
+        return _refusal.fail(READ_MESH_DATA, "Failed to load vertex data.");
 
     float box[6];
     if (!readFloats(box, 6))
-        return fail(READ_MESH_DATA, "Failed to load mesh bounding box.");
+        return _refusal.fail(READ_MESH_DATA, "Failed to load mesh bounding box.");
     data->boundingBox.set(Vector3(box[0], box[1], box[2]), Vector3(box[3], box[4], box[5]));
     float sphere[4];
     if (!readFloats(sphere, 4))
-        return fail(READ_MESH_DATA, "Failed to load mesh bounding sphere.");
+        return _refusal.fail(READ_MESH_DATA, "Failed to load mesh bounding sphere.");
     data->boundingSphere.set(Vector3(sphere[0], sphere[1], sphere[2]), sphere[3]);
 
     unsigned int partCount = 0;
     if (!readUint32(&partCount))
-        return fail(READ_MESH_DATA, "Failed to load mesh part count.");
+        return _refusal.fail(READ_MESH_DATA, "Failed to load mesh part count.");
     for (unsigned int i = 0; i < partCount; ++i)
     {
         MeshPartData part;
         unsigned int byteCount = 0;
         if (!readUint32(&part.primitiveType))
-            return fail(READ_MESH_DATA, "Failed to load primitive type for mesh part with index %d.", i);
+            return _refusal.fail(READ_MESH_DATA, "Failed to load primitive type for mesh part with index %d.", i);
         if (!isPrimitiveType(part.primitiveType))
-            return fail(READ_MESH_DATA, "Unsupported primitive type (%u) for mesh part with index %d.",
-                        part.primitiveType, i);
+            return _refusal.fail(READ_MESH_DATA, "Unsupported primitive type (%u) for mesh part with index %d.",
+                                 part.primitiveType, i);
         if (!readUint32(&part.indexFormat))
-            return fail(READ_MESH_DATA, "Failed to load index format for mesh part with index %d.", i);
+            return _refusal.fail(READ_MESH_DATA, "Failed to load index format for mesh part with index %d.", i);
         if (!readUint32(&byteCount))
-            return fail(READ_MESH_DATA, "Failed to load index byte count for mesh part with index %d.", i);
+            return _refusal.fail(READ_MESH_DATA, "Failed to load index byte count for mesh part with index %d.", i);
         const unsigned int size = indexSize(part.indexFormat);
         if (size == 0)
-            return fail(READ_MESH_DATA, "Unsupported index format for mesh part with index %d.", i);
+            return _refusal.fail(READ_MESH_DATA, "Unsupported index format for mesh part with index %d.", i);
         if (byteCount > static_cast<unsigned long>(bytesLeft()))
-            return fail(READ_MESH_DATA, "Failed to read index data for mesh part with index %d.", i);
+            return _refusal.fail(READ_MESH_DATA, "Failed to read index data for mesh part with index %d.", i);
         part.indexCount = byteCount / size;
         part.indexData.resize(byteCount);
         if (!readBytes(part.indexData.data(), byteCount))
-            return fail(READ_MESH_DATA, "Failed to read index data for mesh part with index %d.", i);
+            return _refusal.fail(READ_MESH_DATA, "Failed to read index data for mesh part with index %d.", i);
         // Drawing and collision shapes follow the indices into the vertices.
         for (size_t k = 0; k < part.indexCount; ++k)
         {
             const unsigned int index = indexAt(part.indexData.data(), size, k);
             if (index >= data->vertexCount)
-                return fail(READ_MESH_DATA,
-                            "Index %u of mesh part with index %d is beyond the %u vertices of its mesh in bundle '%s'.",
-                            index, i, data->vertexCount, _path.c_str());
+                return _refusal.fail(
+                    READ_MESH_DATA,
+                    "Index %u of mesh part with index %d is beyond the %u vertices of its mesh in bundle '%s'.", index,
+                    i, data->vertexCount, _path.c_str());
         }
         data->parts.push_back(std::move(part));
     }
@@ -1450,14 +1420,14 @@ Mesh* Bundle::loadMesh(const char* id)
 bool Bundle::parseMesh(const char* id, Mesh** mesh, LoadError* error)
 {
     *mesh = readMesh(id);
-    return takeError(error);
+    return _refusal.take(error);
 }
 
 Mesh* Bundle::readMesh(const char* id)
 {
     const long saved = _position;
     if (saved < 0)
-        return fail(LOAD_MESH, "Failed to save the current file position before loading mesh '%s'.", id);
+        return _refusal.fail(LOAD_MESH, "Failed to save the current file position before loading mesh '%s'.", id);
     if (!seekTo(id, MESH))
         return Refusal();
     std::unique_ptr<MeshData> data(readMeshData());
@@ -1466,7 +1436,7 @@ Mesh* Bundle::readMesh(const char* id)
 
     Held<Mesh> mesh(Mesh::createMesh(data->vertexFormat, data->vertexCount, false));
     if (!mesh)
-        return fail(LOAD_MESH, "Failed to create mesh '%s'.", id);
+        return _refusal.fail(LOAD_MESH, "Failed to create mesh '%s'.", id);
     mesh->_url = _path + "#" + id;
     if (data->vertexCount > 0)
         mesh->setVertexData(data->vertexData.data(), 0, data->vertexCount);
@@ -1479,14 +1449,14 @@ Mesh* Bundle::readMesh(const char* id)
             mesh->addPart(static_cast<Mesh::PrimitiveType>(partData.primitiveType),
                           static_cast<Mesh::IndexFormat>(partData.indexFormat), partData.indexCount, false);
         if (!part)
-            return fail(LOAD_MESH, "Failed to create mesh part (with index %d) for mesh '%s'.", static_cast<int>(i),
-                        id);
+            return _refusal.fail(LOAD_MESH, "Failed to create mesh part (with index %d) for mesh '%s'.",
+                                 static_cast<int>(i), id);
         if (partData.indexCount > 0)
             part->setIndexData(partData.indexData.data(), 0, partData.indexCount);
     }
     data.reset();
     if (!seekSet(saved))
-        return fail(LOAD_MESH, "Failed to restore file pointer after loading mesh '%s'.", id);
+        return _refusal.fail(LOAD_MESH, "Failed to restore file pointer after loading mesh '%s'.", id);
     return mesh.release();
 }
 
@@ -1498,21 +1468,28 @@ Bundle::MeshData* Bundle::readMeshData(const char* url)
 bool Bundle::parseMeshData(const char* url, MeshData** data, LoadError* error)
 {
     *data = nullptr;
+    FirstRefusal refusal;
+    const char* hash = url ? std::strchr(url, '#') : nullptr;
     if (!url || url[0] == '\0')
-        return refuse(error, READ_MESH_DATA, "Mesh data URL must be non-empty.");
-    const char* hash = std::strchr(url, '#');
-    if (!hash)
-        return refuse(error, READ_MESH_DATA, "Invalid mesh data URL '%s' (must be of the form 'bundle#id').", url);
+        refusal.fail(READ_MESH_DATA, "Mesh data URL must be non-empty.");
+    else if (!hash)
+        refusal.fail(READ_MESH_DATA, "Invalid mesh data URL '%s' (must be of the form 'bundle#id').", url);
+    if (refusal.refused())
+        return refusal.take(error);
+
     const std::string path(url, hash);
     Bundle* opened = nullptr;
     if (!open(path.c_str(), &opened, error))
         return false;
     Held<Bundle> bundle(opened);
     if (!bundle)
-        return refuse(error, READ_MESH_DATA, "Failed to load bundle '%s'.", path.c_str());
+    {
+        refusal.fail(READ_MESH_DATA, "Failed to load bundle '%s'.", path.c_str());
+        return refusal.take(error);
+    }
     if (bundle->seekTo(hash + 1, MESH))
         *data = bundle->readMeshData();
-    return bundle->takeError(error);
+    return bundle->_refusal.take(error);
 }
 
 // --- fonts ----------------------------------------------------------------------------------------------
@@ -1525,7 +1502,7 @@ Font* Bundle::loadFont(const char* id)
 bool Bundle::parseFont(const char* id, Font** font, LoadError* error)
 {
     *font = readFont(id);
-    return takeError(error);
+    return _refusal.take(error);
 }
 
 Font* Bundle::readFont(const char* id)
@@ -1536,19 +1513,19 @@ Font* Bundle::readFont(const char* id)
     if (!readString(&family))
         return Refusal();
     if (family.empty())
-        return fail(LOAD_FONT, "Failed to read font family for font '%s'.", id);
+        return _refusal.fail(LOAD_FONT, "Failed to read font family for font '%s'.", id);
     unsigned int style = 0;
     if (!readUint32(&style))
-        return fail(LOAD_FONT, "Failed to read style for font '%s'.", id);
+        return _refusal.fail(LOAD_FONT, "Failed to read style for font '%s'.", id);
     unsigned int sizeCount = 1;
     if (_minor >= 4 && !readUint32(&sizeCount))
-        return fail(LOAD_FONT, "Failed to read font size count for font '%s'.", id);
+        return _refusal.fail(LOAD_FONT, "Failed to read font size count for font '%s'.", id);
 
     Held<Font> result;
     for (unsigned int s = 0; s < sizeCount; ++s)
     {
         Font* font = readFontSize(family, id);
-        if (refused())
+        if (_refusal.refused())
             return Refusal();
         if (!font)
             continue;
@@ -1566,46 +1543,46 @@ Font* Bundle::readFontSize(const std::string& family, const char* id)
 {
     unsigned int size = 0;
     if (!readUint32(&size))
-        return fail(LOAD_FONT, "Failed to read size for font '%s'.", id);
+        return _refusal.fail(LOAD_FONT, "Failed to read size for font '%s'.", id);
     // The character set: the glyphs say which characters there are.
     if (!skipString())
         return Refusal();
     unsigned int glyphCount = 0;
     if (!readUint32(&glyphCount))
-        return fail(LOAD_FONT, "Failed to read glyph count for font '%s'.", id);
+        return _refusal.fail(LOAD_FONT, "Failed to read glyph count for font '%s'.", id);
     if (glyphCount == 0)
-        return fail(LOAD_FONT, "Invalid glyph count (must be greater than 0) for font '%s'.", id);
+        return _refusal.fail(LOAD_FONT, "Invalid glyph count (must be greater than 0) for font '%s'.", id);
     if (glyphCount > static_cast<unsigned long>(bytesLeft()) / 24)
-        return fail(LOAD_FONT, "Failed to read glyphs for font '%s'.", id);
+        return _refusal.fail(LOAD_FONT, "Failed to read glyphs for font '%s'.", id);
     std::vector<Font::Glyph> glyphs(glyphCount);
     for (Font::Glyph& glyph : glyphs)
     {
         if (!readUint32(&glyph.code) || !readUint32(&glyph.width) || !readFloats(glyph.uvs, 4))
-            return fail(LOAD_FONT, "Failed to read glyphs for font '%s'.", id);
+            return _refusal.fail(LOAD_FONT, "Failed to read glyphs for font '%s'.", id);
     }
     unsigned int width = 0;
     unsigned int height = 0;
     unsigned int byteCount = 0;
     if (!readUint32(&width))
-        return fail(LOAD_FONT, "Failed to read texture width for font '%s'.", id);
+        return _refusal.fail(LOAD_FONT, "Failed to read texture width for font '%s'.", id);
     if (!readUint32(&height))
-        return fail(LOAD_FONT, "Failed to read texture height for font '%s'.", id);
+        return _refusal.fail(LOAD_FONT, "Failed to read texture height for font '%s'.", id);
     if (!readUint32(&byteCount))
-        return fail(LOAD_FONT, "Failed to read texture byte count for font '%s'.", id);
+        return _refusal.fail(LOAD_FONT, "Failed to read texture byte count for font '%s'.", id);
     if (static_cast<uint64_t>(byteCount) != static_cast<uint64_t>(width) * height)
-        return fail(LOAD_FONT, "Invalid texture byte count for font '%s'.", id);
+        return _refusal.fail(LOAD_FONT, "Invalid texture byte count for font '%s'.", id);
     if (byteCount > static_cast<unsigned long>(bytesLeft()))
-        return fail(LOAD_FONT, "Failed to read texture data for font '%s'.", id);
+        return _refusal.fail(LOAD_FONT, "Failed to read texture data for font '%s'.", id);
     std::vector<unsigned char> texels(byteCount);
     if (!readBytes(texels.data(), byteCount))
-        return fail(LOAD_FONT, "Failed to read texture data for font '%s'.", id);
+        return _refusal.fail(LOAD_FONT, "Failed to read texture data for font '%s'.", id);
     unsigned int format = Font::BITMAP;
     if (_minor >= 3 && !readUint32(&format))
-        return fail(LOAD_FONT, "Failed to font format'%u'.", format);
+        return _refusal.fail(LOAD_FONT, "Failed to font format'%u'.", format);
 
     Held<Texture> texture(Texture::create(Texture::ALPHA, width, height, texels.data(), true));
     if (!texture)
-        return fail(LOAD_FONT, "Failed to create texture for font '%s'.", id);
+        return _refusal.fail(LOAD_FONT, "Failed to create texture for font '%s'.", id);
     return Font::create(family.c_str(), size, glyphs.data(), glyphCount, texture.get(),
                         static_cast<Font::Format>(format));
 }

@@ -9,7 +9,6 @@
 
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -126,15 +125,8 @@ private:
     bool skipBytes(long count);
     long bytesLeft() const;
 
-    // The first refusal of the read under way, kept for its parser to return; a reader that
-    // refuses returns false or null at once, and so does every reader above it.
-    Refusal fail(const char* reporter, const char* format, ...) __attribute__((format(printf, 3, 4)));
-    bool refused() const;
-    /** True when the read was not refused; otherwise false with the refusal moved to `error`. */
-    bool takeError(LoadError* error);
-
     // The readers below return false or null on a refusal; where null is also a plain result
-    // (no camera, a node of no known type), refused() tells the two apart.
+    // (no camera, a node of no known type), _refusal.refused() tells the two apart.
     bool readHeader();
     bool readString(std::string* text);
     bool skipString();
@@ -195,7 +187,8 @@ private:
     // Nodes whose records are being read, outermost first: none of them may become a child below.
     std::vector<Node*> _readPath;
     unsigned int _skipDepth = 0;
-    std::optional<LoadError> _error;
+    /** The refusal of the read under way, for its parser to hand back. */
+    FirstRefusal _refusal;
 };
 
 } // namespace tessera

@@ -25,13 +25,12 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 // A refusal under the enclosing function's qualified name, the name its fatal report is made under.
-#define REFUSE(...) fail(__PRETTY_FUNCTION__, __VA_ARGS__)
+#define REFUSE(...) _refusal.fail(__PRETTY_FUNCTION__, __VA_ARGS__)
 
 namespace tessera
 {
@@ -167,36 +166,7 @@ Scene* SceneLoader::loadInternal(const char* url)
 bool SceneLoader::loadInternal(const char* url, Scene** scene, LoadError* error)
 {
     *scene = readScene(url);
-    if (!_error)
-        return true;
-    if (error)
-        *error = std::move(*_error);
-    _error.reset();
-    return false;
-}
-
-Refusal SceneLoader::fail(const char* reporter, const char* format, ...)
-{
-    if (!_error)
-    {
-        va_list args;
-        va_start(args, format);
-        _error = LoadError::make(reporter, format, args);
-        va_end(args);
-    }
-    return Refusal();
-}
-
-Refusal SceneLoader::fail(LoadError&& error)
-{
-    if (!_error)
-        _error = std::move(error);
-    return Refusal();
-}
-
-bool SceneLoader::refused() const
-{
-    return _error.has_value();
+    return _refusal.take(error);
 }
 
 Scene* SceneLoader::readScene(const char* url)
@@ -215,7 +185,7 @@ Scene* SceneLoader::readScene(const char* url)
     if (!_bundlePath.empty())
     {
         _scene = loadMainSceneData();
-        if (refused())
+        if (_refusal.refused())
             return Refusal();
         if (!_scene)
         {
@@ -259,14 +229,14 @@ Properties* SceneLoader::openScene(const char* url)
 
     _sceneProperties.reset(Properties::create(url));
     if (!_sceneProperties)
-        return fail(LOAD_INTERNAL, "Failed to load scene file '%s'.", text.c_str());
+        return _refusal.fail(LOAD_INTERNAL, "Failed to load scene file '%s'.", text.c_str());
     Properties* sceneProperties = _sceneProperties.get();
     if (*sceneProperties->getNamespace() == '\0')
         sceneProperties = sceneProperties->getNextNamespace();
     if (!sceneProperties || std::strcmp(sceneProperties->getNamespace(), "scene") != 0)
-        return fail(LOAD_INTERNAL,
-                    "Failed to load scene from properties object: must be non-null object and have namespace "
-                    "equal to 'scene'.");
+        return _refusal.fail(LOAD_INTERNAL,
+                             "Failed to load scene from properties object: must be non-null object and have namespace "
+                             "equal to 'scene'.");
     return sceneProperties;
 }
 
@@ -472,7 +442,7 @@ void SceneLoader::loadReferencedFiles()
 Scene* SceneLoader::loadMainSceneData()
 {
     Held<Bundle> bundle(openBundle(_bundlePath));
-    if (refused())
+    if (_refusal.refused())
         return Refusal();
     if (!bundle)
     {
@@ -482,7 +452,7 @@ Scene* SceneLoader::loadMainSceneData()
     Scene* scene = nullptr;
     LoadError error;
     if (!bundle->parseScene(nullptr, &scene, &error))
-        return fail(std::move(error));
+        return _refusal.fail(std::move(error));
     return scene;
 }
 
@@ -491,7 +461,7 @@ Bundle* SceneLoader::openBundle(const std::string& path)
     Bundle* bundle = nullptr;
     LoadError error;
     if (!Bundle::open(path.c_str(), &bundle, &error))
-        return fail(std::move(error));
+        return _refusal.fail(std::move(error));
     return bundle;
 }
 
@@ -500,7 +470,7 @@ Node* SceneLoader::loadBundleNode(Bundle* bundle, const std::string& id, Scene* 
     Node* node = nullptr;
     LoadError error;
     if (!bundle->parseNode(id.c_str(), scene, &node, &error))
-        return fail(std::move(error));
+        return _refusal.fail(std::move(error));
     return node;
 }
 
@@ -550,18 +520,19 @@ bool SceneLoader::stitchFromBundle(SceneNode& record, Node* parent, const std::s
                                    const std::string& objectId)
 {
     Held<Bundle> bundle(openBundle(file));
-    if (refused())
+    if (_refusal.refused())
         return false;
     if (!bundle)
-        return fail(APPLY_NODE_URLS, "Failed to load QMF file '%s' for node stitching.", file.c_str());
+        return _refusal.fail(APPLY_NODE_URLS, "Failed to load QMF file '%s' for node stitching.", file.c_str());
     if (!record.exactMatch)
         return stitchBundleNodes(record, parent, bundle.get(), file, objectId);
 
     Held<Node> node(loadBundleNode(bundle.get(), objectId, _scene));
-    if (refused())
+    if (_refusal.refused())
         return false;
     if (!node)
-        return fail(APPLY_NODE_URLS, "Could not load node '%s' from QMF file '%s'.", objectId.c_str(), file.c_str());
+        return _refusal.fail(APPLY_NODE_URLS, "Could not load node '%s' from QMF file '%s'.", objectId.c_str(),
+                             file.c_str());
     node->setId(record.id.c_str());
     placeNode(node.get(), parent);
     record.nodes.push_back(hold(node.get()));
@@ -583,7 +554,7 @@ bool SceneLoader::stitchBundleNodes(SceneNode& record, Node* parent, Bundle* bun
     for (const std::string& entryId : matches)
     {
         Held<Node> node(loadBundleNode(bundle, entryId, nullptr));
-        if (refused())
+        if (_refusal.refused())
             return false;
         if (!node)
             continue;
@@ -592,8 +563,8 @@ bool SceneLoader::stitchBundleNodes(SceneNode& record, Node* parent, Bundle* bun
         record.nodes.push_back(hold(node.get()));
     }
     if (record.nodes.empty())
-        return fail(APPLY_NODE_URLS, "Could not find any nodes matching '%s' in QMF file '%s'.", prefix.c_str(),
-                    file.c_str());
+        return _refusal.fail(APPLY_NODE_URLS, "Could not find any nodes matching '%s' in QMF file '%s'.",
+                             prefix.c_str(), file.c_str());
     return true;
 }
 
@@ -601,7 +572,7 @@ bool SceneLoader::takeSceneNode(SceneNode& record, Node* parent, const std::stri
 {
     Node* node = findNodeUnder(objectId, parent);
     if (!node)
-        return fail(APPLY_NODE_URLS, "Could not find node '%s' in main scene QMF file.", objectId.c_str());
+        return _refusal.fail(APPLY_NODE_URLS, "Could not find node '%s' in main scene QMF file.", objectId.c_str());
     node->setId(record.id.c_str());
     record.nodes.push_back(hold(node));
     return true;
@@ -615,7 +586,8 @@ bool SceneLoader::takeSceneNodes(SceneNode& record, Node* parent, const std::str
     else
         _scene->findNodes(prefix.c_str(), matches, true, false);
     if (matches.empty())
-        return fail(APPLY_NODE_URLS, "Could not find any nodes matching '%s' in main scene QMF file.", prefix.c_str());
+        return _refusal.fail(APPLY_NODE_URLS, "Could not find any nodes matching '%s' in main scene QMF file.",
+                             prefix.c_str());
     for (Node* node : matches)
     {
         const std::string rest = std::string(node->getId()).substr(prefix.size());
@@ -893,7 +865,7 @@ bool SceneLoader::loadPhysics(Properties* physics)
             created = loadSpringConstraint(constraint, a, b);
         else
             return REFUSE("Unsupported physics constraint type '%s'.", type.c_str());
-        if (refused())
+        if (_refusal.refused())
             return false;
         if (!created)
             return REFUSE("Failed to create physics constraint.");

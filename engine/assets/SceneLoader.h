@@ -4,7 +4,6 @@
 
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,12 +100,6 @@ private:
         std::string url;
     };
 
-    // The first refusal of the load, kept for loadInternal to return; a reader that refuses
-    // returns false or null at once, and so does every reader above it.
-    Refusal fail(const char* reporter, const char* format, ...) __attribute__((format(printf, 3, 4)));
-    Refusal fail(LoadError&& error);
-    bool refused() const;
-
     Scene* readScene(const char* url);
     Properties* openScene(const char* url);
     bool buildReferenceTables(Properties* sceneProperties);
@@ -157,7 +150,8 @@ private:
     std::unique_ptr<Properties> _sceneProperties;
     Scene* _scene = nullptr;
     std::vector<Node*> _heldNodes;
-    std::optional<LoadError> _error;
+    /** The refusal of the load, for loadInternal to hand back. */
+    FirstRefusal _refusal;
 };
 
 } // namespace tessera
