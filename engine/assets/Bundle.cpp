@@ -1,5 +1,7 @@
 #include "assets/Bundle.h"
 
+#include "assets/LoadError.h"
+
 #include "animation/Animation.h"
 #include "animation/AnimationTarget.h"
 #include "core/FileSystem.h"
@@ -79,7 +81,6 @@ const char* const RESOLVE_JOINTS = "tessera::Bundle::resolveJointReferences";
 const char* const READ_ANIMATIONS = "tessera::Bundle::readAnimations";
 const char* const READ_ANIMATION = "tessera::Bundle::readAnimation";
 const char* const READ_CHANNEL = "tessera::Bundle::readAnimationChannel";
-const char* const READ_CHANNEL_DATA = "tessera::Bundle::readAnimationChannelData";
 const char* const READ_MESH_DATA = "tessera::Bundle::readMeshData";
 const char* const LOAD_MESH = "tessera::Bundle::loadMesh";
 const char* const LOAD_FONT = "tessera::Bundle::loadFont";
@@ -96,8 +97,7 @@ struct Releaser
     void operator()(Ref* object) const { object->release(); }
 };
 
-// Restores a value when the reader leaves, by a return or by a fatal report that unwinds (as the
-// fuzz targets make it).
+// Restores a value when the reader leaves, however it leaves.
 template <class T>
 struct Restore
 {
@@ -112,6 +112,17 @@ struct Restore
 // One reference held while a reader works, released when the reader leaves by any way.
 template <class T>
 using Held = std::unique_ptr<T, Releaser>;
+
+// The loads the engine calls: a refusal ends the process with its report, made here alone.
+template <class T, class Read>
+T* loadOrReport(Read read)
+{
+    T* result = nullptr;
+    LoadError error;
+    if (!read(&result, &error))
+        error.report();
+    return result;
+}
 
 unsigned int decodeUint32(const unsigned char* b)
 {
@@ -208,6 +219,12 @@ Bundle::~Bundle()
 
 Bundle* Bundle::create(const char* path)
 {
+    return loadOrReport<Bundle>([&](Bundle** bundle, LoadError* error) { return open(path, bundle, error); });
+}
+
+bool Bundle::open(const char* path, Bundle** result, LoadError* error)
+{
+    *result = nullptr;
     if (!path)
         path = "";
     for (Bundle* bundle : openBundles())
@@ -215,7 +232,8 @@ Bundle* Bundle::create(const char* path)
         if (bundle->_path == path)
         {
             bundle->addRef();
-            return bundle;
+            *result = bundle;
+            return true;
         }
     }
 
@@ -228,61 +246,68 @@ Bundle* Bundle::create(const char* path)
     if (!stream)
     {
         Logger::report(Logger::LEVEL_WARN, CREATE, "Failed to open file '%s'.", path);
-        return nullptr;
+        return true;
     }
     const size_t length = stream->length();
     const long fileSize = length > static_cast<size_t>(std::numeric_limits<long>::max())
                               ? std::numeric_limits<long>::max()
                               : static_cast<long>(length);
     Held<Bundle> bundle(new Bundle(path, stream, fileSize));
+    if (!bundle->readHeader())
+        return bundle->_refusal.take(error);
+    openBundles().push_back(bundle.get());
+    *result = bundle.release();
+    return true;
+}
 
+bool Bundle::readHeader()
+{
+    const char* path = _path.c_str();
     unsigned char identifier[sizeof(IDENTIFIER)];
-    if (!bundle->readBytes(identifier, sizeof(identifier)) ||
-        std::memcmp(identifier, IDENTIFIER, sizeof(IDENTIFIER)) != 0)
+    if (!readBytes(identifier, sizeof(identifier)) || std::memcmp(identifier, IDENTIFIER, sizeof(IDENTIFIER)) != 0)
     {
         Logger::report(Logger::LEVEL_WARN, CREATE, "Invalid QMF header for bundle '%s'.", path);
-        return nullptr;
+        return false;
     }
     unsigned char version[2];
-    if (!bundle->readBytes(version, sizeof(version)))
+    if (!readBytes(version, sizeof(version)))
     {
         Logger::report(Logger::LEVEL_WARN, CREATE, "Failed to read QMF version for bundle '%s'.", path);
-        return nullptr;
+        return false;
     }
     if (version[0] != 1 || version[1] < 2)
     {
         Logger::report(Logger::LEVEL_WARN, CREATE, "Unsupported version (%d.%d) for bundle '%s' (expected %d.%d).",
                        version[0], version[1], path, 1, 2);
-        return nullptr;
+        return false;
     }
-    bundle->_major = version[0];
-    bundle->_minor = version[1];
+    _major = version[0];
+    _minor = version[1];
 
     unsigned int count = 0;
-    if (!bundle->readUint32(&count))
+    if (!readUint32(&count))
     {
         Logger::report(Logger::LEVEL_WARN, CREATE, "Failed to read ref table for bundle '%s'.", path);
-        return nullptr;
+        return false;
     }
     // The table grows as references are read (each takes at least 12 bytes): the stored count
     // alone sizes nothing.
-    bundle->_references.reserve(std::min<size_t>(count, static_cast<size_t>(bundle->bytesLeft()) / 12));
+    _references.reserve(std::min<size_t>(count, static_cast<size_t>(bytesLeft()) / 12));
     for (unsigned int i = 0; i < count; ++i)
     {
         Reference reference;
-        reference.id = bundle->readString();
-        if (reference.id.empty() || !bundle->readUint32(&reference.type) || !bundle->readUint32(&reference.offset))
+        if (!readString(&reference.id))
+            return false;
+        if (reference.id.empty() || !readUint32(&reference.type) || !readUint32(&reference.offset))
         {
             Logger::report(Logger::LEVEL_WARN, CREATE, "Failed to read ref number %d for bundle '%s'.", i, path);
-            return nullptr;
+            return false;
         }
-        bundle->_idIndex.emplace(reference.id, i);
-        bundle->_offsetIndex.emplace(reference.offset, i);
-        bundle->_references.push_back(std::move(reference));
+        _idIndex.emplace(reference.id, i);
+        _offsetIndex.emplace(reference.offset, i);
+        _references.push_back(std::move(reference));
     }
-
-    openBundles().push_back(bundle.get());
-    return bundle.release();
+    return true;
 }
 
 // --- plain reads ----------------------------------------------------------------------------------
@@ -370,67 +395,77 @@ long Bundle::bytesLeft() const
 
 // --- value encodings and the reference table ----------------------------------------------------
 
-std::string Bundle::readString()
+bool Bundle::readString(std::string* text)
 {
     unsigned int length = 0;
     if (!readUint32(&length))
-        Logger::fatal(READ_STRING, "Failed to read the length of a string from a bundle.");
-    std::string text;
+        return _refusal.fail(READ_STRING, "Failed to read the length of a string from a bundle.");
     if (length > static_cast<unsigned long>(bytesLeft()))
-        Logger::fatal(READ_STRING, "Failed to read string from bundle.");
-    text.resize(length);
-    if (!readBytes(&text[0], length))
-        Logger::fatal(READ_STRING, "Failed to read string from bundle.");
-    return text;
+        return _refusal.fail(READ_STRING, "Failed to read string from bundle.");
+    text->resize(length);
+    if (!readBytes(&(*text)[0], length))
+        return _refusal.fail(READ_STRING, "Failed to read string from bundle.");
+    return true;
 }
 
-void Bundle::readArray(std::vector<unsigned int>* values)
+bool Bundle::skipString()
+{
+    std::string ignored;
+    return readString(&ignored);
+}
+
+bool Bundle::readArray(std::vector<unsigned int>* values)
 {
     unsigned int count = 0;
     if (!readUint32(&count))
-        Logger::fatal(READ_ARRAY, "Failed to read the length of an array of data (to be read into a std::vector "
-                                  "with a specified single element read size).");
+        return _refusal.fail(READ_ARRAY, "Failed to read the length of an array of data (to be read into a std::vector "
+                                         "with a specified single element read size).");
     if (count > static_cast<unsigned long>(bytesLeft()) / 4)
-        Logger::fatal(READ_ARRAY, "Failed to read an array of data from bundle (into a std::vector with a "
-                                  "specified single element read size).");
+        return _refusal.fail(READ_ARRAY, "Failed to read an array of data from bundle (into a std::vector with a "
+                                         "specified single element read size).");
     values->resize(count);
     for (unsigned int& value : *values)
     {
         if (!readUint32(&value))
-            Logger::fatal(READ_ARRAY, "Failed to read an array of data from bundle (into a std::vector with a "
-                                      "specified single element read size).");
+            return _refusal.fail(READ_ARRAY, "Failed to read an array of data from bundle (into a std::vector with a "
+                                             "specified single element read size).");
     }
+    return true;
 }
 
-void Bundle::readArray(std::vector<float>* values)
+bool Bundle::readArray(std::vector<float>* values)
 {
     unsigned int count = 0;
     if (!readUint32(&count))
-        Logger::fatal(READ_ARRAY, "Failed to read the length of an array of data (to be read into a std::vector).");
+        return _refusal.fail(READ_ARRAY,
+                             "Failed to read the length of an array of data (to be read into a std::vector).");
     if (count > static_cast<unsigned long>(bytesLeft()) / 4)
-        Logger::fatal(READ_ARRAY, "Failed to read an array of data from bundle (into a std::vector).");
+        return _refusal.fail(READ_ARRAY, "Failed to read an array of data from bundle (into a std::vector).");
     values->resize(count);
     if (!readFloats(values->data(), count))
-        Logger::fatal(READ_ARRAY, "Failed to read an array of data from bundle (into a std::vector).");
+        return _refusal.fail(READ_ARRAY, "Failed to read an array of data from bundle (into a std::vector).");
+    return true;
 }
 
-void Bundle::skipArray(bool floats)
+bool Bundle::skipArray(bool floats)
 {
     unsigned int count = 0;
     if (!readUint32(&count))
     {
         if (floats)
-            Logger::fatal(READ_ARRAY, "Failed to read the length of an array of data (to be read into a std::vector).");
-        Logger::fatal(READ_ARRAY, "Failed to read the length of an array of data (to be read into a std::vector "
-                                  "with a specified single element read size).");
+            return _refusal.fail(READ_ARRAY,
+                                 "Failed to read the length of an array of data (to be read into a std::vector).");
+        return _refusal.fail(READ_ARRAY, "Failed to read the length of an array of data (to be read into a std::vector "
+                                         "with a specified single element read size).");
     }
     if (count > static_cast<unsigned long>(bytesLeft()) / 4 || !skipBytes(static_cast<long>(count) * 4))
     {
         if (floats)
-            Logger::fatal(READ_ARRAY, "Failed to read an array of data from bundle (into a std::vector).");
-        Logger::fatal(READ_ARRAY, "Failed to read an array of data from bundle (into a std::vector with a "
-                                  "specified single element read size).");
+            return _refusal.fail(READ_ARRAY, "Failed to read an array of data from bundle (into a std::vector).");
+        return _refusal.fail(READ_ARRAY, "Failed to read an array of data from bundle (into a std::vector with a "
+                                         "specified single element read size).");
     }
+    return true;
 }
 
 const Bundle::Reference* Bundle::find(const char* id) const
@@ -443,12 +478,12 @@ const Bundle::Reference* Bundle::seekTo(const char* id, unsigned int type)
 {
     const Reference* reference = find(id);
     if (!reference)
-        Logger::fatal(SEEK_TO, "No object with name '%s' in bundle '%s'.", id ? id : "", _path.c_str());
+        return _refusal.fail(SEEK_TO, "No object with name '%s' in bundle '%s'.", id ? id : "", _path.c_str());
     if (reference->type != type)
-        Logger::fatal(SEEK_TO, "Object '%s' in bundle '%s' has type %d (expected type %d).", id, _path.c_str(),
-                      reference->type, type);
+        return _refusal.fail(SEEK_TO, "Object '%s' in bundle '%s' has type %d (expected type %d).", id, _path.c_str(),
+                             reference->type, type);
     if (!seekSet(reference->offset))
-        Logger::fatal(SEEK_TO, "Failed to seek to object '%s' in bundle '%s'.", id, _path.c_str());
+        return _refusal.fail(SEEK_TO, "Failed to seek to object '%s' in bundle '%s'.", id, _path.c_str());
     return reference;
 }
 
@@ -459,23 +494,23 @@ const Bundle::Reference* Bundle::seekToFirstType(unsigned int type)
         if (reference.type != type)
             continue;
         if (!seekSet(reference.offset))
-            Logger::fatal(SEEK_TO_FIRST_TYPE, "Failed to seek to object '%s' in bundle '%s'.", reference.id.c_str(),
-                          _path.c_str());
+            return _refusal.fail(SEEK_TO_FIRST_TYPE, "Failed to seek to object '%s' in bundle '%s'.",
+                                 reference.id.c_str(), _path.c_str());
         return &reference;
     }
     return nullptr;
 }
 
-const std::string& Bundle::idAtPosition()
+const std::string* Bundle::idAtPosition()
 {
     // A record is named by the reference that points at it; one that none points at has no id.
     auto it = _position >= 0 && _position <= static_cast<long>(std::numeric_limits<unsigned int>::max())
                   ? _offsetIndex.find(static_cast<unsigned int>(_position))
                   : _offsetIndex.end();
     if (it == _offsetIndex.end())
-        Logger::fatal(READ_NODE, "No object in bundle '%s' refers to the node record at offset %ld.", _path.c_str(),
-                      _position);
-    return _references[it->second].id;
+        return _refusal.fail(READ_NODE, "No object in bundle '%s' refers to the node record at offset %ld.",
+                             _path.c_str(), _position);
+    return &_references[it->second].id;
 }
 
 const std::string& Bundle::getMaterialPath()
@@ -523,23 +558,43 @@ unsigned int Bundle::getVersionMinor() const
 
 Scene* Bundle::loadScene(const char* id)
 {
+    return loadOrReport<Scene>([&](Scene** scene, LoadError* error) { return parseScene(id, scene, error); });
+}
+
+bool Bundle::parseScene(const char* id, Scene** scene, LoadError* error)
+{
+    *scene = readScene(id);
+    return _refusal.take(error);
+}
+
+Scene* Bundle::readScene(const char* id)
+{
     _meshSkins.clear();
     const Reference* reference = id ? seekTo(id, SCENE) : seekToFirstType(SCENE);
+    if (_refusal.refused())
+        return Refusal();
     if (!reference)
-        Logger::fatal(LOAD_SCENE, "Failed to load scene from bundle; bundle contains no scene objects.");
-    Held<Scene> scene(Scene::create(idAtPosition().c_str()));
+        return _refusal.fail(LOAD_SCENE, "Failed to load scene from bundle; bundle contains no scene objects.");
+    const std::string* sceneId = idAtPosition();
+    if (!sceneId)
+        return Refusal();
+    Held<Scene> scene(Scene::create(sceneId->c_str()));
 
     unsigned int nodeCount = 0;
     if (!readUint32(&nodeCount))
-        Logger::fatal(LOAD_SCENE, "Failed to read the scene's number of children.");
+        return _refusal.fail(LOAD_SCENE, "Failed to read the scene's number of children.");
     for (unsigned int i = 0; i < nodeCount; ++i)
     {
         Held<Node> node(readNode(scene.get(), nullptr));
+        if (_refusal.refused())
+            return Refusal();
         if (node)
             scene->addNode(node.get());
     }
 
-    const std::string camera = readString();
+    std::string camera;
+    if (!readString(&camera))
+        return Refusal();
     if (isNodeReference(camera))
     {
         // A name the scene does not have leaves the active camera as it is.
@@ -552,26 +607,28 @@ Scene* Bundle::loadScene(const char* id)
     for (int i = 0; i < 3; ++i)
     {
         if (!readFloat(&ambient[i]))
-            Logger::fatal(LOAD_SCENE, "Failed to read %s component of the scene's ambient color in bundle '%s'.",
-                          components[i], _path.c_str());
+            return _refusal.fail(LOAD_SCENE, "Failed to read %s component of the scene's ambient color in bundle '%s'.",
+                                 components[i], _path.c_str());
     }
     scene->setAmbientColor(ambient[0], ambient[1], ambient[2]);
 
-    for (const Reference& animations : _references)
-    {
-        if (animations.type != ANIMATIONS)
-            continue;
-        if (!seekSet(animations.offset))
-            Logger::fatal(LOAD_SCENE, "Failed to seek to object '%s' in bundle '%s'.", animations.id.c_str(),
-                          _path.c_str());
-        readAnimations(scene.get());
-    }
-
-    resolveJointReferences(scene.get(), nullptr);
+    if (!readAllAnimations(scene.get(), LOAD_SCENE) || !resolveJointReferences(scene.get(), nullptr))
+        return Refusal();
     return scene.release();
 }
 
 Node* Bundle::loadNode(const char* id, Scene* scene)
+{
+    return loadOrReport<Node>([&](Node** node, LoadError* error) { return parseNode(id, scene, node, error); });
+}
+
+bool Bundle::parseNode(const char* id, Scene* scene, Node** node, LoadError* error)
+{
+    *node = readRootNode(id, scene);
+    return _refusal.take(error);
+}
+
+Node* Bundle::readRootNode(const char* id, Scene* scene)
 {
     _meshSkins.clear();
     // The map lives for this load only, however the load ends.
@@ -595,21 +652,31 @@ Node* Bundle::loadNode(const char* id, Scene* scene)
     }
     else
     {
-        seekTo(id, NODE);
+        if (!seekTo(id, NODE))
+            return Refusal();
         node.reset(readNode(scene, nullptr));
+        if (_refusal.refused())
+            return Refusal();
     }
-    resolveJointReferences(scene, node.get());
+    // Animations are read for the nodes this load tracks (null: no scene to look them up in).
+    if (!resolveJointReferences(scene, node.get()) || !readAllAnimations(nullptr, LOAD_NODE))
+        return Refusal();
+    return node.release();
+}
 
+bool Bundle::readAllAnimations(Scene* scene, const char* reporter)
+{
     for (const Reference& animations : _references)
     {
         if (animations.type != ANIMATIONS)
             continue;
         if (!seekSet(animations.offset))
-            Logger::fatal(LOAD_NODE, "Failed to seek to object '%s' in bundle '%s'.", animations.id.c_str(),
-                          _path.c_str());
-        readNodeAnimations(animations);
+            return _refusal.fail(reporter, "Failed to seek to object '%s' in bundle '%s'.", animations.id.c_str(),
+                                 _path.c_str());
+        if (!readAnimations(scene, animations))
+            return false;
     }
-    return node.release();
+    return true;
 }
 
 void Bundle::setTransform(Node* node, const float* m)
@@ -625,16 +692,20 @@ void Bundle::setTransform(Node* node, const float* m)
 
 Node* Bundle::readNode(Scene* scene, Node* root)
 {
-    const std::string& id = idAtPosition();
+    const std::string* idAt = idAtPosition();
+    if (!idAt)
+        return Refusal();
+    const std::string& id = *idAt;
     if (_readPath.size() + _skipDepth >= MAX_NODE_DEPTH)
-        Logger::fatal(READ_NODE, "Node '%s' in bundle '%s' is nested deeper than %u levels.", id.c_str(), _path.c_str(),
-                      MAX_NODE_DEPTH);
+        return _refusal.fail(READ_NODE, "Node '%s' in bundle '%s' is nested deeper than %u levels.", id.c_str(),
+                             _path.c_str(), MAX_NODE_DEPTH);
     if (_trackedNodes)
     {
         auto tracked = _trackedNodes->find(id);
         if (tracked != _trackedNodes->end())
         {
-            skipNode();
+            if (!skipNode())
+                return Refusal();
             tracked->second->addRef();
             return tracked->second;
         }
@@ -642,7 +713,7 @@ Node* Bundle::readNode(Scene* scene, Node* root)
 
     unsigned int type = 0;
     if (!readUint32(&type))
-        Logger::fatal(READ_NODE, "Failed to read node type for node '%s'.", id.c_str());
+        return _refusal.fail(READ_NODE, "Failed to read node type for node '%s'.", id.c_str());
     Held<Node> node;
     if (type == Node::NODE)
         node.reset(Node::create(id.c_str()));
@@ -662,51 +733,78 @@ Node* Bundle::readNode(Scene* scene, Node* root)
 
     float m[16];
     if (!readMatrix(m))
-        Logger::fatal(READ_NODE, "Failed to read transform for node '%s'.", id.c_str());
+        return _refusal.fail(READ_NODE, "Failed to read transform for node '%s'.", id.c_str());
     setTransform(node.get(), m);
-    readString(); // the parent's id: the nesting already says it
+    // The parent's id: the nesting already says it.
+    if (!skipString())
+        return Refusal();
 
     unsigned int childCount = 0;
     if (!readUint32(&childCount))
-        Logger::fatal(READ_NODE, "Failed to read children count for node '%s'.", id.c_str());
+        return _refusal.fail(READ_NODE, "Failed to read children count for node '%s'.", id.c_str());
+    if (!readChildren(node.get(), childCount, scene, root))
+        return Refusal();
+    if (!readAttachments(node.get()))
+        return Refusal();
+    return node.release();
+}
+
+bool Bundle::readChildren(Node* node, unsigned int childCount, Scene* scene, Node* root)
+{
+    const size_t depth = _readPath.size();
+    struct Pop
     {
-        const size_t depth = _readPath.size();
-        struct Pop
+        std::vector<Node*>& path;
+        size_t depth;
+        ~Pop() { path.resize(depth); }
+    } pop{_readPath, depth};
+    _readPath.push_back(node);
+    for (unsigned int i = 0; i < childCount; ++i)
+    {
+        const std::string* childId = idAtPosition();
+        if (!childId)
+            return false;
+        Node* existing = scene ? scene->findNode(childId->c_str()) : nullptr;
+        if (!existing && root && root != node)
+            existing = root->findNode(childId->c_str());
+        if (!existing && root && root->getId() == *childId && root != node)
+            existing = root;
+        if (existing)
         {
-            std::vector<Node*>& path;
-            size_t depth;
-            ~Pop() { path.resize(depth); }
-        } pop{_readPath, depth};
-        _readPath.push_back(node.get());
-        for (unsigned int i = 0; i < childCount; ++i)
+            if (!skipNode())
+                return false;
+            attachChild(node, existing);
+        }
+        else
         {
-            const std::string& childId = idAtPosition();
-            Node* existing = scene ? scene->findNode(childId.c_str()) : nullptr;
-            if (!existing && root && root != node.get())
-                existing = root->findNode(childId.c_str());
-            if (!existing && root && root->getId() == childId && root != node.get())
-                existing = root;
-            if (existing)
-            {
-                skipNode();
-                attachChild(node.get(), existing);
-            }
-            else
-            {
-                Held<Node> child(readNode(scene, root));
-                if (child)
-                    attachChild(node.get(), child.get());
-            }
+            Held<Node> child(readNode(scene, root));
+            if (_refusal.refused())
+                return false;
+            if (child)
+                attachChild(node, child.get());
         }
     }
+    return true;
+}
 
-    if (Held<Camera> camera{readCamera(true)})
+bool Bundle::readAttachments(Node* node)
+{
+    Held<Camera> camera(readCamera(true));
+    if (_refusal.refused())
+        return false;
+    if (camera)
         node->setCamera(camera.get());
-    if (Held<Light> light{readLight(true)})
+    Held<Light> light(readLight(true));
+    if (_refusal.refused())
+        return false;
+    if (light)
         node->setLight(light.get());
-    if (Held<Model> model{readModel(true)})
+    Held<Model> model(readModel(true));
+    if (_refusal.refused())
+        return false;
+    if (model)
         node->setModel(model.get());
-    return node.release();
+    return true;
 }
 
 bool Bundle::attachChild(Node* parent, Node* child)
@@ -727,55 +825,65 @@ bool Bundle::attachChild(Node* parent, Node* child)
     return true;
 }
 
-void Bundle::skipNode()
+bool Bundle::skipNode()
 {
-    const std::string& id = idAtPosition();
+    const std::string* idAt = idAtPosition();
+    if (!idAt)
+        return false;
+    const char* id = idAt->c_str();
     if (_readPath.size() + _skipDepth >= MAX_NODE_DEPTH)
-        Logger::fatal(SKIP_NODE, "Node '%s' in bundle '%s' is nested deeper than %u levels.", id.c_str(), _path.c_str(),
-                      MAX_NODE_DEPTH);
+        return _refusal.fail(SKIP_NODE, "Node '%s' in bundle '%s' is nested deeper than %u levels.", id, _path.c_str(),
+                             MAX_NODE_DEPTH);
     unsigned int type = 0;
     if (!readUint32(&type))
-        Logger::fatal(SKIP_NODE, "Failed to skip node type for node '%s'.", id.c_str());
+        return _refusal.fail(SKIP_NODE, "Failed to skip node type for node '%s'.", id);
     if (!skipBytes(64))
-        Logger::fatal(SKIP_NODE, "Failed to skip over node transform for node '%s'.", id.c_str());
-    readString();
+        return _refusal.fail(SKIP_NODE, "Failed to skip over node transform for node '%s'.", id);
+    if (!skipString())
+        return false;
     unsigned int childCount = 0;
     if (!readUint32(&childCount))
-        Logger::fatal(SKIP_NODE, "Failed to skip over node's children count for node '%s'.", id.c_str());
+        return _refusal.fail(SKIP_NODE, "Failed to skip over node's children count for node '%s'.", id);
     {
         Restore<unsigned int> depth(_skipDepth);
         ++_skipDepth;
         for (unsigned int i = 0; i < childCount; ++i)
-            skipNode();
+        {
+            if (!skipNode())
+                return false;
+        }
     }
     // Parsed only: a skipped record makes no objects (a skin made here would be freed while its
     // joints still wait to be resolved).
     readCamera(false);
-    readLight(false);
-    readModel(false);
+    if (!_refusal.refused())
+        readLight(false);
+    if (!_refusal.refused())
+        readModel(false);
+    return !_refusal.refused();
 }
 
 Camera* Bundle::readCamera(bool create)
 {
     unsigned char type = 0;
     if (!readUint8(&type))
-        Logger::fatal(READ_CAMERA, "Failed to load camera type in bundle '%s'.", _path.c_str());
+        return _refusal.fail(READ_CAMERA, "Failed to load camera type in bundle '%s'.", _path.c_str());
     if (type == 0)
         return nullptr;
     float aspectRatio = 0.0f;
     float nearPlane = 0.0f;
     float farPlane = 0.0f;
     if (!readFloat(&aspectRatio))
-        Logger::fatal(READ_CAMERA, "Failed to load camera aspect ratio in bundle '%s'.", _path.c_str());
+        return _refusal.fail(READ_CAMERA, "Failed to load camera aspect ratio in bundle '%s'.", _path.c_str());
     if (!readFloat(&nearPlane))
-        Logger::fatal(READ_CAMERA, "Failed to load camera near plane in bundle '%s'.", _path.c_str());
+        return _refusal.fail(READ_CAMERA, "Failed to load camera near plane in bundle '%s'.", _path.c_str());
     if (!readFloat(&farPlane))
-        Logger::fatal(READ_CAMERA, "Failed to load camera far plane in bundle '%s'.", _path.c_str());
+        return _refusal.fail(READ_CAMERA, "Failed to load camera far plane in bundle '%s'.", _path.c_str());
     if (type == 1)
     {
         float fieldOfView = 0.0f;
         if (!readFloat(&fieldOfView))
-            Logger::fatal(READ_CAMERA, "Failed to load camera field of view in bundle '%s'.", _path.c_str());
+            return _refusal.fail(READ_CAMERA, "Failed to load camera field of view in bundle '%s'.", _path.c_str());
         return create ? Camera::createPerspective(fieldOfView, aspectRatio, nearPlane, farPlane) : nullptr;
     }
     if (type == 2)
@@ -783,24 +891,24 @@ Camera* Bundle::readCamera(bool create)
         float zoomX = 0.0f;
         float zoomY = 0.0f;
         if (!readFloat(&zoomX))
-            Logger::fatal(READ_CAMERA, "Failed to load camera zoomX in bundle '%s'.", _path.c_str());
+            return _refusal.fail(READ_CAMERA, "Failed to load camera zoomX in bundle '%s'.", _path.c_str());
         if (!readFloat(&zoomY))
-            Logger::fatal(READ_CAMERA, "Failed to load camera zoomY in bundle '%s'.", _path.c_str());
+            return _refusal.fail(READ_CAMERA, "Failed to load camera zoomY in bundle '%s'.", _path.c_str());
         return create ? Camera::createOrthographic(zoomX, zoomY, aspectRatio, nearPlane, farPlane) : nullptr;
     }
-    Logger::fatal(READ_CAMERA, "Unsupported camera type (%d) in bundle '%s'.", type, _path.c_str());
+    return _refusal.fail(READ_CAMERA, "Unsupported camera type (%d) in bundle '%s'.", type, _path.c_str());
 }
 
 Light* Bundle::readLight(bool create)
 {
     unsigned char type = 0;
     if (!readUint8(&type))
-        Logger::fatal(READ_LIGHT, "Failed to load light type in bundle '%s'.", _path.c_str());
+        return _refusal.fail(READ_LIGHT, "Failed to load light type in bundle '%s'.", _path.c_str());
     if (type == 0)
         return nullptr;
     float color[3];
     if (!readFloats(color, 3))
-        Logger::fatal(READ_LIGHT, "Failed to load light color in bundle '%s'.", _path.c_str());
+        return _refusal.fail(READ_LIGHT, "Failed to load light color in bundle '%s'.", _path.c_str());
     const Vector3 colour(color[0], color[1], color[2]);
     if (type == Light::DIRECTIONAL)
         return create ? Light::createDirectional(colour) : nullptr;
@@ -808,7 +916,7 @@ Light* Bundle::readLight(bool create)
     {
         float range = 0.0f;
         if (!readFloat(&range))
-            Logger::fatal(READ_LIGHT, "Failed to load point light range in bundle '%s'.", _path.c_str());
+            return _refusal.fail(READ_LIGHT, "Failed to load point light range in bundle '%s'.", _path.c_str());
         return create ? Light::createPoint(colour, range) : nullptr;
     }
     if (type == Light::SPOT)
@@ -817,43 +925,49 @@ Light* Bundle::readLight(bool create)
         float inner = 0.0f;
         float outer = 0.0f;
         if (!readFloat(&range))
-            Logger::fatal(READ_LIGHT, "Failed to load spot light range in bundle '%s'.", _path.c_str());
+            return _refusal.fail(READ_LIGHT, "Failed to load spot light range in bundle '%s'.", _path.c_str());
         if (!readFloat(&inner))
-            Logger::fatal(READ_LIGHT, "Failed to load spot light inner angle in bundle '%s'.", _path.c_str());
+            return _refusal.fail(READ_LIGHT, "Failed to load spot light inner angle in bundle '%s'.", _path.c_str());
         if (!readFloat(&outer))
-            Logger::fatal(READ_LIGHT, "Failed to load spot light outer angle in bundle '%s'.", _path.c_str());
+            return _refusal.fail(READ_LIGHT, "Failed to load spot light outer angle in bundle '%s'.", _path.c_str());
         return create ? Light::createSpot(colour, range, inner, outer) : nullptr;
     }
-    Logger::fatal(READ_LIGHT, "Unsupported light type (%d) in bundle '%s'.", type, _path.c_str());
+    return _refusal.fail(READ_LIGHT, "Unsupported light type (%d) in bundle '%s'.", type, _path.c_str());
 }
 
 Model* Bundle::readModel(bool create)
 {
-    const std::string mesh = readString();
+    std::string mesh;
+    if (!readString(&mesh))
+        return Refusal();
     if (!isNodeReference(mesh))
         return nullptr;
     const char* meshId = mesh.c_str() + 1;
     Held<Model> model;
     if (create)
     {
-        Held<Mesh> loaded(loadMesh(meshId));
+        Held<Mesh> loaded(readMesh(meshId));
+        if (!loaded)
+            return Refusal();
         model.reset(Model::create(loaded.get()));
     }
 
     unsigned char hasSkin = 0;
     if (!readUint8(&hasSkin))
-        Logger::fatal(READ_MODEL, "Failed to load whether model with mesh '%s' has a mesh skin in bundle '%s'.", meshId,
-                      _path.c_str());
-    if (hasSkin)
-        readMeshSkin(model.get());
+        return _refusal.fail(READ_MODEL, "Failed to load whether model with mesh '%s' has a mesh skin in bundle '%s'.",
+                             meshId, _path.c_str());
+    if (hasSkin && !readMeshSkin(model.get()))
+        return Refusal();
 
     unsigned int materialCount = 0;
     if (!readUint32(&materialCount))
-        Logger::fatal(READ_MODEL, "Failed to load material count for model with mesh '%s' in bundle '%s'.", meshId,
-                      _path.c_str());
+        return _refusal.fail(READ_MODEL, "Failed to load material count for model with mesh '%s' in bundle '%s'.",
+                             meshId, _path.c_str());
     for (unsigned int i = 0; i < materialCount; ++i)
     {
-        const std::string name = readString();
+        std::string name;
+        if (!readString(&name))
+            return Refusal();
         if (!model || getMaterialPath().empty())
             continue;
         Held<Material> material(Material::create((_materialPath + "#" + name).c_str()));
@@ -863,54 +977,62 @@ Model* Bundle::readModel(bool create)
     return model.release();
 }
 
-void Bundle::readMeshSkin(Model* model)
+bool Bundle::readMeshSkin(Model* model)
 {
     std::unique_ptr<MeshSkin> skin(model ? new MeshSkin() : nullptr);
     std::unique_ptr<MeshSkinData> data(new MeshSkinData());
 
     float bindShape[16];
     if (!readMatrix(bindShape))
-        Logger::fatal(READ_MESH_SKIN, "Failed to load bind shape for mesh skin in bundle '%s'.", _path.c_str());
+        return _refusal.fail(READ_MESH_SKIN, "Failed to load bind shape for mesh skin in bundle '%s'.", _path.c_str());
     if (skin)
         skin->setBindShape(bindShape);
     unsigned int jointCount = 0;
     if (!readUint32(&jointCount))
-        Logger::fatal(READ_MESH_SKIN, "Failed to load joint count for mesh skin in bundle '%s'.", _path.c_str());
+        return _refusal.fail(READ_MESH_SKIN, "Failed to load joint count for mesh skin in bundle '%s'.", _path.c_str());
     if (jointCount == 0)
-        Logger::fatal(READ_MESH_SKIN, "Invalid joint count (must be greater than 0) for mesh skin in bundle '%s'.",
-                      _path.c_str());
+        return _refusal.fail(READ_MESH_SKIN,
+                             "Invalid joint count (must be greater than 0) for mesh skin in bundle '%s'.",
+                             _path.c_str());
     // Each joint id takes at least four bytes; the count sizes the skin's joints and palette.
     if (jointCount > static_cast<unsigned long>(bytesLeft()) / 4)
-        Logger::fatal(READ_MESH_SKIN, "Invalid joint count (%u) for mesh skin in bundle '%s': the file holds fewer.",
-                      jointCount, _path.c_str());
+        return _refusal.fail(READ_MESH_SKIN,
+                             "Invalid joint count (%u) for mesh skin in bundle '%s': the file holds fewer.", jointCount,
+                             _path.c_str());
     if (skin)
         skin->setJointCount(jointCount);
     data->joints.reserve(jointCount);
     for (unsigned int i = 0; i < jointCount; ++i)
-        data->joints.push_back(readString());
+    {
+        data->joints.emplace_back();
+        if (!readString(&data->joints.back()))
+            return false;
+    }
 
     unsigned int bindPoseCount = 0;
     if (!readUint32(&bindPoseCount))
-        Logger::fatal(READ_MESH_SKIN, "Failed to load number of joint bind poses in bundle '%s'.", _path.c_str());
+        return _refusal.fail(READ_MESH_SKIN, "Failed to load number of joint bind poses in bundle '%s'.",
+                             _path.c_str());
     if (bindPoseCount != 0)
     {
         for (unsigned int i = 0; i < jointCount; ++i)
         {
             float m[16];
             if (!readMatrix(m))
-                Logger::fatal(READ_MESH_SKIN,
-                              "Failed to load joint bind pose matrix (for joint with index %d) in bundle '%s'.", i,
-                              _path.c_str());
+                return _refusal.fail(READ_MESH_SKIN,
+                                     "Failed to load joint bind pose matrix (for joint with index %d) in bundle '%s'.",
+                                     i, _path.c_str());
             data->inverseBindPoses.emplace_back(m);
         }
     }
     if (!model)
-        return;
+        return true;
     data->skin = skin.get();
     model->setSkin(skin.release());
     data->model = model;
     model->addRef();
     _meshSkins.push_back(std::move(data));
+    return true;
 }
 
 Bundle::MeshSkinData::~MeshSkinData()
@@ -929,116 +1051,151 @@ Node* Bundle::fetchNode(const std::string& id, Scene* scene, Node* root)
         node->addRef();
         return node;
     }
-    seekTo(id.c_str(), NODE);
+    if (!seekTo(id.c_str(), NODE))
+        return Refusal();
     return readNode(scene, root);
 }
 
-void Bundle::resolveJointReferences(Scene* scene, Node* root)
+bool Bundle::resolveJointReferences(Scene* scene, Node* root)
 {
+    // The skins' models are let go of however the resolving ends.
+    struct Clear
+    {
+        std::vector<std::unique_ptr<MeshSkinData>>& skins;
+        ~Clear() { skins.clear(); }
+    } clear{_meshSkins};
     // Nodes read here may carry skins of their own; they join the end of the list and are
     // resolved in turn.
     for (size_t s = 0; s < _meshSkins.size(); ++s)
     {
         MeshSkinData& data = *_meshSkins[s];
-        MeshSkin* skin = data.skin;
         Node* owner = data.model->getNode();
-        for (size_t i = 0; i < data.joints.size(); ++i)
+        if (!resolveJoints(data, owner, scene, root) || !resolveRootJoint(data, owner, scene, root))
+            return false;
+    }
+    return true;
+}
+
+bool Bundle::resolveJoints(MeshSkinData& data, Node* owner, Scene* scene, Node* root)
+{
+    for (size_t i = 0; i < data.joints.size(); ++i)
+    {
+        if (!isNodeReference(data.joints[i]))
+            continue;
+        Held<Node> node(fetchNode(data.joints[i].substr(1), scene, root));
+        if (_refusal.refused())
+            return false;
+        if (!node || node->getType() != Node::JOINT)
+            continue;
+        Joint* joint = static_cast<Joint*>(node.get());
+        if (owner && holds(joint, owner))
         {
-            if (!isNodeReference(data.joints[i]))
-                continue;
-            Held<Node> node(fetchNode(data.joints[i].substr(1), scene, root));
-            if (!node || node->getType() != Node::JOINT)
-                continue;
-            Joint* joint = static_cast<Joint*>(node.get());
-            if (owner && holds(joint, owner))
-            {
-                Logger::report(Logger::LEVEL_WARN, RESOLVE_JOINTS,
-                               "Joint '%s' in bundle '%s' holds node '%s', whose skin names it; the joint is left out.",
-                               joint->getId(), _path.c_str(), owner->getId());
-                continue;
-            }
-            if (i < data.inverseBindPoses.size())
-                joint->setInverseBindPose(data.inverseBindPoses[i]);
-            skin->setJoint(joint, static_cast<unsigned int>(i));
+            Logger::report(Logger::LEVEL_WARN, RESOLVE_JOINTS,
+                           "Joint '%s' in bundle '%s' holds node '%s', whose skin names it; the joint is left out.",
+                           joint->getId(), _path.c_str(), owner->getId());
+            continue;
         }
+        if (i < data.inverseBindPoses.size())
+            joint->setInverseBindPose(data.inverseBindPoses[i]);
+        data.skin->setJoint(joint, static_cast<unsigned int>(i));
+    }
+    return true;
+}
 
-        Joint* first = skin->getJointCount() > 0 ? skin->getJoint(0u) : nullptr;
-        if (first)
+bool Bundle::resolveRootJoint(MeshSkinData& data, Node* owner, Scene* scene, Node* root)
+{
+    MeshSkin* skin = data.skin;
+    Joint* first = skin->getJointCount() > 0 ? skin->getJoint(0u) : nullptr;
+    if (!first)
+        return true;
+    Joint* rootJoint = first;
+    Node* top = first;
+    for (Node* above = first->getParent(); above; above = above->getParent())
+    {
+        top = above;
+        if (above->getType() == Node::JOINT && skin->getJointIndex(static_cast<Joint*>(above)) >= 0)
+            rootJoint = static_cast<Joint*>(above);
+    }
+
+    std::string id = top->getId();
+    if (!followParentIds(&id))
+        return false;
+    Held<Node> topNode;
+    if (id != rootJoint->getId())
+    {
+        topNode.reset(fetchNode(id, scene, root));
+        if (_refusal.refused())
+            return false;
+    }
+    if (owner && holds(rootJoint->getRootNode(), owner))
+    {
+        Logger::report(Logger::LEVEL_WARN, RESOLVE_JOINTS,
+                       "The hierarchy of root joint '%s' in bundle '%s' holds node '%s', whose skin it would "
+                       "drive; the skin is left without a root joint.",
+                       rootJoint->getId(), _path.c_str(), owner->getId());
+        return true;
+    }
+    skin->setRootJoint(rootJoint);
+    topNode.reset();
+
+    if (scene)
+    {
+        for (Node* node = scene->getFirstNode(); node; node = node->getNextSibling())
         {
-            Joint* rootJoint = first;
-            Node* top = first;
-            for (Node* above = first->getParent(); above; above = above->getParent())
+            if (node == rootJoint)
             {
-                top = above;
-                if (above->getType() == Node::JOINT && skin->getJointIndex(static_cast<Joint*>(above)) >= 0)
-                    rootJoint = static_cast<Joint*>(above);
-            }
-
-            // Follow the file's parent ids above what is loaded; a chain that comes back on
-            // itself has no top.
-            std::string id = top->getId();
-            std::set<std::string> visited;
-            for (;;)
-            {
-                if (!visited.insert(id).second)
-                    Logger::fatal(RESOLVE_JOINTS, "Node '%s' in bundle '%s' is its own ancestor.", id.c_str(),
-                                  _path.c_str());
-                const Reference* reference = find(id.c_str());
-                if (!reference)
-                    Logger::fatal(RESOLVE_JOINTS, "No object with name '%s' in bundle '%s'.", id.c_str(),
-                                  _path.c_str());
-                if (!seekSet(reference->offset) || !skipBytes(68))
-                    Logger::fatal(RESOLVE_JOINTS,
-                                  "Failed to skip over node type and transform for node '%s' in bundle '%s'.",
-                                  id.c_str(), _path.c_str());
-                std::string parent = readString();
-                if (parent.empty())
-                    break;
-                id = std::move(parent);
-            }
-            Held<Node> topNode;
-            if (id != rootJoint->getId())
-                topNode.reset(fetchNode(id, scene, root));
-            if (owner && holds(rootJoint->getRootNode(), owner))
-            {
-                Logger::report(Logger::LEVEL_WARN, RESOLVE_JOINTS,
-                               "The hierarchy of root joint '%s' in bundle '%s' holds node '%s', whose skin it would "
-                               "drive; the skin is left without a root joint.",
-                               rootJoint->getId(), _path.c_str(), owner->getId());
-                continue;
-            }
-            skin->setRootJoint(rootJoint);
-            topNode.reset();
-
-            if (scene)
-            {
-                for (Node* node = scene->getFirstNode(); node; node = node->getNextSibling())
-                {
-                    if (node == rootJoint)
-                    {
-                        scene->removeNode(rootJoint);
-                        break;
-                    }
-                }
+                scene->removeNode(rootJoint);
+                break;
             }
         }
     }
-    _meshSkins.clear();
+    return true;
+}
+
+bool Bundle::followParentIds(std::string* id)
+{
+    // Follow the file's parent ids above what is loaded; a chain that comes back on itself has
+    // no top.
+    std::set<std::string> visited;
+    for (;;)
+    {
+        if (!visited.insert(*id).second)
+            return _refusal.fail(RESOLVE_JOINTS, "Node '%s' in bundle '%s' is its own ancestor.", id->c_str(),
+                                 _path.c_str());
+        const Reference* reference = find(id->c_str());
+        if (!reference)
+            return _refusal.fail(RESOLVE_JOINTS, "No object with name '%s' in bundle '%s'.", id->c_str(),
+                                 _path.c_str());
+        if (!seekSet(reference->offset) || !skipBytes(68))
+            return _refusal.fail(RESOLVE_JOINTS,
+                                 "Failed to skip over node type and transform for node '%s' in bundle '%s'.",
+                                 id->c_str(), _path.c_str());
+        std::string parent;
+        if (!readString(&parent))
+            return false;
+        if (parent.empty())
+            return true;
+        *id = std::move(parent);
+    }
 }
 
 // --- animations ---------------------------------------------------------------------------------------
 
-void Bundle::readAnimationChannelData(const std::string& animationId, std::vector<unsigned int>* keyTimes,
-                                      std::vector<float>* keyValues)
+bool Bundle::readAnimationChannelData(std::vector<unsigned int>* keyTimes, std::vector<float>* keyValues)
 {
-    // Each array's own read failures are reported by readArray; the tangents and interpolations
-    // are not used (a bundle's channels interpolate linearly), so they are passed over.
-    readArray(keyTimes);
-    readArray(keyValues);
-    skipArray(true);
-    skipArray(true);
-    skipArray(false);
-    (void)animationId;
+    // The tangents and interpolations are not used (a bundle's channels interpolate linearly),
+    // so they are passed over.
+    return readArray(keyTimes) && readArray(keyValues) && skipArray(true) && skipArray(true) && skipArray(false);
+}
+
+bool Bundle::skipAnimationChannelData()
+{
+    for (bool floats : {false, true, true, true, false})
+    {
+        if (!skipArray(floats))
+            return false;
+    }
+    return true;
 }
 
 Animation* Bundle::addAnimationChannel(Animation* animation, Node* target, const std::string& animationId,
@@ -1049,9 +1206,10 @@ Animation* Bundle::addAnimationChannel(Animation* animation, Node* target, const
     const size_t keyCount = keyTimes.size();
     // The curve reads key count x component count values: fewer stored would be read past.
     if (components > 0 && keyValues.size() / static_cast<size_t>(components) < keyCount)
-        Logger::fatal(READ_CHANNEL,
-                      "Animation '%s' in bundle '%s' has %zu key values for %zu keys of %d components (target '%s').",
-                      animationId.c_str(), _path.c_str(), keyValues.size(), keyCount, components, target->getId());
+        return _refusal.fail(
+            READ_CHANNEL,
+            "Animation '%s' in bundle '%s' has %zu key values for %zu keys of %d components (target '%s').",
+            animationId.c_str(), _path.c_str(), keyValues.size(), keyCount, components, target->getId());
     if (!animation)
         return target->createAnimation(animationId.c_str(), propertyId, static_cast<unsigned int>(keyCount),
                                        keyTimes.data(), keyValues.data(), Curve::LINEAR);
@@ -1078,78 +1236,83 @@ Animation* Bundle::addAnimationChannel(Animation* animation, Node* target, const
     return animation;
 }
 
-void Bundle::readAnimations(Scene* scene)
+bool Bundle::readAnimations(Scene* scene, const Reference& reference)
 {
+    // One record, read two ways: for a scene, whose channels must all target its nodes, and for
+    // a node load (no scene), which takes the channels on the nodes it read and passes over the rest.
     unsigned int animationCount = 0;
     if (!readUint32(&animationCount))
-        Logger::fatal(READ_ANIMATIONS, "Failed to read the number of animations in the scene.");
+    {
+        if (scene)
+            return _refusal.fail(READ_ANIMATIONS, "Failed to read the number of animations in the scene.");
+        return _refusal.fail(LOAD_NODE, "Failed to read the number of animations for object '%s'.",
+                             reference.id.c_str());
+    }
     std::vector<unsigned int> keyTimes;
     std::vector<float> keyValues;
     for (unsigned int i = 0; i < animationCount; ++i)
     {
-        const std::string animationId = readString();
+        std::string animationId;
+        if (!readString(&animationId))
+            return false;
         unsigned int channelCount = 0;
         if (!readUint32(&channelCount))
-            Logger::fatal(READ_ANIMATION, "Failed to read animation channel count for animation '%s'.",
-                          animationId.c_str());
+        {
+            if (scene)
+                return _refusal.fail(READ_ANIMATION, "Failed to read animation channel count for animation '%s'.",
+                                     animationId.c_str());
+            return _refusal.fail(LOAD_NODE, "Failed to read the number of animation channels for animation '%s'.",
+                                 animationId.c_str());
+        }
         Animation* animation = nullptr;
         for (unsigned int c = 0; c < channelCount; ++c)
         {
-            const std::string targetId = readString();
-            if (targetId.empty())
-                Logger::fatal(READ_CHANNEL, "Failed to read target id for animation '%s'.", animationId.c_str());
-            unsigned int propertyId = 0;
-            if (!readUint32(&propertyId))
-                Logger::fatal(READ_CHANNEL, "Failed to read target attribute for animation '%s'.", animationId.c_str());
-            Node* target = scene->findNode(targetId.c_str());
-            if (!target)
-                Logger::fatal(READ_CHANNEL, "Failed to find the animation target (with id '%s') for animation '%s'.",
-                              targetId.c_str(), animationId.c_str());
-            readAnimationChannelData(animationId, &keyTimes, &keyValues);
-            if (propertyId != 0)
-                animation = addAnimationChannel(animation, target, animationId, static_cast<int>(propertyId), keyTimes,
-                                                keyValues);
+            if (!readAnimationChannel(scene, animationId, &animation, &keyTimes, &keyValues))
+                return false;
         }
     }
+    return true;
 }
 
-void Bundle::readNodeAnimations(const Reference& reference)
+bool Bundle::readAnimationChannel(Scene* scene, const std::string& animationId, Animation** animation,
+                                  std::vector<unsigned int>* keyTimes, std::vector<float>* keyValues)
 {
-    unsigned int animationCount = 0;
-    if (!readUint32(&animationCount))
-        Logger::fatal(LOAD_NODE, "Failed to read the number of animations for object '%s'.", reference.id.c_str());
-    std::vector<unsigned int> keyTimes;
-    std::vector<float> keyValues;
-    for (unsigned int i = 0; i < animationCount; ++i)
+    std::string targetId;
+    if (!readString(&targetId))
+        return false;
+    if (scene && targetId.empty())
+        return _refusal.fail(READ_CHANNEL, "Failed to read target id for animation '%s'.", animationId.c_str());
+    Node* target = findAnimationTarget(scene, targetId);
+    unsigned int propertyId = 0;
+    if (!readUint32(&propertyId))
     {
-        const std::string animationId = readString();
-        unsigned int channelCount = 0;
-        if (!readUint32(&channelCount))
-            Logger::fatal(LOAD_NODE, "Failed to read the number of animation channels for animation '%s'.",
-                          animationId.c_str());
-        Animation* animation = nullptr;
-        for (unsigned int c = 0; c < channelCount; ++c)
-        {
-            const std::string targetId = readString();
-            auto tracked = _trackedNodes->find(targetId);
-            unsigned int propertyId = 0;
-            if (tracked == _trackedNodes->end())
-            {
-                if (!readUint32(&propertyId))
-                    Logger::fatal(LOAD_NODE, "Failed to skip over target attribute for animation '%s'.",
-                                  animationId.c_str());
-                for (bool floats : {false, true, true, true, false})
-                    skipArray(floats);
-                continue;
-            }
-            if (!readUint32(&propertyId))
-                Logger::fatal(LOAD_NODE, "Failed to read target attribute for animation '%s'.", animationId.c_str());
-            readAnimationChannelData(animationId, &keyTimes, &keyValues);
-            if (propertyId != 0)
-                animation = addAnimationChannel(animation, tracked->second, animationId, static_cast<int>(propertyId),
-                                                keyTimes, keyValues);
-        }
+        if (scene || target)
+            return _refusal.fail(scene ? READ_CHANNEL : LOAD_NODE,
+                                 "Failed to read target attribute for animation '%s'.", animationId.c_str());
+        return _refusal.fail(LOAD_NODE, "Failed to skip over target attribute for animation '%s'.",
+                             animationId.c_str());
     }
+    if (!target)
+    {
+        if (scene)
+            return _refusal.fail(READ_CHANNEL, "Failed to find the animation target (with id '%s') for animation '%s'.",
+                                 targetId.c_str(), animationId.c_str());
+        return skipAnimationChannelData();
+    }
+    if (!readAnimationChannelData(keyTimes, keyValues))
+        return false;
+    if (propertyId != 0)
+        *animation =
+            addAnimationChannel(*animation, target, animationId, static_cast<int>(propertyId), *keyTimes, *keyValues);
+    return !_refusal.refused();
+}
+
+Node* Bundle::findAnimationTarget(Scene* scene, const std::string& id) const
+{
+    if (scene)
+        return scene->findNode(id.c_str());
+    auto tracked = _trackedNodes->find(id);
+    return tracked == _trackedNodes->end() ? nullptr : tracked->second;
 }
 
 // --- meshes -------------------------------------------------------------------------------------------
@@ -1158,10 +1321,10 @@ Bundle::MeshData* Bundle::readMeshData()
 {
     unsigned int elementCount = 0;
     if (!readUint32(&elementCount))
-        Logger::fatal(READ_MESH_DATA, "Failed to load vertex element count.");
+        return _refusal.fail(READ_MESH_DATA, "Failed to load vertex element count.");
     if (elementCount == 0)
-        Logger::fatal(READ_MESH_DATA,
-                      "Failed to load mesh data; invalid vertex element count (must be greater than 0).");
+        return _refusal.fail(READ_MESH_DATA,
+                             "Failed to load mesh data; invalid vertex element count (must be greater than 0).");
     // Elements are gathered as they are read: the count alone sizes nothing.
     std::vector<VertexFormat::Element> elements;
     uint64_t vertexSize = 0;
@@ -1170,76 +1333,76 @@ Bundle::MeshData* Bundle::readMeshData()
         unsigned int usage = 0;
         unsigned int size = 0;
         if (!readUint32(&usage))
-            Logger::fatal(READ_MESH_DATA, "Failed to load vertex usage.");
+            return _refusal.fail(READ_MESH_DATA, "Failed to load vertex usage.");
         if (!readUint32(&size))
-            Logger::fatal(READ_MESH_DATA, "Failed to load vertex size.");
+            return _refusal.fail(READ_MESH_DATA, "Failed to load vertex size.");
         if (!isVertexUsage(usage))
-            Logger::fatal(READ_MESH_DATA,
-                          "Failed to load mesh data; invalid usage %u of vertex element %u in bundle '%s'.", usage, i,
-                          _path.c_str());
+            return _refusal.fail(READ_MESH_DATA,
+                                 "Failed to load mesh data; invalid usage %u of vertex element %u in bundle '%s'.",
+                                 usage, i, _path.c_str());
         // An empty element would give an empty vertex (its count divides by the vertex size), a
         // huge one a vertex size past 32 bits.
         vertexSize += static_cast<uint64_t>(size) * sizeof(float);
         if (size == 0 || vertexSize > std::numeric_limits<unsigned int>::max())
-            Logger::fatal(READ_MESH_DATA,
-                          "Failed to load mesh data; invalid size %u of vertex element %u in bundle '%s'.", size, i,
-                          _path.c_str());
+            return _refusal.fail(READ_MESH_DATA,
+                                 "Failed to load mesh data; invalid size %u of vertex element %u in bundle '%s'.", size,
+                                 i, _path.c_str());
         elements.emplace_back(static_cast<VertexFormat::Usage>(usage), size);
     }
     std::unique_ptr<MeshData> data(new MeshData(VertexFormat(elements.data(), elementCount)));
 
     unsigned int vertexByteCount = 0;
     if (!readUint32(&vertexByteCount))
-        Logger::fatal(READ_MESH_DATA, "Failed to load vertex byte count.");
+        return _refusal.fail(READ_MESH_DATA, "Failed to load vertex byte count.");
     if (vertexByteCount == 0)
-        Logger::fatal(READ_MESH_DATA, "Failed to load mesh data; invalid vertex byte count of 0.");
+        return _refusal.fail(READ_MESH_DATA, "Failed to load mesh data; invalid vertex byte count of 0.");
     data->vertexCount = vertexByteCount / data->vertexFormat.getVertexSize();
     if (vertexByteCount > static_cast<unsigned long>(bytesLeft()))
-        Logger::fatal(READ_MESH_DATA, "Failed to load vertex data.");
+        return _refusal.fail(READ_MESH_DATA, "Failed to load vertex data.");
     data->vertexData.resize(vertexByteCount);
     if (!readBytes(data->vertexData.data(), vertexByteCount))
-        Logger::fatal(READ_MESH_DATA, "Failed to load vertex data.");
+        return _refusal.fail(READ_MESH_DATA, "Failed to load vertex data.");
 
     float box[6];
     if (!readFloats(box, 6))
-        Logger::fatal(READ_MESH_DATA, "Failed to load mesh bounding box.");
+        return _refusal.fail(READ_MESH_DATA, "Failed to load mesh bounding box.");
     data->boundingBox.set(Vector3(box[0], box[1], box[2]), Vector3(box[3], box[4], box[5]));
     float sphere[4];
     if (!readFloats(sphere, 4))
-        Logger::fatal(READ_MESH_DATA, "Failed to load mesh bounding sphere.");
+        return _refusal.fail(READ_MESH_DATA, "Failed to load mesh bounding sphere.");
     data->boundingSphere.set(Vector3(sphere[0], sphere[1], sphere[2]), sphere[3]);
 
     unsigned int partCount = 0;
     if (!readUint32(&partCount))
-        Logger::fatal(READ_MESH_DATA, "Failed to load mesh part count.");
+        return _refusal.fail(READ_MESH_DATA, "Failed to load mesh part count.");
     for (unsigned int i = 0; i < partCount; ++i)
     {
         MeshPartData part;
         unsigned int byteCount = 0;
         if (!readUint32(&part.primitiveType))
-            Logger::fatal(READ_MESH_DATA, "Failed to load primitive type for mesh part with index %d.", i);
+            return _refusal.fail(READ_MESH_DATA, "Failed to load primitive type for mesh part with index %d.", i);
         if (!isPrimitiveType(part.primitiveType))
-            Logger::fatal(READ_MESH_DATA, "Unsupported primitive type (%u) for mesh part with index %d.",
-                          part.primitiveType, i);
+            return _refusal.fail(READ_MESH_DATA, "Unsupported primitive type (%u) for mesh part with index %d.",
+                                 part.primitiveType, i);
         if (!readUint32(&part.indexFormat))
-            Logger::fatal(READ_MESH_DATA, "Failed to load index format for mesh part with index %d.", i);
+            return _refusal.fail(READ_MESH_DATA, "Failed to load index format for mesh part with index %d.", i);
         if (!readUint32(&byteCount))
-            Logger::fatal(READ_MESH_DATA, "Failed to load index byte count for mesh part with index %d.", i);
+            return _refusal.fail(READ_MESH_DATA, "Failed to load index byte count for mesh part with index %d.", i);
         const unsigned int size = indexSize(part.indexFormat);
         if (size == 0)
-            Logger::fatal(READ_MESH_DATA, "Unsupported index format for mesh part with index %d.", i);
+            return _refusal.fail(READ_MESH_DATA, "Unsupported index format for mesh part with index %d.", i);
         if (byteCount > static_cast<unsigned long>(bytesLeft()))
-            Logger::fatal(READ_MESH_DATA, "Failed to read index data for mesh part with index %d.", i);
+            return _refusal.fail(READ_MESH_DATA, "Failed to read index data for mesh part with index %d.", i);
         part.indexCount = byteCount / size;
         part.indexData.resize(byteCount);
         if (!readBytes(part.indexData.data(), byteCount))
-            Logger::fatal(READ_MESH_DATA, "Failed to read index data for mesh part with index %d.", i);
+            return _refusal.fail(READ_MESH_DATA, "Failed to read index data for mesh part with index %d.", i);
         // Drawing and collision shapes follow the indices into the vertices.
         for (size_t k = 0; k < part.indexCount; ++k)
         {
             const unsigned int index = indexAt(part.indexData.data(), size, k);
             if (index >= data->vertexCount)
-                Logger::fatal(
+                return _refusal.fail(
                     READ_MESH_DATA,
                     "Index %u of mesh part with index %d is beyond the %u vertices of its mesh in bundle '%s'.", index,
                     i, data->vertexCount, _path.c_str());
@@ -1251,15 +1414,29 @@ Bundle::MeshData* Bundle::readMeshData()
 
 Mesh* Bundle::loadMesh(const char* id)
 {
+    return loadOrReport<Mesh>([&](Mesh** mesh, LoadError* error) { return parseMesh(id, mesh, error); });
+}
+
+bool Bundle::parseMesh(const char* id, Mesh** mesh, LoadError* error)
+{
+    *mesh = readMesh(id);
+    return _refusal.take(error);
+}
+
+Mesh* Bundle::readMesh(const char* id)
+{
     const long saved = _position;
     if (saved < 0)
-        Logger::fatal(LOAD_MESH, "Failed to save the current file position before loading mesh '%s'.", id);
-    seekTo(id, MESH);
+        return _refusal.fail(LOAD_MESH, "Failed to save the current file position before loading mesh '%s'.", id);
+    if (!seekTo(id, MESH))
+        return Refusal();
     std::unique_ptr<MeshData> data(readMeshData());
+    if (!data)
+        return Refusal();
 
     Held<Mesh> mesh(Mesh::createMesh(data->vertexFormat, data->vertexCount, false));
     if (!mesh)
-        Logger::fatal(LOAD_MESH, "Failed to create mesh '%s'.", id);
+        return _refusal.fail(LOAD_MESH, "Failed to create mesh '%s'.", id);
     mesh->_url = _path + "#" + id;
     if (data->vertexCount > 0)
         mesh->setVertexData(data->vertexData.data(), 0, data->vertexCount);
@@ -1272,92 +1449,84 @@ Mesh* Bundle::loadMesh(const char* id)
             mesh->addPart(static_cast<Mesh::PrimitiveType>(partData.primitiveType),
                           static_cast<Mesh::IndexFormat>(partData.indexFormat), partData.indexCount, false);
         if (!part)
-            Logger::fatal(LOAD_MESH, "Failed to create mesh part (with index %d) for mesh '%s'.", static_cast<int>(i),
-                          id);
+            return _refusal.fail(LOAD_MESH, "Failed to create mesh part (with index %d) for mesh '%s'.",
+                                 static_cast<int>(i), id);
         if (partData.indexCount > 0)
             part->setIndexData(partData.indexData.data(), 0, partData.indexCount);
     }
     data.reset();
     if (!seekSet(saved))
-        Logger::fatal(LOAD_MESH, "Failed to restore file pointer after loading mesh '%s'.", id);
+        return _refusal.fail(LOAD_MESH, "Failed to restore file pointer after loading mesh '%s'.", id);
     return mesh.release();
 }
 
 Bundle::MeshData* Bundle::readMeshData(const char* url)
 {
+    return loadOrReport<MeshData>([&](MeshData** data, LoadError* error) { return parseMeshData(url, data, error); });
+}
+
+bool Bundle::parseMeshData(const char* url, MeshData** data, LoadError* error)
+{
+    *data = nullptr;
+    FirstRefusal refusal;
+    const char* hash = url ? std::strchr(url, '#') : nullptr;
     if (!url || url[0] == '\0')
-        Logger::fatal(READ_MESH_DATA, "Mesh data URL must be non-empty.");
-    const char* hash = std::strchr(url, '#');
-    if (!hash)
-        Logger::fatal(READ_MESH_DATA, "Invalid mesh data URL '%s' (must be of the form 'bundle#id').", url);
+        refusal.fail(READ_MESH_DATA, "Mesh data URL must be non-empty.");
+    else if (!hash)
+        refusal.fail(READ_MESH_DATA, "Invalid mesh data URL '%s' (must be of the form 'bundle#id').", url);
+    if (refusal.refused())
+        return refusal.take(error);
+
     const std::string path(url, hash);
-    Held<Bundle> bundle(Bundle::create(path.c_str()));
+    Bundle* opened = nullptr;
+    if (!open(path.c_str(), &opened, error))
+        return false;
+    Held<Bundle> bundle(opened);
     if (!bundle)
-        Logger::fatal(READ_MESH_DATA, "Failed to load bundle '%s'.", path.c_str());
-    bundle->seekTo(hash + 1, MESH);
-    return bundle->readMeshData();
+    {
+        refusal.fail(READ_MESH_DATA, "Failed to load bundle '%s'.", path.c_str());
+        return refusal.take(error);
+    }
+    if (bundle->seekTo(hash + 1, MESH))
+        *data = bundle->readMeshData();
+    return bundle->_refusal.take(error);
 }
 
 // --- fonts ----------------------------------------------------------------------------------------------
 
 Font* Bundle::loadFont(const char* id)
 {
-    seekTo(id, FONT);
-    const std::string family = readString();
+    return loadOrReport<Font>([&](Font** font, LoadError* error) { return parseFont(id, font, error); });
+}
+
+bool Bundle::parseFont(const char* id, Font** font, LoadError* error)
+{
+    *font = readFont(id);
+    return _refusal.take(error);
+}
+
+Font* Bundle::readFont(const char* id)
+{
+    if (!seekTo(id, FONT))
+        return Refusal();
+    std::string family;
+    if (!readString(&family))
+        return Refusal();
     if (family.empty())
-        Logger::fatal(LOAD_FONT, "Failed to read font family for font '%s'.", id);
+        return _refusal.fail(LOAD_FONT, "Failed to read font family for font '%s'.", id);
     unsigned int style = 0;
     if (!readUint32(&style))
-        Logger::fatal(LOAD_FONT, "Failed to read style for font '%s'.", id);
+        return _refusal.fail(LOAD_FONT, "Failed to read style for font '%s'.", id);
     unsigned int sizeCount = 1;
     if (_minor >= 4 && !readUint32(&sizeCount))
-        Logger::fatal(LOAD_FONT, "Failed to read font size count for font '%s'.", id);
+        return _refusal.fail(LOAD_FONT, "Failed to read font size count for font '%s'.", id);
 
     Held<Font> result;
     for (unsigned int s = 0; s < sizeCount; ++s)
     {
-        unsigned int size = 0;
-        if (!readUint32(&size))
-            Logger::fatal(LOAD_FONT, "Failed to read size for font '%s'.", id);
-        readString(); // the character set: the glyphs say which characters there are
-        unsigned int glyphCount = 0;
-        if (!readUint32(&glyphCount))
-            Logger::fatal(LOAD_FONT, "Failed to read glyph count for font '%s'.", id);
-        if (glyphCount == 0)
-            Logger::fatal(LOAD_FONT, "Invalid glyph count (must be greater than 0) for font '%s'.", id);
-        if (glyphCount > static_cast<unsigned long>(bytesLeft()) / 24)
-            Logger::fatal(LOAD_FONT, "Failed to read glyphs for font '%s'.", id);
-        std::vector<Font::Glyph> glyphs(glyphCount);
-        for (Font::Glyph& glyph : glyphs)
-        {
-            if (!readUint32(&glyph.code) || !readUint32(&glyph.width) || !readFloats(glyph.uvs, 4))
-                Logger::fatal(LOAD_FONT, "Failed to read glyphs for font '%s'.", id);
-        }
-        unsigned int width = 0;
-        unsigned int height = 0;
-        unsigned int byteCount = 0;
-        if (!readUint32(&width))
-            Logger::fatal(LOAD_FONT, "Failed to read texture width for font '%s'.", id);
-        if (!readUint32(&height))
-            Logger::fatal(LOAD_FONT, "Failed to read texture height for font '%s'.", id);
-        if (!readUint32(&byteCount))
-            Logger::fatal(LOAD_FONT, "Failed to read texture byte count for font '%s'.", id);
-        if (static_cast<uint64_t>(byteCount) != static_cast<uint64_t>(width) * height)
-            Logger::fatal(LOAD_FONT, "Invalid texture byte count for font '%s'.", id);
-        if (byteCount > static_cast<unsigned long>(bytesLeft()))
-            Logger::fatal(LOAD_FONT, "Failed to read texture data for font '%s'.", id);
-        std::vector<unsigned char> texels(byteCount);
-        if (!readBytes(texels.data(), byteCount))
-            Logger::fatal(LOAD_FONT, "Failed to read texture data for font '%s'.", id);
-        unsigned int format = Font::BITMAP;
-        if (_minor >= 3 && !readUint32(&format))
-            Logger::fatal(LOAD_FONT, "Failed to font format'%u'.", format);
-
-        Held<Texture> texture(Texture::create(Texture::ALPHA, width, height, texels.data(), true));
-        if (!texture)
-            Logger::fatal(LOAD_FONT, "Failed to create texture for font '%s'.", id);
-        Font* font = Font::create(family.c_str(), size, glyphs.data(), glyphCount, texture.get(),
-                                  static_cast<Font::Format>(format));
+        Font* font = readFontSize(family, id);
+        if (_refusal.refused())
+            return Refusal();
         if (!font)
             continue;
         font->setPath(_path.c_str());
@@ -1368,6 +1537,54 @@ Font* Bundle::loadFont(const char* id)
             result->addSizeVariant(font);
     }
     return result.release();
+}
+
+Font* Bundle::readFontSize(const std::string& family, const char* id)
+{
+    unsigned int size = 0;
+    if (!readUint32(&size))
+        return _refusal.fail(LOAD_FONT, "Failed to read size for font '%s'.", id);
+    // The character set: the glyphs say which characters there are.
+    if (!skipString())
+        return Refusal();
+    unsigned int glyphCount = 0;
+    if (!readUint32(&glyphCount))
+        return _refusal.fail(LOAD_FONT, "Failed to read glyph count for font '%s'.", id);
+    if (glyphCount == 0)
+        return _refusal.fail(LOAD_FONT, "Invalid glyph count (must be greater than 0) for font '%s'.", id);
+    if (glyphCount > static_cast<unsigned long>(bytesLeft()) / 24)
+        return _refusal.fail(LOAD_FONT, "Failed to read glyphs for font '%s'.", id);
+    std::vector<Font::Glyph> glyphs(glyphCount);
+    for (Font::Glyph& glyph : glyphs)
+    {
+        if (!readUint32(&glyph.code) || !readUint32(&glyph.width) || !readFloats(glyph.uvs, 4))
+            return _refusal.fail(LOAD_FONT, "Failed to read glyphs for font '%s'.", id);
+    }
+    unsigned int width = 0;
+    unsigned int height = 0;
+    unsigned int byteCount = 0;
+    if (!readUint32(&width))
+        return _refusal.fail(LOAD_FONT, "Failed to read texture width for font '%s'.", id);
+    if (!readUint32(&height))
+        return _refusal.fail(LOAD_FONT, "Failed to read texture height for font '%s'.", id);
+    if (!readUint32(&byteCount))
+        return _refusal.fail(LOAD_FONT, "Failed to read texture byte count for font '%s'.", id);
+    if (static_cast<uint64_t>(byteCount) != static_cast<uint64_t>(width) * height)
+        return _refusal.fail(LOAD_FONT, "Invalid texture byte count for font '%s'.", id);
+    if (byteCount > static_cast<unsigned long>(bytesLeft()))
+        return _refusal.fail(LOAD_FONT, "Failed to read texture data for font '%s'.", id);
+    std::vector<unsigned char> texels(byteCount);
+    if (!readBytes(texels.data(), byteCount))
+        return _refusal.fail(LOAD_FONT, "Failed to read texture data for font '%s'.", id);
+    unsigned int format = Font::BITMAP;
+    if (_minor >= 3 && !readUint32(&format))
+        return _refusal.fail(LOAD_FONT, "Failed to font format'%u'.", format);
+
+    Held<Texture> texture(Texture::create(Texture::ALPHA, width, height, texels.data(), true));
+    if (!texture)
+        return _refusal.fail(LOAD_FONT, "Failed to create texture for font '%s'.", id);
+    return Font::create(family.c_str(), size, glyphs.data(), glyphCount, texture.get(),
+                        static_cast<Font::Format>(format));
 }
 
 } // namespace tessera

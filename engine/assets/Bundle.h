@@ -1,5 +1,6 @@
 #pragma once
 
+#include "assets/LoadError.h"
 #include "foundation/Ref.h"
 #include "graphics/VertexFormat.h"
 #include "math/BoundingBox.h"
@@ -30,6 +31,9 @@ class Stream;
  * hierarchies with their cameras, lights, models and skins, meshes, animations and fonts.
  * Objects are read on demand by seeking to their offset. A bundle is outside input: every size
  * it stores is checked against the bytes the file holds before it sizes a read or an allocation.
+ *
+ * Each load has a parser under it that returns the same objects, or false with the error the
+ * load reports fatally; warnings are logged as the loads log them.
  */
 class Bundle : public Ref
 {
@@ -80,6 +84,14 @@ public:
     /** The data of the mesh at "bundle#id"; the caller deletes it. Used for collision meshes. */
     static MeshData* readMeshData(const char* url);
 
+    /** What create gives in `bundle` (null after a warning); false with the error it reports. */
+    static bool open(const char* path, Bundle** bundle, LoadError* error);
+    bool parseScene(const char* id, Scene** scene, LoadError* error);
+    bool parseNode(const char* id, Scene* scene, Node** node, LoadError* error);
+    bool parseMesh(const char* id, Mesh** mesh, LoadError* error);
+    bool parseFont(const char* id, Font** font, LoadError* error);
+    static bool parseMeshData(const char* url, MeshData** data, LoadError* error);
+
     bool contains(const char* id) const;
     unsigned int getObjectCount() const;
     /** Null for an index at or past the count. */
@@ -113,34 +125,50 @@ private:
     bool skipBytes(long count);
     long bytesLeft() const;
 
-    // Value encodings and the reference table; failures are fatal reports.
-    std::string readString();
-    void readArray(std::vector<unsigned int>* values);
-    void readArray(std::vector<float>* values);
-    void skipArray(bool floats);
+    // The readers below return false or null on a refusal; where null is also a plain result
+    // (no camera, a node of no known type), _refusal.refused() tells the two apart.
+    bool readHeader();
+    bool readString(std::string* text);
+    bool skipString();
+    bool readArray(std::vector<unsigned int>* values);
+    bool readArray(std::vector<float>* values);
+    bool skipArray(bool floats);
     const Reference* find(const char* id) const;
     const Reference* seekTo(const char* id, unsigned int type);
     const Reference* seekToFirstType(unsigned int type);
-    const std::string& idAtPosition();
+    const std::string* idAtPosition();
     const std::string& getMaterialPath();
 
+    Scene* readScene(const char* id);
+    Node* readRootNode(const char* id, Scene* scene);
     Node* readNode(Scene* scene, Node* root);
-    void skipNode();
+    bool readChildren(Node* node, unsigned int childCount, Scene* scene, Node* root);
+    bool readAttachments(Node* node);
+    bool skipNode();
     bool attachChild(Node* parent, Node* child);
     void setTransform(Node* node, const float* m);
     Camera* readCamera(bool create);
     Light* readLight(bool create);
     Model* readModel(bool create);
-    void readMeshSkin(Model* model);
-    void resolveJointReferences(Scene* scene, Node* root);
+    bool readMeshSkin(Model* model);
+    bool resolveJointReferences(Scene* scene, Node* root);
+    bool resolveJoints(MeshSkinData& data, Node* owner, Scene* scene, Node* root);
+    bool resolveRootJoint(MeshSkinData& data, Node* owner, Scene* scene, Node* root);
+    bool followParentIds(std::string* id);
     Node* fetchNode(const std::string& id, Scene* scene, Node* root);
-    void readAnimations(Scene* scene);
-    void readNodeAnimations(const Reference& reference);
-    void readAnimationChannelData(const std::string& animationId, std::vector<unsigned int>* keyTimes,
-                                  std::vector<float>* keyValues);
+    bool readAllAnimations(Scene* scene, const char* reporter);
+    bool readAnimations(Scene* scene, const Reference& reference);
+    bool readAnimationChannel(Scene* scene, const std::string& animationId, Animation** animation,
+                              std::vector<unsigned int>* keyTimes, std::vector<float>* keyValues);
+    Node* findAnimationTarget(Scene* scene, const std::string& id) const;
+    bool readAnimationChannelData(std::vector<unsigned int>* keyTimes, std::vector<float>* keyValues);
+    bool skipAnimationChannelData();
     Animation* addAnimationChannel(Animation* animation, Node* target, const std::string& animationId, int propertyId,
                                    const std::vector<unsigned int>& keyTimes, const std::vector<float>& keyValues);
+    Mesh* readMesh(const char* id);
     MeshData* readMeshData();
+    Font* readFont(const char* id);
+    Font* readFontSize(const std::string& family, const char* id);
 
     std::string _path;
     unsigned char _major = 0;
@@ -159,6 +187,8 @@ private:
     // Nodes whose records are being read, outermost first: none of them may become a child below.
     std::vector<Node*> _readPath;
     unsigned int _skipDepth = 0;
+    /** The refusal of the read under way, for its parser to hand back. */
+    FirstRefusal _refusal;
 };
 
 } // namespace tessera

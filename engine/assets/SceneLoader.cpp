@@ -29,13 +29,21 @@
 #include <cstdlib>
 #include <cstring>
 
+// A refusal under the enclosing function's qualified name, the name its fatal report is made under.
+#define REFUSE(...) _refusal.fail(__PRETTY_FUNCTION__, __VA_ARGS__)
+
 namespace tessera
 {
 
 namespace
 {
 
-/** One reference on a Ref-counted object, given up when the holder goes (also on a fatal unwind). */
+// The reporters of refusals made by functions that read for another: the report names the
+// function the engine's developers know it by.
+const char* const LOAD_INTERNAL = "tessera::SceneLoader::loadInternal";
+const char* const APPLY_NODE_URLS = "tessera::SceneLoader::applyNodeUrls";
+
+/** One reference on a Ref-counted object, given up when the holder goes, however the reader leaves. */
 template <class T>
 class Held
 {
@@ -148,33 +156,40 @@ void SceneLoader::splitURL(const std::string& url, std::string* file, std::strin
 
 Scene* SceneLoader::loadInternal(const char* url)
 {
-    const std::string text = url ? url : "";
-    std::string objectId;
-    splitURL(text, &_sceneFile, &objectId);
+    Scene* scene = nullptr;
+    LoadError error;
+    if (!loadInternal(url, &scene, &error))
+        error.report();
+    return scene;
+}
 
-    _sceneProperties.reset(Properties::create(url));
-    if (!_sceneProperties)
-        TESSERA_ERROR("Failed to load scene file '%s'.", text.c_str());
-    Properties* sceneProperties = _sceneProperties.get();
-    if (*sceneProperties->getNamespace() == '\0')
-        sceneProperties = sceneProperties->getNextNamespace();
-    if (!sceneProperties || std::strcmp(sceneProperties->getNamespace(), "scene") != 0)
-        TESSERA_ERROR("Failed to load scene from properties object: must be non-null object and have namespace "
-                      "equal to 'scene'.");
+bool SceneLoader::loadInternal(const char* url, Scene** scene, LoadError* error)
+{
+    *scene = readScene(url);
+    return _refusal.take(error);
+}
 
+Scene* SceneLoader::readScene(const char* url)
+{
+    Properties* sceneProperties = openScene(url);
+    if (!sceneProperties)
+        return Refusal();
     std::string path;
     if (sceneProperties->getPath("path", &path))
         _bundlePath = path;
 
-    buildReferenceTables(sceneProperties);
+    if (!buildReferenceTables(sceneProperties))
+        return Refusal();
     loadReferencedFiles();
 
     if (!_bundlePath.empty())
     {
         _scene = loadMainSceneData();
+        if (_refusal.refused())
+            return Refusal();
         if (!_scene)
         {
-            TESSERA_WARN("Failed to load main scene from bundle.");
+            Logger::report(Logger::LEVEL_WARN, LOAD_INTERNAL, "Failed to load main scene from bundle.");
             return nullptr;
         }
     }
@@ -183,39 +198,19 @@ Scene* SceneLoader::loadInternal(const char* url)
         _scene = Scene::create(sceneProperties->getId());
     }
 
-    for (SceneNode& record : _sceneNodes)
-        applyNodeUrls(record, nullptr);
-    // Dropped only now: a record below a prefix match is applied once for each node matched,
-    // and each of those applications follows the record's URL.
-    for (SceneNode& record : _sceneNodes)
-        dropUrls(record);
-
-    // Collision objects come last, once every model, material and transform is in place.
-    applyNodeProperties(AUDIO | MATERIAL | PARTICLE | TERRAIN | LIGHT | CAMERA | TRANSLATE | ROTATE | SCALE);
-    applyNodeProperties(COLLISION_OBJECT);
-
-    for (SceneNode& record : _sceneNodes)
-        applyTags(record);
-
-    if (const char* cameraId = sceneProperties->getString("activeCamera"))
-    {
-        Node* node = _scene->findNode(cameraId);
-        if (node && node->getCamera())
-            _scene->setActiveCamera(node->getCamera());
-    }
-
-    Vector3 ambient;
-    if (Properties::parseVector3(sceneProperties->getString("ambientColor"), &ambient))
-        _scene->setAmbientColor(ambient.x, ambient.y, ambient.z);
-
-    createAnimations();
+    if (!applySceneNodes())
+        return Refusal();
+    applySceneSettings(sceneProperties);
+    if (!createAnimations())
+        return Refusal();
 
     sceneProperties->rewind();
     while (Properties* child = sceneProperties->getNextNamespace())
     {
         if (std::strcmp(child->getNamespace(), "physics") == 0)
         {
-            loadPhysics(child);
+            if (!loadPhysics(child))
+                return Refusal();
             break;
         }
     }
@@ -226,7 +221,62 @@ Scene* SceneLoader::loadInternal(const char* url)
     return scene;
 }
 
-void SceneLoader::buildReferenceTables(Properties* sceneProperties)
+Properties* SceneLoader::openScene(const char* url)
+{
+    const std::string text = url ? url : "";
+    std::string objectId;
+    splitURL(text, &_sceneFile, &objectId);
+
+    _sceneProperties.reset(Properties::create(url));
+    if (!_sceneProperties)
+        return _refusal.fail(LOAD_INTERNAL, "Failed to load scene file '%s'.", text.c_str());
+    Properties* sceneProperties = _sceneProperties.get();
+    if (*sceneProperties->getNamespace() == '\0')
+        sceneProperties = sceneProperties->getNextNamespace();
+    if (!sceneProperties || std::strcmp(sceneProperties->getNamespace(), "scene") != 0)
+        return _refusal.fail(LOAD_INTERNAL,
+                             "Failed to load scene from properties object: must be non-null object and have namespace "
+                             "equal to 'scene'.");
+    return sceneProperties;
+}
+
+bool SceneLoader::applySceneNodes()
+{
+    for (SceneNode& record : _sceneNodes)
+    {
+        if (!applyNodeUrls(record, nullptr))
+            return false;
+    }
+    // Dropped only now: a record below a prefix match is applied once for each node matched,
+    // and each of those applications follows the record's URL.
+    for (SceneNode& record : _sceneNodes)
+        dropUrls(record);
+
+    // Collision objects come last, once every model, material and transform is in place.
+    if (!applyNodeProperties(AUDIO | MATERIAL | PARTICLE | TERRAIN | LIGHT | CAMERA | TRANSLATE | ROTATE | SCALE) ||
+        !applyNodeProperties(COLLISION_OBJECT))
+        return false;
+
+    for (SceneNode& record : _sceneNodes)
+        applyTags(record);
+    return true;
+}
+
+void SceneLoader::applySceneSettings(Properties* sceneProperties)
+{
+    if (const char* cameraId = sceneProperties->getString("activeCamera"))
+    {
+        Node* node = _scene->findNode(cameraId);
+        if (node && node->getCamera())
+            _scene->setActiveCamera(node->getCamera());
+    }
+
+    Vector3 ambient;
+    if (Properties::parseVector3(sceneProperties->getString("ambientColor"), &ambient))
+        _scene->setAmbientColor(ambient.x, ambient.y, ambient.z);
+}
+
+bool SceneLoader::buildReferenceTables(Properties* sceneProperties)
 {
     sceneProperties->rewind();
     while (Properties* space = sceneProperties->getNextNamespace())
@@ -235,8 +285,9 @@ void SceneLoader::buildReferenceTables(Properties* sceneProperties)
         if (std::strcmp(name, "node") == 0)
         {
             if (*space->getId() == '\0')
-                TESSERA_ERROR("Attempting to load a node without an ID.");
-            parseNode(space, nullptr, _sceneFile + "#" + space->getId() + "/");
+                return REFUSE("Attempting to load a node without an ID.");
+            if (!parseNode(space, nullptr, _sceneFile + "#" + space->getId() + "/"))
+                return false;
         }
         else if (std::strcmp(name, "animations") == 0)
         {
@@ -244,29 +295,30 @@ void SceneLoader::buildReferenceTables(Properties* sceneProperties)
             while (Properties* animation = space->getNextNamespace())
             {
                 if (std::strcmp(animation->getNamespace(), "animation") != 0)
-                    TESSERA_ERROR("Unsupported child namespace (of 'animations'): %s", animation->getNamespace());
+                    return REFUSE("Unsupported child namespace (of 'animations'): %s", animation->getNamespace());
                 const char* animationId = animation->getId();
                 if (*animationId == '\0')
-                    TESSERA_ERROR("Attempting to load an animation without an ID.");
+                    return REFUSE("Attempting to load an animation without an ID.");
                 const char* animationUrl = animation->getString("url");
                 if (!animationUrl || !*animationUrl)
-                    TESSERA_ERROR("Attempting to load animation '%s' without a URL.", animationId);
+                    return REFUSE("Attempting to load animation '%s' without a URL.", animationId);
                 const char* targetId = animation->getString("target");
                 if (!targetId || !*targetId)
-                    TESSERA_ERROR("Attempting to load animation '%s' without a target.", animationId);
+                    return REFUSE("Attempting to load animation '%s' without a target.", animationId);
                 addSceneAnimation(animationId, targetId, animationUrl);
             }
             space->rewind();
         }
         else if (std::strcmp(name, "physics") != 0)
         {
-            TESSERA_ERROR("Unsupported child namespace (of 'scene'): %s", name);
+            return REFUSE("Unsupported child namespace (of 'scene'): %s", name);
         }
     }
     sceneProperties->rewind();
+    return true;
 }
 
-void SceneLoader::parseNode(Properties* space, SceneNode* parent, const std::string& keyPrefix)
+bool SceneLoader::parseNode(Properties* space, SceneNode* parent, const std::string& keyPrefix)
 {
     std::vector<SceneNode>& siblings = parent ? parent->children : _sceneNodes;
     siblings.emplace_back();
@@ -280,7 +332,8 @@ void SceneLoader::parseNode(Properties* space, SceneNode* parent, const std::str
         const char* name = child->getNamespace();
         if (std::strcmp(name, "node") == 0)
         {
-            parseNode(child, &record, keyPrefix + child->getId() + "/");
+            if (!parseNode(child, &record, keyPrefix + child->getId() + "/"))
+                return false;
         }
         else if (const AttachmentName* attachment = findAttachment(name))
         {
@@ -301,7 +354,7 @@ void SceneLoader::parseNode(Properties* space, SceneNode* parent, const std::str
         }
         else
         {
-            TESSERA_ERROR("Unsupported child namespace '%s' of 'node' namespace.", name);
+            return REFUSE("Unsupported child namespace '%s' of 'node' namespace.", name);
         }
     }
 
@@ -323,9 +376,10 @@ void SceneLoader::parseNode(Properties* space, SceneNode* parent, const std::str
         else if (std::strcmp(key, "scale") == 0)
             addSceneNodeProperty(record, SCALE, value, false);
         else if (std::strcmp(key, "rigidBodyModel") != 0 && std::strcmp(key, "collisionMesh") != 0)
-            TESSERA_ERROR("Unsupported node property: %s = %s", key, value);
+            return REFUSE("Unsupported node property: %s = %s", key, value);
     }
     space->rewind();
+    return true;
 }
 
 void SceneLoader::addSceneNodeProperty(SceneNode& record, PropertyType type, const char* value, bool mayBeFile,
@@ -387,123 +441,173 @@ void SceneLoader::loadReferencedFiles()
 
 Scene* SceneLoader::loadMainSceneData()
 {
-    Held<Bundle> bundle(Bundle::create(_bundlePath.c_str()));
+    Held<Bundle> bundle(openBundle(_bundlePath));
+    if (_refusal.refused())
+        return Refusal();
     if (!bundle)
     {
         TESSERA_WARN("Failed to load scene QMF file '%s'.", _bundlePath.c_str());
         return nullptr;
     }
-    return bundle->loadScene(nullptr);
+    Scene* scene = nullptr;
+    LoadError error;
+    if (!bundle->parseScene(nullptr, &scene, &error))
+        return _refusal.fail(std::move(error));
+    return scene;
 }
 
-void SceneLoader::applyNodeUrls(SceneNode& record, Node* parent)
+Bundle* SceneLoader::openBundle(const std::string& path)
 {
-    auto urlProperty = record.properties.end();
-    for (auto it = record.properties.end(); it != record.properties.begin();)
-    {
-        --it;
-        if (it->type == URL)
-        {
-            urlProperty = it;
-            break;
-        }
-    }
+    Bundle* bundle = nullptr;
+    LoadError error;
+    if (!Bundle::open(path.c_str(), &bundle, &error))
+        return _refusal.fail(std::move(error));
+    return bundle;
+}
 
-    auto place = [&](Node* node)
-    {
-        if (parent)
-            parent->addChild(node);
-        else
-            _scene->addNode(node);
-    };
-    auto findUnder = [&](const std::string& id) -> Node*
-    { return parent ? parent->findNode(id.c_str()) : _scene->findNode(id.c_str()); };
+Node* SceneLoader::loadBundleNode(Bundle* bundle, const std::string& id, Scene* scene)
+{
+    Node* node = nullptr;
+    LoadError error;
+    if (!bundle->parseNode(id.c_str(), scene, &node, &error))
+        return _refusal.fail(std::move(error));
+    return node;
+}
 
-    if (urlProperty == record.properties.end())
-    {
-        Node* node = findUnder(record.id);
-        if (!node)
-        {
-            Held<Node> created(Node::create(record.id.c_str()));
-            place(created.get());
-            node = created.get();
-        }
-        record.nodes.push_back(hold(node));
-    }
-    else
-    {
-        std::string file, objectId;
-        splitURL(urlProperty->value, &file, &objectId);
-        if (!file.empty())
-        {
-            Held<Bundle> bundle(Bundle::create(file.c_str()));
-            if (!bundle)
-                TESSERA_ERROR("Failed to load QMF file '%s' for node stitching.", file.c_str());
-            if (record.exactMatch)
-            {
-                Held<Node> node(bundle->loadNode(objectId.c_str(), _scene));
-                if (!node)
-                    TESSERA_ERROR("Could not load node '%s' from QMF file '%s'.", objectId.c_str(), file.c_str());
-                node->setId(record.id.c_str());
-                place(node.get());
-                record.nodes.push_back(hold(node.get()));
-            }
-            else
-            {
-                // Ids are copied first: loading may not keep the bundle's own texts where they were.
-                std::vector<std::string> matches;
-                const unsigned int count = bundle->getObjectCount();
-                for (unsigned int i = 0; i < count; ++i)
-                {
-                    const char* entryId = bundle->getObjectId(i);
-                    if (entryId && startsWith(entryId, objectId.c_str()))
-                        matches.emplace_back(entryId);
-                }
-                for (const std::string& entryId : matches)
-                {
-                    Held<Node> node(bundle->loadNode(entryId.c_str(), nullptr));
-                    if (!node)
-                        continue;
-                    node->setId((record.id + entryId.substr(objectId.size())).c_str());
-                    place(node.get());
-                    record.nodes.push_back(hold(node.get()));
-                }
-                if (record.nodes.empty())
-                    TESSERA_ERROR("Could not find any nodes matching '%s' in QMF file '%s'.", objectId.c_str(),
-                                  file.c_str());
-            }
-        }
-        else if (record.exactMatch)
-        {
-            Node* node = findUnder(objectId);
-            if (!node)
-                TESSERA_ERROR("Could not find node '%s' in main scene QMF file.", objectId.c_str());
-            node->setId(record.id.c_str());
-            record.nodes.push_back(hold(node));
-        }
-        else
-        {
-            std::vector<Node*> matches;
-            if (parent)
-                parent->findNodes(objectId.c_str(), matches, true, false);
-            else
-                _scene->findNodes(objectId.c_str(), matches, true, false);
-            if (matches.empty())
-                TESSERA_ERROR("Could not find any nodes matching '%s' in main scene QMF file.", objectId.c_str());
-            for (Node* node : matches)
-            {
-                const std::string rest = std::string(node->getId()).substr(objectId.size());
-                node->setId((record.id + rest).c_str());
-                record.nodes.push_back(hold(node));
-            }
-        }
-    }
-
+bool SceneLoader::applyNodeUrls(SceneNode& record, Node* parent)
+{
+    if (!takeNodes(record, parent))
+        return false;
     for (Node* node : record.nodes)
     {
         for (SceneNode& child : record.children)
-            applyNodeUrls(child, node);
+        {
+            if (!applyNodeUrls(child, node))
+                return false;
+        }
     }
+    return true;
+}
+
+bool SceneLoader::takeNodes(SceneNode& record, Node* parent)
+{
+    // The last "url" key of the record is the one that counts.
+    auto url = std::find_if(record.properties.rbegin(), record.properties.rend(),
+                            [](const SceneNodeProperty& property) { return property.type == URL; });
+    if (url == record.properties.rend())
+    {
+        Node* node = findNodeUnder(record.id, parent);
+        if (!node)
+        {
+            Held<Node> created(Node::create(record.id.c_str()));
+            placeNode(created.get(), parent);
+            node = created.get();
+        }
+        record.nodes.push_back(hold(node));
+        return true;
+    }
+
+    std::string file, objectId;
+    splitURL(url->value, &file, &objectId);
+    if (!file.empty())
+        return stitchFromBundle(record, parent, file, objectId);
+    if (record.exactMatch)
+        return takeSceneNode(record, parent, objectId);
+    return takeSceneNodes(record, parent, objectId);
+}
+
+bool SceneLoader::stitchFromBundle(SceneNode& record, Node* parent, const std::string& file,
+                                   const std::string& objectId)
+{
+    Held<Bundle> bundle(openBundle(file));
+    if (_refusal.refused())
+        return false;
+    if (!bundle)
+        return _refusal.fail(APPLY_NODE_URLS, "Failed to load QMF file '%s' for node stitching.", file.c_str());
+    if (!record.exactMatch)
+        return stitchBundleNodes(record, parent, bundle.get(), file, objectId);
+
+    Held<Node> node(loadBundleNode(bundle.get(), objectId, _scene));
+    if (_refusal.refused())
+        return false;
+    if (!node)
+        return _refusal.fail(APPLY_NODE_URLS, "Could not load node '%s' from QMF file '%s'.", objectId.c_str(),
+                             file.c_str());
+    node->setId(record.id.c_str());
+    placeNode(node.get(), parent);
+    record.nodes.push_back(hold(node.get()));
+    return true;
+}
+
+bool SceneLoader::stitchBundleNodes(SceneNode& record, Node* parent, Bundle* bundle, const std::string& file,
+                                    const std::string& prefix)
+{
+    // Ids are copied first: loading may not keep the bundle's own texts where they were.
+    std::vector<std::string> matches;
+    const unsigned int count = bundle->getObjectCount();
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        const char* entryId = bundle->getObjectId(i);
+        if (entryId && startsWith(entryId, prefix.c_str()))
+            matches.emplace_back(entryId);
+    }
+    for (const std::string& entryId : matches)
+    {
+        Held<Node> node(loadBundleNode(bundle, entryId, nullptr));
+        if (_refusal.refused())
+            return false;
+        if (!node)
+            continue;
+        node->setId((record.id + entryId.substr(prefix.size())).c_str());
+        placeNode(node.get(), parent);
+        record.nodes.push_back(hold(node.get()));
+    }
+    if (record.nodes.empty())
+        return _refusal.fail(APPLY_NODE_URLS, "Could not find any nodes matching '%s' in QMF file '%s'.",
+                             prefix.c_str(), file.c_str());
+    return true;
+}
+
+bool SceneLoader::takeSceneNode(SceneNode& record, Node* parent, const std::string& objectId)
+{
+    Node* node = findNodeUnder(objectId, parent);
+    if (!node)
+        return _refusal.fail(APPLY_NODE_URLS, "Could not find node '%s' in main scene QMF file.", objectId.c_str());
+    node->setId(record.id.c_str());
+    record.nodes.push_back(hold(node));
+    return true;
+}
+
+bool SceneLoader::takeSceneNodes(SceneNode& record, Node* parent, const std::string& prefix)
+{
+    std::vector<Node*> matches;
+    if (parent)
+        parent->findNodes(prefix.c_str(), matches, true, false);
+    else
+        _scene->findNodes(prefix.c_str(), matches, true, false);
+    if (matches.empty())
+        return _refusal.fail(APPLY_NODE_URLS, "Could not find any nodes matching '%s' in main scene QMF file.",
+                             prefix.c_str());
+    for (Node* node : matches)
+    {
+        const std::string rest = std::string(node->getId()).substr(prefix.size());
+        node->setId((record.id + rest).c_str());
+        record.nodes.push_back(hold(node));
+    }
+    return true;
+}
+
+void SceneLoader::placeNode(Node* node, Node* parent)
+{
+    if (parent)
+        parent->addChild(node);
+    else
+        _scene->addNode(node);
+}
+
+Node* SceneLoader::findNodeUnder(const std::string& id, Node* parent)
+{
+    return parent ? parent->findNode(id.c_str()) : _scene->findNode(id.c_str());
 }
 
 void SceneLoader::dropUrls(SceneNode& record)
@@ -516,26 +620,37 @@ void SceneLoader::dropUrls(SceneNode& record)
         dropUrls(child);
 }
 
-void SceneLoader::applyNodeProperties(int typeFlags)
+bool SceneLoader::applyNodeProperties(int typeFlags)
 {
     for (SceneNode& record : _sceneNodes)
-        applyNodeProperties(record, typeFlags);
+    {
+        if (!applyNodeProperties(record, typeFlags))
+            return false;
+    }
+    return true;
 }
 
-void SceneLoader::applyNodeProperties(SceneNode& record, int typeFlags)
+bool SceneLoader::applyNodeProperties(SceneNode& record, int typeFlags)
 {
     for (const SceneNodeProperty& property : record.properties)
     {
         if (!(property.type & typeFlags))
             continue;
         for (Node* node : record.nodes)
-            applyNodeProperty(record, node, property);
+        {
+            if (!applyNodeProperty(record, node, property))
+                return false;
+        }
     }
     for (SceneNode& child : record.children)
-        applyNodeProperties(child, typeFlags);
+    {
+        if (!applyNodeProperties(child, typeFlags))
+            return false;
+    }
+    return true;
 }
 
-void SceneLoader::applyNodeProperty(SceneNode& record, Node* node, const SceneNodeProperty& property)
+bool SceneLoader::applyNodeProperty(SceneNode& record, Node* node, const SceneNodeProperty& property)
 {
     switch (property.type)
     {
@@ -551,7 +666,7 @@ void SceneLoader::applyNodeProperty(SceneNode& record, Node* node, const SceneNo
         Properties* space = found == _namespaces.end() || !found->second ? nullptr : definitionOf(found->second);
         // A whole file without any namespace defines nothing, as a file that failed to load.
         if (!space)
-            TESSERA_ERROR("The referenced node data at url '%s' failed to load.", property.value.c_str());
+            return REFUSE("The referenced node data at url '%s' failed to load.", property.value.c_str());
 
         switch (property.type)
         {
@@ -565,7 +680,7 @@ void SceneLoader::applyNodeProperty(SceneNode& record, Node* node, const SceneNo
         {
             Model* model = node->getModel();
             if (!model)
-                TESSERA_ERROR("Attempting to set a material on node '%s', which has no model.", record.id.c_str());
+                return REFUSE("Attempting to set a material on node '%s', which has no model.", record.id.c_str());
             Held<Material> material(Material::create(space));
             if (material)
                 model->setMaterial(material.get(), property.index);
@@ -596,8 +711,7 @@ void SceneLoader::applyNodeProperty(SceneNode& record, Node* node, const SceneNo
             break;
         }
         default:
-            applyCollisionObject(record, node, space);
-            break;
+            return applyCollisionObject(record, node, space);
         }
         break;
     }
@@ -623,14 +737,15 @@ void SceneLoader::applyNodeProperty(SceneNode& record, Node* node, const SceneNo
         break;
     }
     default:
-        TESSERA_ERROR("Unsupported node property type (%d).", static_cast<int>(property.type));
+        return REFUSE("Unsupported node property type (%d).", static_cast<int>(property.type));
     }
+    return true;
 }
 
-void SceneLoader::applyCollisionObject(SceneNode& record, Node* node, Properties* space)
+bool SceneLoader::applyCollisionObject(SceneNode& record, Node* node, Properties* space)
 {
     if (std::strcmp(space->getNamespace(), "collisionObject") != 0)
-        TESSERA_ERROR("Attempting to set a physics collision object on a node using a '%s' definition.",
+        return REFUSE("Attempting to set a physics collision object on a node using a '%s' definition.",
                       space->getNamespace());
 
     // The keys are read from the record's own namespace: another namespace with the same id
@@ -641,15 +756,15 @@ void SceneLoader::applyCollisionObject(SceneNode& record, Node* node, Properties
     if (!lenderId)
     {
         node->setCollisionObject(space);
-        return;
+        return true;
     }
 
     Node* lender = _scene->findNode(lenderId);
     if (!lender)
-        TESSERA_ERROR("Node '%s' does not exist; attempting to use its model for collision object creation.", lenderId);
+        return REFUSE("Node '%s' does not exist; attempting to use its model for collision object creation.", lenderId);
     Model* lent = lender->getModel();
     if (!lent)
-        TESSERA_ERROR("Node '%s' does not have a model; attempting to use its model for collision object creation.",
+        return REFUSE("Node '%s' does not have a model; attempting to use its model for collision object creation.",
                       lenderId);
 
     // The lent model is this node's only while the shape is made from it; both models then go
@@ -663,6 +778,7 @@ void SceneLoader::applyCollisionObject(SceneNode& record, Node* node, Properties
     node->setModel(own);
     if (lent->getNode() != lender && lender->getModel() == lent)
         lent->setNode(lender);
+    return true;
 }
 
 void SceneLoader::applyTags(SceneNode& record)
@@ -676,23 +792,24 @@ void SceneLoader::applyTags(SceneNode& record)
         applyTags(child);
 }
 
-void SceneLoader::createAnimations()
+bool SceneLoader::createAnimations()
 {
     for (const SceneAnimation& animation : _animations)
     {
         Node* target = _scene->findNode(animation.targetId.c_str());
         if (!target)
-            TESSERA_ERROR("Attempting to create an animation targeting node '%s', which does not exist in the scene.",
+            return REFUSE("Attempting to create an animation targeting node '%s', which does not exist in the scene.",
                           animation.targetId.c_str());
         auto found = _namespaces.find(animation.url);
         Properties* space = found == _namespaces.end() || !found->second ? nullptr : definitionOf(found->second);
         if (!space)
-            TESSERA_ERROR("The referenced animation data at url '%s' failed to load.", animation.url.c_str());
+            return REFUSE("The referenced animation data at url '%s' failed to load.", animation.url.c_str());
         target->createAnimation(animation.animationId.c_str(), space);
     }
+    return true;
 }
 
-void SceneLoader::loadPhysics(Properties* physics)
+bool SceneLoader::loadPhysics(Properties* physics)
 {
     PhysicsController* controller = gameServices::physicsController();
     Vector3 gravity;
@@ -703,21 +820,21 @@ void SceneLoader::loadPhysics(Properties* physics)
     while (Properties* constraint = physics->getNextNamespace())
     {
         if (std::strcmp(constraint->getNamespace(), "constraint") != 0)
-            TESSERA_ERROR("Unsupported 'physics' child namespace '%s'.", constraint->getNamespace());
+            return REFUSE("Unsupported 'physics' child namespace '%s'.", constraint->getNamespace());
         // A constraint without a type is an unsupported type of no name.
         const char* typeValue = constraint->getString("type");
         const std::string type = typeValue ? typeValue : "";
 
         const char* idA = constraint->getString("rigidBodyA");
         if (!idA)
-            TESSERA_ERROR("Missing property 'rigidBodyA' for constraint '%s'.", constraint->getId());
+            return REFUSE("Missing property 'rigidBodyA' for constraint '%s'.", constraint->getId());
         Node* nodeA = _scene->findNode(idA);
         if (!nodeA)
-            TESSERA_ERROR("Node '%s' to be used as 'rigidBodyA' for constraint '%s' cannot be found.", idA,
+            return REFUSE("Node '%s' to be used as 'rigidBodyA' for constraint '%s' cannot be found.", idA,
                           constraint->getId());
         if (!nodeA->getCollisionObject() ||
             nodeA->getCollisionObject()->getType() != PhysicsCollisionObject::RIGID_BODY)
-            TESSERA_ERROR("Node '%s' to be used as 'rigidBodyA' does not have a rigid body.", idA);
+            return REFUSE("Node '%s' to be used as 'rigidBodyA' does not have a rigid body.", idA);
         PhysicsRigidBody* a = nodeA->getCollisionObject()->asRigidBody();
 
         PhysicsRigidBody* b = nullptr;
@@ -725,16 +842,16 @@ void SceneLoader::loadPhysics(Properties* physics)
         {
             Node* nodeB = _scene->findNode(idB);
             if (!nodeB)
-                TESSERA_ERROR("Node '%s' to be used as 'rigidBodyB' for constraint '%s' cannot be found.", idB,
+                return REFUSE("Node '%s' to be used as 'rigidBodyB' for constraint '%s' cannot be found.", idB,
                               constraint->getId());
             if (!nodeB->getCollisionObject() ||
                 nodeB->getCollisionObject()->getType() != PhysicsCollisionObject::RIGID_BODY)
-                TESSERA_ERROR("Node '%s' to be used as 'rigidBodyB' does not have a rigid body.", idB);
+                return REFUSE("Node '%s' to be used as 'rigidBodyB' does not have a rigid body.", idB);
             b = nodeB->getCollisionObject()->asRigidBody();
         }
 
         if (!controller)
-            TESSERA_ERROR("Failed to create physics constraint.");
+            return REFUSE("Failed to create physics constraint.");
         PhysicsConstraint* created = nullptr;
         if (type == "FIXED")
             created = controller->createFixedConstraint(a, b);
@@ -747,13 +864,16 @@ void SceneLoader::loadPhysics(Properties* physics)
         else if (type == "SPRING")
             created = loadSpringConstraint(constraint, a, b);
         else
-            TESSERA_ERROR("Unsupported physics constraint type '%s'.", type.c_str());
+            return REFUSE("Unsupported physics constraint type '%s'.", type.c_str());
+        if (_refusal.refused())
+            return false;
         if (!created)
-            TESSERA_ERROR("Failed to create physics constraint.");
+            return REFUSE("Failed to create physics constraint.");
         if (constraint->exists("breakingImpulse"))
             created->setBreakingImpulse(constraint->getFloat("breakingImpulse"));
     }
     physics->rewind();
+    return true;
 }
 
 namespace
@@ -847,7 +967,7 @@ PhysicsConstraint* SceneLoader::loadHingeConstraint(Properties* constraint, Phys
         {
             bounciness = 1.0f;
             if (std::sscanf(limits, "%f,%f", &lower, &upper) != 2)
-                TESSERA_ERROR("Failed to parse 'limits' attribute for hinge constraint '%s'.", constraint->getId());
+                return REFUSE("Failed to parse 'limits' attribute for hinge constraint '%s'.", constraint->getId());
         }
         hinge->setLimits(degreesToRadians(lower), degreesToRadians(upper), bounciness);
     }
@@ -869,7 +989,7 @@ PhysicsConstraint* SceneLoader::loadSocketConstraint(Properties* constraint, Phy
 PhysicsConstraint* SceneLoader::loadSpringConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsRigidBody* b)
 {
     if (!b)
-        TESSERA_ERROR("Spring constraints require two rigid bodies.");
+        return REFUSE("Spring constraints require two rigid bodies.");
     PhysicsController* controller = gameServices::physicsController();
     Quaternion rotationA;
     Vector3 translationA;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "assets/LoadError.h"
+
 #include <map>
 #include <memory>
 #include <string>
@@ -8,6 +10,7 @@
 namespace tessera
 {
 
+class Bundle;
 class Node;
 class PhysicsConstraint;
 class PhysicsRigidBody;
@@ -36,6 +39,13 @@ public:
      * failure is a fatal report.
      */
     Scene* loadInternal(const char* url);
+
+    /**
+     * The reading under loadInternal: the scene in `scene` (null after the warning), or false
+     * with the error loadInternal reports. The loaders of what the file names for its nodes
+     * (materials, lights, collision objects, animations) still report their own refusals.
+     */
+    bool loadInternal(const char* url, Scene** scene, LoadError* error);
 
     /**
      * Splits a URL into its file and id: an empty URL leaves both untouched; a URL without any
@@ -90,21 +100,36 @@ private:
         std::string url;
     };
 
-    void buildReferenceTables(Properties* sceneProperties);
-    void parseNode(Properties* space, SceneNode* parent, const std::string& keyPrefix);
+    Scene* readScene(const char* url);
+    Properties* openScene(const char* url);
+    bool buildReferenceTables(Properties* sceneProperties);
+    bool parseNode(Properties* space, SceneNode* parent, const std::string& keyPrefix);
     void addSceneNodeProperty(SceneNode& record, PropertyType type, const char* value, bool mayBeFile, int index = 0);
     void addSceneAnimation(const char* animationId, const char* targetId, const char* url);
     void loadReferencedFiles();
     Scene* loadMainSceneData();
-    void applyNodeUrls(SceneNode& record, Node* parent);
+    Bundle* openBundle(const std::string& path);
+    Node* loadBundleNode(Bundle* bundle, const std::string& id, Scene* scene);
+    bool applySceneNodes();
+    void applySceneSettings(Properties* sceneProperties);
+    // A record's nodes (those its URL names, or the node of its id), then its children's below each.
+    bool applyNodeUrls(SceneNode& record, Node* parent);
+    bool takeNodes(SceneNode& record, Node* parent);
+    bool stitchFromBundle(SceneNode& record, Node* parent, const std::string& file, const std::string& objectId);
+    bool stitchBundleNodes(SceneNode& record, Node* parent, Bundle* bundle, const std::string& file,
+                           const std::string& prefix);
+    bool takeSceneNode(SceneNode& record, Node* parent, const std::string& objectId);
+    bool takeSceneNodes(SceneNode& record, Node* parent, const std::string& prefix);
+    void placeNode(Node* node, Node* parent);
+    Node* findNodeUnder(const std::string& id, Node* parent);
     void dropUrls(SceneNode& record);
-    void applyNodeProperties(int typeFlags);
-    void applyNodeProperties(SceneNode& record, int typeFlags);
-    void applyNodeProperty(SceneNode& record, Node* node, const SceneNodeProperty& property);
-    void applyCollisionObject(SceneNode& record, Node* node, Properties* space);
+    bool applyNodeProperties(int typeFlags);
+    bool applyNodeProperties(SceneNode& record, int typeFlags);
+    bool applyNodeProperty(SceneNode& record, Node* node, const SceneNodeProperty& property);
+    bool applyCollisionObject(SceneNode& record, Node* node, Properties* space);
     void applyTags(SceneNode& record);
-    void createAnimations();
-    void loadPhysics(Properties* physics);
+    bool createAnimations();
+    bool loadPhysics(Properties* physics);
     // The constraint readers of the "physics" namespace; b may be null where the kind allows.
     PhysicsConstraint* loadGenericConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsRigidBody* b);
     PhysicsConstraint* loadHingeConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsRigidBody* b);
@@ -125,6 +150,8 @@ private:
     std::unique_ptr<Properties> _sceneProperties;
     Scene* _scene = nullptr;
     std::vector<Node*> _heldNodes;
+    /** The refusal of the load, for loadInternal to hand back. */
+    FirstRefusal _refusal;
 };
 
 } // namespace tessera

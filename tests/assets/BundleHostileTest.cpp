@@ -1,7 +1,8 @@
 // Hostile bundles: each is read in a child process, which must end with the engine's clean
 // fatal report (status 255 and the message); never with a crash, an unbounded allocation or a
-// sanitizer report. The cases here need no GL objects (they fail before any is made); those
-// that do are in BundleHostileGLTest.cpp.
+// sanitizer report. The parser under each load refuses the same file without ending the process,
+// and its error is the very report the load makes. The cases here need no GL objects (they fail before any is made);
+// those that do are in BundleHostileGLTest.cpp.
 #include "BundleFiles.h"
 
 #include "assets/Bundle.h"
@@ -10,6 +11,7 @@
 #include "scene/Scene.h"
 #include "support/TempFolder.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -251,6 +253,79 @@ const HostileCase HOSTILE_CASES[] = {
      "Failed to read texture data for font 'f'."},
 };
 
+// Loads the case's object as the engine does; a load that returns ends the child process.
+[[noreturn]] void loadHostileCase(const HostileCase& c)
+{
+    if (c.load == Load::MESH_DATA)
+    {
+        delete Bundle::readMeshData(c.id);
+        std::exit(0);
+    }
+    Bundle* bundle = Bundle::create("h.qmf");
+    if (!bundle)
+        std::exit(1);
+    if (c.load == Load::SCENE)
+        bundle->loadScene(c.id);
+    else if (c.load == Load::NODE)
+        bundle->loadNode(c.id);
+    else if (c.load == Load::FONT)
+        bundle->loadFont(c.id);
+    std::exit(0);
+}
+
+// Reads the case's object through the parsers: whether they read it, with their error if not.
+bool parseHostileCase(const HostileCase& c, LoadError* error)
+{
+    if (c.load == Load::MESH_DATA)
+    {
+        Bundle::MeshData* data = nullptr;
+        const bool read = Bundle::parseMeshData(c.id, &data, error);
+        delete data;
+        return read;
+    }
+    Bundle* bundle = nullptr;
+    if (!Bundle::open("h.qmf", &bundle, error))
+        return false;
+    if (!bundle)
+        return true;
+    bool read = true;
+    if (c.load == Load::SCENE)
+    {
+        Scene* scene = nullptr;
+        read = bundle->parseScene(c.id, &scene, error);
+        if (scene)
+            scene->release();
+    }
+    else if (c.load == Load::NODE)
+    {
+        Node* node = nullptr;
+        read = bundle->parseNode(c.id, nullptr, &node, error);
+        if (node)
+            node->release();
+    }
+    else if (c.load == Load::FONT)
+    {
+        Font* font = nullptr;
+        read = bundle->parseFont(c.id, &font, error);
+        if (font)
+            font->release();
+    }
+    bundle->release();
+    return read;
+}
+
+std::string escapedForRegex(const std::string& text)
+{
+    std::string escaped;
+    for (char c : text)
+    {
+        if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos)
+            escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
 class BundleHostileFile : public ::testing::TestWithParam<HostileCase>
 {
 };
@@ -261,25 +336,21 @@ TEST_P(BundleHostileFile, EndsInACleanReport)
     TempFolder folder;
     const std::vector<std::uint8_t> bytes = c.bytes();
     folder.writeBytes("h.qmf", std::vector<unsigned char>(bytes.begin(), bytes.end()));
-    EXPECT_EXIT(
-        {
-            if (c.load == Load::MESH_DATA)
-            {
-                delete Bundle::readMeshData(c.id);
-                std::exit(0);
-            }
-            Bundle* bundle = Bundle::create("h.qmf");
-            if (!bundle)
-                std::exit(1);
-            if (c.load == Load::SCENE)
-                bundle->loadScene(c.id);
-            else if (c.load == Load::NODE)
-                bundle->loadNode(c.id);
-            else if (c.load == Load::FONT)
-                bundle->loadFont(c.id);
-            std::exit(0);
-        },
-        ::testing::ExitedWithCode(255), c.message);
+    EXPECT_EXIT(loadHostileCase(c), ::testing::ExitedWithCode(255), c.message);
+}
+
+TEST_P(BundleHostileFile, ParserReturnsTheReportItsLoadMakes)
+{
+    const HostileCase& c = GetParam();
+    TempFolder folder;
+    const std::vector<std::uint8_t> bytes = c.bytes();
+    folder.writeBytes("h.qmf", std::vector<unsigned char>(bytes.begin(), bytes.end()));
+    LoadError error;
+    ASSERT_FALSE(parseHostileCase(c, &error));
+    EXPECT_THAT(error.message, ::testing::ContainsRegex(c.message));
+    EXPECT_THAT(error.reporter, ::testing::StartsWith("tessera::"));
+    EXPECT_EXIT(loadHostileCase(c), ::testing::ExitedWithCode(255),
+                escapedForRegex(error.reporter + " -- " + error.message + "\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, BundleHostileFile, ::testing::ValuesIn(HOSTILE_CASES),

@@ -15,6 +15,7 @@
 #include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -247,6 +248,8 @@ struct FatalCase
     const char* name;
     const char* text;
     const char* message;
+    /** The refusal is an attachment's loader's (a camera, an emitter), which reports it itself. */
+    bool byAttachmentLoader = false;
 };
 
 const FatalCase FATAL_CASES[] = {
@@ -309,11 +312,12 @@ const FatalCase FATAL_CASES[] = {
      "scene\n{\nnode a\n{\ncollisionObject = box.physics#box\ncollisionMesh = b\n}\nnode b\n{\n}\n}",
      "Node 'b' does not have a model; attempting to use its model for collision object creation."},
     {"camera_definition_refused", "scene\n{\nnode a\n{\ncamera\n{\ntype = fisheye\n}\n}\n}",
-     "tessera::Camera::create -- Invalid 'type' parameter for camera definition."},
+     "tessera::Camera::create -- Invalid 'type' parameter for camera definition.", true},
     {"particle_file_missing", "scene\n{\nnode a\n{\nparticle = fire.particle\n}\n}\n",
      "The referenced node data at url 'fire.particle' failed to load."},
     {"inline_particle_emitter_without_sprite", "scene\n{\nnode a\n{\nparticle\n{\n}\n}\n}",
-     "tessera::ParticleEmitter::create -- Failed to load particle emitter: required namespace 'sprite' is missing."},
+     "tessera::ParticleEmitter::create -- Failed to load particle emitter: required namespace 'sprite' is missing.",
+     true},
     {"terrain_file_missing", "scene\n{\nnode a\n{\nterrain = gone.terrain\n}\n}\n",
      "The referenced node data at url 'gone.terrain' failed to load."},
     {"unknown_physics_child", "scene\n{\nphysics\n{\nspring s\n{\n}\n}\n}",
@@ -335,6 +339,27 @@ TEST_P(SceneFatal, EndsWithTheReport)
 {
     folder.write("fatal.scene", GetParam().text);
     EXPECT_EXIT(Scene::load("fatal.scene"), ::testing::ExitedWithCode(255), GetParam().message);
+}
+
+// The reading under Scene::load hands its refusal back, with the reporter and message the load
+// reports; an attachment loader's refusal is still that loader's own fatal report.
+TEST_P(SceneFatal, ReaderReturnsTheReport)
+{
+    constexpr int RETURNED = 3;
+    folder.write("fatal.scene", GetParam().text);
+    EXPECT_EXIT(
+        {
+            SceneLoader loader;
+            Scene* loaded = nullptr;
+            LoadError error;
+            if (!loader.loadInternal("fatal.scene", &loaded, &error))
+            {
+                std::fprintf(stderr, "%s -- %s\n", error.reporter.c_str(), error.message.c_str());
+                std::exit(RETURNED);
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(GetParam().byAttachmentLoader ? 255 : RETURNED), GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SceneFatal, ::testing::ValuesIn(FATAL_CASES),

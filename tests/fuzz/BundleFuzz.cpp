@@ -1,13 +1,14 @@
-// Bundles of any shape through the reader: the header and reference table, then every object as
+// Bundles of any shape through the parsers: the header and reference table, then every object as
 // a scene, a node and mesh data. Nothing may crash, read or write out of bounds or allocate
-// without bound. A fatal report is a clean refusal (FuzzSupport.h), and the reader holds what
-// it builds so that the unwinding frees it.
+// without bound. A refusal comes back as an error, which is a clean outcome; a fatal report
+// would end the run, and is a finding: nothing the parsers call reports one for a bundle.
 //
 // There is no GL context: the buffer calls a mesh makes go to stand-ins that hand out names,
 // so models read from nodes are built as far as the reader takes them. Fonts need shaders for
 // their batches and are left to the hostile-bundle tests.
 #include "FuzzSupport.h"
 #include "assets/Bundle.h"
+#include "assets/LoadError.h"
 #include "foundation/Logger.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
@@ -48,7 +49,6 @@ void GLAPIENTRY deleteBuffers(GLsizei, const GLuint*)
 std::string setUp()
 {
     Logger::setEnabled(Logger::LEVEL_WARN, false);
-    Logger::set(Logger::LEVEL_ERROR, &refuseOnFatal);
     glGenBuffers = &genBuffers;
     glBindBuffer = &bindBuffer;
     glBufferData = &bufferData;
@@ -70,42 +70,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             return 0;
     }
 
+    LoadError error;
     Bundle* bundle = nullptr;
-    refusable([&] { bundle = Bundle::create("fuzz.qmf"); });
-    if (!bundle)
+    if (!Bundle::open("fuzz.qmf", &bundle, &error) || !bundle)
         return 0;
-    refusable([&] { Bundle::create("fuzz.qmf")->release(); });
+    Bundle* again = nullptr;
+    if (Bundle::open("fuzz.qmf", &again, &error) && again)
+        again->release();
     const unsigned int count = bundle->getObjectCount();
     // A table may list the same record many times; a few dozen objects cover every kind.
     for (unsigned int i = 0; i < count && i < 32; ++i)
     {
         const std::string id = bundle->getObjectId(i);
-        refusable([&] { bundle->loadScene(id.c_str())->release(); });
-        refusable(
-            [&]
-            {
-                if (Node* node = bundle->loadNode(id.c_str()))
-                    node->release();
-            });
-        refusable(
-            [&]
-            {
-                Scene* scene = Scene::create("host");
-                try
-                {
-                    if (Node* node = bundle->loadNode(id.c_str(), scene))
-                        node->release();
-                }
-                catch (...)
-                {
-                    scene->release();
-                    throw;
-                }
-                scene->release();
-            });
-        refusable([&] { delete Bundle::readMeshData(("fuzz.qmf#" + id).c_str()); });
+        Scene* scene = nullptr;
+        bundle->parseScene(id.c_str(), &scene, &error);
+        if (scene)
+            scene->release();
+        Node* node = nullptr;
+        bundle->parseNode(id.c_str(), nullptr, &node, &error);
+        if (node)
+            node->release();
+        Scene* host = Scene::create("host");
+        node = nullptr;
+        bundle->parseNode(id.c_str(), host, &node, &error);
+        if (node)
+            node->release();
+        host->release();
+        Bundle::MeshData* data = nullptr;
+        Bundle::parseMeshData(("fuzz.qmf#" + id).c_str(), &data, &error);
+        delete data;
     }
-    refusable([&] { bundle->loadScene()->release(); });
+    Scene* scene = nullptr;
+    bundle->parseScene(nullptr, &scene, &error);
+    if (scene)
+        scene->release();
     bundle->release();
     return 0;
 }

@@ -1,8 +1,12 @@
-// Scene files of any shape through Scene::load: nothing may crash, read or write out of bounds
-// or allocate without bound, and a fatal report is a clean refusal (FuzzSupport.h). The bytes
+// Scene files of any shape through the scene reader: nothing may crash, read or write out of
+// bounds or allocate without bound. The reader's refusals, and the bundles' it reads, come back as
+// an error. The loaders of what a node names (cameras, lights, collision objects, animations)
+// still make their own fatal reports, which are clean refusals here (FuzzSupport.h). The bytes
 // are written to a file in the run's own folder, which is the resource path, and inputs that
 // could climb out of it are passed over.
 #include "FuzzSupport.h"
+#include "assets/LoadError.h"
+#include "assets/SceneLoader.h"
 #include "bundle/BundleWriter.h"
 #include "scene/Scene.h"
 
@@ -100,7 +104,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     refusable(
         []
         {
-            if (Scene* scene = Scene::load("fuzz.scene"))
+            SceneLoader loader;
+            Scene* scene = nullptr;
+            LoadError error;
+            loader.loadInternal("fuzz.scene", &scene, &error);
+            if (scene)
                 scene->release();
         });
     return 0;
