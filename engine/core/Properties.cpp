@@ -364,10 +364,28 @@ bool Properties::getPath(const char* name, std::string* path) const
 const Properties::Property* Properties::findVariable(const char* name) const
 {
     for (const Properties* space = this; space; space = space->_parent)
-        for (const Property& variable : space->_variables)
-            if (variable.name == name)
-                return &variable;
+    {
+        if (space->_variables.empty())
+            continue;
+        const auto found = space->_variableIndex.find(name);
+        if (found != space->_variableIndex.end())
+            return &space->_variables[found->second];
+    }
     return nullptr;
+}
+
+void Properties::assignVariable(const Text& name, const Text& value)
+{
+    // The lookup is shared with the read side; every namespace it reaches belongs to this
+    // mutable tree.
+    if (const Property* variable = findVariable(name.c_str()))
+    {
+        const_cast<Property*>(variable)->value = value;
+        return;
+    }
+    _variables.push_back({name, value});
+    // The key is the name's own text, which stays where it is when the vector grows.
+    _variableIndex.emplace(_variables.back().name.c_str(), _variables.size() - 1);
 }
 
 const char* Properties::getVariable(const char* name, const char* defaultValue) const
@@ -380,13 +398,7 @@ void Properties::setVariable(const char* name, const char* value)
 {
     if (!name)
         return;
-    const Text text = Text::copyOf(value ? value : "");
-    // The lookup is shared with the read side; every namespace it reaches belongs to this
-    // mutable tree.
-    if (const Property* variable = findVariable(name))
-        const_cast<Property*>(variable)->value = text;
-    else
-        _variables.push_back({Text::copyOf(name), text});
+    assignVariable(Text::copyOf(name), Text::copyOf(value ? value : ""));
 }
 
 } // namespace tessera

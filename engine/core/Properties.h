@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tessera
@@ -236,6 +237,8 @@ private:
     const Property* find(const char* name) const;
     const Property* current() const;
     const Property* findVariable(const char* name) const;
+    /** Sets the variable where `findVariable` finds it, else defines it here. */
+    void assignVariable(const Text& name, const Text& value);
     /** The name a fatal report quotes: `name`, or the current property's name. */
     const char* displayName(const char* name) const;
     /** A copy (as the copy constructor makes it) whose parent link is `parent`. */
@@ -253,6 +256,8 @@ private:
     std::vector<std::unique_ptr<Properties>> _namespaces;
     std::ptrdiff_t _namespaceCursor = -1;
     std::vector<Property> _variables;
+    /** Where each variable's name is in `_variables`: files may define thousands. */
+    std::unordered_map<std::string_view, size_t> _variableIndex;
     std::string _dirPath;
     Properties* _parent = nullptr;
     std::shared_ptr<const TextStore> _text;

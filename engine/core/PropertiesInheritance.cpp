@@ -26,9 +26,22 @@ namespace
 
 // Inheritance copies namespaces and resolves each parent again wherever it is named; nested
 // "b : a" pairs can double a tree, and the work, at every level. So one file may cause only
-// so much copying (memory) and so many namespace visits (time).
+// so much copying (memory) and so many namespace visits (time), and in proportion to what it
+// holds: under the absolute caps alone a few hundred bytes copied 65,536 entries, and every
+// reader of the tree paid for them again. (A chain of sixty links, each inheriting all the
+// links before it, copies some thirty times its own entries.)
+const size_t INHERITED_ENTRIES_PER_ENTRY = 64;
+const size_t MIN_INHERITED_ENTRIES = size_t(1) << 12;
 const size_t MAX_INHERITED_ENTRIES = size_t(1) << 16;
+const size_t INHERITANCE_VISITS_PER_ENTRY = 1024;
+const size_t MIN_INHERITANCE_VISITS = size_t(1) << 18;
 const size_t MAX_INHERITANCE_VISITS = size_t(1) << 24;
+
+/** `perEntry` for each of `entries`, but at least `least` and at most `most`. */
+size_t budgetFor(size_t entries, size_t perEntry, size_t least, size_t most)
+{
+    return std::clamp(std::min(entries, most / perEntry) * perEntry, least, most);
+}
 
 const char* const INHERITANCE = "tessera::Properties::applyInheritance";
 
@@ -57,6 +70,22 @@ struct NamespaceKeyHash
 class Properties::InheritanceResolver
 {
 public:
+    /** A resolver whose budgets are in proportion to the `entries` of the tree it resolves. */
+    explicit InheritanceResolver(size_t entries)
+        : _copies(budgetFor(entries, INHERITED_ENTRIES_PER_ENTRY, MIN_INHERITED_ENTRIES, MAX_INHERITED_ENTRIES)),
+          _visits(budgetFor(entries, INHERITANCE_VISITS_PER_ENTRY, MIN_INHERITANCE_VISITS, MAX_INHERITANCE_VISITS))
+    {
+    }
+
+    /** The namespace and its properties, and all below it. */
+    static size_t countEntries(const Properties& space)
+    {
+        size_t count = 1 + space._properties.size();
+        for (const auto& child : space._namespaces)
+            count += countEntries(*child);
+        return count;
+    }
+
     void resolveBelow(Properties& base, const char* id)
     {
         if (id)
@@ -93,7 +122,7 @@ private:
         }
         if (!spend(&_visits, 1))
             return;
-        _underWay.push_back(&derived);
+        begin(derived);
         if (!derived._parentId.empty())
         {
             if (Properties* parent = find(base, derived._parentId.c_str()))
@@ -103,7 +132,7 @@ private:
             }
         }
         resolveBelow(derived, nullptr);
-        _underWay.pop_back();
+        end();
         _finished[&derived].push_back(&base);
     }
 
@@ -164,23 +193,37 @@ private:
             forget(*child);
     }
 
+    /**
+     * Marks `space` as under way, and every namespace above it as holding it. Asking every
+     * unfinished namespace for its ancestors instead, on every resolution, cost a deep file
+     * the product of its depth and its unfinished count each time.
+     */
+    void begin(const Properties& space)
+    {
+        _underWay.push_back(&space);
+        for (const Properties* up = space._parent; up; up = up->_parent)
+            ++_unfinishedBelow[up];
+    }
+
+    /** Undoes the last `begin`: a namespace never moves while its resolution is under way. */
+    void end()
+    {
+        for (const Properties* up = _underWay.back()->_parent; up; up = up->_parent)
+        {
+            const auto held = _unfinishedBelow.find(up);
+            if (--held->second == 0)
+                _unfinishedBelow.erase(held);
+        }
+        _underWay.pop_back();
+    }
+
     bool isUnderWay(const Properties& space) const
     {
-        for (const Properties* pending : _underWay)
-            if (pending == &space)
-                return true;
-        return false;
+        return std::find(_underWay.begin(), _underWay.end(), &space) != _underWay.end();
     }
 
     /** Whether a namespace whose resolution is under way lies below `space`. */
-    bool holdsUnfinished(const Properties& space) const
-    {
-        for (const Properties* pending : _underWay)
-            for (const Properties* up = pending->_parent; up; up = up->_parent)
-                if (up == &space)
-                    return true;
-        return false;
-    }
+    bool holdsUnfinished(const Properties& space) const { return _unfinishedBelow.count(&space) != 0; }
 
     /** Takes `amount` from a budget; once any budget is spent, inheritance stops for good. */
     bool spend(size_t* budget, size_t amount)
@@ -197,14 +240,6 @@ private:
         return false;
     }
 
-    static size_t countEntries(const Properties& space)
-    {
-        size_t count = 1 + space._properties.size();
-        for (const auto& child : space._namespaces)
-            count += countEntries(*child);
-        return count;
-    }
-
     static void warnCycle(const Properties& space)
     {
         Logger::report(Logger::LEVEL_WARN, INHERITANCE,
@@ -213,15 +248,17 @@ private:
     }
 
     std::vector<const Properties*> _underWay;
+    /** For each namespace above one under way, how many under way it holds. */
+    std::unordered_map<const Properties*, size_t> _unfinishedBelow;
     std::unordered_map<const Properties*, std::vector<const Properties*>> _finished;
-    size_t _copies = MAX_INHERITED_ENTRIES;
-    size_t _visits = MAX_INHERITANCE_VISITS;
+    size_t _copies;
+    size_t _visits;
     bool _exhausted = false;
 };
 
 void Properties::applyInheritance(const char* id)
 {
-    InheritanceResolver().resolveBelow(*this, id);
+    InheritanceResolver(InheritanceResolver::countEntries(*this)).resolveBelow(*this, id);
 }
 
 void Properties::mergeFrom(const Properties* overrides)

@@ -271,7 +271,7 @@ private:
 
         std::string_view variable;
         if (isVariableReference(name, &variable))
-            setVariable(space, keep(variable), keep(value));
+            space.assignVariable(keep(variable), keep(value));
         else
             _properties.push_back({keep(name), keep(value)});
         return true;
@@ -313,15 +313,6 @@ private:
         }
         _properties.push_back({keep(name), keep(id)});
         return true;
-    }
-
-    /** Properties::setVariable, with the name and value kept in the file's text store. */
-    static void setVariable(Properties& space, const Text& name, const Text& value)
-    {
-        if (const Property* variable = space.findVariable(name.c_str()))
-            const_cast<Property*>(variable)->value = value;
-        else
-            space._variables.push_back({name, value});
     }
 
     bool readChild(Properties& space, std::string_view name, std::string_view id, std::string_view parentId, int depth)

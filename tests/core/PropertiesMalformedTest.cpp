@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -175,6 +176,109 @@ TEST_F(PropertiesMalformedTest, ALongChainIsResolvedLinkByLinkWithinTheBudget)
     ASSERT_TRUE(last);
     EXPECT_EQ(countEntries(last), 1u + 600u);
     EXPECT_STREQ(last->getString("p0_9"), "1");
+}
+
+TEST_F(PropertiesMalformedTest, ASmallFileInheritsOnlyInProportionToItsSize)
+{
+    // Shapes that multiply their namespaces at every level. The absolute cap let each of them
+    // reach 65,536 copied entries from a few hundred bytes; what they make now is bounded by a
+    // small floor plus a fixed multiple of what they hold.
+    const auto tripling = []
+    {
+        std::string text = "n a{\nv=1\n}\n";
+        const std::string ids = "abcdefghijkl";
+        for (size_t level = 1; level < ids.size(); ++level)
+            text = std::string("n ") + ids[level] + "{\n" + text + "c :" + ids[level - 1] + "{}\nc :" + ids[level - 1] +
+                   "{}\n}\n";
+        return text;
+    };
+    const auto doubling = []
+    {
+        std::string text = "leaf l {\n  v = 1\n}\n";
+        for (int level = 0; level < 40; ++level)
+            text = "n x" + std::to_string(level) + " {\n" + text +
+                   "  copy : " + (level == 0 ? std::string("l") : "x" + std::to_string(level - 1)) + " {\n  }\n}\n";
+        return text;
+    };
+    const struct
+    {
+        const char* what;
+        std::string text;
+    } cases[] = {{"three copies of the level below at each level", tripling()},
+                 {"two copies of the level below at each level", doubling()}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        std::unique_ptr<Properties> root = parseText(c.text, &error);
+        ASSERT_TRUE(root) << error;
+        // Every namespace or property of the text is at most one of its lines.
+        const size_t lines = static_cast<size_t>(std::count(c.text.begin(), c.text.end(), '\n'));
+        EXPECT_LT(countEntries(root.get()), 4096 + 64 * lines);
+        EXPECT_NE(warnings().find("Inheritance copies or visits too many namespaces"), std::string::npos);
+    }
+}
+
+TEST_F(PropertiesMalformedTest, ThousandsOfVariablesResolveToTheNearestDefinition)
+{
+    // Each definition and each reference looked through every variable before it: a file of
+    // twenty thousand took half a minute to read.
+    const int count = 5000;
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "${v" + std::to_string(i) + "} = " + std::to_string(i) + "\n";
+    text += "${v7} = again\nlast = ${v" + std::to_string(count - 1) + "}\nseventh = ${v7}\n";
+    text += "inner {\n  ${v8} = inner\n  ${local} = here\n  eighth = ${v8}\n  ninth = ${v9}\n  own = ${local}\n"
+            "  missing = ${none}\n}\n";
+    std::string error;
+    std::unique_ptr<Properties> root = parseText(text, &error);
+    ASSERT_TRUE(root) << error;
+    EXPECT_STREQ(root->getString("last"), std::to_string(count - 1).c_str());
+    EXPECT_STREQ(root->getString("seventh"), "again");
+    // A nested definition of a name an outer namespace defines sets the outer one.
+    EXPECT_STREQ(root->getVariable("v8"), "inner");
+    EXPECT_STREQ(root->getVariable("v10"), "10");
+    EXPECT_EQ(root->getVariable("local"), nullptr);
+
+    Properties* inner = root->getNamespace("inner", true);
+    ASSERT_TRUE(inner);
+    EXPECT_STREQ(inner->getString("eighth"), "inner");
+    EXPECT_STREQ(inner->getString("ninth"), "9");
+    EXPECT_STREQ(inner->getString("own"), "here");
+    EXPECT_STREQ(inner->getString("missing", "default"), "default");
+
+    // Set from inside, the outer definition changes; a new name is defined where it is set.
+    inner->setVariable("v9", "changed");
+    inner->setVariable("fresh", "here");
+    EXPECT_STREQ(root->getVariable("v9"), "changed");
+    EXPECT_STREQ(inner->getString("ninth"), "changed");
+    EXPECT_STREQ(inner->getVariable("fresh"), "here");
+    EXPECT_EQ(root->getVariable("fresh"), nullptr);
+}
+
+TEST_F(PropertiesMalformedTest, DeeplyNestedNamespacesEachInheritFromTheirOwnBase)
+{
+    // A hundred resolutions under way at once, one inside the other: every copy asked each of
+    // them for all its ancestors, which cost the product of depth and unfinished namespaces.
+    const int depth = 100;
+    std::string text;
+    for (int level = 0; level < depth; ++level)
+        text += "base b" + std::to_string(level) + " {\n  from" + std::to_string(level) + " = base\n}\nlevel l" +
+                std::to_string(level) + " : b" + std::to_string(level) + " {\n  own = " + std::to_string(level) + "\n";
+    for (int level = 0; level < depth; ++level)
+        text += "}\n";
+    std::string error;
+    std::unique_ptr<Properties> root = parseText(text, &error);
+    ASSERT_TRUE(root) << error;
+    EXPECT_EQ(warnings(), "");
+    for (int level : {0, 1, depth / 2, depth - 1})
+    {
+        SCOPED_TRACE(level);
+        Properties* space = root->getNamespace(("l" + std::to_string(level)).c_str());
+        ASSERT_TRUE(space);
+        EXPECT_STREQ(space->getString(("from" + std::to_string(level)).c_str()), "base");
+        EXPECT_STREQ(space->getString("own"), std::to_string(level).c_str());
+    }
 }
 
 TEST_F(PropertiesMalformedTest, WhatIsNotABoundedRegularFileIsRefusedUnread)
