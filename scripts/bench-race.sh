@@ -2,7 +2,9 @@
 # Builds and runs the race benchmark: race 1 at 1024 x 768 on a virtual X server with Mesa's
 # software renderer, the Up arrow held. It reports frames per second, draw calls per frame and
 # resident memory, then the memory the race holds above the floor: the same window and GL context
-# only clearing frames. Usage: scripts/bench-race.sh [seconds] (default 20).
+# only clearing frames, and above a second floor that also draws one triangle through one trivial
+# shader (what starting the software renderer's shader compiler costs any program).
+# Usage: scripts/bench-race.sh [seconds] (default 20).
 # BENCH_CPUS (e.g. 2,3) pins both runs to those cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,9 +31,14 @@ resident() {
 echo "floor (window and GL context, clearing frames):"
 floor_out=$(run --floor 3)
 echo "$floor_out" | sed 's/^/  /'
+echo "floor with one shader (the same, drawing one triangle through one trivial program):"
+shader_out=$(run --shader-floor 3)
+echo "$shader_out" | sed 's/^/  /'
 echo "race 1:"
 race_out=$(run "$@")
 echo "$race_out" | sed 's/^/  /'
 floor=$(echo "$floor_out" | resident)
 race=$(echo "$race_out" | resident)
-awk -v r="$race" -v f="$floor" 'BEGIN { printf "race above the floor: %.1f MiB\n", r - f }'
+shader=$(echo "$shader_out" | resident)
+awk -v r="$race" -v f="$floor" -v s="$shader" \
+  'BEGIN { printf "race above the floor: %.1f MiB\nrace above the floor with one shader: %.1f MiB\n", r - f, r - s }'

@@ -1,9 +1,11 @@
 // Frame rate, draw calls and memory of race 1 as the player plays it: a 1024 x 768 window, the Up
 // arrow held, frames run on the real clock for a number of seconds after the countdown.
-// Usage: bench_race_framerate [--floor] [seconds] (default 20). With --floor the same window and
-// GL context only clear and swap frames: the memory any program drawing there holds, against
-// which the race's own share is read. The resource folder is the source tree's res/, linked into
-// a temporary folder; TESSERA_SOURCE_DIR names the source tree.
+// Usage: bench_race_framerate [--floor | --shader-floor] [seconds] (default 20). With --floor the
+// same window and GL context only clear and swap frames: the memory any program drawing there
+// holds, against which the race's own share is read. With --shader-floor they also draw one
+// triangle through one trivial shader program: the software renderer starts its shader compiler
+// for the first program any drawing program makes, and that start is read apart from the race. The resource folder is
+// the source tree's res/, linked into a temporary folder; TESSERA_SOURCE_DIR names the source tree.
 
 #include "LevelBase.h"
 #include "MainGame.h"
@@ -112,16 +114,77 @@ void runFloor(double seconds)
     printMemory();
 }
 
+GLuint compileShader(GLenum type, const char* source)
+{
+    const GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    return shader;
+}
+
+/** Draws one triangle a frame through one trivial program: the floor with a shader compiled. */
+void runShaderFloor(double seconds)
+{
+    const GLuint program = glCreateProgram();
+    const GLuint vertex =
+        compileShader(GL_VERTEX_SHADER, "#version 140\n"
+                                        "in vec2 a_position;\n"
+                                        "void main() { gl_Position = vec4(a_position, 0.0, 1.0); }\n");
+    const GLuint fragment = compileShader(GL_FRAGMENT_SHADER, "#version 140\n"
+                                                              "out vec4 colour;\n"
+                                                              "void main() { colour = vec4(1.0, 0.5, 0.0, 1.0); }\n");
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glBindAttribLocation(program, 0, "a_position");
+    glLinkProgram(program);
+    const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.0f, 0.5f};
+    GLuint array = 0;
+    GLuint buffer = 0;
+    glGenVertexArrays(1, &array);
+    glBindVertexArray(array);
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glEnableVertexAttribArray(0);
+    glUseProgram(program);
+
+    Game::setVsync(false);
+    long frames = 0;
+    const double cpuStart = cpuSeconds();
+    const double start = Game::getAbsoluteTime();
+    while (Game::getAbsoluteTime() - start < seconds * 1000.0 && pumpMessages())
+    {
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClearDepth(1.0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        Platform::swapBuffers();
+        ++frames;
+    }
+    printRate(frames, (Game::getAbsoluteTime() - start) / 1000.0, cpuSeconds() - cpuStart);
+    printMemory();
+
+    glUseProgram(0);
+    glBindVertexArray(0);
+    glDeleteBuffers(1, &buffer);
+    glDeleteVertexArrays(1, &array);
+    glDeleteProgram(program);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const bool floor = argc > 1 && std::strcmp(argv[1], "--floor") == 0;
-    const int secondsArg = floor ? 2 : 1;
+    const bool shaderFloor = argc > 1 && std::strcmp(argv[1], "--shader-floor") == 0;
+    const int secondsArg = floor || shaderFloor ? 2 : 1;
     const double seconds = argc > secondsArg ? std::atof(argv[secondsArg]) : 20.0;
     if (!(seconds > 0.0))
     {
-        std::fprintf(stderr, "usage: %s [--floor] [seconds > 0]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--floor | --shader-floor] [seconds > 0]\n", argv[0]);
         return 2;
     }
     const char* source = std::getenv("TESSERA_SOURCE_DIR");
@@ -165,6 +228,11 @@ int main(int argc, char** argv)
         {
             native::showWindow(platformState().window);
             runFloor(seconds);
+        }
+        else if (status == 0 && shaderFloor)
+        {
+            native::showWindow(platformState().window);
+            runShaderFloor(seconds);
         }
         else if (status == 0)
         {
