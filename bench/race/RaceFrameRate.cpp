@@ -95,8 +95,11 @@ void printRate(long frames, double took, double cpu)
     std::printf("processor time per frame: %.2f ms\n", frames > 0 ? cpu * 1000.0 / static_cast<double>(frames) : 0.0);
 }
 
-/** Clears and swaps frames for the given seconds: the floor under the race. */
-void runFloor(double seconds)
+/**
+ * Clears and swaps frames for the given seconds, drawing `triangles` triangles of whatever vertex
+ * array and program are bound: the floor under the race.
+ */
+void runFloor(double seconds, GLsizei triangles = 0)
 {
     Game::setVsync(false);
     long frames = 0;
@@ -107,6 +110,8 @@ void runFloor(double seconds)
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         glClearDepth(1.0);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (triangles > 0)
+            glDrawArrays(GL_TRIANGLES, 0, 3 * triangles);
         Platform::swapBuffers();
         ++frames;
     }
@@ -149,21 +154,7 @@ void runShaderFloor(double seconds)
     glEnableVertexAttribArray(0);
     glUseProgram(program);
 
-    Game::setVsync(false);
-    long frames = 0;
-    const double cpuStart = cpuSeconds();
-    const double start = Game::getAbsoluteTime();
-    while (Game::getAbsoluteTime() - start < seconds * 1000.0 && pumpMessages())
-    {
-        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        glClearDepth(1.0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        Platform::swapBuffers();
-        ++frames;
-    }
-    printRate(frames, (Game::getAbsoluteTime() - start) / 1000.0, cpuSeconds() - cpuStart);
-    printMemory();
+    runFloor(seconds, 1);
 
     glUseProgram(0);
     glBindVertexArray(0);
