@@ -1,9 +1,11 @@
 #pragma once
 
+#include "math/Matrix.h"
 #include "math/Quaternion.h"
 #include "math/Vector3.h"
 
 #include <LinearMath/btQuaternion.h>
+#include <LinearMath/btTransform.h>
 #include <LinearMath/btVector3.h>
 
 #include <cmath>
@@ -26,6 +28,16 @@ inline btQuaternion toBullet(const Quaternion& q)
 inline Vector3 fromBullet(const btVector3& v)
 {
     return Vector3(v.x(), v.y(), v.z());
+}
+
+/** The rotation and translation of a world matrix as Bullet's pose; the matrix's scale takes no part. */
+inline btTransform toBulletPose(const Matrix& world)
+{
+    Quaternion rotation;
+    world.getRotation(&rotation);
+    Vector3 translation;
+    world.getTranslation(&translation);
+    return btTransform(toBullet(rotation), toBullet(translation));
 }
 
 /** `v` at length 1; a vector already that long, or too short to have a direction, as it is. */

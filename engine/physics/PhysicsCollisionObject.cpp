@@ -138,13 +138,7 @@ Vector3 PhysicsCollisionObject::PhysicsMotionState::getCenterOfMassOffset() cons
 // the node takes no part: shapes are scaled when they are made.)
 void PhysicsCollisionObject::PhysicsMotionState::refreshFromNode() const
 {
-    const Matrix& world = _node->getWorldMatrix();
-    Quaternion rotation;
-    world.getRotation(&rotation);
-    Vector3 translation;
-    world.getTranslation(&translation);
-    _worldTransform.setRotation(btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w));
-    _worldTransform.setOrigin(toBullet(translation));
+    _worldTransform = toBulletPose(_node->getWorldMatrix());
 }
 
 void PhysicsCollisionObject::PhysicsMotionState::getWorldTransform(btTransform& transform) const

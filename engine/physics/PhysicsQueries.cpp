@@ -28,9 +28,45 @@ PhysicsCollisionObject* engineObject(const btCollisionObject* object)
     return object ? static_cast<PhysicsCollisionObject*>(object->getUserPointer()) : nullptr;
 }
 
-bool groupsMeet(const btBroadphaseProxy* proxy, int group, int mask)
+/**
+ * Whether a query of `group` and `mask` looks at the proxy's object: the groups meet, the object is
+ * one of the engine's, it is not `me` (the object swept) and the filter does not leave it out.
+ */
+bool queryMeets(const btBroadphaseProxy* proxy, int group, int mask, PhysicsController::HitFilter* filter,
+                const PhysicsCollisionObject* me = nullptr)
 {
-    return (proxy->m_collisionFilterGroup & mask) != 0 && (group & proxy->m_collisionFilterMask) != 0;
+    if ((proxy->m_collisionFilterGroup & mask) == 0 || (group & proxy->m_collisionFilterMask) == 0)
+        return false;
+    PhysicsCollisionObject* object = engineObject(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    if (!object || (me && (object == me || proxy->m_clientObject == me->getCollisionObject())))
+        return false;
+    return !(filter && filter->filter(object));
+}
+
+/** Offers a hit to the filter (when there is one); false when the filter turns it down. */
+bool filterTakesHit(PhysicsController::HitFilter* filter, PhysicsController::HitResult* scratch,
+                    PhysicsCollisionObject* object, const btVector3& point, btScalar fraction, const btVector3& normal,
+                    bool normalInWorldSpace, const btCollisionObject* hitObject)
+{
+    if (!filter)
+        return true;
+    scratch->object = object;
+    scratch->point = fromBullet(point);
+    scratch->fraction = fraction;
+    scratch->normal = fromBullet(normalInWorldSpace ? normal : hitObject->getWorldTransform().getBasis() * normal);
+    return filter->hit(*scratch);
+}
+
+/** Fills a query's result (when asked for) from its closest hit. */
+void fillResult(PhysicsController::HitResult* result, const btCollisionObject* hitObject, const btVector3& point,
+                btScalar fraction, const btVector3& normal)
+{
+    if (!result)
+        return;
+    result->object = engineObject(hitObject);
+    result->point = fromBullet(point);
+    result->fraction = fraction;
+    result->normal = fromBullet(normal);
 }
 
 class RayHitCollector : public btCollisionWorld::ClosestRayResultCallback
@@ -45,12 +81,7 @@ public:
 
     bool needsCollision(btBroadphaseProxy* proxy) const override
     {
-        if (!groupsMeet(proxy, m_collisionFilterGroup, m_collisionFilterMask))
-            return false;
-        PhysicsCollisionObject* object = engineObject(static_cast<btCollisionObject*>(proxy->m_clientObject));
-        if (!object)
-            return false;
-        return !(_filter && _filter->filter(object));
+        return queryMeets(proxy, m_collisionFilterGroup, m_collisionFilterMask, _filter);
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& rayResult, bool normalInWorldSpace) override
@@ -58,20 +89,11 @@ public:
         PhysicsCollisionObject* object = engineObject(rayResult.m_collisionObject);
         if (!object)
             return 1.0f;
-        if (_filter)
-        {
-            _scratch.object = object;
-            btVector3 point;
-            point.setInterpolate3(m_rayFromWorld, m_rayToWorld, rayResult.m_hitFraction);
-            _scratch.point = fromBullet(point);
-            _scratch.fraction = rayResult.m_hitFraction;
-            _scratch.normal =
-                fromBullet(normalInWorldSpace ? rayResult.m_hitNormalLocal
-                                              : rayResult.m_collisionObject->getWorldTransform().getBasis() *
-                                                    rayResult.m_hitNormalLocal);
-            if (!_filter->hit(_scratch))
-                return 1.0f;
-        }
+        btVector3 point;
+        point.setInterpolate3(m_rayFromWorld, m_rayToWorld, rayResult.m_hitFraction);
+        if (!filterTakesHit(_filter, &_scratch, object, point, rayResult.m_hitFraction, rayResult.m_hitNormalLocal,
+                            normalInWorldSpace, rayResult.m_collisionObject))
+            return 1.0f;
         return ClosestRayResultCallback::addSingleResult(rayResult, normalInWorldSpace);
     }
 
@@ -93,12 +115,7 @@ public:
 
     bool needsCollision(btBroadphaseProxy* proxy) const override
     {
-        if (!groupsMeet(proxy, m_collisionFilterGroup, m_collisionFilterMask))
-            return false;
-        PhysicsCollisionObject* object = engineObject(static_cast<btCollisionObject*>(proxy->m_clientObject));
-        if (!object || object == _me || proxy->m_clientObject == _me->getCollisionObject())
-            return false;
-        return !(_filter && _filter->filter(object));
+        return queryMeets(proxy, m_collisionFilterGroup, m_collisionFilterMask, _filter, _me);
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& convexResult, bool normalInWorldSpace) override
@@ -106,18 +123,9 @@ public:
         PhysicsCollisionObject* object = engineObject(convexResult.m_hitCollisionObject);
         if (!object)
             return 1.0f;
-        if (_filter)
-        {
-            _scratch.object = object;
-            _scratch.point = fromBullet(convexResult.m_hitPointLocal);
-            _scratch.fraction = convexResult.m_hitFraction;
-            _scratch.normal =
-                fromBullet(normalInWorldSpace ? convexResult.m_hitNormalLocal
-                                              : convexResult.m_hitCollisionObject->getWorldTransform().getBasis() *
-                                                    convexResult.m_hitNormalLocal);
-            if (!_filter->hit(_scratch))
-                return 1.0f;
-        }
+        if (!filterTakesHit(_filter, &_scratch, object, convexResult.m_hitPointLocal, convexResult.m_hitFraction,
+                            convexResult.m_hitNormalLocal, normalInWorldSpace, convexResult.m_hitCollisionObject))
+            return 1.0f;
         return ClosestConvexResultCallback::addSingleResult(convexResult, normalInWorldSpace);
     }
 
@@ -140,13 +148,8 @@ bool PhysicsController::rayTest(const Ray& ray, float distance, HitResult* resul
     _world->rayTest(from, to, collector);
     if (!collector.hasHit())
         return false;
-    if (result)
-    {
-        result->object = engineObject(collector.m_collisionObject);
-        result->point = fromBullet(collector.m_hitPointWorld);
-        result->fraction = collector.m_closestHitFraction;
-        result->normal = fromBullet(collector.m_hitNormalWorld);
-    }
+    fillResult(result, collector.m_collisionObject, collector.m_hitPointWorld, collector.m_closestHitFraction,
+               collector.m_hitNormalWorld);
     return true;
 }
 
@@ -160,18 +163,9 @@ bool PhysicsController::sweepTest(PhysicsCollisionObject* object, const Vector3&
         type != PhysicsCollisionShape::SHAPE_CAPSULE)
         return false;
 
-    btTransform start;
-    start.setIdentity();
+    btTransform start = btTransform::getIdentity();
     if (Node* node = object->getNode())
-    {
-        const Matrix& world = node->getWorldMatrix();
-        Quaternion rotation;
-        world.getRotation(&rotation);
-        Vector3 translation;
-        world.getTranslation(&translation);
-        start.setRotation(btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w));
-        start.setOrigin(toBullet(translation));
-    }
+        start = toBulletPose(node->getWorldMatrix());
     btTransform end(start.getRotation(), toBullet(endPosition));
 
     SweepHitCollector collector(object, filter);
@@ -179,13 +173,8 @@ bool PhysicsController::sweepTest(PhysicsCollisionObject* object, const Vector3&
                             _world->getDispatchInfo().m_allowedCcdPenetration);
     if (!collector.hasHit() || collector.m_closestHitFraction >= 1.0f)
         return false;
-    if (result)
-    {
-        result->object = engineObject(collector.m_hitCollisionObject);
-        result->point = fromBullet(collector.m_hitPointWorld);
-        result->fraction = collector.m_closestHitFraction;
-        result->normal = fromBullet(collector.m_hitNormalWorld);
-    }
+    fillResult(result, collector.m_hitCollisionObject, collector.m_hitPointWorld, collector.m_closestHitFraction,
+               collector.m_hitNormalWorld);
     return true;
 }
 
