@@ -330,16 +330,8 @@ class BundleHostileFile : public ::testing::TestWithParam<HostileCase>
 {
 };
 
-TEST_P(BundleHostileFile, EndsInACleanReport)
-{
-    const HostileCase& c = GetParam();
-    TempFolder folder;
-    const std::vector<std::uint8_t> bytes = c.bytes();
-    folder.writeBytes("h.qmf", std::vector<unsigned char>(bytes.begin(), bytes.end()));
-    EXPECT_EXIT(loadHostileCase(c), ::testing::ExitedWithCode(255), c.message);
-}
-
-TEST_P(BundleHostileFile, ParserReturnsTheReportItsLoadMakes)
+// The parser returns the refusal; the load makes exactly that report and ends the process.
+TEST_P(BundleHostileFile, EndsInTheCleanReportItsParserReturns)
 {
     const HostileCase& c = GetParam();
     TempFolder folder;
