@@ -681,9 +681,11 @@ bool SceneLoader::applyNodeProperty(SceneNode& record, Node* node, const SceneNo
             Model* model = node->getModel();
             if (!model)
                 return REFUSE("Attempting to set a material on node '%s', which has no model.", record.id.c_str());
-            Held<Material> material(Material::create(space));
-            if (material)
-                model->setMaterial(material.get(), property.index);
+            LoadError error;
+            Held<Material> material(Material::parse(space, &error));
+            if (!material)
+                return _refusal.fail(std::move(error));
+            model->setMaterial(material.get(), property.index);
             break;
         }
         case PARTICLE:
@@ -700,13 +702,19 @@ bool SceneLoader::applyNodeProperty(SceneNode& record, Node* node, const SceneNo
         }
         case LIGHT:
         {
-            Held<Light> light(Light::create(space));
+            LoadError error;
+            Held<Light> light(Light::parse(space, &error));
+            if (!light)
+                return _refusal.fail(std::move(error));
             node->setLight(light.get());
             break;
         }
         case CAMERA:
         {
-            Held<Camera> camera(Camera::create(space));
+            LoadError error;
+            Held<Camera> camera(Camera::parse(space, &error));
+            if (!camera)
+                return _refusal.fail(std::move(error));
             node->setCamera(camera.get());
             break;
         }
@@ -804,7 +812,10 @@ bool SceneLoader::createAnimations()
         Properties* space = found == _namespaces.end() || !found->second ? nullptr : definitionOf(found->second);
         if (!space)
             return REFUSE("The referenced animation data at url '%s' failed to load.", animation.url.c_str());
-        target->createAnimation(animation.animationId.c_str(), space);
+        Animation* created = nullptr;
+        LoadError error;
+        if (!target->parseAnimation(animation.animationId.c_str(), space, &created, &error))
+            return _refusal.fail(std::move(error));
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #include "graphics/Material.h"
 
 #include "core/Properties.h"
+#include "foundation/LoadError.h"
 #include "foundation/Logger.h"
 #include "graphics/Effect.h"
 #include "graphics/MaterialFile.h"
@@ -88,10 +89,22 @@ Material* Material::create(const char* url, PassCallback callback, void* cookie)
 
 Material* Material::create(Properties* materialProperties, PassCallback callback, void* cookie)
 {
+    LoadError error;
+    Material* material = parse(materialProperties, &error, callback, cookie);
+    if (!material)
+        error.report();
+    return material;
+}
+
+Material* Material::parse(Properties* materialProperties, LoadError* error, PassCallback callback, void* cookie)
+{
     MaterialFile file;
-    MaterialFile::Error error;
-    if (!MaterialFile::read(materialProperties, &file, &error))
-        Logger::fatal(error.reporter.c_str(), "%s", error.message.c_str());
+    MaterialFile::Error fileError;
+    if (!MaterialFile::read(materialProperties, &file, &fileError))
+    {
+        *error = LoadError::of(fileError.reporter.c_str(), "%s", fileError.message.c_str());
+        return nullptr;
+    }
 
     Material* material = new Material();
     loadLevel(material, file.level);

@@ -44,6 +44,9 @@ const Files SHARED_FILES = {
                        "keyValues = 0 10\ncurve = LINEAR\n}\n"},
     {"anims.animation", "group g\n{\nanimation slide\n{\nproperty = ANIMATE_SCALE\nkeyCount = 2\n"
                         "keyTimes = 0 500\nkeyValues = 1 1 1 2 2 2\ncurve = LINEAR\n}\n}\n"},
+    {"bad.animation", "animation nocurve\n{\nproperty = ANIMATE_TRANSLATE_X\nkeyCount = 2\nkeyTimes = 0 1000\n"
+                      "keyValues = 0 10\n}\nanimation clips\n{\nproperty = ANIMATE_TRANSLATE_X\nkeyCount = 2\n"
+                      "keyTimes = 0 1000\nkeyValues = 0 10\ncurve = LINEAR\nclip c\n{\nbegin = 0\nend = 1\n}\n}\n"},
 };
 
 class SceneLoaderTest : public ::testing::Test
@@ -312,7 +315,18 @@ const FatalCase FATAL_CASES[] = {
      "scene\n{\nnode a\n{\ncollisionObject = box.physics#box\ncollisionMesh = b\n}\nnode b\n{\n}\n}",
      "Node 'b' does not have a model; attempting to use its model for collision object creation."},
     {"camera_definition_refused", "scene\n{\nnode a\n{\ncamera\n{\ntype = fisheye\n}\n}\n}",
-     "tessera::Camera::create -- Invalid 'type' parameter for camera definition.", true},
+     "tessera::Camera::create -- Invalid 'type' parameter for camera definition."},
+    {"light_without_type", "scene\n{\nnode a\n{\nlight\n{\ncolor = 1,1,1\n}\n}\n}",
+     "tessera::Light::create -- Invalid 'type' parameter for light definition."},
+    {"spot_light_without_outer_angle",
+     "scene\n{\nnode a\n{\nlight\n{\ntype = SPOT\ncolor = 1,1,1\nrange = 4\ninnerAngle = 10\n}\n}\n}",
+     "tessera::Light::create -- Missing valid 'outerAngle' parameter for spot light definition."},
+    {"animation_without_curve",
+     "scene\n{\nnode a\n{\n}\nanimations\n{\nanimation m\n{\nurl = bad.animation#nocurve\ntarget = a\n}\n}\n}",
+     "tessera::AnimationTarget::createAnimation -- Attribute 'curve' must be specified for an animation."},
+    {"animation_clip_without_frame_count",
+     "scene\n{\nnode a\n{\n}\nanimations\n{\nanimation m\n{\nurl = bad.animation#clips\ntarget = a\n}\n}\n}",
+     "tessera::AnimationTarget::createAnimation -- Frame count must be greater than zero for a clip."},
     {"particle_file_missing", "scene\n{\nnode a\n{\nparticle = fire.particle\n}\n}\n",
      "The referenced node data at url 'fire.particle' failed to load."},
     {"inline_particle_emitter_without_sprite", "scene\n{\nnode a\n{\nparticle\n{\n}\n}\n}",
