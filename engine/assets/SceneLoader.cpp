@@ -690,7 +690,10 @@ bool SceneLoader::applyNodeProperty(SceneNode& record, Node* node, const SceneNo
         }
         case PARTICLE:
         {
-            Held<ParticleEmitter> emitter(ParticleEmitter::create(space));
+            LoadError error;
+            Held<ParticleEmitter> emitter(ParticleEmitter::parse(space, &error));
+            if (!emitter)
+                return _refusal.fail(std::move(error));
             node->setParticleEmitter(emitter.get());
             break;
         }
@@ -761,11 +764,9 @@ bool SceneLoader::applyCollisionObject(SceneNode& record, Node* node, Properties
     const char* lenderId = record.space->getString("rigidBodyModel");
     if (!lenderId)
         lenderId = record.space->getString("collisionMesh");
+    LoadError error;
     if (!lenderId)
-    {
-        node->setCollisionObject(space);
-        return true;
-    }
+        return node->parseCollisionObject(space, &error) || _refusal.fail(std::move(error));
 
     Node* lender = _scene->findNode(lenderId);
     if (!lender)
@@ -782,11 +783,11 @@ bool SceneLoader::applyCollisionObject(SceneNode& record, Node* node, Properties
         own->addRef();
     Held<Model> ownHeld(own);
     node->setModel(lent);
-    node->setCollisionObject(space);
+    const bool made = node->parseCollisionObject(space, &error);
     node->setModel(own);
     if (lent->getNode() != lender && lender->getModel() == lent)
         lent->setNode(lender);
-    return true;
+    return made || _refusal.fail(std::move(error));
 }
 
 void SceneLoader::applyTags(SceneNode& record)

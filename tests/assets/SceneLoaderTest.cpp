@@ -251,7 +251,7 @@ struct FatalCase
     const char* name;
     const char* text;
     const char* message;
-    /** The refusal is an attachment's loader's (a camera, an emitter), which reports it itself. */
+    /** The refusal is a loader's below the attachments' (a texture, a collision shape), which reports it itself. */
     bool byAttachmentLoader = false;
 };
 
@@ -330,8 +330,16 @@ const FatalCase FATAL_CASES[] = {
     {"particle_file_missing", "scene\n{\nnode a\n{\nparticle = fire.particle\n}\n}\n",
      "The referenced node data at url 'fire.particle' failed to load."},
     {"inline_particle_emitter_without_sprite", "scene\n{\nnode a\n{\nparticle\n{\n}\n}\n}",
-     "tessera::ParticleEmitter::create -- Failed to load particle emitter: required namespace 'sprite' is missing.",
-     true},
+     "tessera::ParticleEmitter::create -- Failed to load particle emitter: required namespace 'sprite' is missing."},
+    {"particle_texture_unreadable", "scene\n{\nnode a\n{\nparticle\n{\nsprite\n{\npath = lights.light\n}\n}\n}\n}",
+     "tessera::Texture::create -- Failed to load texture from file 'lights.light'.", true},
+    {"collision_object_without_type", "scene\n{\nnode a\n{\ncollisionObject\n{\nshape = BOX\n}\n}\n}",
+     "tessera::Node::setCollisionObject -- Failed to load collision object from properties object; required "
+     "attribute 'type' is missing."},
+    {"collision_object_of_unknown_type", "scene\n{\nnode a\n{\ncollisionObject\n{\ntype = CLOUD\n}\n}\n}",
+     "tessera::Node::setCollisionObject -- Unsupported collision object type 'CLOUD'."},
+    {"rigid_body_without_shape", "scene\n{\nnode a\n{\ncollisionObject\n{\ntype = RIGID_BODY\n}\n}\n}",
+     "Missing 'shape' specifier for collision shape definition.", true},
     {"terrain_file_missing", "scene\n{\nnode a\n{\nterrain = gone.terrain\n}\n}\n",
      "The referenced node data at url 'gone.terrain' failed to load."},
     {"unknown_physics_child", "scene\n{\nphysics\n{\nspring s\n{\n}\n}\n}",
@@ -356,7 +364,8 @@ TEST_P(SceneFatal, EndsWithTheReport)
 }
 
 // The reading under Scene::load hands its refusal back, with the reporter and message the load
-// reports; an attachment loader's refusal is still that loader's own fatal report.
+// reports, the refusals of the attachments it reads included; a refusal from below those (a
+// texture, a collision shape) is still that loader's own fatal report.
 TEST_P(SceneFatal, ReaderReturnsTheReport)
 {
     constexpr int RETURNED = 3;
