@@ -866,7 +866,7 @@ bool SceneLoader::loadPhysics(Properties* physics)
             return REFUSE("Failed to create physics constraint.");
         PhysicsConstraint* created = nullptr;
         if (type == "FIXED")
-            created = controller->createFixedConstraint(a, b);
+            created = constraintBodiesUsable(a, b) ? controller->createFixedConstraint(a, b) : nullptr;
         else if (type == "GENERIC")
             created = loadGenericConstraint(constraint, a, b);
         else if (type == "HINGE")
@@ -925,8 +925,16 @@ void readLimits(Properties* constraint, PhysicsGenericConstraint* generic)
 
 } // namespace
 
+bool SceneLoader::constraintBodiesUsable(PhysicsRigidBody* a, PhysicsRigidBody* b)
+{
+    LoadError error;
+    return PhysicsController::checkConstraintBodies(a, b, &error) || _refusal.fail(std::move(error));
+}
+
 PhysicsConstraint* SceneLoader::loadGenericConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsRigidBody* b)
 {
+    if (!constraintBodiesUsable(a, b))
+        return Refusal();
     PhysicsController* controller = gameServices::physicsController();
     Quaternion rotationA;
     Vector3 translationA;
@@ -953,6 +961,8 @@ PhysicsConstraint* SceneLoader::loadGenericConstraint(Properties* constraint, Ph
 
 PhysicsConstraint* SceneLoader::loadHingeConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsRigidBody* b)
 {
+    if (!constraintBodiesUsable(a, b))
+        return Refusal();
     PhysicsController* controller = gameServices::physicsController();
     Quaternion rotationA;
     Vector3 translationA;
@@ -988,6 +998,8 @@ PhysicsConstraint* SceneLoader::loadHingeConstraint(Properties* constraint, Phys
 
 PhysicsConstraint* SceneLoader::loadSocketConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsRigidBody* b)
 {
+    if (!constraintBodiesUsable(a, b))
+        return Refusal();
     PhysicsController* controller = gameServices::physicsController();
     Vector3 translationA;
     if (!readTranslation(constraint, "translationOffsetA", &translationA))
@@ -1002,6 +1014,8 @@ PhysicsConstraint* SceneLoader::loadSpringConstraint(Properties* constraint, Phy
 {
     if (!b)
         return REFUSE("Spring constraints require two rigid bodies.");
+    if (!constraintBodiesUsable(a, b))
+        return Refusal();
     PhysicsController* controller = gameServices::physicsController();
     Quaternion rotationA;
     Vector3 translationA;

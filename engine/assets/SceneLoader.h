@@ -130,6 +130,8 @@ private:
     void applyTags(SceneNode& record);
     bool createAnimations();
     bool loadPhysics(Properties* physics);
+    /** Whether both bodies can take a constraint; refuses as the constraint factories would report. */
+    bool constraintBodiesUsable(PhysicsRigidBody* a, PhysicsRigidBody* b);
     // The constraint readers of the "physics" namespace; b may be null where the kind allows.
     PhysicsConstraint* loadGenericConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsRigidBody* b);
     PhysicsConstraint* loadHingeConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsRigidBody* b);
