@@ -2,9 +2,11 @@
 
 #include "animation/AnimationClip.h"
 #include "core/Properties.h"
+#include "foundation/LoadError.h"
 #include "foundation/Logger.h"
 #include "scene/NodeCloneContext.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +19,17 @@ namespace
 {
 
 const char* const CREATE_ANIMATION = "tessera::AnimationTarget::createAnimation";
+
+bool refuse(LoadError* error, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+bool refuse(LoadError* error, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    *error = LoadError::make(CREATE_ANIMATION, format, args);
+    va_end(args);
+    return false;
+}
 
 /**
  * The space-separated lists of animation files: split at each single space, an empty piece
@@ -208,29 +221,40 @@ Animation* AnimationTarget::createAnimation(const char* id, const char* url)
 
 Animation* AnimationTarget::createAnimation(const char* id, Properties* animationProperties)
 {
+    Animation* animation = nullptr;
+    LoadError error;
+    if (!parseAnimation(id, animationProperties, &animation, &error))
+        error.report();
+    return animation;
+}
+
+bool AnimationTarget::parseAnimation(const char* id, Properties* animationProperties, Animation** animation,
+                                     LoadError* error)
+{
+    *animation = nullptr;
     if (!animationProperties || std::strcmp(animationProperties->getNamespace(), "animation") != 0)
-        Logger::fatal(CREATE_ANIMATION, "Invalid animation namespace '%s'.",
+        return refuse(error, "Invalid animation namespace '%s'.",
                       animationProperties ? animationProperties->getNamespace() : "");
 
     const char* propertyName = animationProperties->getString("property");
     if (!propertyName)
-        Logger::fatal(CREATE_ANIMATION, "Attribute 'property' must be specified for an animation.");
+        return refuse(error, "Attribute 'property' must be specified for an animation.");
     const int propertyId = getPropertyId(_targetType, propertyName);
     if (propertyId == -1)
-        Logger::fatal(CREATE_ANIMATION, "Property ID is invalid.");
+        return refuse(error, "Property ID is invalid.");
 
     const int keyCount = animationProperties->getInt("keyCount");
     if (keyCount == 0)
-        Logger::fatal(CREATE_ANIMATION, "Attribute 'keyCount' must be specified for an animation.");
+        return refuse(error, "Attribute 'keyCount' must be specified for an animation.");
     const char* keyTimesText = animationProperties->getString("keyTimes");
     if (!keyTimesText)
-        Logger::fatal(CREATE_ANIMATION, "Attribute 'keyTimes' must be specified for an animation.");
+        return refuse(error, "Attribute 'keyTimes' must be specified for an animation.");
     const char* keyValuesText = animationProperties->getString("keyValues");
     if (!keyValuesText)
-        Logger::fatal(CREATE_ANIMATION, "Attribute 'keyValues' must be specified for an animation.");
+        return refuse(error, "Attribute 'keyValues' must be specified for an animation.");
     const char* curveName = animationProperties->getString("curve");
     if (!curveName)
-        Logger::fatal(CREATE_ANIMATION, "Attribute 'curve' must be specified for an animation.");
+        return refuse(error, "Attribute 'curve' must be specified for an animation.");
 
     // The key count sizes every buffer below, so it is capped before anything is allocated; a
     // count above the listed times reads the list again from its start.
@@ -241,7 +265,7 @@ Animation* AnimationTarget::createAnimation(const char* id, Properties* animatio
         Logger::report(Logger::LEVEL_WARN, CREATE_ANIMATION,
                        "Animation '%s' has a key count of %d; from 1 to %u keys and at most %u values are read.",
                        id ? id : "", keyCount, Curve::MAX_POINT_COUNT, Curve::MAX_VALUE_COUNT);
-        return nullptr;
+        return true;
     }
     const KeyList timeList(keyTimesText);
     std::vector<unsigned int> keyTimes(keyCount);
@@ -259,26 +283,28 @@ Animation* AnimationTarget::createAnimation(const char* id, Properties* animatio
         keyOut = KeyList(keyOutText).values(valueCount);
     }
     const auto type = static_cast<Curve::InterpolationType>(Curve::getInterpolationType(curveName));
-    Animation* animation =
+    Animation* created =
         createAnimationChecked(id, propertyId, static_cast<unsigned int>(keyCount), keyTimes.data(), keyValues.data(),
                                keyIn.empty() ? nullptr : keyIn.data(), keyOut.empty() ? nullptr : keyOut.data(), type);
-    if (!animation)
-        return nullptr;
+    if (!created)
+        return true;
 
     if (const char* repeat = animationProperties->getString("repeatCount"))
-        animation->getClip()->setRepeatCount(Animation::readRepeatCount(repeat));
+        created->getClip()->setRepeatCount(Animation::readRepeatCount(repeat));
 
     animationProperties->rewind();
     Properties* child = animationProperties->getNextNamespace();
     if (child && std::strcmp(child->getNamespace(), "clip") == 0)
     {
         const int frameCount = animationProperties->getInt("frameCount");
+        // The animation stays the target's, as a refused read of its clips leaves it.
         if (frameCount <= 0)
-            Logger::fatal(CREATE_ANIMATION, "Frame count must be greater than zero for a clip.");
-        animation->createClips(animationProperties, static_cast<unsigned int>(frameCount));
+            return refuse(error, "Frame count must be greater than zero for a clip.");
+        created->createClips(animationProperties, static_cast<unsigned int>(frameCount));
     }
     animationProperties->rewind();
-    return animation;
+    *animation = created;
+    return true;
 }
 
 int AnimationTarget::checkedComponentCount(int propertyId, const float* first, const float* second) const

@@ -12,6 +12,7 @@ namespace tessera
 class AnimationValue;
 class NodeCloneContext;
 class Properties;
+struct LoadError;
 
 /**
  * Base of every object whose numbered properties can be animated. A target owns the channels
@@ -49,8 +50,14 @@ public:
     /** From an "animation" namespace reached by a Properties URL; null when the file cannot be read. */
     Animation* createAnimation(const char* id, const char* url);
 
-    /** From an "animation" namespace. */
+    /** From an "animation" namespace; a missing key or an unknown property is fatal. */
     Animation* createAnimation(const char* id, Properties* animationProperties);
+
+    /**
+     * As createAnimation: true with the animation (null after a warning), or false with the
+     * report createAnimation would make in `error`.
+     */
+    bool parseAnimation(const char* id, Properties* animationProperties, Animation** animation, LoadError* error);
 
     Animation* createAnimationFromTo(const char* id, int propertyId, const float* from, const float* to,
                                      Curve::InterpolationType type, unsigned long duration);

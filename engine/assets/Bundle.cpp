@@ -970,7 +970,11 @@ Model* Bundle::readModel(bool create)
             return Refusal();
         if (!model || getMaterialPath().empty())
             continue;
-        Held<Material> material(Material::create((_materialPath + "#" + name).c_str()));
+        Material* loaded = nullptr;
+        LoadError error;
+        if (!Material::parse((_materialPath + "#" + name).c_str(), &loaded, &error))
+            return _refusal.fail(std::move(error));
+        Held<Material> material(loaded);
         if (material)
             model->setMaterial(material.get(), model->getMesh()->getPartCount() > 0 ? static_cast<int>(i) : -1);
     }

@@ -1,27 +1,11 @@
 #pragma once
 
-#include <cstdarg>
+#include "foundation/LoadError.h"
+
 #include <optional>
-#include <string>
 
 namespace tessera
 {
-
-/**
- * Why a bundle or a scene file was refused: the function that reports it and the message of the
- * engine's fatal report. The readers return it; the loads the engine calls make the report.
- */
-struct LoadError
-{
-    std::string reporter;
-    std::string message;
-
-    /** The report `format` makes; `reporter` may be a qualified name or a pretty signature. */
-    static LoadError make(const char* reporter, const char* format, va_list args);
-
-    /** Ends the process with the engine's fatal report of this error (status -1). */
-    [[noreturn]] void report() const;
-};
 
 /**
  * What a reader returns once it has refused the file: false from one that says whether it read,

@@ -681,14 +681,19 @@ bool SceneLoader::applyNodeProperty(SceneNode& record, Node* node, const SceneNo
             Model* model = node->getModel();
             if (!model)
                 return REFUSE("Attempting to set a material on node '%s', which has no model.", record.id.c_str());
-            Held<Material> material(Material::create(space));
-            if (material)
-                model->setMaterial(material.get(), property.index);
+            LoadError error;
+            Held<Material> material(Material::parse(space, &error));
+            if (!material)
+                return _refusal.fail(std::move(error));
+            model->setMaterial(material.get(), property.index);
             break;
         }
         case PARTICLE:
         {
-            Held<ParticleEmitter> emitter(ParticleEmitter::create(space));
+            LoadError error;
+            Held<ParticleEmitter> emitter(ParticleEmitter::parse(space, &error));
+            if (!emitter)
+                return _refusal.fail(std::move(error));
             node->setParticleEmitter(emitter.get());
             break;
         }
@@ -700,13 +705,19 @@ bool SceneLoader::applyNodeProperty(SceneNode& record, Node* node, const SceneNo
         }
         case LIGHT:
         {
-            Held<Light> light(Light::create(space));
+            LoadError error;
+            Held<Light> light(Light::parse(space, &error));
+            if (!light)
+                return _refusal.fail(std::move(error));
             node->setLight(light.get());
             break;
         }
         case CAMERA:
         {
-            Held<Camera> camera(Camera::create(space));
+            LoadError error;
+            Held<Camera> camera(Camera::parse(space, &error));
+            if (!camera)
+                return _refusal.fail(std::move(error));
             node->setCamera(camera.get());
             break;
         }
@@ -753,11 +764,9 @@ bool SceneLoader::applyCollisionObject(SceneNode& record, Node* node, Properties
     const char* lenderId = record.space->getString("rigidBodyModel");
     if (!lenderId)
         lenderId = record.space->getString("collisionMesh");
+    LoadError error;
     if (!lenderId)
-    {
-        node->setCollisionObject(space);
-        return true;
-    }
+        return node->parseCollisionObject(space, &error) || _refusal.fail(std::move(error));
 
     Node* lender = _scene->findNode(lenderId);
     if (!lender)
@@ -774,11 +783,11 @@ bool SceneLoader::applyCollisionObject(SceneNode& record, Node* node, Properties
         own->addRef();
     Held<Model> ownHeld(own);
     node->setModel(lent);
-    node->setCollisionObject(space);
+    const bool made = node->parseCollisionObject(space, &error);
     node->setModel(own);
     if (lent->getNode() != lender && lender->getModel() == lent)
         lent->setNode(lender);
-    return true;
+    return made || _refusal.fail(std::move(error));
 }
 
 void SceneLoader::applyTags(SceneNode& record)
@@ -804,7 +813,10 @@ bool SceneLoader::createAnimations()
         Properties* space = found == _namespaces.end() || !found->second ? nullptr : definitionOf(found->second);
         if (!space)
             return REFUSE("The referenced animation data at url '%s' failed to load.", animation.url.c_str());
-        target->createAnimation(animation.animationId.c_str(), space);
+        Animation* created = nullptr;
+        LoadError error;
+        if (!target->parseAnimation(animation.animationId.c_str(), space, &created, &error))
+            return _refusal.fail(std::move(error));
     }
     return true;
 }
@@ -854,7 +866,7 @@ bool SceneLoader::loadPhysics(Properties* physics)
             return REFUSE("Failed to create physics constraint.");
         PhysicsConstraint* created = nullptr;
         if (type == "FIXED")
-            created = controller->createFixedConstraint(a, b);
+            created = constraintBodiesUsable(a, b) ? controller->createFixedConstraint(a, b) : nullptr;
         else if (type == "GENERIC")
             created = loadGenericConstraint(constraint, a, b);
         else if (type == "HINGE")
@@ -913,8 +925,16 @@ void readLimits(Properties* constraint, PhysicsGenericConstraint* generic)
 
 } // namespace
 
+bool SceneLoader::constraintBodiesUsable(PhysicsRigidBody* a, PhysicsRigidBody* b)
+{
+    LoadError error;
+    return PhysicsController::checkConstraintBodies(a, b, &error) || _refusal.fail(std::move(error));
+}
+
 PhysicsConstraint* SceneLoader::loadGenericConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsRigidBody* b)
 {
+    if (!constraintBodiesUsable(a, b))
+        return Refusal();
     PhysicsController* controller = gameServices::physicsController();
     Quaternion rotationA;
     Vector3 translationA;
@@ -941,6 +961,8 @@ PhysicsConstraint* SceneLoader::loadGenericConstraint(Properties* constraint, Ph
 
 PhysicsConstraint* SceneLoader::loadHingeConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsRigidBody* b)
 {
+    if (!constraintBodiesUsable(a, b))
+        return Refusal();
     PhysicsController* controller = gameServices::physicsController();
     Quaternion rotationA;
     Vector3 translationA;
@@ -976,6 +998,8 @@ PhysicsConstraint* SceneLoader::loadHingeConstraint(Properties* constraint, Phys
 
 PhysicsConstraint* SceneLoader::loadSocketConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsRigidBody* b)
 {
+    if (!constraintBodiesUsable(a, b))
+        return Refusal();
     PhysicsController* controller = gameServices::physicsController();
     Vector3 translationA;
     if (!readTranslation(constraint, "translationOffsetA", &translationA))
@@ -990,6 +1014,8 @@ PhysicsConstraint* SceneLoader::loadSpringConstraint(Properties* constraint, Phy
 {
     if (!b)
         return REFUSE("Spring constraints require two rigid bodies.");
+    if (!constraintBodiesUsable(a, b))
+        return Refusal();
     PhysicsController* controller = gameServices::physicsController();
     Quaternion rotationA;
     Vector3 translationA;

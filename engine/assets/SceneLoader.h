@@ -42,8 +42,10 @@ public:
 
     /**
      * The reading under loadInternal: the scene in `scene` (null after the warning), or false
-     * with the error loadInternal reports. The loaders of what the file names for its nodes
-     * (materials, lights, collision objects, animations) still report their own refusals.
+     * with the error loadInternal reports, the refusals of the cameras, lights, materials,
+     * emitters, collision objects, animations and constraints it reads included. The audio sources
+     * it reads, and what lies below those loaders (a value that is no number, a texture, a
+     * collision shape), still make their own fatal reports.
      */
     bool loadInternal(const char* url, Scene** scene, LoadError* error);
 
@@ -130,6 +132,8 @@ private:
     void applyTags(SceneNode& record);
     bool createAnimations();
     bool loadPhysics(Properties* physics);
+    /** Whether both bodies can take a constraint; refuses as the constraint factories would report. */
+    bool constraintBodiesUsable(PhysicsRigidBody* a, PhysicsRigidBody* b);
     // The constraint readers of the "physics" namespace; b may be null where the kind allows.
     PhysicsConstraint* loadGenericConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsRigidBody* b);
     PhysicsConstraint* loadHingeConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsRigidBody* b);

@@ -1,6 +1,7 @@
 #include "graphics/Material.h"
 
 #include "core/Properties.h"
+#include "foundation/LoadError.h"
 #include "foundation/Logger.h"
 #include "graphics/Effect.h"
 #include "graphics/MaterialFile.h"
@@ -19,6 +20,9 @@ namespace tessera
 
 namespace
 {
+
+// The file form warns under the name callers know, whichever function reads the file.
+const char* const MATERIAL_FROM_FILE_REPORTER = "tessera::Material::create";
 
 void loadLevel(RenderState* state, const MaterialFile::Level& level)
 {
@@ -74,24 +78,48 @@ Material::~Material()
 
 Material* Material::create(const char* url, PassCallback callback, void* cookie)
 {
+    Material* material = nullptr;
+    LoadError error;
+    if (!parse(url, &material, &error, callback, cookie))
+        error.report();
+    return material;
+}
+
+bool Material::parse(const char* url, Material** material, LoadError* error, PassCallback callback, void* cookie)
+{
+    *material = nullptr;
     std::unique_ptr<Properties> properties(Properties::create(url));
     if (!properties)
     {
-        TESSERA_WARN("Failed to create material from file: %s", url ? url : "");
-        return nullptr;
+        Logger::report(Logger::LEVEL_WARN, MATERIAL_FROM_FILE_REPORTER, "Failed to create material from file: %s",
+                       url ? url : "");
+        return true;
     }
-    Properties* material = properties.get();
-    if (!*material->getNamespace())
-        material = material->getNextNamespace();
-    return create(material, callback, cookie);
+    Properties* space = properties.get();
+    if (!*space->getNamespace())
+        space = space->getNextNamespace();
+    *material = parse(space, error, callback, cookie);
+    return *material != nullptr;
 }
 
 Material* Material::create(Properties* materialProperties, PassCallback callback, void* cookie)
 {
+    LoadError error;
+    Material* material = parse(materialProperties, &error, callback, cookie);
+    if (!material)
+        error.report();
+    return material;
+}
+
+Material* Material::parse(Properties* materialProperties, LoadError* error, PassCallback callback, void* cookie)
+{
     MaterialFile file;
-    MaterialFile::Error error;
-    if (!MaterialFile::read(materialProperties, &file, &error))
-        Logger::fatal(error.reporter.c_str(), "%s", error.message.c_str());
+    MaterialFile::Error fileError;
+    if (!MaterialFile::read(materialProperties, &file, &fileError))
+    {
+        *error = LoadError::of(fileError.reporter.c_str(), "%s", fileError.message.c_str());
+        return nullptr;
+    }
 
     Material* material = new Material();
     loadLevel(material, file.level);

@@ -12,6 +12,7 @@ class Effect;
 class NodeCloneContext;
 class Pass;
 class Properties;
+struct LoadError;
 class Technique;
 
 /**
@@ -35,6 +36,17 @@ public:
 
     /** From a "material" namespace; any other namespace is fatal. */
     static Material* create(Properties* materialProperties, PassCallback callback = nullptr, void* cookie = nullptr);
+
+    /**
+     * As create from a file: true with the material (null after the warning), or false with the
+     * report create would make in `error`.
+     */
+    static bool parse(const char* url, Material** material, LoadError* error, PassCallback callback = nullptr,
+                      void* cookie = nullptr);
+
+    /** As create, but a refusal is null with the report create would make in `error`. */
+    static Material* parse(Properties* materialProperties, LoadError* error, PassCallback callback = nullptr,
+                           void* cookie = nullptr);
 
     /** One technique of one pass holding the effect. */
     static Material* create(Effect* effect);

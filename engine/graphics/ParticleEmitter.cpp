@@ -1,6 +1,7 @@
 #include "graphics/ParticleEmitter.h"
 
 #include "core/Properties.h"
+#include "foundation/LoadError.h"
 #include "foundation/Logger.h"
 #include "graphics/ParticleFile.h"
 #include "graphics/RenderState.h"
@@ -27,6 +28,9 @@ const EnumName blendingNames[] = {{"BLEND_OPAQUE", ParticleEmitter::BLEND_OPAQUE
                                   {"BLEND_TRANSPARENT", ParticleEmitter::BLEND_TRANSPARENT},
                                   {"BLEND_ADDITIVE", ParticleEmitter::BLEND_ADDITIVE},
                                   {"BLEND_MULTIPLIED", ParticleEmitter::BLEND_MULTIPLIED}};
+
+// Reports of the loads keep the name they are known by, whichever function finds the fault.
+const char* const PARTICLE_EMITTER_CREATE_REPORTER = "tessera::ParticleEmitter::create";
 
 // Simulation steps are at least this long: shorter updates only accumulate.
 const double UPDATE_STEP_MIN = 8.0;
@@ -146,14 +150,31 @@ ParticleEmitter* ParticleEmitter::create(const char* url)
 
 ParticleEmitter* ParticleEmitter::create(Properties* properties)
 {
-    ParticleFile file;
-    std::string error;
-    if (!ParticleFile::read(properties, &file, &error))
-        TESSERA_ERROR("%s", error.c_str());
-
-    ParticleEmitter* emitter = create(file.path.c_str(), file.blending, file.particleCountMax);
+    LoadError error;
+    ParticleEmitter* emitter = parse(properties, &error);
     if (!emitter)
-        TESSERA_ERROR("Failed to create particle emitter.");
+        error.report();
+    return emitter;
+}
+
+ParticleEmitter* ParticleEmitter::parse(Properties* properties, LoadError* error)
+{
+    ParticleFile file;
+    std::string fileError;
+    if (!ParticleFile::read(properties, &file, &fileError))
+    {
+        *error = LoadError::of(PARTICLE_EMITTER_CREATE_REPORTER, "%s", fileError.c_str());
+        return nullptr;
+    }
+
+    Texture* texture = Texture::create(file.path.c_str(), true);
+    if (!texture)
+    {
+        *error = LoadError::of(PARTICLE_EMITTER_CREATE_REPORTER, "Failed to create texture for particle emitter.");
+        return nullptr;
+    }
+    ParticleEmitter* emitter = create(texture, file.blending, file.particleCountMax);
+    texture->release();
     emitter->setEmissionRate(file.emissionRate);
     emitter->_ellipsoid = file.ellipsoid;
     emitter->setSize(file.sizeStartMin, file.sizeStartMax, file.sizeEndMin, file.sizeEndMax);
@@ -179,12 +200,19 @@ ParticleEmitter* ParticleEmitter::create(const char* texturePath, TextureBlendin
     Texture* texture = Texture::create(texturePath, true);
     if (!texture)
         TESSERA_ERROR("Failed to create texture for particle emitter.");
+    ParticleEmitter* emitter = create(texture, textureBlending, particleCountMax);
+    texture->release();
+    return emitter;
+}
+
+ParticleEmitter* ParticleEmitter::create(Texture* texture, TextureBlending textureBlending,
+                                         unsigned int particleCountMax)
+{
     if (particleCountMax > PARTICLE_COUNT_MAX_LIMIT)
         TESSERA_WARN("A particle count of %u is more than one batch draws; the emitter takes %u.", particleCountMax,
                      PARTICLE_COUNT_MAX_LIMIT);
     auto* emitter = new ParticleEmitter(particleCountMax);
     emitter->setTexture(texture, textureBlending);
-    texture->release();
     return emitter;
 }
 

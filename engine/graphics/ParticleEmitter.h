@@ -12,6 +12,7 @@ namespace tessera
 
 class Node;
 class Properties;
+struct LoadError;
 class SpriteBatch;
 class Texture;
 
@@ -39,8 +40,10 @@ public:
 
     /** From a particle file ("file#id"; without an id, the file's first namespace). */
     static ParticleEmitter* create(const char* url);
-    /** From a "particle" namespace. */
+    /** From a "particle" namespace; a definition that cannot be used, or its texture, is fatal. */
     static ParticleEmitter* create(Properties* properties);
+    /** As create, but a refusal is null with the report create would make in `error`. */
+    static ParticleEmitter* parse(Properties* properties, LoadError* error);
     /** Over a texture file, with a pool of particleCountMax (clamped to PARTICLE_COUNT_MAX_LIMIT). */
     static ParticleEmitter* create(const char* texturePath, TextureBlending textureBlending,
                                    unsigned int particleCountMax);
@@ -170,6 +173,9 @@ public:
     static constexpr unsigned int FRAME_COUNT_LIMIT = 4096;
 
 private:
+    /** Over a texture already loaded, which the emitter's batch then holds. */
+    static ParticleEmitter* create(Texture* texture, TextureBlending textureBlending, unsigned int particleCountMax);
+
     struct Particle
     {
         Vector3 position;

@@ -1,5 +1,6 @@
 #include "physics/PhysicsController.h"
 
+#include "foundation/LoadError.h"
 #include "foundation/Logger.h"
 #include "physics/PhysicsGenericConstraint.h"
 #include "physics/PhysicsHingeConstraint.h"
@@ -12,14 +13,34 @@
 namespace tessera
 {
 
+namespace
+{
+
+// The report keeps the name it is known by, whichever function finds the fault.
+const char* const CHECK_BODIES_REPORTER = "tessera::PhysicsController::checkConstraintRigidBodies";
+
+} // namespace
+
+bool PhysicsController::checkConstraintBodies(PhysicsRigidBody* a, PhysicsRigidBody* b, LoadError* error)
+{
+    for (PhysicsRigidBody* body : {a, b})
+    {
+        if (body && !body->supportsConstraints())
+        {
+            *error = LoadError::of(CHECK_BODIES_REPORTER,
+                                   "Rigid body '%s' does not support constraints; unexpected behavior may occur.",
+                                   body->getNode()->getId());
+            return false;
+        }
+    }
+    return true;
+}
+
 bool PhysicsController::checkConstraintRigidBodies(PhysicsRigidBody* a, PhysicsRigidBody* b)
 {
-    if (!a->supportsConstraints())
-        TESSERA_ERROR("Rigid body '%s' does not support constraints; unexpected behavior may occur.",
-                      a->getNode()->getId());
-    if (b && !b->supportsConstraints())
-        TESSERA_ERROR("Rigid body '%s' does not support constraints; unexpected behavior may occur.",
-                      b->getNode()->getId());
+    LoadError error;
+    if (!checkConstraintBodies(a, b, &error))
+        error.report();
     return true;
 }
 

@@ -27,6 +27,7 @@ namespace tessera
 {
 
 class HeightField;
+struct LoadError;
 class Matrix;
 class MeshBatch;
 class Node;
@@ -145,6 +146,9 @@ public:
 
     // Constraints. The bodies own what these make. A null body A (or B, where B is required)
     // gives a warning and null; a mesh or height-field body is fatal.
+
+    /** False, with the report the constraint factories would make, when either body cannot take a constraint. */
+    static bool checkConstraintBodies(PhysicsRigidBody* a, PhysicsRigidBody* b, LoadError* error);
     PhysicsFixedConstraint* createFixedConstraint(PhysicsRigidBody* a, PhysicsRigidBody* b = nullptr);
     PhysicsGenericConstraint* createGenericConstraint(PhysicsRigidBody* a, PhysicsRigidBody* b = nullptr);
     PhysicsGenericConstraint* createGenericConstraint(PhysicsRigidBody* a, const Quaternion& rotationOffsetA,

@@ -2,6 +2,7 @@
 
 #include "core/GameServices.h"
 #include "core/Properties.h"
+#include "foundation/LoadError.h"
 #include "foundation/Logger.h"
 #include "math/Ray.h"
 #include "math/Rectangle.h"
@@ -79,11 +80,23 @@ Camera* Camera::createOrthographic(float zoomX, float zoomY, float aspectRatio, 
 
 Camera* Camera::create(Properties* properties)
 {
+    LoadError error;
+    Camera* camera = parse(properties, &error);
+    if (!camera)
+        error.report();
+    return camera;
+}
+
+Camera* Camera::parse(Properties* properties, LoadError* error)
+{
     const char* type = properties ? properties->getString("type") : nullptr;
     const bool perspective = type && std::strcmp(type, "PERSPECTIVE") == 0;
     const bool orthographic = type && std::strcmp(type, "ORTHOGRAPHIC") == 0;
     if (!perspective && !orthographic)
-        Logger::fatal(CAMERA_CREATE_REPORTER, "Invalid 'type' parameter for camera definition.");
+    {
+        *error = LoadError::of(CAMERA_CREATE_REPORTER, "Invalid 'type' parameter for camera definition.");
+        return nullptr;
+    }
 
     const float width = static_cast<float>(gameServices::width());
     const float height = static_cast<float>(gameServices::height());

@@ -15,6 +15,7 @@ namespace tessera
 class Node;
 class NodeCloneContext;
 class Properties;
+struct LoadError;
 class Ray;
 class Rectangle;
 class Vector2;
@@ -47,6 +48,9 @@ public:
 
     /** From a "camera" namespace; a missing or unknown "type" is fatal. */
     static Camera* create(Properties* properties);
+
+    /** As create, but a refusal is null with the report create would make in `error`. */
+    static Camera* parse(Properties* properties, LoadError* error);
 
     Type getCameraType() const { return _type; }
     float getFieldOfView() const { return _fieldOfView; }

@@ -1,6 +1,7 @@
 #include "scene/Light.h"
 
 #include "core/Properties.h"
+#include "foundation/LoadError.h"
 #include "foundation/Logger.h"
 #include "scene/Node.h"
 #include "scene/NodeCloneContext.h"
@@ -34,6 +35,12 @@ const EnumName lightTypeNames[] = {
     {"POINT", Light::POINT},
     {"SPOT", Light::SPOT},
 };
+
+Light* refuse(LoadError* error, const char* reporter, const char* message)
+{
+    *error = LoadError::of(reporter, "%s", message);
+    return nullptr;
+}
 
 } // namespace
 
@@ -100,6 +107,15 @@ Light* Light::createSpot(float red, float green, float blue, float range, float 
 
 Light* Light::create(Properties* properties)
 {
+    LoadError error;
+    Light* light = parse(properties, &error);
+    if (!light)
+        error.report();
+    return light;
+}
+
+Light* Light::parse(Properties* properties, LoadError* error)
+{
     const char* function = LIGHT_CREATE_REPORTER;
     const char* typeName = properties ? properties->getString("type") : nullptr;
     Type type;
@@ -110,28 +126,29 @@ Light* Light::create(Properties* properties)
     else if (typeName && std::strcmp(typeName, "SPOT") == 0)
         type = SPOT;
     else
-        Logger::fatal(function, "Invalid 'type' parameter for light definition.");
+        return refuse(error, function, "Invalid 'type' parameter for light definition.");
 
     Vector3 color;
     if (!Properties::parseVector3(properties->getString("color"), &color))
-        Logger::fatal(function, "Missing valid 'color' parameter for light definition.");
+        return refuse(error, function, "Missing valid 'color' parameter for light definition.");
 
     if (type == DIRECTIONAL)
         return createDirectional(color);
 
     const float range = properties->getFloat("range");
     if (range == 0.0f)
-        Logger::fatal(function, type == POINT ? "Missing valid 'range' parameter for point light definition."
-                                              : "Missing valid 'range' parameter for spot light definition.");
+        return refuse(error, function,
+                      type == POINT ? "Missing valid 'range' parameter for point light definition."
+                                    : "Missing valid 'range' parameter for spot light definition.");
     if (type == POINT)
         return createPoint(color, range);
 
     const float innerAngle = properties->getFloat("innerAngle");
     if (innerAngle == 0.0f)
-        Logger::fatal(function, "Missing valid 'innerAngle' parameter for spot light definition.");
+        return refuse(error, function, "Missing valid 'innerAngle' parameter for spot light definition.");
     const float outerAngle = properties->getFloat("outerAngle");
     if (outerAngle == 0.0f)
-        Logger::fatal(function, "Missing valid 'outerAngle' parameter for spot light definition.");
+        return refuse(error, function, "Missing valid 'outerAngle' parameter for spot light definition.");
     return createSpot(color, range, innerAngle, outerAngle);
 }
 

@@ -12,6 +12,7 @@ namespace tessera
 class Node;
 class NodeCloneContext;
 class Properties;
+struct LoadError;
 
 /**
  * A directional, point or spot light carried by a node: its colour, and by type its range and
@@ -37,6 +38,9 @@ public:
     static Light* createSpot(float red, float green, float blue, float range, float innerAngle, float outerAngle);
     /** From a "light" namespace; a missing or unusable key is fatal. */
     static Light* create(Properties* properties);
+
+    /** As create, but a refusal is null with the report create would make in `error`. */
+    static Light* parse(Properties* properties, LoadError* error);
 
     Type getLightType() const { return _type; }
     Node* getNode() const { return _node; }

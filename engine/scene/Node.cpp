@@ -5,6 +5,7 @@
 #include "audio/AudioSource.h"
 #include "core/GameServices.h"
 #include "core/Properties.h"
+#include "foundation/LoadError.h"
 #include "foundation/Logger.h"
 #include "graphics/Joint.h"
 #include "graphics/Material.h"
@@ -37,6 +38,9 @@ namespace tessera
 
 namespace
 {
+
+// Reports of the loads keep the name they are known by, whichever function finds the fault.
+const char* const SET_COLLISION_OBJECT_REPORTER = "tessera::Node::setCollisionObject";
 
 const EnumName nodeTypeNames[] = {
     {"NODE", Node::NODE},
@@ -425,15 +429,32 @@ PhysicsCollisionObject* Node::setCollisionObject(const char* url)
 
 PhysicsCollisionObject* Node::setCollisionObject(Properties* properties)
 {
+    LoadError error;
+    if (!parseCollisionObject(properties, &error))
+        error.report();
+    return _collisionObject;
+}
+
+bool Node::parseCollisionObject(Properties* properties, LoadError* error)
+{
     delete _collisionObject;
     _collisionObject = nullptr;
+    const char* type = properties ? properties->getString("type") : nullptr;
+    bool known = true;
     if (!properties || std::strcmp(properties->getNamespace(), "collisionObject") != 0)
-        TESSERA_ERROR("Failed to load collision object from properties object: must be non-null object and have "
-                      "namespace equal to 'collisionObject'.");
-    const char* type = properties->getString("type");
-    if (!type)
-        TESSERA_ERROR("Failed to load collision object from properties object; required attribute 'type' is missing.");
-    if (std::strcmp(type, "RIGID_BODY") == 0)
+    {
+        *error = LoadError::of(SET_COLLISION_OBJECT_REPORTER,
+                               "Failed to load collision object from properties object: must be non-null object and "
+                               "have namespace equal to 'collisionObject'.");
+        known = false;
+    }
+    else if (!type)
+    {
+        *error = LoadError::of(SET_COLLISION_OBJECT_REPORTER, "Failed to load collision object from properties "
+                                                              "object; required attribute 'type' is missing.");
+        known = false;
+    }
+    else if (std::strcmp(type, "RIGID_BODY") == 0)
         _collisionObject = PhysicsRigidBody::create(this, properties, "RIGID_BODY");
     else if (std::strcmp(type, "GHOST_OBJECT") == 0)
         _collisionObject = PhysicsGhostObject::create(this, properties);
@@ -444,9 +465,13 @@ PhysicsCollisionObject* Node::setCollisionObject(Properties* properties)
     else if (std::strcmp(type, "VEHICLE_WHEEL") == 0)
         _collisionObject = PhysicsVehicleWheel::create(this, properties);
     else
-        TESSERA_ERROR("Unsupported collision object type '%s'.", type);
+    {
+        *error = LoadError::of(SET_COLLISION_OBJECT_REPORTER, "Unsupported collision object type '%s'.", type);
+        known = false;
+    }
+    // The old object is gone either way: the node's matrices must know it.
     collisionObjectChanged();
-    return _collisionObject;
+    return known;
 }
 
 void Node::collisionObjectChanged()

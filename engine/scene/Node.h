@@ -20,6 +20,7 @@ class AudioSource;
 class Camera;
 class Form;
 class Light;
+struct LoadError;
 class Model;
 class NodeCloneContext;
 class ParticleEmitter;
@@ -169,6 +170,11 @@ public:
     PhysicsCollisionObject* setCollisionObject(const char* url);
     /** From a "collisionObject" section; the scene loader's collision-object property lands here. */
     PhysicsCollisionObject* setCollisionObject(Properties* properties);
+    /**
+     * As setCollisionObject, but a section of no kind it knows is false, the node then without a
+     * collision object, with the report setCollisionObject would make in `error`.
+     */
+    bool parseCollisionObject(Properties* properties, LoadError* error);
     AIAgent* getAgent() const { return _extras ? _extras->agent : nullptr; }
     /**
      * Holds a reference on the agent, which takes this node's id and joins the game's AI

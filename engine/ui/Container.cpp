@@ -29,6 +29,8 @@ const float FRICTION_RATE = 5.0f;
 const float STOP_SPEED = 100.0f;
 // A press on a scroll bar's track, beside its thumb, scrolls by the content's size over this.
 const float TRACK_PAGES = 5.0f;
+// A release after the finger rested this long (milliseconds) stops the content instead of flinging it.
+const double FLING_IDLE_LIMIT = 100.0;
 
 const EnumName scrollNames[] = {{"SCROLL_NONE", Container::SCROLL_NONE},
                                 {"SCROLL_HORIZONTAL", Container::SCROLL_HORIZONTAL},
@@ -812,7 +814,7 @@ void Container::releaseScroll(double time)
 {
     _contactIndex = -1;
     _scrolling = false;
-    if (time - _scrollingLastTime > 100.0)
+    if (time - _scrollingLastTime > FLING_IDLE_LIMIT)
     {
         _scrollingVelocity.set(0.0f, 0.0f);
     }

@@ -108,6 +108,29 @@ TEST_F(BundleGLTest, MeshWithPartsRoundTripsAndTheNodeRecordCarriesOnAfterIt)
     bundle->release();
 }
 
+// A material beside the bundle that cannot be used is the node read's refusal, with the report
+// the material's own load makes.
+TEST_F(BundleGLTest, UnusableMaterialBesideTheBundleRefusesTheNode)
+{
+    b::BundleWriter writer;
+    writer.addMesh("quadMesh", quadMesh());
+    b::Node holder = node("holder");
+    holder.model.mesh = "quadMesh";
+    holder.model.materials = {"paint"};
+    writer.addNode(holder);
+    _folder.write("odd.material", "effect paint\n{\n}\n");
+    Bundle* bundle = open("odd.qmf", writer.bytes());
+    ASSERT_NE(bundle, nullptr);
+
+    Node* n = nullptr;
+    LoadError error;
+    EXPECT_FALSE(bundle->parseNode("holder", nullptr, &n, &error));
+    EXPECT_EQ(n, nullptr);
+    EXPECT_EQ(error.reporter, "tessera::Material::create");
+    EXPECT_EQ(error.message, "Properties object must be non-null and have namespace equal to 'material'.");
+    bundle->release();
+}
+
 // rig (plain) > hip (joint) > knee (joint); "body" carries a model skinned to hip and knee.
 b::Scene skinnedScene(bool bindPoses)
 {

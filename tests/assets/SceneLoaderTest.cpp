@@ -44,6 +44,9 @@ const Files SHARED_FILES = {
                        "keyValues = 0 10\ncurve = LINEAR\n}\n"},
     {"anims.animation", "group g\n{\nanimation slide\n{\nproperty = ANIMATE_SCALE\nkeyCount = 2\n"
                         "keyTimes = 0 500\nkeyValues = 1 1 1 2 2 2\ncurve = LINEAR\n}\n}\n"},
+    {"bad.animation", "animation nocurve\n{\nproperty = ANIMATE_TRANSLATE_X\nkeyCount = 2\nkeyTimes = 0 1000\n"
+                      "keyValues = 0 10\n}\nanimation clips\n{\nproperty = ANIMATE_TRANSLATE_X\nkeyCount = 2\n"
+                      "keyTimes = 0 1000\nkeyValues = 0 10\ncurve = LINEAR\nclip c\n{\nbegin = 0\nend = 1\n}\n}\n"},
 };
 
 class SceneLoaderTest : public ::testing::Test
@@ -248,7 +251,7 @@ struct FatalCase
     const char* name;
     const char* text;
     const char* message;
-    /** The refusal is an attachment's loader's (a camera, an emitter), which reports it itself. */
+    /** The refusal is a loader's below the attachments' (a texture, a collision shape), which reports it itself. */
     bool byAttachmentLoader = false;
 };
 
@@ -312,12 +315,31 @@ const FatalCase FATAL_CASES[] = {
      "scene\n{\nnode a\n{\ncollisionObject = box.physics#box\ncollisionMesh = b\n}\nnode b\n{\n}\n}",
      "Node 'b' does not have a model; attempting to use its model for collision object creation."},
     {"camera_definition_refused", "scene\n{\nnode a\n{\ncamera\n{\ntype = fisheye\n}\n}\n}",
-     "tessera::Camera::create -- Invalid 'type' parameter for camera definition.", true},
+     "tessera::Camera::create -- Invalid 'type' parameter for camera definition."},
+    {"light_without_type", "scene\n{\nnode a\n{\nlight\n{\ncolor = 1,1,1\n}\n}\n}",
+     "tessera::Light::create -- Invalid 'type' parameter for light definition."},
+    {"spot_light_without_outer_angle",
+     "scene\n{\nnode a\n{\nlight\n{\ntype = SPOT\ncolor = 1,1,1\nrange = 4\ninnerAngle = 10\n}\n}\n}",
+     "tessera::Light::create -- Missing valid 'outerAngle' parameter for spot light definition."},
+    {"animation_without_curve",
+     "scene\n{\nnode a\n{\n}\nanimations\n{\nanimation m\n{\nurl = bad.animation#nocurve\ntarget = a\n}\n}\n}",
+     "tessera::AnimationTarget::createAnimation -- Attribute 'curve' must be specified for an animation."},
+    {"animation_clip_without_frame_count",
+     "scene\n{\nnode a\n{\n}\nanimations\n{\nanimation m\n{\nurl = bad.animation#clips\ntarget = a\n}\n}\n}",
+     "tessera::AnimationTarget::createAnimation -- Frame count must be greater than zero for a clip."},
     {"particle_file_missing", "scene\n{\nnode a\n{\nparticle = fire.particle\n}\n}\n",
      "The referenced node data at url 'fire.particle' failed to load."},
     {"inline_particle_emitter_without_sprite", "scene\n{\nnode a\n{\nparticle\n{\n}\n}\n}",
-     "tessera::ParticleEmitter::create -- Failed to load particle emitter: required namespace 'sprite' is missing.",
-     true},
+     "tessera::ParticleEmitter::create -- Failed to load particle emitter: required namespace 'sprite' is missing."},
+    {"particle_texture_unreadable", "scene\n{\nnode a\n{\nparticle\n{\nsprite\n{\npath = lights.light\n}\n}\n}\n}",
+     "tessera::Texture::create -- Failed to load texture from file 'lights.light'.", true},
+    {"collision_object_without_type", "scene\n{\nnode a\n{\ncollisionObject\n{\nshape = BOX\n}\n}\n}",
+     "tessera::Node::setCollisionObject -- Failed to load collision object from properties object; required "
+     "attribute 'type' is missing."},
+    {"collision_object_of_unknown_type", "scene\n{\nnode a\n{\ncollisionObject\n{\ntype = CLOUD\n}\n}\n}",
+     "tessera::Node::setCollisionObject -- Unsupported collision object type 'CLOUD'."},
+    {"rigid_body_without_shape", "scene\n{\nnode a\n{\ncollisionObject\n{\ntype = RIGID_BODY\n}\n}\n}",
+     "Missing 'shape' specifier for collision shape definition.", true},
     {"terrain_file_missing", "scene\n{\nnode a\n{\nterrain = gone.terrain\n}\n}\n",
      "The referenced node data at url 'gone.terrain' failed to load."},
     {"unknown_physics_child", "scene\n{\nphysics\n{\nspring s\n{\n}\n}\n}",
@@ -342,7 +364,8 @@ TEST_P(SceneFatal, EndsWithTheReport)
 }
 
 // The reading under Scene::load hands its refusal back, with the reporter and message the load
-// reports; an attachment loader's refusal is still that loader's own fatal report.
+// reports, the refusals of the attachments it reads included; a refusal from below those (a
+// texture, a collision shape) is still that loader's own fatal report.
 TEST_P(SceneFatal, ReaderReturnsTheReport)
 {
     constexpr int RETURNED = 3;

@@ -1,4 +1,5 @@
 // Constraints between rigid bodies: frames, limits, springs, ownership by the bodies, refusals.
+#include "foundation/LoadError.h"
 #include "physics/PhysicsFixture.h"
 
 #include "graphics/HeightField.h"
@@ -247,6 +248,13 @@ TEST_F(PhysicsConstraintTest, HeightFieldBodyIsRefusedOnEitherSide)
             std::exit(0);
         },
         ::testing::ExitedWithCode(255), "Rigid body 'ground' does not support constraints");
+
+    // The check the loaders call hands the same report back instead.
+    LoadError error;
+    EXPECT_TRUE(PhysicsController::checkConstraintBodies(body(a), nullptr, &error));
+    EXPECT_FALSE(PhysicsController::checkConstraintBodies(body(a), body(ground), &error));
+    EXPECT_EQ(error.reporter, "tessera::PhysicsController::checkConstraintRigidBodies");
+    EXPECT_EQ(error.message, "Rigid body 'ground' does not support constraints; unexpected behavior may occur.");
 }
 
 } // namespace

@@ -1,0 +1,36 @@
+#include "foundation/LoadError.h"
+
+#include "foundation/Logger.h"
+
+#include <cstdio>
+
+namespace tessera
+{
+
+LoadError LoadError::make(const char* reporter, const char* format, va_list args)
+{
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
+    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    if (length > 0)
+        std::vsnprintf(&text[0], text.size() + 1, format, again);
+    va_end(again);
+    return LoadError{Logger::qualifiedName(reporter), std::move(text)};
+}
+
+LoadError LoadError::of(const char* reporter, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    LoadError error = make(reporter, format, args);
+    va_end(args);
+    return error;
+}
+
+void LoadError::report() const
+{
+    Logger::fatal(reporter.c_str(), "%s", message.c_str());
+}
+
+} // namespace tessera

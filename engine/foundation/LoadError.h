@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdarg>
+#include <string>
+
+namespace tessera
+{
+
+/**
+ * Why a file or a definition read from one was refused: the function that reports it and the
+ * message of the engine's fatal report. Readers return it; the loads the engine calls make the
+ * report, so that a reader under another (a scene file naming a camera) hands it up instead.
+ */
+struct LoadError
+{
+    std::string reporter;
+    std::string message;
+
+    /** The report `format` makes; `reporter` may be a qualified name or a pretty signature. */
+    static LoadError make(const char* reporter, const char* format, va_list args);
+    static LoadError of(const char* reporter, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    /** Ends the process with the engine's fatal report of this error (status -1). */
+    [[noreturn]] void report() const;
+};
+
+} // namespace tessera
