@@ -13,6 +13,7 @@
 #include "support/TempFolder.h"
 
 #include <btBulletDynamicsCommon.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -368,21 +369,29 @@ TEST_P(SceneFatal, EndsWithTheReport)
 // texture, a collision shape) is still that loader's own fatal report.
 TEST_P(SceneFatal, ReaderReturnsTheReport)
 {
-    constexpr int RETURNED = 3;
     folder.write("fatal.scene", GetParam().text);
-    EXPECT_EXIT(
-        {
-            SceneLoader loader;
-            Scene* loaded = nullptr;
-            LoadError error;
-            if (!loader.loadInternal("fatal.scene", &loaded, &error))
+    const auto read = [](Scene** loaded, LoadError* error)
+    {
+        SceneLoader loader;
+        return loader.loadInternal("fatal.scene", loaded, error);
+    };
+    if (GetParam().byAttachmentLoader)
+    {
+        EXPECT_EXIT(
             {
-                std::fprintf(stderr, "%s -- %s\n", error.reporter.c_str(), error.message.c_str());
-                std::exit(RETURNED);
-            }
-            std::exit(0);
-        },
-        ::testing::ExitedWithCode(GetParam().byAttachmentLoader ? 255 : RETURNED), GetParam().message);
+                Scene* loaded = nullptr;
+                LoadError error;
+                read(&loaded, &error);
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(255), GetParam().message);
+        return;
+    }
+    Scene* loaded = nullptr;
+    LoadError error;
+    ASSERT_FALSE(read(&loaded, &error));
+    EXPECT_EQ(loaded, nullptr);
+    EXPECT_THAT(error.reporter + " -- " + error.message, ::testing::ContainsRegex(GetParam().message));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SceneFatal, ::testing::ValuesIn(FATAL_CASES),
