@@ -670,6 +670,8 @@ struct SharedSelf
     const void* key;
     ScriptUtil::Upcast upcast;
     ScriptUtil::Upcast step;
+    /** The object as the Ref a call holds (null when the class is not counted), found from the class's own side. */
+    Ref* (*counted)(void* instance);
     bool (*load)(void* slot, lua_State* L, const SharedSelf& self, ScriptUtil::CallError& error);
 };
 
@@ -685,7 +687,7 @@ template <class B>
 struct SharedSelfArg
 {
     B* pointer = nullptr;
-    CallHoldFor<B> held;
+    CallHold held;
     static constexpr Acceptor accepts = &acceptsUserdata;
 
     static bool loadFor(void* slot, lua_State* L, const SharedSelf& self, ScriptUtil::CallError& error)
@@ -699,7 +701,8 @@ struct SharedSelfArg
         }
         void* viewed = self.upcast(object->instance);
         arg->pointer = static_cast<B*>(self.step ? self.step(viewed) : viewed);
-        arg->held.hold(arg->pointer);
+        // Found from the bound class, not from B: a cross-cast from a base beside Ref is slow.
+        arg->held.hold(self.counted(object->instance));
         return true;
     }
     SelfObject<B> get() const { return SelfObject<B>{pointer}; }
@@ -1113,7 +1116,8 @@ public:
             return *this;
         // One step only: a set applied from here reaches A from B.
         assert(!_self.step);
-        binding::SharedSelf viewed{_self.key, _self.upcast, nullptr, &binding::SharedSelfArg<A>::loadFor};
+        binding::SharedSelf viewed{_self.key, _self.upcast, nullptr, _self.counted,
+                                   &binding::SharedSelfArg<A>::loadFor};
         if constexpr (!std::is_same_v<A, B>)
             viewed.step = &stepTo<A>;
         SharedMembers<A> shared(_core, viewed);
@@ -1228,7 +1232,7 @@ public:
         if (firstApplication(reinterpret_cast<void (*)()>(set)))
         {
             SharedMembers<B> shared(*this, binding::SharedSelf{binding::ClassInfo<T>::key(), &selfAs<B>, nullptr,
-                                                               &binding::SharedSelfArg<B>::loadFor});
+                                                               &countedOf, &binding::SharedSelfArg<B>::loadFor});
             set(shared);
         }
         return *this;
@@ -1269,6 +1273,17 @@ private:
     {
         if constexpr (std::is_polymorphic_v<B>)
             return &downcast<B>;
+        else
+            return nullptr;
+    }
+
+    /** The Ref a call holds an object of T by, if T is counted. */
+    static Ref* countedOf(void* p)
+    {
+        if constexpr (std::is_base_of_v<Ref, T>)
+            return static_cast<T*>(p);
+        else if constexpr (std::is_polymorphic_v<T>)
+            return dynamic_cast<Ref*>(static_cast<T*>(p));
         else
             return nullptr;
     }

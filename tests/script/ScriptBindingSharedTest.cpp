@@ -43,7 +43,8 @@ void markerMembers(SharedMembers<Marker>& c)
 {
     ++markerSetsApplied;
     c.method("getMark", [](const Marker* self) { return self->mark; })
-        .method("setMark", [](Marker& self, int mark) { self.mark = mark; });
+        .method("setMark", [](Marker& self, int mark) { self.mark = mark; })
+        .method("refCountDuringCall", [](const Marker* self) { return dynamic_cast<const Ref&>(*self).getRefCount(); });
 }
 
 void panelMembers(SharedMembers<Panel>& c)
@@ -127,6 +128,13 @@ TEST_F(ScriptBindingSharedTest, ASharedMemberTakesOnlyItsOwnClassAndNamesIt)
     EXPECT_EQ(run("Framed.new().getTitle(1)"),
               "lua_Framed_getTitle - Failed to match the given parameters to a valid function signature.");
     EXPECT_EQ(run("Framed.new():setTitle()"), "Invalid number of parameters (expected 2 or 3).");
+}
+
+TEST_F(ScriptBindingSharedTest, ACallHoldsTheObjectThroughAnyBase)
+{
+    // Owned by the script (one reference), held once more while the call runs.
+    EXPECT_EQ(global("Framed.new():refCountDuringCall()"), "2");
+    EXPECT_EQ(global("Panel.new():refCountDuringCall()"), "2");
 }
 
 TEST_F(ScriptBindingSharedTest, ASetIsAppliedOncePerClass)
