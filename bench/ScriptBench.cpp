@@ -126,4 +126,18 @@ void BoundMemberCall(benchmark::State& state)
 }
 BENCHMARK(BoundMemberCall);
 
+// A member every node shares with transforms, for the cost of a member bound for a base class.
+void InheritedMemberCall(benchmark::State& state)
+{
+    Scripts scripts;
+    lua_State* L = scripts.L;
+    luaL_dostring(L, "n = Node.create('n') function step() n:getScaleX() end");
+    for (auto _ : state)
+    {
+        lua_getglobal(L, "step");
+        lua_pcall(L, 0, 0, 0);
+    }
+}
+BENCHMARK(InheritedMemberCall);
+
 } // namespace

@@ -211,6 +211,73 @@ void bindAnimationController(lua_State* L)
 
 } // namespace
 
+void sharedScriptTargetMembers(SharedMembers<ScriptTarget>& c)
+{
+    c.method("addScriptCallback", [](ScriptTarget* self, const char* event, const char* function)
+             { self->addScriptCallback(event, function); })
+        .method("removeScriptCallback", [](ScriptTarget* self, const char* event, const char* function)
+                { self->removeScriptCallback(event, function); });
+}
+
+void sharedAnimationTargetMembers(SharedMembers<AnimationTarget>& c)
+{
+    using binding::componentsOf;
+    using Floats = LuaArray<float>;
+    using Times = LuaArray<unsigned int>;
+    c.method(
+         "createAnimation",
+         [](AnimationTarget* self, const char* id, const char* url) { return self->createAnimation(id, url); },
+         [](AnimationTarget* self, const char* id, Properties* properties)
+         { return self->createAnimation(id, properties); },
+         [](AnimationTarget* self, const char* id, int property, unsigned int keyCount, Times keyTimes,
+            Floats keyValues, Curve::InterpolationType type) -> Animation*
+         {
+             const size_t values = keyCount * componentsOf(self, property);
+             return self->createAnimation(id, property, keyCount, checkedArray(keyTimes, keyCount, 4),
+                                          checkedArray(keyValues, values, 5), type);
+         },
+         [](AnimationTarget* self, const char* id, int property, unsigned int keyCount, Times keyTimes,
+            Floats keyValues, Floats keyIn, Floats keyOut, Curve::InterpolationType type) -> Animation*
+         {
+             const size_t values = keyCount * componentsOf(self, property);
+             return self->createAnimation(id, property, keyCount, checkedArray(keyTimes, keyCount, 4),
+                                          checkedArray(keyValues, values, 5), checkedArray(keyIn, values, 6),
+                                          checkedArray(keyOut, values, 7), type);
+         })
+        .method("createAnimationFromTo",
+                [](AnimationTarget* self, const char* id, int property, Floats from, Floats to,
+                   Curve::InterpolationType type, unsigned long duration) -> Animation*
+                {
+                    const size_t count = componentsOf(self, property);
+                    return self->createAnimationFromTo(id, property, checkedArray(from, count, 3),
+                                                       checkedArray(to, count, 4), type, duration);
+                })
+        .method("createAnimationFromBy",
+                [](AnimationTarget* self, const char* id, int property, Floats from, Floats by,
+                   Curve::InterpolationType type, unsigned long duration) -> Animation*
+                {
+                    const size_t count = componentsOf(self, property);
+                    return self->createAnimationFromBy(id, property, checkedArray(from, count, 3),
+                                                       checkedArray(by, count, 4), type, duration);
+                })
+        .method(
+            "destroyAnimation", [](AnimationTarget* self) { self->destroyAnimation(); },
+            [](AnimationTarget* self, const char* id) { self->destroyAnimation(id); })
+        .method("getPropertyId", [](AnimationTarget* self, AnimationTarget::TargetType type, const char* name)
+                { return self->getPropertyId(type, name); })
+        .method("getTargetType", [](const AnimationTarget* self) { return self->getTargetType(); })
+        .method("getAnimationPropertyComponentCount",
+                [](AnimationTarget* self, int property) { return self->getAnimationPropertyComponentCount(property); })
+        .method("getAnimationPropertyValue", [](AnimationTarget* self, int property, AnimationValue& value)
+                { self->getAnimationPropertyValue(property, &value); })
+        .method(
+            "setAnimationPropertyValue",
+            [](AnimationTarget* self, int property, AnimationValue& value)
+            { self->setAnimationPropertyValue(property, &value); },
+            [](AnimationTarget* self, int property, AnimationValue& value, float blendWeight)
+            { self->setAnimationPropertyValue(property, &value, blendWeight); });
+}
+
 void bindAnimationClasses(lua_State* L)
 {
     bindAnimationValue(L);

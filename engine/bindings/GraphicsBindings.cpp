@@ -36,22 +36,22 @@ namespace tessera
 namespace
 {
 
-/** The members every level of render state shares, bound again for each derived class. */
-template <class T>
-void renderStateMembers(ClassBinding<T>& c)
+/** The members every level of render state shares, compiled once for all levels. */
+void renderStateMembers(SharedMembers<RenderState>& c)
 {
-    c.method("getParameter", [](T* self, const char* name) { return self->getParameter(name); })
-        .method("getParameterCount", [](T* self) { return self->getParameterCount(); })
-        .method("getParameterByIndex", [](T* self, unsigned int index) { return self->getParameterByIndex(index); })
-        .method("addParameter", [](T* self, MaterialParameter* parameter) { self->addParameter(parameter); })
-        .method("removeParameter", [](T* self, const char* name) { self->removeParameter(name); })
+    c.method("getParameter", [](RenderState* self, const char* name) { return self->getParameter(name); })
+        .method("getParameterCount", [](RenderState* self) { return self->getParameterCount(); })
+        .method("getParameterByIndex",
+                [](RenderState* self, unsigned int index) { return self->getParameterByIndex(index); })
+        .method("addParameter", [](RenderState* self, MaterialParameter* parameter) { self->addParameter(parameter); })
+        .method("removeParameter", [](RenderState* self, const char* name) { self->removeParameter(name); })
         // The text form covers the enumerators too: their names are the automatic-binding names.
-        .method("setParameterAutoBinding",
-                [](T* self, const char* name, const char* binding) { self->setParameterAutoBinding(name, binding); })
-        .method("setNodeBinding", [](T* self, Node* node) { self->setNodeBinding(node); })
-        .method("getStateBlock", [](T* self) { return self->getStateBlock(); })
-        .method("setStateBlock", [](T* self, RenderState::StateBlock* block) { self->setStateBlock(block); })
-        .method("bind", [](T* self, Pass* pass) { self->RenderState::bind(pass); });
+        .method("setParameterAutoBinding", [](RenderState* self, const char* name, const char* binding)
+                { self->setParameterAutoBinding(name, binding); })
+        .method("setNodeBinding", [](RenderState* self, Node* node) { self->setNodeBinding(node); })
+        .method("getStateBlock", [](RenderState* self) { return self->getStateBlock(); })
+        .method("setStateBlock", [](RenderState* self, RenderState::StateBlock* block) { self->setStateBlock(block); })
+        .method("bind", [](RenderState* self, Pass* pass) { self->RenderState::bind(pass); });
 }
 
 /** Raises the state block's own report as the script's error instead of ending the game. */
@@ -123,7 +123,7 @@ void bindRenderState(lua_State* L)
     ClassBinding<RenderState>(L, "RenderState")
         .base<Ref>()
         .members(refMembers<RenderState>)
-        .members(renderStateMembers<RenderState>)
+        .members(renderStateMembers)
         .enumeration<RenderState::AutoBinding>()
         .enumeration<RenderState::Blend>()
         .enumeration<RenderState::DepthFunction>()
@@ -253,7 +253,7 @@ void bindMaterial(lua_State* L)
         .base<RenderState>()
         .base<Ref>()
         .members(refMembers<Material>)
-        .members(renderStateMembers<Material>)
+        .members(renderStateMembers)
         .staticMethod(
             "create", [](const char* url) { return owned(Material::create(url)); },
             [](Exactly<Effect> effect) { return owned(Material::create(effect.pointer)); },
@@ -273,7 +273,7 @@ void bindMaterial(lua_State* L)
         .base<RenderState>()
         .base<Ref>()
         .members(refMembers<Technique>)
-        .members(renderStateMembers<Technique>)
+        .members(renderStateMembers)
         .method("getId", &Technique::getId)
         .method("getPassCount", &Technique::getPassCount)
         .method("getPassByIndex", &Technique::getPassByIndex)
@@ -283,7 +283,7 @@ void bindMaterial(lua_State* L)
         .base<RenderState>()
         .base<Ref>()
         .members(refMembers<Pass>)
-        .members(renderStateMembers<Pass>)
+        .members(renderStateMembers)
         .method("getId", &Pass::getId)
         .method("getEffect", &Pass::getEffect)
         .method("getVertexAttributeBinding", &Pass::getVertexAttributeBinding)

@@ -37,43 +37,52 @@ using RetypeObject = binding::Retype<PhysicsCollisionObject, PhysicsCharacter, P
                                      PhysicsVehicle, PhysicsVehicleWheel>;
 using RetypeGhost = binding::Retype<PhysicsGhostObject, PhysicsCharacter>;
 
-// What every kind of collision object shares, bound again for each kind.
-template <class T>
-void collisionObjectMembers(ClassBinding<T>& c)
+// What every kind of collision object shares, compiled once for all kinds.
+void sharedCollisionObjectMembers(SharedMembers<PhysicsCollisionObject>& c)
 {
     using Listener = PhysicsCollisionObject::CollisionListener;
-    c.method("getType", [](T* self) { return self->getType(); })
-        .method("getNode", [](T* self) { return self->getNode(); })
-        .method("getCollisionShape", [](T* self) { return self->getCollisionShape(); })
-        .method("getShapeType", [](T* self) { return self->getShapeType(); })
-        .method("isEnabled", [](T* self) { return self->isEnabled(); })
-        .method("setEnabled", [](T* self, bool enable) { self->setEnabled(enable); })
-        .method("isKinematic", [](T* self) { return self->isKinematic(); })
-        .method("isStatic", [](T* self) { return self->isStatic(); })
-        .method("isDynamic", [](T* self) { return self->isDynamic(); })
-        .method("collidesWith", [](T* self, PhysicsCollisionObject* other) { return self->collidesWith(other); })
+    c.method("getType", [](PhysicsCollisionObject* self) { return self->getType(); })
+        .method("getNode", [](PhysicsCollisionObject* self) { return self->getNode(); })
+        .method("getCollisionShape", [](PhysicsCollisionObject* self) { return self->getCollisionShape(); })
+        .method("getShapeType", [](PhysicsCollisionObject* self) { return self->getShapeType(); })
+        .method("isEnabled", [](PhysicsCollisionObject* self) { return self->isEnabled(); })
+        .method("isKinematic", [](PhysicsCollisionObject* self) { return self->isKinematic(); })
+        .method("isStatic", [](PhysicsCollisionObject* self) { return self->isStatic(); })
+        .method("isDynamic", [](PhysicsCollisionObject* self) { return self->isDynamic(); })
+        .method("collidesWith",
+                [](PhysicsCollisionObject* self, PhysicsCollisionObject* other) { return self->collidesWith(other); })
         // The listener overloads come first, so that nil is refused as a missing listener
         // rather than taken as a null function name.
         .method(
-            "addCollisionListener", [](T* self, Listener& listener) { self->addCollisionListener(&listener); },
-            [](T* self, Listener& listener, PhysicsCollisionObject* other)
+            "addCollisionListener",
+            [](PhysicsCollisionObject* self, Listener& listener) { self->addCollisionListener(&listener); },
+            [](PhysicsCollisionObject* self, Listener& listener, PhysicsCollisionObject* other)
             { self->addCollisionListener(&listener, other); },
-            [](T* self, const char* function) { self->addCollisionListener(function); },
-            [](T* self, const char* function, PhysicsCollisionObject* other)
+            [](PhysicsCollisionObject* self, const char* function) { self->addCollisionListener(function); },
+            [](PhysicsCollisionObject* self, const char* function, PhysicsCollisionObject* other)
             { self->addCollisionListener(function, other); })
         .method(
-            "removeCollisionListener", [](T* self, const char* function) { self->removeCollisionListener(function); },
-            [](T* self, const char* function, PhysicsCollisionObject* other)
+            "removeCollisionListener",
+            [](PhysicsCollisionObject* self, const char* function) { self->removeCollisionListener(function); },
+            [](PhysicsCollisionObject* self, const char* function, PhysicsCollisionObject* other)
             { self->removeCollisionListener(function, other); },
-            [](T* self, Listener* listener) { self->removeCollisionListener(listener); },
-            [](T* self, Listener* listener, PhysicsCollisionObject* other)
+            [](PhysicsCollisionObject* self, Listener* listener) { self->removeCollisionListener(listener); },
+            [](PhysicsCollisionObject* self, Listener* listener, PhysicsCollisionObject* other)
             { self->removeCollisionListener(listener, other); })
-        .method("asRigidBody", [](T* self) { return self->asRigidBody(); })
-        .method("asGhostObject", [](T* self) { return self->asGhostObject(); })
-        .method("asCharacter", [](T* self) { return self->asCharacter(); })
-        .method("asVehicle", [](T* self) { return self->asVehicle(); })
-        .method("asVehicleWheel", [](T* self) { return self->asVehicleWheel(); })
-        .method("getMotionState", [](T* self) { return self->getMotionState(); });
+        .method("asRigidBody", [](PhysicsCollisionObject* self) { return self->asRigidBody(); })
+        .method("asGhostObject", [](PhysicsCollisionObject* self) { return self->asGhostObject(); })
+        .method("asCharacter", [](PhysicsCollisionObject* self) { return self->asCharacter(); })
+        .method("asVehicle", [](PhysicsCollisionObject* self) { return self->asVehicle(); })
+        .method("asVehicleWheel", [](PhysicsCollisionObject* self) { return self->asVehicleWheel(); })
+        .method("getMotionState", [](PhysicsCollisionObject* self) { return self->getMotionState(); });
+}
+
+// setEnabled is bound per kind: vehicles and wheels hide the object's with their own.
+template <class T>
+void collisionObjectMembers(ClassBinding<T>& c)
+{
+    c.members(sharedCollisionObjectMembers)
+        .method("setEnabled", [](T* self, bool enable) { self->setEnabled(enable); });
 }
 
 void bindController(lua_State* L)

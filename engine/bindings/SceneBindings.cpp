@@ -93,115 +93,118 @@ void findNodesMembers(ClassBinding<C>& c)
         c.overload("findNodes", ScriptUtil::Overload{arity, &acceptsFindNodes, &findNodesInto<T>, nullptr});
 }
 
-template <class T>
-void transformGetters(ClassBinding<T>& c)
+void transformGetters(SharedMembers<Transform>& c)
 {
-    c.method("getMatrix", [](const T* self) -> const Matrix& { return self->getMatrix(); })
+    c.method("getMatrix", [](const Transform* self) -> const Matrix& { return self->getMatrix(); })
         .method(
-            "getScale", [](const T* self) -> const Vector3& { return self->getScale(); },
-            [](const T* self, Vector3* scale) { self->getScale(scale); })
-        .method("getScaleX", [](const T* self) { return self->getScaleX(); })
-        .method("getScaleY", [](const T* self) { return self->getScaleY(); })
-        .method("getScaleZ", [](const T* self) { return self->getScaleZ(); })
+            "getScale", [](const Transform* self) -> const Vector3& { return self->getScale(); },
+            [](const Transform* self, Vector3* scale) { self->getScale(scale); })
+        .method("getScaleX", [](const Transform* self) { return self->getScaleX(); })
+        .method("getScaleY", [](const Transform* self) { return self->getScaleY(); })
+        .method("getScaleZ", [](const Transform* self) { return self->getScaleZ(); })
         .method(
-            "getRotation", [](const T* self) -> const Quaternion& { return self->getRotation(); },
-            [](const T* self, Quaternion* rotation) { self->getRotation(rotation); })
+            "getRotation", [](const Transform* self) -> const Quaternion& { return self->getRotation(); },
+            [](const Transform* self, Quaternion* rotation) { self->getRotation(rotation); })
         .method(
-            "getTranslation", [](const T* self) -> const Vector3& { return self->getTranslation(); },
-            [](const T* self, Vector3* translation) { self->getTranslation(translation); })
-        .method("getTranslationX", [](const T* self) { return self->getTranslationX(); })
-        .method("getTranslationY", [](const T* self) { return self->getTranslationY(); })
-        .method("getTranslationZ", [](const T* self) { return self->getTranslationZ(); })
-        .method("getForwardVector", [](const T* self) { return self->getForwardVector(); })
-        .method("getBackVector", [](const T* self) { return self->getBackVector(); })
-        .method("getUpVector", [](const T* self) { return self->getUpVector(); })
-        .method("getDownVector", [](const T* self) { return self->getDownVector(); })
-        .method("getLeftVector", [](const T* self) { return self->getLeftVector(); })
-        .method("getRightVector", [](const T* self) { return self->getRightVector(); })
+            "getTranslation", [](const Transform* self) -> const Vector3& { return self->getTranslation(); },
+            [](const Transform* self, Vector3* translation) { self->getTranslation(translation); })
+        .method("getTranslationX", [](const Transform* self) { return self->getTranslationX(); })
+        .method("getTranslationY", [](const Transform* self) { return self->getTranslationY(); })
+        .method("getTranslationZ", [](const Transform* self) { return self->getTranslationZ(); })
+        .method("getForwardVector", [](const Transform* self) { return self->getForwardVector(); })
+        .method("getBackVector", [](const Transform* self) { return self->getBackVector(); })
+        .method("getUpVector", [](const Transform* self) { return self->getUpVector(); })
+        .method("getDownVector", [](const Transform* self) { return self->getDownVector(); })
+        .method("getLeftVector", [](const Transform* self) { return self->getLeftVector(); })
+        .method("getRightVector", [](const Transform* self) { return self->getRightVector(); })
         .method(
-            "transformPoint", [](const T* self, Vector3& point) { self->transformPoint(&point); },
-            [](const T* self, const Vector3& point, Vector3& dst) { self->transformPoint(point, &dst); })
+            "transformPoint", [](const Transform* self, Vector3& point) { self->transformPoint(&point); },
+            [](const Transform* self, const Vector3& point, Vector3& dst) { self->transformPoint(point, &dst); })
         .method(
-            "transformVector", [](const T* self, Vector3& vector) { self->transformVector(&vector); },
-            [](const T* self, const Vector3& vector, Vector3& dst) { self->transformVector(vector, &dst); })
-        .method("isStatic", [](const T* self) { return self->isStatic(); });
+            "transformVector", [](const Transform* self, Vector3& vector) { self->transformVector(&vector); },
+            [](const Transform* self, const Vector3& vector, Vector3& dst) { self->transformVector(vector, &dst); })
+        .method("isStatic", [](const Transform* self) { return self->isStatic(); });
 }
 
-template <class T>
-void transformScaleAndRotation(ClassBinding<T>& c)
+void transformScaleAndRotation(SharedMembers<Transform>& c)
 {
     c.method(
-         "scale", [](T* self, float s) { self->scale(s); }, [](T* self, const Vector3& s) { self->scale(s); },
-         [](T* self, float x, float y, float z) { self->scale(x, y, z); })
-        .method("scaleX", [](T* self, float s) { self->scaleX(s); })
-        .method("scaleY", [](T* self, float s) { self->scaleY(s); })
-        .method("scaleZ", [](T* self, float s) { self->scaleZ(s); })
+         "scale", [](Transform* self, float s) { self->scale(s); },
+         [](Transform* self, const Vector3& s) { self->scale(s); },
+         [](Transform* self, float x, float y, float z) { self->scale(x, y, z); })
+        .method("scaleX", [](Transform* self, float s) { self->scaleX(s); })
+        .method("scaleY", [](Transform* self, float s) { self->scaleY(s); })
+        .method("scaleZ", [](Transform* self, float s) { self->scaleZ(s); })
         .method(
-            "setScale", [](T* self, float s) { self->setScale(s); },
-            [](T* self, const Vector3& s) { self->setScale(s); },
-            [](T* self, float x, float y, float z) { self->setScale(x, y, z); })
-        .method("setScaleX", [](T* self, float s) { self->setScaleX(s); })
-        .method("setScaleY", [](T* self, float s) { self->setScaleY(s); })
-        .method("setScaleZ", [](T* self, float s) { self->setScaleZ(s); })
+            "setScale", [](Transform* self, float s) { self->setScale(s); },
+            [](Transform* self, const Vector3& s) { self->setScale(s); },
+            [](Transform* self, float x, float y, float z) { self->setScale(x, y, z); })
+        .method("setScaleX", [](Transform* self, float s) { self->setScaleX(s); })
+        .method("setScaleY", [](Transform* self, float s) { self->setScaleY(s); })
+        .method("setScaleZ", [](Transform* self, float s) { self->setScaleZ(s); })
         .method(
-            "rotate", [](T* self, const Quaternion& q) { self->rotate(q); },
-            [](T* self, const Matrix& m) { self->rotate(m); },
-            [](T* self, const Vector3& axis, float angle) { self->rotate(axis, angle); },
-            [](T* self, float x, float y, float z, float w) { self->rotate(x, y, z, w); })
-        .method("rotateX", [](T* self, float angle) { self->rotateX(angle); })
-        .method("rotateY", [](T* self, float angle) { self->rotateY(angle); })
-        .method("rotateZ", [](T* self, float angle) { self->rotateZ(angle); })
+            "rotate", [](Transform* self, const Quaternion& q) { self->rotate(q); },
+            [](Transform* self, const Matrix& m) { self->rotate(m); },
+            [](Transform* self, const Vector3& axis, float angle) { self->rotate(axis, angle); },
+            [](Transform* self, float x, float y, float z, float w) { self->rotate(x, y, z, w); })
+        .method("rotateX", [](Transform* self, float angle) { self->rotateX(angle); })
+        .method("rotateY", [](Transform* self, float angle) { self->rotateY(angle); })
+        .method("rotateZ", [](Transform* self, float angle) { self->rotateZ(angle); })
         .method(
-            "setRotation", [](T* self, const Quaternion& q) { self->setRotation(q); },
-            [](T* self, const Matrix& m) { self->setRotation(m); },
-            [](T* self, const Vector3& axis, float angle) { self->setRotation(axis, angle); },
-            [](T* self, float x, float y, float z, float w) { self->setRotation(x, y, z, w); });
+            "setRotation", [](Transform* self, const Quaternion& q) { self->setRotation(q); },
+            [](Transform* self, const Matrix& m) { self->setRotation(m); },
+            [](Transform* self, const Vector3& axis, float angle) { self->setRotation(axis, angle); },
+            [](Transform* self, float x, float y, float z, float w) { self->setRotation(x, y, z, w); });
 }
 
-template <class T>
-void transformTranslation(ClassBinding<T>& c)
+void transformTranslation(SharedMembers<Transform>& c)
 {
     c.method(
-         "setTranslation", [](T* self, const Vector3& t) { self->setTranslation(t); },
-         [](T* self, float x, float y, float z) { self->setTranslation(x, y, z); })
-        .method("setTranslationX", [](T* self, float t) { self->setTranslationX(t); })
-        .method("setTranslationY", [](T* self, float t) { self->setTranslationY(t); })
-        .method("setTranslationZ", [](T* self, float t) { self->setTranslationZ(t); })
+         "setTranslation", [](Transform* self, const Vector3& t) { self->setTranslation(t); },
+         [](Transform* self, float x, float y, float z) { self->setTranslation(x, y, z); })
+        .method("setTranslationX", [](Transform* self, float t) { self->setTranslationX(t); })
+        .method("setTranslationY", [](Transform* self, float t) { self->setTranslationY(t); })
+        .method("setTranslationZ", [](Transform* self, float t) { self->setTranslationZ(t); })
         .method(
-            "translate", [](T* self, const Vector3& t) { self->translate(t); },
-            [](T* self, float x, float y, float z) { self->translate(x, y, z); })
-        .method("translateX", [](T* self, float t) { self->translateX(t); })
-        .method("translateY", [](T* self, float t) { self->translateY(t); })
-        .method("translateZ", [](T* self, float t) { self->translateZ(t); })
-        .method("translateLeft", [](T* self, float amount) { self->translateLeft(amount); })
-        .method("translateUp", [](T* self, float amount) { self->translateUp(amount); })
-        .method("translateForward", [](T* self, float amount) { self->translateForward(amount); })
-        .method("translateSmooth", [](T* self, const Vector3& target, float elapsed, float response)
+            "translate", [](Transform* self, const Vector3& t) { self->translate(t); },
+            [](Transform* self, float x, float y, float z) { self->translate(x, y, z); })
+        .method("translateX", [](Transform* self, float t) { self->translateX(t); })
+        .method("translateY", [](Transform* self, float t) { self->translateY(t); })
+        .method("translateZ", [](Transform* self, float t) { self->translateZ(t); })
+        .method("translateLeft", [](Transform* self, float amount) { self->translateLeft(amount); })
+        .method("translateUp", [](Transform* self, float amount) { self->translateUp(amount); })
+        .method("translateForward", [](Transform* self, float amount) { self->translateForward(amount); })
+        .method("translateSmooth", [](Transform* self, const Vector3& target, float elapsed, float response)
                 { self->translateSmooth(target, elapsed, response); });
 }
 
-template <class T>
-void transformMembers(ClassBinding<T>& c)
+void sharedTransformMembers(SharedMembers<Transform>& c)
 {
     transformGetters(c);
     transformScaleAndRotation(c);
     transformTranslation(c);
     c.method(
-         "set", [](T* self, const Transform& other) { self->set(other); },
-         [](T* self, const Vector3& s, const Quaternion& r, const Vector3& t) { self->set(s, r, t); },
-         [](T* self, const Vector3& s, const Matrix& r, const Vector3& t) { self->set(s, r, t); },
-         [](T* self, const Vector3& s, const Vector3& axis, float angle, const Vector3& t)
+         "set", [](Transform* self, const Transform& other) { self->set(other); },
+         [](Transform* self, const Vector3& s, const Quaternion& r, const Vector3& t) { self->set(s, r, t); },
+         [](Transform* self, const Vector3& s, const Matrix& r, const Vector3& t) { self->set(s, r, t); },
+         [](Transform* self, const Vector3& s, const Vector3& axis, float angle, const Vector3& t)
          { self->set(s, axis, angle, t); })
-        .method("setIdentity", [](T* self) { self->setIdentity(); })
+        .method("setIdentity", [](Transform* self) { self->setIdentity(); })
         .method(
-            "addListener", [](T* self, Transform::Listener& listener) { self->addListener(&listener); },
-            [](T* self, Transform::Listener& listener, long cookie) { self->addListener(&listener, cookie); })
-        .method("removeListener", [](T* self, Transform::Listener* listener) { self->removeListener(listener); })
+            "addListener", [](Transform* self, Transform::Listener& listener) { self->addListener(&listener); },
+            [](Transform* self, Transform::Listener& listener, long cookie) { self->addListener(&listener, cookie); })
+        .method("removeListener",
+                [](Transform* self, Transform::Listener* listener) { self->removeListener(listener); })
         .staticMethod("suspendTransformChanged", &Transform::suspendTransformChanged)
         .staticMethod("resumeTransformChanged", &Transform::resumeTransformChanged)
-        .staticMethod("isTransformChangedSuspended", &Transform::isTransformChangedSuspended)
-        .members(animationTargetMembers<T>)
-        .members(scriptTargetMembers<T>);
+        .staticMethod("isTransformChangedSuspended", &Transform::isTransformChangedSuspended);
+}
+
+// Compiled once for transforms, nodes and joints (none of which hides a transform's member).
+template <class T>
+void transformMembers(ClassBinding<T>& c)
+{
+    c.members(sharedTransformMembers).members(animationTargetMembers<T>).members(scriptTargetMembers<T>);
 }
 
 void bindTransform(lua_State* L)

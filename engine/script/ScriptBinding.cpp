@@ -44,17 +44,16 @@ private:
 
 } // namespace
 
-int callThroughTable(lua_State* L, const void* stored, ScriptUtil::CallError& error)
+namespace
 {
-    const CallTable* table = nullptr;
-    std::memcpy(&table, stored, sizeof(table));
-    const void* function = static_cast<const unsigned char*>(stored) + sizeof(table);
 
-    alignas(std::max_align_t) unsigned char buffer[SLOT_CAPACITY];
-    void* slots[MAX_PARAMETERS];
-    LoadedSlots loaded;
-    size_t offset = 0;
-    for (int i = 0; i < table->count; ++i)
+/** Loads the arguments from `first` on into their slots and calls the function; `offset` is where slot `first` starts.
+ */
+[[gnu::always_inline]] inline int loadAndCall(lua_State* L, const CallTable* table, const void* function,
+                                              ScriptUtil::CallError& error, unsigned char* buffer, void** slots,
+                                              LoadedSlots& loaded, int first, size_t offset)
+{
+    for (int i = first; i < table->count; ++i)
     {
         const Conversion& conversion = *table->conversions[i];
         slots[i] = buffer + offset;
@@ -74,6 +73,40 @@ int callThroughTable(lua_State* L, const void* stored, ScriptUtil::CallError& er
         loaded.destroy();
         return ScriptUtil::refuseCall(L, error, refused.message);
     }
+}
+
+/** The call path of a member written once for a base class: the object is loaded for the class it was bound for. */
+int callSharedThroughTable(lua_State* L, const void* stored, ScriptUtil::CallError& error)
+{
+    const CallTable* table = nullptr;
+    std::memcpy(&table, stored, sizeof(table));
+    const unsigned char* bytes = static_cast<const unsigned char*>(stored) + sizeof(table);
+    SharedSelf self;
+    std::memcpy(&self, bytes + sizeof(FunctionWords), sizeof(self));
+
+    alignas(std::max_align_t) unsigned char buffer[SLOT_CAPACITY];
+    void* slots[MAX_PARAMETERS];
+    LoadedSlots loaded;
+    const Conversion& conversion = *table->conversions[0];
+    slots[0] = buffer;
+    loaded.added(conversion.destroy, slots[0]);
+    if (!self.load(slots[0], L, self, error))
+        return -1;
+    return loadAndCall(L, table, bytes, error, buffer, slots, loaded, 1, conversion.size);
+}
+
+} // namespace
+
+int callThroughTable(lua_State* L, const void* stored, ScriptUtil::CallError& error)
+{
+    const CallTable* table = nullptr;
+    std::memcpy(&table, stored, sizeof(table));
+    const void* function = static_cast<const unsigned char*>(stored) + sizeof(table);
+
+    alignas(std::max_align_t) unsigned char buffer[SLOT_CAPACITY];
+    void* slots[MAX_PARAMETERS];
+    LoadedSlots loaded;
+    return loadAndCall(L, table, function, error, buffer, slots, loaded, 0, 0);
 }
 
 void refuseArray(int parameter, bool isNull, size_t size, size_t count)
@@ -101,6 +134,16 @@ ScriptUtil::Overload makeTableOverload(const CallTable* table, const FunctionWor
         ScriptUtil::OverloadEntry{table->count, table->accepts, &callThroughTable, stored, sizeof(stored)});
 }
 
+ScriptUtil::Overload makeSharedOverload(const CallTable* table, const FunctionWords& function, const SharedSelf& self)
+{
+    unsigned char stored[sizeof(table) + sizeof(function) + sizeof(self)];
+    std::memcpy(stored, &table, sizeof(table));
+    std::memcpy(stored + sizeof(table), &function, sizeof(function));
+    std::memcpy(stored + sizeof(table) + sizeof(function), &self, sizeof(self));
+    return ScriptUtil::makeOverload(
+        ScriptUtil::OverloadEntry{table->count, table->accepts, &callSharedThroughTable, stored, sizeof(stored)});
+}
+
 struct ClassBindingCore::Bound
 {
     std::map<std::string, std::pair<ScriptUtil::Binding*, bool>> bindings;
@@ -126,6 +169,12 @@ ClassBindingCore::~ClassBindingCore() = default;
 void ClassBindingCore::add(const char* name, Kind kind, const CallTable* table, FunctionWords function)
 {
     bindingOf(name, kind)->overloads.push_back(makeTableOverload(table, function));
+}
+
+void ClassBindingCore::addShared(const char* name, const CallTable* table, FunctionWords function,
+                                 const SharedSelf& self)
+{
+    bindingOf(name, MEMBER)->overloads.push_back(makeSharedOverload(table, function, self));
 }
 
 void ClassBindingCore::add(const char* name, ScriptUtil::Overload entry)

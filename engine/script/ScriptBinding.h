@@ -53,6 +53,7 @@
 #include "foundation/Ref.h"
 #include "script/ScriptUtil.h"
 
+#include <cassert>
 #include <cstddef>
 #include <cstring>
 #include <limits>
@@ -659,6 +660,54 @@ struct SelfArg
     SelfObject<T> get() const { return SelfObject<T>{pointer}; }
 };
 
+/**
+ * The class a member written once for a base class B is called for: its metatable's key, and the
+ * view of its objects as B (`upcast` to the class the set was given for, then `step` to B when
+ * that set applied a set of one of its own bases; null otherwise).
+ */
+struct SharedSelf
+{
+    const void* key;
+    ScriptUtil::Upcast upcast;
+    ScriptUtil::Upcast step;
+    /** The object as the Ref a call holds (null when the class is not counted), found from the class's own side. */
+    Ref* (*counted)(void* instance);
+    bool (*load)(void* slot, lua_State* L, const SharedSelf& self, ScriptUtil::CallError& error);
+};
+
+/** The function type marker of members written once for the base class B. */
+template <class B>
+struct Shared;
+
+/**
+ * The bound object of a member written once for its base class B: it must carry exactly the
+ * metatable of the class the member was bound for, and the messages name that class.
+ */
+template <class B>
+struct SharedSelfArg
+{
+    B* pointer = nullptr;
+    CallHold held;
+    static constexpr Acceptor accepts = &acceptsUserdata;
+
+    static bool loadFor(void* slot, lua_State* L, const SharedSelf& self, ScriptUtil::CallError& error)
+    {
+        auto* arg = ::new (slot) SharedSelfArg();
+        ScriptUtil::LuaObject* object = ScriptUtil::getSelf(L, 1, self.key);
+        if (!object || !object->instance)
+        {
+            const std::string* name = *static_cast<const std::string* const*>(self.key);
+            return ScriptUtil::refuseSelf(L, error, 1, name ? name->c_str() : "");
+        }
+        void* viewed = self.upcast(object->instance);
+        arg->pointer = static_cast<B*>(self.step ? self.step(viewed) : viewed);
+        // Found from the bound class, not from B: a cross-cast from a base beside Ref is slow.
+        arg->held.hold(self.counted(object->instance));
+        return true;
+    }
+    SelfObject<B> get() const { return SelfObject<B>{pointer}; }
+};
+
 /*
  * How a bound function is called. A registration costs a table entry and at most one thunk: the
  * function's bytes (a function or member-function pointer, or a capture-less lambda) and its call
@@ -704,6 +753,8 @@ int callThroughTable(lua_State* L, const void* stored, ScriptUtil::CallError& er
 struct FunctionWords;
 /** The overload calling `function` (its bytes) through `table`. */
 ScriptUtil::Overload makeTableOverload(const CallTable* table, const FunctionWords& function);
+/** The overload calling `function` (its bytes) through `table` for the class `self` describes. */
+ScriptUtil::Overload makeSharedOverload(const CallTable* table, const FunctionWords& function, const SharedSelf& self);
 
 template <class C>
 constexpr size_t slotSize()
@@ -727,6 +778,12 @@ void destroyIn(void* slot)
 template <class C>
 inline constexpr Conversion conversionOf{&loadInto<C>, std::is_trivially_destructible_v<C> ? nullptr : &destroyIn<C>,
                                          slotSize<C>()};
+
+// The object of a shared member is loaded by the call path of shared members (SharedSelf::load).
+template <class B>
+inline constexpr Conversion conversionOf<SharedSelfArg<B>>{
+    nullptr, std::is_trivially_destructible_v<SharedSelfArg<B>> ? nullptr : &destroyIn<SharedSelfArg<B>>,
+    slotSize<SharedSelfArg<B>>()};
 
 /** The conversions of one list of converters, shared by every function that has it. */
 template <class... C>
@@ -759,6 +816,11 @@ template <class Self, class P>
 struct ConverterOf<Self, 0, P>
 {
     using type = SelfArg<Self>;
+};
+template <class B, class P>
+struct ConverterOf<Shared<B>, 0, P>
+{
+    using type = SharedSelfArg<B>;
 };
 template <class P>
 struct ConverterOf<void, 0, P>
@@ -974,6 +1036,10 @@ public:
 
     /** Adds the overload calling `function` (its bytes) through `table`. */
     void add(const char* name, Kind kind, const CallTable* table, FunctionWords function);
+    /** Adds a member written once for a base class, called for the class `self` describes. */
+    void addShared(const char* name, const CallTable* table, FunctionWords function, const SharedSelf& self);
+    /** True the first time a set of members is given. */
+    bool firstApplication(void (*set)());
 
 protected:
     ClassBindingCore(lua_State* L, const char* qualifiedName, const std::string*& joined, lua_CFunction finalizer);
@@ -986,8 +1052,6 @@ protected:
      * (null for a base without virtual functions) tells whether a base-class object is one of it.
      */
     void addBase(const std::string* base, const char* typeName, ScriptUtil::Upcast upcast, ScriptUtil::Upcast downcast);
-    /** True the first time a set of members is given. */
-    bool firstApplication(void (*set)());
 
     lua_State* _state;
 
@@ -1003,6 +1067,79 @@ private:
 };
 
 } // namespace binding
+
+/**
+ * Members written once for the base class B and bound for each class derived from it: the
+ * functions take B, and a call still takes only an object of the class it was bound for (with
+ * `.members(set)` on that class; a set may apply the sets of B's own bases in turn).
+ */
+template <class B>
+class SharedMembers
+{
+public:
+    SharedMembers(binding::ClassBindingCore& core, const binding::SharedSelf& self) : _core(core), _self(self) {}
+
+    template <class F, class... G>
+    SharedMembers& method(const char* name, F function, G... more)
+    {
+        if constexpr (std::is_member_function_pointer_v<F>)
+            add(name, &binding::TableFor<binding::Shared<B>, F>::type::table, &function, sizeof(F));
+        else
+        {
+            static_assert(binding::isPlainFunction<F>, "a bound lambda captures nothing");
+            add(name, &binding::TableFor<binding::Shared<B>, decltype(+function), F>::type::table, &function,
+                sizeof(F));
+        }
+        if constexpr (sizeof...(G) > 0)
+            method(name, more...);
+        return *this;
+    }
+
+    template <class F, class... G>
+    SharedMembers& staticMethod(const char* name, F function, G... more)
+    {
+        static_assert(binding::isPlainFunction<F>, "a bound lambda captures nothing");
+        _core.add(name, binding::ClassBindingCore::STATIC,
+                  &binding::TableFor<void, decltype(+function), F>::type::table,
+                  binding::FunctionWords(&function, sizeof(F)));
+        if constexpr (sizeof...(G) > 0)
+            staticMethod(name, more...);
+        return *this;
+    }
+
+    /** Applies the members of a base of B once, as the class binding's `members` does. */
+    template <class A>
+    SharedMembers& members(void (*set)(SharedMembers<A>&))
+    {
+        static_assert(std::is_base_of_v<A, B>, "a shared set of a base class");
+        if (!_core.firstApplication(reinterpret_cast<void (*)()>(set)))
+            return *this;
+        // One step only: a set applied from here reaches A from B.
+        assert(!_self.step);
+        binding::SharedSelf viewed{_self.key, _self.upcast, nullptr, _self.counted,
+                                   &binding::SharedSelfArg<A>::loadFor};
+        if constexpr (!std::is_same_v<A, B>)
+            viewed.step = &stepTo<A>;
+        SharedMembers<A> shared(_core, viewed);
+        set(shared);
+        return *this;
+    }
+
+private:
+    void add(const char* name, const binding::CallTable* table, const void* function, size_t size)
+    {
+        _core.addShared(name, table, binding::FunctionWords(function, size), _self);
+    }
+
+    template <class A>
+    static void* stepTo(void* p)
+    {
+        return static_cast<A*>(static_cast<B*>(p));
+    }
+
+    binding::ClassBindingCore& _core;
+    binding::SharedSelf _self;
+};
 
 /** Builds the script view of one engine class; see the top of this file. */
 template <class T>
@@ -1087,6 +1224,20 @@ public:
         return *this;
     }
 
+    /** Applies a set of members written once for the base class B (see SharedMembers) once. */
+    template <class B>
+    ClassBinding& members(void (*set)(SharedMembers<B>&))
+    {
+        static_assert(std::is_base_of_v<B, T>, "a shared set of the class or of a base");
+        if (firstApplication(reinterpret_cast<void (*)()>(set)))
+        {
+            SharedMembers<B> shared(*this, binding::SharedSelf{binding::ClassInfo<T>::key(), &selfAs<B>, nullptr,
+                                                               &countedOf, &binding::SharedSelfArg<B>::loadFor});
+            set(shared);
+        }
+        return *this;
+    }
+
     /** The enumerators of E as string constants of the enumeration's enclosing class. */
     template <class E>
     ClassBinding& enumeration()
@@ -1124,6 +1275,24 @@ private:
             return &downcast<B>;
         else
             return nullptr;
+    }
+
+    /** The Ref a call holds an object of T by, if T is counted. */
+    static Ref* countedOf(void* p)
+    {
+        if constexpr (std::is_base_of_v<Ref, T>)
+            return static_cast<T*>(p);
+        else if constexpr (std::is_polymorphic_v<T>)
+            return dynamic_cast<Ref*>(static_cast<T*>(p));
+        else
+            return nullptr;
+    }
+
+    /** An object of T seen as B (T itself or a base). */
+    template <class B>
+    static void* selfAs(void* p)
+    {
+        return static_cast<B*>(static_cast<T*>(p));
     }
 
     /** A base-class view of an object of T as T, when the object is one (null otherwise). */
