@@ -112,31 +112,30 @@ void ScriptEventVersusBarePcall(benchmark::State& state)
 }
 BENCHMARK(ScriptEventVersusBarePcall);
 
-// A bound member call from a script, for the cost of argument conversion and overload choice.
-void BoundMemberCall(benchmark::State& state)
+// Runs `script` once, then calls its global `step` on every round.
+void callStep(benchmark::State& state, const char* script)
 {
     Scripts scripts;
     lua_State* L = scripts.L;
-    luaL_dostring(L, "v = Vector3.new(1, 2, 3) w = Vector3.new(1, 1, 1) function step() v:add(w) end");
+    luaL_dostring(L, script);
     for (auto _ : state)
     {
         lua_getglobal(L, "step");
         lua_pcall(L, 0, 0, 0);
     }
 }
+
+// A bound member call from a script, for the cost of argument conversion and overload choice.
+void BoundMemberCall(benchmark::State& state)
+{
+    callStep(state, "v = Vector3.new(1, 2, 3) w = Vector3.new(1, 1, 1) function step() v:add(w) end");
+}
 BENCHMARK(BoundMemberCall);
 
 // A member every node shares with transforms, for the cost of a member bound for a base class.
 void InheritedMemberCall(benchmark::State& state)
 {
-    Scripts scripts;
-    lua_State* L = scripts.L;
-    luaL_dostring(L, "n = Node.create('n') function step() n:getScaleX() end");
-    for (auto _ : state)
-    {
-        lua_getglobal(L, "step");
-        lua_pcall(L, 0, 0, 0);
-    }
+    callStep(state, "n = Node.create('n') function step() n:getScaleX() end");
 }
 BENCHMARK(InheritedMemberCall);
 
