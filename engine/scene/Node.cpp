@@ -5,6 +5,7 @@
 #include "audio/AudioSource.h"
 #include "core/GameServices.h"
 #include "core/Properties.h"
+#include "foundation/IntrusiveLink.h"
 #include "foundation/LoadError.h"
 #include "foundation/Logger.h"
 #include "graphics/Joint.h"
@@ -105,27 +106,10 @@ Node::~Node()
 
 void NodeLink::set(Node* node)
 {
-    if (_node == node)
-        return;
-    if (_node)
-    {
-        if (_previous)
-            _previous->_next = _next;
-        else
-            _node->_extras->links = _next;
-        if (_next)
-            _next->_previous = _previous;
-        _previous = _next = nullptr;
-    }
-    _node = node;
-    if (_node)
-    {
-        NodeLink*& first = _node->extras().links;
-        _next = first;
-        if (_next)
-            _next->_previous = this;
-        first = this;
-    }
+    // The list's head lives in the node's out-of-line part; a node with a link already has one.
+    relink(
+        this, _node, node, [](Node* target) -> NodeLink*& { return target->extras().links; }, &NodeLink::_previous,
+        &NodeLink::_next);
 }
 
 Node::Extras& Node::extras()
