@@ -7,6 +7,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/efx.h>
 
 #include <vector>
 
@@ -23,7 +24,11 @@ void AudioController::initialize()
         return;
     }
 
-    _alcContext = alcCreateContext(_alcDevice, nullptr);
+    // The engine sends no source through effect slots. OpenAL Soft sizes every one of the voices
+    // it makes up front for the sends a context allows, and by default that is two per voice:
+    // asking for none saves three quarters of a megabyte that would never be read.
+    const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+    _alcContext = alcCreateContext(_alcDevice, attributes);
     ALCenum error = alcGetError(_alcDevice);
     if (!_alcContext || error != ALC_NO_ERROR)
     {
