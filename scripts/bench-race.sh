@@ -24,8 +24,12 @@ fi
 run() {
   xvfb-run -a -s "-screen 0 1280x1024x24" "${pin[@]}" build/bench/bench_race_framerate "$@"
 }
+# The figure a line "<name>: <n> MiB" gives.
+figure() {
+  sed -n "s/^$1: \\([0-9.]*\\) MiB\$/\\1/p"
+}
 resident() {
-  sed -n 's/^resident memory: \([0-9.]*\) MiB$/\1/p'
+  figure "resident memory"
 }
 
 echo "floor (window and GL context, clearing frames):"
@@ -42,3 +46,9 @@ race=$(echo "$race_out" | resident)
 shader=$(echo "$shader_out" | resident)
 awk -v r="$race" -v f="$floor" -v s="$shader" \
   'BEGIN { printf "race above the floor: %.1f MiB\nrace above the floor with one shader: %.1f MiB\n", r - f, r - s }'
+# Where the race's share lies: its own pages (heap, the libraries' buffers) or pages of mapped code.
+for kind in anonymous file-backed; do
+  awk -v k="$kind" -v r="$(echo "$race_out" | figure "$kind resident")" \
+    -v f="$(echo "$floor_out" | figure "$kind resident")" -v s="$(echo "$shader_out" | figure "$kind resident")" \
+    'BEGIN { if (r != "") printf "  of which %s: %.1f MiB above the floor, %.1f above the floor with one shader\n", k, r - f, r - s }'
+done

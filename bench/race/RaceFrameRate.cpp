@@ -70,11 +70,41 @@ double residentMiB()
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+/** A field of /proc/self/smaps_rollup in MiB, or a negative value when the kernel has none. */
+double rollupMiB(const std::string& field)
+{
+    std::ifstream rollup("/proc/self/smaps_rollup");
+    std::string line;
+    // The first line names the address range the figures sum over.
+    std::getline(rollup, line);
+    const std::string key = field + ":";
+    while (std::getline(rollup, line))
+    {
+        if (line.compare(0, key.size(), key) == 0)
+            return std::atof(line.c_str() + key.size()) / 1024.0;
+    }
+    return -1.0;
+}
+
+/** Resident memory split the ways that say who holds it: pages of the program's own (anonymous:
+ *  heap, stacks, the libraries' buffers) against pages of mapped files (the code of the program
+ *  and its libraries), and the proportional share, which counts a page shared with other
+ *  processes in part. */
 void printMemory()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("resident memory: %.1f MiB\n", residentMiB());
+    const double resident = residentMiB();
+    std::printf("resident memory: %.1f MiB\n", resident);
+    const double anonymous = rollupMiB("Anonymous");
+    const double proportional = rollupMiB("Pss");
+    if (anonymous >= 0.0)
+    {
+        std::printf("anonymous resident: %.1f MiB\n", anonymous);
+        std::printf("file-backed resident: %.1f MiB\n", rollupMiB("Rss") - anonymous);
+    }
+    if (proportional >= 0.0)
+        std::printf("proportional resident: %.1f MiB\n", proportional);
     std::printf("peak memory: %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
 }
 
