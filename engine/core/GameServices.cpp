@@ -14,6 +14,11 @@ void provide(const Provider& provider)
     current = provider;
 }
 
+const Provider& provided()
+{
+    return current;
+}
+
 Properties* config()
 {
     return current.config ? current.config() : nullptr;

@@ -42,6 +42,9 @@ struct Provider
 
 void provide(const Provider& provider);
 
+/** The answers given now, so that whoever replaces them for a while can give them back. */
+const Provider& provided();
+
 /** The game's configuration ("game.config", loaded on first use); null without a game. */
 Properties* config();
 

@@ -66,6 +66,7 @@ protected:
     void SetUp() override
     {
         test::GLTest::SetUp();
+        _services = gameServices::provided();
         std::filesystem::create_directory_symlink(TESSERA_RESOURCE_DIR, folder.path() + "/res");
         RenderState::finalize();
         clearScreen();
@@ -78,7 +79,8 @@ protected:
 
     void TearDown() override
     {
-        gameServices::provide(gameServices::Provider{});
+        // A test that answers for the game (its size) gives the game's own answers back.
+        gameServices::provide(_services);
         RenderState::finalize();
     }
 
@@ -103,6 +105,9 @@ protected:
     }
 
     test::TempFolder folder;
+
+private:
+    gameServices::Provider _services{};
 };
 
 TEST_F(TerrainGLTest, FileDefaultsAndThePatchGrid)
