@@ -212,6 +212,14 @@ void Node::remove()
     _nextSibling = nullptr;
     _prevSibling = nullptr;
     _parent = nullptr;
+    if (parent)
+    {
+        // The world matrix cached here (and below) was the old parent's times the local one;
+        // without a parent it is the local one alone. What the nodes below verified of their
+        // chain no longer holds either.
+        _dirtyBits |= NODE_DIRTY_ALL;
+        ++worldEpoch;
+    }
     if (parent && parent->_notifyHierarchyChanged)
         parent->transformChanged();
 }

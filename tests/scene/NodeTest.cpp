@@ -370,6 +370,42 @@ TEST(Node, EveryNodeFollowsAChangeAboveItWhicheverIsAskedFirst)
     expectChainProducts("moved to the middle, then the top moved");
 }
 
+// A node taken from its parent (however it leaves) is a top node from then on: its world matrix
+// is its local one, and the nodes below it follow, even when each knew its matrix before.
+TEST(Node, RemovedChildLeavesItsParentsTransformBehind)
+{
+    struct Case
+    {
+        const char* how;
+        void (*detach)(Node* parent, Node* child, Scene* scene);
+    };
+    const Case cases[] = {
+        {"removeChild", [](Node* parent, Node* child, Scene*) { parent->removeChild(child); }},
+        {"removeAllChildren", [](Node* parent, Node*, Scene*) { parent->removeAllChildren(); }},
+        {"moved into a scene", [](Node*, Node* child, Scene* scene) { scene->addNode(child); }},
+    };
+    for (const Case& c : cases)
+    {
+        Scene* scene = Scene::create("s");
+        NodePtr parent("parent"), child("child"), grandchild("grandchild");
+        parent->addChild(child);
+        child->addChild(grandchild);
+        parent->setTranslation(10, 0, 0);
+        parent->setScale(2.0f);
+        child->setTranslation(1, 0, 0);
+        grandchild->setTranslation(0, 1, 0);
+        ASSERT_EQ(child->getTranslationWorld(), Vector3(12, 0, 0)) << c.how;
+        ASSERT_EQ(grandchild->getTranslationWorld(), Vector3(12, 2, 0)) << c.how;
+
+        c.detach(parent, child, scene);
+        EXPECT_EQ(child->getParent(), nullptr) << c.how;
+        EXPECT_EQ(child->getTranslationWorld(), Vector3(1, 0, 0)) << c.how;
+        EXPECT_EQ(grandchild->getTranslationWorld(), Vector3(1, 1, 0)) << c.how;
+        EXPECT_EQ(child->getBoundingSphere().center, Vector3(1, 0, 0)) << c.how;
+        scene->release();
+    }
+}
+
 TEST(Node, DestroyedNodeDetachesItsCamera)
 {
     Camera* camera = Camera::createPerspective(60, 1, 1, 10);
