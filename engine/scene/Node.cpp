@@ -36,6 +36,10 @@
 #include <memory>
 #include <new>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace tessera
 {
 
@@ -74,6 +78,7 @@ public:
     static constexpr std::size_t LINE = 64;
     // Bigger node types (none so far) are left to the general allocator.
     static constexpr std::size_t MAX_SLOT = 16 * LINE;
+    static constexpr std::size_t HUGE_PAGE = std::size_t(2) << 20;
 
     static void* allocate(std::size_t size)
     {
@@ -135,9 +140,17 @@ private:
     void grow()
     {
         // A few slots first, so that a program with a handful of nodes keeps a handful of
-        // slots; then ever more, up to a fixed block, so that big trees lie in long runs.
-        _chunkSlots = _chunkSlots == 0 ? 16 : std::min<std::size_t>(_chunkSlots * 2, 4096);
-        _next = static_cast<char*>(::operator new(_chunkSlots* _slotSize, std::align_val_t(LINE)));
+        // slots; then ever more, up to one huge page, so that big trees lie in long runs and a
+        // walk over them misses the address translation cache once per huge page, not once
+        // every few nodes.
+        _chunkSlots = _chunkSlots == 0 ? 16 : std::min(_chunkSlots * 2, HUGE_PAGE / _slotSize);
+        const bool huge = _chunkSlots == HUGE_PAGE / _slotSize;
+        _next = static_cast<char*>(
+            ::operator new(huge ? HUGE_PAGE : _chunkSlots* _slotSize, std::align_val_t(huge ? HUGE_PAGE : LINE)));
+#if defined(__linux__)
+        if (huge)
+            madvise(_next, HUGE_PAGE, MADV_HUGEPAGE);
+#endif
         _end = _next + _chunkSlots * _slotSize;
         _chunks.push_back(_next);
     }
