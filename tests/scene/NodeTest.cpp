@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -405,6 +406,29 @@ TEST(Node, RemovedChildLeavesItsParentsTransformBehind)
         scene->release();
     }
 }
+
+// The address sanitizer's build leaves nodes to the allocator it watches, which holds freed
+// memory back on purpose.
+#if !defined(__SANITIZE_ADDRESS__)
+// A node's memory goes back for the next nodes when its last reference goes: a program that
+// makes and drops nodes all the time holds no more than the most it had at once.
+TEST(Node, ReleasedNodesLeaveTheirMemoryToTheNextOnes)
+{
+    std::vector<Node*> made;
+    for (int round = 0; round < 3; ++round)
+    {
+        std::vector<Node*> now;
+        for (int i = 0; i < 500; ++i)
+            now.push_back(Node::create(round == 1 ? "a much longer id than the others have" : "n"));
+        if (round == 0)
+            made = now;
+        for (Node* node : now)
+            EXPECT_NE(std::find(made.begin(), made.end(), node), made.end()) << "round " << round;
+        for (Node* node : now)
+            node->release();
+    }
+}
+#endif
 
 TEST(Node, DestroyedNodeDetachesItsCamera)
 {
