@@ -816,7 +816,15 @@ void Node::refreshWorld(const Matrix* parentWorld) const
     // The local matrix is composed straight into the world matrix, and its cache (if any) left
     // as it is (getMatrix rebuilds it when asked): a refresh of many nodes then reads the parts
     // and writes one matrix each, whether the node moved or only a node above it did.
-    if (!usesKeptMatrix())
+    if (neverChanged())
+    {
+        // Parts as made are the identity: nothing to compose or multiply.
+        if (parentWorld)
+            _world = *parentWorld;
+        else
+            _world.setIdentity();
+    }
+    else if (!usesKeptMatrix())
     {
         composeMatrix(_world.m);
         if (parentWorld)

@@ -186,6 +186,11 @@ protected:
         return (_matrixDirtyBits & (MATRIX_KEPT | DIRTY_TRANSLATION | DIRTY_SCALE | DIRTY_ROTATION)) == MATRIX_KEPT;
     }
     const Matrix& keptMatrix() const { return *_matrix; }
+    /**
+     * Whether the parts are still the identity they start as: nothing changed them (a change
+     * leaves its bits until the cache is made, which only a request for the matrix does).
+     */
+    bool neverChanged() const { return !_matrix && !isMatrixDirty(); }
     bool isDirty(unsigned char bits) const { return (_matrixDirtyBits & bits) == bits; }
     bool isMatrixDirty() const { return (_matrixDirtyBits & (DIRTY_TRANSLATION | DIRTY_SCALE | DIRTY_ROTATION)) != 0; }
 
