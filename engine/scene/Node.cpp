@@ -839,20 +839,12 @@ void Node::refreshWorld(const Matrix* parentWorld) const
         _world = keptMatrix();
     }
     // Every child follows this matrix, marked or not (a mark above leaves the nodes below
-    // unmarked): what getWorldMatrix would do for each, with this node's matrix at hand.
+    // unmarked): what getWorldMatrix would do for each, with this node's matrix at hand. A tree
+    // made in one go lies in its pool in the order of this walk, which the processor's own
+    // prefetching follows; prefetching the next sibling by hand measured no faster.
     const std::uint64_t epoch = worldEpoch;
     for (const Node* child = _firstChild; child; child = child->_nextSibling)
     {
-        // The next sibling's parts, bits and world matrix (every line from the first to the
-        // last) are fetched while this child's subtree is worked on.
-        if (const Node* next = child->_nextSibling)
-        {
-            const char* first = reinterpret_cast<const char*>(&next->_scale);
-            const char* last = reinterpret_cast<const char*>(&next->_world + 1) - 1;
-            for (const char* line = first; line < last; line += 64)
-                __builtin_prefetch(line, 1);
-            __builtin_prefetch(last, 1);
-        }
         child->clearWorldMark();
         child->_subtreeDirty = false;
         child->updateQuietChanges();
