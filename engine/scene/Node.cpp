@@ -29,10 +29,16 @@
 #include "scene/Scene.h"
 #include "ui/Form.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace tessera
 {
@@ -60,6 +66,104 @@ Matrix& sharedResult()
     return result;
 }
 
+// Nodes come from pools of slots, one pool per size (rounded up to whole cache lines), so that
+// a tree built in one go lies in memory in the order it was made and a walk over it streams;
+// every slot starts on a cache line, so the fields a walk reads span as few lines as they can.
+// A freed slot is reused by the next node of its size: the pools never hold more than the most
+// nodes alive at once. The address sanitizer's build leaves every node to the allocator it
+// watches, so that a node used after its release is still reported.
+class NodePool
+{
+public:
+    static constexpr std::size_t LINE = 64;
+    // Bigger node types (none so far) are left to the general allocator.
+    static constexpr std::size_t MAX_SLOT = 16 * LINE;
+    static constexpr std::size_t HUGE_PAGE = std::size_t(2) << 20;
+
+    static void* allocate(std::size_t size)
+    {
+        const std::size_t lines = (size + LINE - 1) / LINE;
+        if (lines > MAX_SLOT / LINE)
+            return ::operator new(size);
+        return pool(lines).take();
+    }
+
+    static void free(void* slot, std::size_t size)
+    {
+        const std::size_t lines = (size + LINE - 1) / LINE;
+        if (lines > MAX_SLOT / LINE)
+        {
+            ::operator delete(slot);
+            return;
+        }
+        pool(lines).give(slot);
+    }
+
+private:
+    struct FreeSlot
+    {
+        FreeSlot* next;
+    };
+
+    explicit NodePool(std::size_t lines) : _slotSize(lines * LINE) {}
+
+    // Deliberately never destroyed: nodes held by static objects may be released at exit.
+    static NodePool& pool(std::size_t lines)
+    {
+        static NodePool* pools[MAX_SLOT / LINE + 1] = {};
+        if (!pools[lines])
+            pools[lines] = new NodePool(lines);
+        return *pools[lines];
+    }
+
+    void* take()
+    {
+        if (FreeSlot* slot = _free)
+        {
+            _free = slot->next;
+            return slot;
+        }
+        if (_next == _end)
+            grow();
+        void* slot = _next;
+        _next += _slotSize;
+        return slot;
+    }
+
+    void give(void* slot)
+    {
+        FreeSlot* freed = static_cast<FreeSlot*>(slot);
+        freed->next = _free;
+        _free = freed;
+    }
+
+    void grow()
+    {
+        // A few slots first, so that a program with a handful of nodes keeps a handful of
+        // slots; then ever more, up to one huge page, so that big trees lie in long runs and a
+        // walk over them misses the address translation cache once per huge page, not once
+        // every few nodes.
+        _chunkSlots = _chunkSlots == 0 ? 16 : std::min(_chunkSlots * 2, HUGE_PAGE / _slotSize);
+        const bool huge = _chunkSlots == HUGE_PAGE / _slotSize;
+        _next = static_cast<char*>(
+            ::operator new(huge ? HUGE_PAGE : _chunkSlots* _slotSize, std::align_val_t(huge ? HUGE_PAGE : LINE)));
+#if defined(__linux__)
+        if (huge)
+            madvise(_next, HUGE_PAGE, MADV_HUGEPAGE);
+#endif
+        _end = _next + _chunkSlots * _slotSize;
+        _chunks.push_back(_next);
+    }
+
+    std::size_t _slotSize;
+    std::size_t _chunkSlots = 0;
+    char* _next = nullptr;
+    char* _end = nullptr;
+    FreeSlot* _free = nullptr;
+    // Kept for leak checkers alone: a chunk is never given back.
+    std::vector<char*> _chunks;
+};
+
 } // namespace
 
 template <>
@@ -69,18 +173,32 @@ const EnumTable& enumTable<Node::Type>()
     return table;
 }
 
-Node::Node(const char* id) : _id(id ? id : "")
+namespace
 {
-    // A frame that moves and refreshes a big tree streams every node through the cache: what
-    // a change and a refresh read (the parts and bits Transform keeps last, then the links,
-    // bits and world matrix here) must stay within three cache lines' worth, and within four
-    // with the local matrix a refresh reads when only a parent moved.
+
+std::unique_ptr<char[]> copyId(const char* id)
+{
+    if (!id || !*id)
+        return nullptr;
+    const std::size_t size = std::strlen(id) + 1;
+    std::unique_ptr<char[]> copy(new char[size]);
+    std::memcpy(copy.get(), id, size);
+    return copy;
+}
+
+} // namespace
+
+Node::Node(const char* id) : _id(copyId(id))
+{
+    // A frame that moves and refreshes a big tree streams every node through the cache. Slots
+    // start on a cache line; what a change and a refresh read (the parts and bits Transform
+    // keeps first, then the links, bits and world matrix here) must fill the three lines after
+    // the bases' and no more, and the whole node five lines.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-    static_assert(offsetof(Node, _world) + sizeof(Matrix) - offsetof(Node, _scale) <= 192,
+    static_assert(offsetof(Node, _scale) >= 64 && offsetof(Node, _world) + sizeof(Matrix) <= 256,
                   "the fields a transform change and a world refresh read have spread out");
-    static_assert(offsetof(Node, _world) + sizeof(Matrix) - offsetof(Node, _matrix) <= 256,
-                  "the local and world matrices have drifted apart");
+    static_assert(sizeof(Node) <= 320, "a node has outgrown five cache lines");
 #pragma GCC diagnostic pop
     _neverStatic = true;
     updateQuietChanges();
@@ -119,6 +237,28 @@ Node::Extras& Node::extras()
     return *_extras;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+void* Node::operator new(std::size_t size)
+{
+    return ::operator new(size);
+}
+
+void Node::operator delete(void* node, std::size_t)
+{
+    ::operator delete(node);
+}
+#else
+void* Node::operator new(std::size_t size)
+{
+    return NodePool::allocate(size);
+}
+
+void Node::operator delete(void* node, std::size_t size)
+{
+    NodePool::free(node, size);
+}
+#endif
+
 Node* Node::create(const char* id)
 {
     return new Node(id);
@@ -127,7 +267,7 @@ Node* Node::create(const char* id)
 void Node::setId(const char* id)
 {
     if (id)
-        _id = id;
+        _id = copyId(id);
 }
 
 Node::Type Node::getType() const
@@ -212,6 +352,14 @@ void Node::remove()
     _nextSibling = nullptr;
     _prevSibling = nullptr;
     _parent = nullptr;
+    if (parent)
+    {
+        // The world matrix cached here (and below) was the old parent's times the local one;
+        // without a parent it is the local one alone. What the nodes below verified of their
+        // chain no longer holds either.
+        _dirtyBits |= NODE_DIRTY_ALL;
+        ++worldEpoch;
+    }
     if (parent && parent->_notifyHierarchyChanged)
         parent->transformChanged();
 }
@@ -245,8 +393,8 @@ Scene* Node::getScene() const
 bool Node::matches(const char* id, bool exactMatch) const
 {
     if (exactMatch)
-        return _id == id;
-    return _id.compare(0, std::strlen(id), id) == 0;
+        return std::strcmp(getId(), id) == 0;
+    return std::strncmp(getId(), id, std::strlen(id)) == 0;
 }
 
 Node* Node::findInSiblings(Node* first, const char* id, bool recursive, bool exactMatch)
@@ -665,9 +813,18 @@ void Node::bringWorldUpToDate() const
 
 void Node::refreshWorld(const Matrix* parentWorld) const
 {
-    // A stale local matrix is composed straight into the world matrix and its cache left stale
-    // (getMatrix rebuilds it when asked): a refresh of many nodes then writes one matrix each.
-    if (isMatrixDirty())
+    // The local matrix is composed straight into the world matrix, and its cache (if any) left
+    // as it is (getMatrix rebuilds it when asked): a refresh of many nodes then reads the parts
+    // and writes one matrix each, whether the node moved or only a node above it did.
+    if (neverChanged())
+    {
+        // Parts as made are the identity: nothing to compose or multiply.
+        if (parentWorld)
+            _world = *parentWorld;
+        else
+            _world.setIdentity();
+    }
+    else if (!usesKeptMatrix())
     {
         composeMatrix(_world.m);
         if (parentWorld)
@@ -675,27 +832,19 @@ void Node::refreshWorld(const Matrix* parentWorld) const
     }
     else if (parentWorld)
     {
-        Matrix::multiply(*parentWorld, _matrix, &_world);
+        Matrix::multiply(*parentWorld, keptMatrix(), &_world);
     }
     else
     {
-        _world = _matrix;
+        _world = keptMatrix();
     }
     // Every child follows this matrix, marked or not (a mark above leaves the nodes below
-    // unmarked): what getWorldMatrix would do for each, with this node's matrix at hand.
+    // unmarked): what getWorldMatrix would do for each, with this node's matrix at hand. A tree
+    // made in one go lies in its pool in the order of this walk, which the processor's own
+    // prefetching follows; prefetching the next sibling by hand measured no faster.
     const std::uint64_t epoch = worldEpoch;
     for (const Node* child = _firstChild; child; child = child->_nextSibling)
     {
-        // The next sibling's parts, bits and world matrix (every line from the first to the
-        // last) are fetched while this child's subtree is worked on.
-        if (const Node* next = child->_nextSibling)
-        {
-            const char* first = reinterpret_cast<const char*>(&next->_scale);
-            const char* last = reinterpret_cast<const char*>(&next->_world + 1) - 1;
-            for (const char* line = first; line < last; line += 64)
-                __builtin_prefetch(line, 1);
-            __builtin_prefetch(last, 1);
-        }
         child->clearWorldMark();
         child->_subtreeDirty = false;
         child->updateQuietChanges();

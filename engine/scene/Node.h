@@ -6,6 +6,7 @@
 #include "scene/NodeLink.h"
 #include "scene/Transform.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -51,7 +52,7 @@ public:
 
     static Node* create(const char* id = nullptr);
 
-    const char* getId() const { return _id.c_str(); }
+    const char* getId() const { return _id ? _id.get() : ""; }
     /** Null is ignored. */
     void setId(const char* id);
     virtual Type getType() const;
@@ -207,6 +208,10 @@ protected:
     explicit Node(const char* id);
     ~Node() override;
 
+    // Nodes and node types made by subclasses live in pools of cache-line-aligned slots.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* node, std::size_t size);
+
     /**
      * Marks this node and its subtree dirty and tells the observers there. A subtree without
      * observers is marked at its top alone (the nodes below count as stale with it), and passed
@@ -290,17 +295,17 @@ private:
     Extras& extras();
 
     // What every transform change and world-matrix refresh reads comes first, right after the
-    // parts and bits Transform keeps last, so that a walk over many nodes touches as few cache
+    // parts and bits Transform keeps first, so that a walk over many nodes touches as few cache
     // lines of each as it can (see the check in the constructor).
     Node* _parent = nullptr;
     Node* _firstChild = nullptr;
     Node* _nextSibling = nullptr;
     PhysicsCollisionObject* _collisionObject = nullptr;
-    mutable int _dirtyBits = NODE_DIRTY_ALL;
-    // Listeners and script callbacks of this node and of every node below it.
-    int _observers = 0;
     // The count of unmarked changes when this node last knew that nothing on its chain was marked.
     mutable std::uint64_t _verifiedEpoch = 0;
+    // Listeners and script callbacks of this node and of every node below it.
+    int _observers = 0;
+    mutable std::uint8_t _dirtyBits = NODE_DIRTY_ALL;
     // Set when this node is marked with both dirty bits and every node below counts as stale
     // (they are rebuilt with it); cleared (here and upwards) when either bit is cleared or a
     // child joins.
@@ -316,7 +321,8 @@ private:
     std::unique_ptr<Extras> _extras;
     unsigned int _childCount = 0;
     mutable BoundingSphere _bounds;
-    std::string _id;
+    // Null for the empty id.
+    std::unique_ptr<char[]> _id;
 };
 
 /** Script names of the node types. */

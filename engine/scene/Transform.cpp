@@ -124,10 +124,33 @@ void Transform::dirty(unsigned char bits)
 
 const Matrix& Transform::getMatrix() const
 {
-    const unsigned char changed = DIRTY_TRANSLATION | DIRTY_SCALE | DIRTY_ROTATION;
-    if (!(_matrixDirtyBits & changed))
-        return _matrix;
+    if (_matrix && !isMatrixDirty())
+        return *_matrix;
     return localMatrix(isStaticNow());
+}
+
+const Matrix& Transform::localMatrix(bool isStatic) const
+{
+    const unsigned char changed = DIRTY_TRANSLATION | DIRTY_SCALE | DIRTY_ROTATION;
+    // Until the first request the matrix is the identity the parts start as; a change since is
+    // in the bits, as it would be with the cache there all along.
+    if (!_matrix)
+        _matrix = std::make_unique<Matrix>();
+    if (_matrixDirtyBits & changed)
+    {
+        // A static transform keeps its matrix; the bits clear all the same.
+        if (isStatic)
+        {
+            _matrixDirtyBits |= MATRIX_KEPT;
+        }
+        else
+        {
+            composeMatrix(_matrix->m);
+            _matrixDirtyBits &= static_cast<unsigned char>(~MATRIX_KEPT);
+        }
+        _matrixDirtyBits &= static_cast<unsigned char>(~changed);
+    }
+    return *_matrix;
 }
 
 Vector3 Transform::getForwardVector() const

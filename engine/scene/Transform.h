@@ -161,7 +161,10 @@ protected:
         // Set by every change, cleared only by a subclass that caches what follows from the
         // parts (a node, when it refreshes its world matrix): it may then let changes pass
         // over quietly and still see that they happened.
-        DIRTY_SINCE_REFRESH = 0x10
+        DIRTY_SINCE_REFRESH = 0x10,
+        // Not a change: set while the cached local matrix is one a static transform kept as its
+        // parts changed, so that the matrix differs from what the parts compose.
+        MATRIX_KEPT = 0x20
     };
 
     struct TransformListener
@@ -172,13 +175,22 @@ protected:
 
     void dirty(unsigned char bits);
 
-    /** getMatrix for a caller that has asked isStatic() already. */
-    const Matrix& localMatrix(bool isStatic) const
+    /** getMatrix for a caller that has asked isStatic() already; makes the cache on first use. */
+    const Matrix& localMatrix(bool isStatic) const;
+    /**
+     * Whether the local matrix must be read from the cache rather than composed from the parts
+     * (which compose the same matrix otherwise, without a read of the cache's memory).
+     */
+    bool usesKeptMatrix() const
     {
-        if (_matrixDirtyBits & (DIRTY_TRANSLATION | DIRTY_SCALE | DIRTY_ROTATION))
-            rebuildMatrix(isStatic);
-        return _matrix;
+        return (_matrixDirtyBits & (MATRIX_KEPT | DIRTY_TRANSLATION | DIRTY_SCALE | DIRTY_ROTATION)) == MATRIX_KEPT;
     }
+    const Matrix& keptMatrix() const { return *_matrix; }
+    /**
+     * Whether the parts are still the identity they start as: nothing changed them (a change
+     * leaves its bits until the cache is made, which only a request for the matrix does).
+     */
+    bool neverChanged() const { return !_matrix && !isMatrixDirty(); }
     bool isDirty(unsigned char bits) const { return (_matrixDirtyBits & bits) == bits; }
     bool isMatrixDirty() const { return (_matrixDirtyBits & (DIRTY_TRANSLATION | DIRTY_SCALE | DIRTY_ROTATION)) != 0; }
 
@@ -210,10 +222,9 @@ protected:
      */
     static bool isResumingTransformChanged();
 
-    mutable Matrix _matrix;
-    std::unique_ptr<std::vector<TransformListener>> _listeners;
-    // What every change and every world refresh reads comes last, next to what a node adds
-    // (its links, bits and world matrix), so that walks over many nodes touch few cache lines.
+    // What every change and every world refresh reads comes first, right after the bases, and
+    // next to what a node adds (its links, bits and world matrix), so that walks over many
+    // nodes touch few cache lines.
     Vector3 _scale{1.0f, 1.0f, 1.0f};
     Vector3 _translation;
     Quaternion _rotation;
@@ -227,12 +238,17 @@ protected:
     mutable bool _quietChanges = false;
     /** Set by a subclass while its isStatic() answers false whatever happens (a node without a collision object). */
     bool _neverStatic = false;
+    std::unique_ptr<std::vector<TransformListener>> _listeners;
+    /**
+     * The local matrix, made on the first request for it: a world refresh composes the parts
+     * itself, so a node that is only moved and drawn never needs one. A static transform keeps
+     * it while its parts change.
+     */
+    mutable std::unique_ptr<Matrix> _matrix;
 
 private:
     Transform& operator=(const Transform&) = delete;
 
-    /** The local matrix from the parts, translation x rotation x scale; clears the three change bits. */
-    void rebuildMatrix(bool isStatic) const;
     void applyAnimationValueRotation(AnimationValue* value, unsigned int index, float blendWeight);
     static Quaternion axisAngle(const Vector3& axis, float angle);
 };
@@ -271,14 +287,6 @@ inline void Transform::composeMatrix(float* m) const
     m[13] = _translation.y;
     m[14] = _translation.z;
     m[15] = 1.0f;
-}
-
-inline void Transform::rebuildMatrix(bool isStatic) const
-{
-    // A static transform keeps its matrix; the bits clear all the same.
-    if (!isStatic)
-        composeMatrix(_matrix.m);
-    _matrixDirtyBits &= static_cast<unsigned char>(~(DIRTY_TRANSLATION | DIRTY_SCALE | DIRTY_ROTATION));
 }
 
 /** Script names of the transform's animated properties. */

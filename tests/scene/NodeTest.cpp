@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -369,6 +370,65 @@ TEST(Node, EveryNodeFollowsAChangeAboveItWhicheverIsAskedFirst)
     root->translateY(2.0f);
     expectChainProducts("moved to the middle, then the top moved");
 }
+
+// A node taken from its parent (however it leaves) is a top node from then on: its world matrix
+// is its local one, and the nodes below it follow, even when each knew its matrix before.
+TEST(Node, RemovedChildLeavesItsParentsTransformBehind)
+{
+    struct Case
+    {
+        const char* how;
+        void (*detach)(Node* parent, Node* child, Scene* scene);
+    };
+    const Case cases[] = {
+        {"removeChild", [](Node* parent, Node* child, Scene*) { parent->removeChild(child); }},
+        {"removeAllChildren", [](Node* parent, Node*, Scene*) { parent->removeAllChildren(); }},
+        {"moved into a scene", [](Node*, Node* child, Scene* scene) { scene->addNode(child); }},
+    };
+    for (const Case& c : cases)
+    {
+        Scene* scene = Scene::create("s");
+        NodePtr parent("parent"), child("child"), grandchild("grandchild");
+        parent->addChild(child);
+        child->addChild(grandchild);
+        parent->setTranslation(10, 0, 0);
+        parent->setScale(2.0f);
+        child->setTranslation(1, 0, 0);
+        grandchild->setTranslation(0, 1, 0);
+        ASSERT_EQ(child->getTranslationWorld(), Vector3(12, 0, 0)) << c.how;
+        ASSERT_EQ(grandchild->getTranslationWorld(), Vector3(12, 2, 0)) << c.how;
+
+        c.detach(parent, child, scene);
+        EXPECT_EQ(child->getParent(), nullptr) << c.how;
+        EXPECT_EQ(child->getTranslationWorld(), Vector3(1, 0, 0)) << c.how;
+        EXPECT_EQ(grandchild->getTranslationWorld(), Vector3(1, 1, 0)) << c.how;
+        EXPECT_EQ(child->getBoundingSphere().center, Vector3(1, 0, 0)) << c.how;
+        scene->release();
+    }
+}
+
+// The address sanitizer's build leaves nodes to the allocator it watches, which holds freed
+// memory back on purpose.
+#if !defined(__SANITIZE_ADDRESS__)
+// A node's memory goes back for the next nodes when its last reference goes: a program that
+// makes and drops nodes all the time holds no more than the most it had at once.
+TEST(Node, ReleasedNodesLeaveTheirMemoryToTheNextOnes)
+{
+    std::vector<Node*> made;
+    for (int round = 0; round < 3; ++round)
+    {
+        std::vector<Node*> now;
+        for (int i = 0; i < 500; ++i)
+            now.push_back(Node::create(round == 1 ? "a much longer id than the others have" : "n"));
+        if (round == 0)
+            made = now;
+        for (Node* node : now)
+            EXPECT_NE(std::find(made.begin(), made.end(), node), made.end()) << "round " << round;
+        for (Node* node : now)
+            node->release();
+    }
+}
+#endif
 
 TEST(Node, DestroyedNodeDetachesItsCamera)
 {

@@ -134,6 +134,21 @@ TEST(Transform, StaticTransformIgnoresEveryMutatorButSetScaleVector)
     EXPECT_EQ(listener.cookies.size(), 1u);
 }
 
+// Physics owns a static transform's matrix: a scale set through the one open mutator changes
+// the parts alone, whether or not the matrix was asked for before.
+TEST(Transform, StaticTransformKeepsItsMatrixWhenItsScaleIsSet)
+{
+    StaticTransform never;
+    never.setScale(Vector3(3, 3, 3));
+    EXPECT_TRUE(never.getMatrix().isIdentity());
+
+    StaticTransform asked;
+    EXPECT_TRUE(asked.getMatrix().isIdentity());
+    asked.setScale(Vector3(3, 3, 3));
+    EXPECT_TRUE(asked.getMatrix().isIdentity());
+    EXPECT_EQ(asked.getScale(), Vector3(3, 3, 3));
+}
+
 TEST(Transform, ListenersHearEachChangeWithTheirCookie)
 {
     Transform t;
