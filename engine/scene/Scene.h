@@ -130,7 +130,12 @@ void Scene::visitSiblings(Node* first, Node* parent, T* instance, bool (T::*visi
     {
         Node* following = node->getNextSibling();
         if (following)
+        {
             following->addRef();
+            // The visit of this node takes long enough for the next one to arrive meanwhile.
+            for (size_t offset = 64; offset < sizeof(Node); offset += 64)
+                __builtin_prefetch(reinterpret_cast<const char*>(following) + offset);
+        }
         visitNode(node, instance, visitMethod);
         Node* next = isInPlace(node, parent) ? node->getNextSibling() : nullptr;
         if (!next && following && isInPlace(following, parent) && !isInPlace(node, parent))
