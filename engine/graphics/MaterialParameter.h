@@ -225,6 +225,15 @@ public:
         __builtin_prefetch(&_value);
         __builtin_prefetch(&_inlineFloats[3]);
     }
+    /** The addresses prefetch asks for, up to `capacity`; how many were written. */
+    unsigned int bindAddresses(const void** addresses, unsigned int capacity) const
+    {
+        const void* own[] = {&_value, &_inlineFloats[3]};
+        unsigned int count = 0;
+        for (; count < capacity && count < 2; ++count)
+            addresses[count] = own[count];
+        return count;
+    }
 
     /** Sends the value to the effect's uniform of this name; warns once when there is none. */
     void bind(Effect* effect);

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 namespace tessera
 {
@@ -317,6 +318,9 @@ void Model::gatherDraw()
             }
         }
     }
+    std::fill(std::begin(_drawAhead), std::end(_drawAhead), nullptr);
+    if (_drawOnlyPass)
+        _drawOnlyPass->bindAhead(_drawAhead, DRAW_AHEAD);
     for (unsigned int i = 0; i < _drawPartCount; ++i)
     {
         MeshPart* part = _mesh->getPart(i);
@@ -341,6 +345,8 @@ unsigned int Model::draw(bool wireframe)
         if (_drawPassCount > 0)
             _drawPasses[0]->prefetch();
         __builtin_prefetch(_mesh);
+        for (const void* address : _drawAhead)
+            __builtin_prefetch(address);
         for (unsigned int p = 0; p < _drawPassCount; ++p)
         {
             Pass* pass = _drawPasses[p];

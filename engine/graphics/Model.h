@@ -103,6 +103,10 @@ private:
     Pass* _drawOnlyPass = nullptr;
     unsigned int _drawPassCount = 0;
     unsigned int _drawPartCount = 0;
+    // What the one pass's bind reads, asked for all at once when the draw starts rather than one
+    // after another as each leads to the next (a stale address only costs a wasted ask).
+    static const unsigned int DRAW_AHEAD = 6;
+    const void* _drawAhead[DRAW_AHEAD] = {};
     std::vector<DrawPart> _drawParts;
     Material* _material = nullptr;
     unsigned int _partCount = 0;

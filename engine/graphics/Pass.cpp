@@ -117,6 +117,19 @@ void Pass::gatherChain()
     _chainEpoch = getLayoutEpoch();
 }
 
+unsigned int Pass::bindAhead(const void** addresses, unsigned int capacity)
+{
+    if (_chainEpoch != getLayoutEpoch())
+        gatherChain();
+    unsigned int count = 0;
+    if (_nodeBindingHint && count < capacity)
+        addresses[count++] = _nodeBindingHint;
+    MaterialParameter* const* parameters = chainParameters();
+    for (unsigned int i = 0; i < _chainParameterCount && count < capacity; ++i)
+        count += parameters[i]->bindAddresses(addresses + count, capacity - count);
+    return count;
+}
+
 Pass* Pass::clone(Technique* technique, NodeCloneContext& context) const
 {
     Pass* pass = new Pass(_id.c_str(), technique);

@@ -59,6 +59,12 @@ private:
         __builtin_prefetch(&_chainStateCount);
     }
 
+    /**
+     * The addresses a bind reads beyond the pass (its parameters, the node its matrices come
+     * from), up to `capacity`; the chain is gathered first when it is stale.
+     */
+    unsigned int bindAhead(const void** addresses, unsigned int capacity);
+
     /** Gathers the parameters and state blocks of the chain, top level first. */
     void gatherChain();
     MaterialParameter* const* chainParameters() const
