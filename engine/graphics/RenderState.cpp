@@ -967,11 +967,10 @@ namespace
 // A block's bits are gathered by the passes that bind it: a change to them is a change of layout.
 void setBit(unsigned int& bits, unsigned int bit, bool set)
 {
-    RenderState::layoutChanged();
-    if (set)
-        bits |= bit;
-    else
-        bits &= ~bit;
+    const unsigned int changed = set ? bits | bit : bits & ~bit;
+    if (changed != bits)
+        RenderState::layoutChanged();
+    bits = changed;
 }
 
 } // namespace
