@@ -97,6 +97,8 @@ private:
     void gatherDraw();
 
     Mesh* _mesh = nullptr;
+    // Asked for by the scene's walk before each draw: beside what the draw reads.
+    MeshSkin* _skin = nullptr;
     std::uint64_t _drawEpoch = 0;
     // The passes of a mesh without parts; the one pass most techniques have is kept here.
     Pass* const* _drawPasses = nullptr;
@@ -113,7 +115,6 @@ private:
     Material** _partMaterials = nullptr;
     // Set by a holder, or by a script alone: it may go first.
     NodeLink _node;
-    MeshSkin* _skin = nullptr;
     std::vector<Node*> _holders;
 };
 
