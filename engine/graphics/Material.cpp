@@ -200,7 +200,11 @@ Technique* Material::getTechnique(const char* id) const
 void Material::setTechnique(const char* id)
 {
     if (Technique* technique = getTechnique(id))
+    {
         _currentTechnique = technique;
+        // Models gather the passes of the current technique.
+        layoutChanged();
+    }
 }
 
 void Material::setNodeBinding(Node* node)

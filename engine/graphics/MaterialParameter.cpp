@@ -2,6 +2,7 @@
 
 #include "animation/AnimationValue.h"
 #include "foundation/Logger.h"
+#include "graphics/RenderState.h"
 #include "math/Matrix.h"
 #include "math/Vector2.h"
 #include "math/Vector3.h"
@@ -132,6 +133,8 @@ Texture::Sampler* MaterialParameter::getSampler(unsigned int index) const
 
 void MaterialParameter::clearValue()
 {
+    _autoMatrix = 0;
+    _autoState = nullptr;
     if (_type == SAMPLER && _value.samplerValue)
         const_cast<Texture::Sampler*>(_value.samplerValue)->release();
     else if (_type == SAMPLER_ARRAY && _value.samplerArrayValue)
@@ -497,6 +500,12 @@ void MaterialParameter::bind(Effect* effect)
     // The most common kind on a draw (the node's matrices), before the checks of stored values.
     if (_type == METHOD)
     {
+        if (_autoMatrix)
+        {
+            if (const RenderState* state = _autoState)
+                glUniformMatrix4fv(_location, 1, GL_FALSE, state->autoBindingGetMatrix(_autoMatrix).m);
+            return;
+        }
         if (_value.method)
             _value.method->setValue(effect);
         return;

@@ -28,6 +28,7 @@ class Vector4;
  */
 class MaterialParameter : public AnimationTarget, public Ref
 {
+    friend class Pass;
     friend class RenderState;
 
 public:
@@ -218,6 +219,22 @@ public:
     /** Binds a Node getter named by its text ("&Node::getTranslationWorld"); others warn. */
     void bindValue(Node* node, const char* binding);
 
+    /** Asks for the fields a bind reads ahead of it. */
+    void prefetch() const
+    {
+        __builtin_prefetch(&_value);
+        __builtin_prefetch(&_inlineFloats[3]);
+    }
+    /** The addresses prefetch asks for, up to `capacity`; how many were written. */
+    unsigned int bindAddresses(const void** addresses, unsigned int capacity) const
+    {
+        const void* own[] = {&_value, &_inlineFloats[3]};
+        unsigned int count = 0;
+        for (; count < capacity && count < 2; ++count)
+            addresses[count] = own[count];
+        return count;
+    }
+
     /** Sends the value to the effect's uniform of this name; warns once when there is none. */
     void bind(Effect* effect);
 
@@ -276,6 +293,7 @@ private:
         effect->setValue(_uniform, values, count);
     }
 
+    // What a bind reads, together.
     union
     {
         float floatValue;
@@ -288,18 +306,22 @@ private:
     } _value;
 
     Type _type = NONE;
-    unsigned int _count = 1;
-    bool _owned = false;
-    unsigned char _loggerDirtyBits = 0;
     // The location of `_uniform`, kept beside the value so that a draw reads one place.
     int _location = -1;
-    Uniform* _uniform = nullptr;
     // The effect the uniform was found in, compared without reaching into a uniform whose
     // effect may be gone.
     const Effect* _uniformEffect = nullptr;
     // The storage of an owned value of up to four floats (a colour, a position): no block of its
     // own to allocate, and none to reach for when it is sent.
     float _inlineFloats[4];
+    // A built-in automatic binding of a node matrix (its AutoBinding value, else 0), read from
+    // the state that made it without a call through the method binding; the state may go first.
+    unsigned char _autoMatrix = 0;
+    bool _owned = false;
+    unsigned char _loggerDirtyBits = 0;
+    unsigned int _count = 1;
+    RenderStateLink _autoState;
+    Uniform* _uniform = nullptr;
     std::string _name;
 };
 

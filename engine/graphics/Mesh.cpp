@@ -163,7 +163,11 @@ MeshPart* Mesh::addPart(PrimitiveType primitiveType, IndexFormat indexFormat, un
 {
     MeshPart* part = MeshPart::create(this, getPartCount(), primitiveType, indexFormat, indexCount, dynamic);
     if (part)
+    {
         _parts.emplace_back(part);
+        // Models gather their parts for drawing.
+        RenderState::layoutChanged();
+    }
     return part;
 }
 

@@ -7,6 +7,7 @@
 #include "graphics/MeshPart.h"
 #include "graphics/MeshSkin.h"
 #include "graphics/Pass.h"
+#include "graphics/RenderState.h"
 #include "graphics/Technique.h"
 #include "graphics/VertexAttributeBinding.h"
 #include "scene/Node.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 namespace tessera
 {
@@ -202,6 +204,8 @@ void Model::setMaterial(Material* material, int partIndex)
     {
         return;
     }
+    // Draws gather what they walk from the materials.
+    RenderState::layoutChanged();
 
     if (replaced)
     {
@@ -294,17 +298,58 @@ void Model::removeHolder(Node* node)
         setNode(_holders.empty() ? nullptr : _holders.back());
 }
 
+void Model::gatherDraw()
+{
+    _drawParts.clear();
+    _drawPasses = nullptr;
+    _drawOnlyPass = nullptr;
+    _drawPassCount = 0;
+    _drawPartCount = _mesh->getPartCount();
+    if (_drawPartCount == 0)
+    {
+        if (Technique* technique = _material ? _material->getTechnique() : nullptr)
+        {
+            _drawPasses = technique->_passes.data();
+            _drawPassCount = technique->getPassCount();
+            if (_drawPassCount == 1)
+            {
+                _drawOnlyPass = technique->_passes.front();
+                _drawPasses = &_drawOnlyPass;
+            }
+        }
+    }
+    std::fill(std::begin(_drawAhead), std::end(_drawAhead), nullptr);
+    if (_drawOnlyPass)
+        _drawOnlyPass->bindAhead(_drawAhead, DRAW_AHEAD);
+    for (unsigned int i = 0; i < _drawPartCount; ++i)
+    {
+        MeshPart* part = _mesh->getPart(i);
+        // A part the mesh gained after the part materials were set has no slot: it uses the
+        // shared material.
+        Material* material = i < _partCount && _partMaterials && _partMaterials[i] ? _partMaterials[i] : _material;
+        Technique* technique = material ? material->getTechnique() : nullptr;
+        if (part && technique && technique->getPassCount() > 0)
+            _drawParts.push_back({part, technique->_passes.data(), technique->getPassCount()});
+    }
+    _drawEpoch = RenderState::getLayoutEpoch();
+}
+
 unsigned int Model::draw(bool wireframe)
 {
-    const unsigned int partCount = _mesh->getPartCount();
-    if (partCount == 0)
+    if (_drawEpoch != RenderState::getLayoutEpoch())
+        gatherDraw();
+
+    if (_drawPartCount == 0)
     {
-        if (!_material)
-            return 0;
-        Technique* technique = _material->getTechnique();
-        for (unsigned int p = 0; technique && p < technique->getPassCount(); ++p)
+        // Each of these lies in a block of its own: asked for together, they arrive together.
+        if (_drawPassCount > 0)
+            _drawPasses[0]->prefetch();
+        __builtin_prefetch(_mesh);
+        for (const void* address : _drawAhead)
+            __builtin_prefetch(address);
+        for (unsigned int p = 0; p < _drawPassCount; ++p)
         {
-            Pass* pass = technique->getPassByIndex(p);
+            Pass* pass = _drawPasses[p];
             pass->bind();
             if (!wireframe || !drawWireframe(_mesh))
                 glDrawArrays(static_cast<GLenum>(_mesh->getPrimitiveType()), 0,
@@ -314,18 +359,12 @@ unsigned int Model::draw(bool wireframe)
         return 0;
     }
 
-    for (unsigned int i = 0; i < partCount; ++i)
+    for (const DrawPart& drawn : _drawParts)
     {
-        MeshPart* part = _mesh->getPart(i);
-        // A part the mesh gained after the part materials were set has no slot: it uses the
-        // shared material.
-        Material* material = i < _partCount && _partMaterials && _partMaterials[i] ? _partMaterials[i] : _material;
-        if (!part || !material)
-            continue;
-        Technique* technique = material->getTechnique();
-        for (unsigned int p = 0; technique && p < technique->getPassCount(); ++p)
+        MeshPart* part = drawn.part;
+        for (unsigned int p = 0; p < drawn.passCount; ++p)
         {
-            Pass* pass = technique->getPassByIndex(p);
+            Pass* pass = drawn.passes[p];
             pass->bind();
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, part->getIndexBuffer());
             if (!wireframe || !drawWireframe(part))
@@ -335,7 +374,7 @@ unsigned int Model::draw(bool wireframe)
             pass->unbind();
         }
     }
-    return partCount;
+    return _drawPartCount;
 }
 
 Model* Model::clone(NodeCloneContext& context)

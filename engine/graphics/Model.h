@@ -4,6 +4,7 @@
 #include "scene/NodeLink.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace tessera
@@ -11,9 +12,11 @@ namespace tessera
 
 class Material;
 class Mesh;
+class MeshPart;
 class MeshSkin;
 class Node;
 class NodeCloneContext;
+class Pass;
 
 /**
  * The drawable attachment of a node: one mesh, a material shared by all its parts and,
@@ -82,13 +85,36 @@ private:
     void addHolder(Node* node);
     void removeHolder(Node* node);
 
+    // What a draw walks (the mesh's parts, each one's material and its current technique's
+    // passes), gathered at the layout epoch `_drawEpoch`: a draw reads it from here, next to the
+    // mesh, rather than from the material, technique and pass lists one after another.
+    struct DrawPart
+    {
+        MeshPart* part;
+        Pass* const* passes;
+        unsigned int passCount;
+    };
+    void gatherDraw();
+
     Mesh* _mesh = nullptr;
+    // Asked for by the scene's walk before each draw: beside what the draw reads.
+    MeshSkin* _skin = nullptr;
+    std::uint64_t _drawEpoch = 0;
+    // The passes of a mesh without parts; the one pass most techniques have is kept here.
+    Pass* const* _drawPasses = nullptr;
+    Pass* _drawOnlyPass = nullptr;
+    unsigned int _drawPassCount = 0;
+    unsigned int _drawPartCount = 0;
+    // What the one pass's bind reads, asked for all at once when the draw starts rather than one
+    // after another as each leads to the next (a stale address only costs a wasted ask).
+    static const unsigned int DRAW_AHEAD = 6;
+    const void* _drawAhead[DRAW_AHEAD] = {};
+    std::vector<DrawPart> _drawParts;
     Material* _material = nullptr;
     unsigned int _partCount = 0;
     Material** _partMaterials = nullptr;
     // Set by a holder, or by a script alone: it may go first.
     NodeLink _node;
-    MeshSkin* _skin = nullptr;
     std::vector<Node*> _holders;
 };
 

@@ -2,6 +2,7 @@
 
 #include "foundation/Logger.h"
 #include "graphics/Effect.h"
+#include "graphics/MaterialParameter.h"
 #include "graphics/Technique.h"
 #include "graphics/VertexAttributeBinding.h"
 
@@ -73,6 +74,60 @@ void Pass::bind()
         glBindVertexArray(_vertexArray);
     else if (_vaBinding)
         _vaBinding->bind();
+}
+
+void Pass::gatherChain()
+{
+    RenderState* chain[3] = {};
+    unsigned int depth = 0;
+    for (RenderState* level = this; level && depth < 3; level = level->_parent)
+        chain[depth++] = level;
+
+    _chainSpill.clear();
+    _chainParameterCount = 0;
+    _chainStateCount = 0;
+    _chainOverrideBits = 0;
+    _nodeBindingHint = nullptr;
+    size_t total = 0;
+    for (unsigned int i = 0; i < depth; ++i)
+        total += chain[i]->_parameters.size();
+    if (total > INLINE_CHAIN_PARAMETERS)
+        _chainSpill.reserve(total);
+    MaterialParameter** out = total > INLINE_CHAIN_PARAMETERS ? nullptr : _inlineChainParameters;
+    while (depth > 0)
+    {
+        RenderState* level = chain[--depth];
+        for (MaterialParameter* parameter : level->_parameters)
+        {
+            if (const RenderState* state = parameter->_autoMatrix ? parameter->_autoState.get() : nullptr)
+                if (!_nodeBindingHint)
+                    _nodeBindingHint = &state->_nodeBinding;
+            if (out)
+                out[_chainParameterCount] = parameter;
+            else
+                _chainSpill.push_back(parameter);
+            ++_chainParameterCount;
+        }
+        if (level->_state)
+        {
+            _chainStates[_chainStateCount++] = level->_state;
+            _chainOverrideBits |= level->_state->getOverrideBits();
+        }
+    }
+    _chainEpoch = getLayoutEpoch();
+}
+
+unsigned int Pass::bindAhead(const void** addresses, unsigned int capacity)
+{
+    if (_chainEpoch != getLayoutEpoch())
+        gatherChain();
+    unsigned int count = 0;
+    if (_nodeBindingHint && count < capacity)
+        addresses[count++] = _nodeBindingHint;
+    MaterialParameter* const* parameters = chainParameters();
+    for (unsigned int i = 0; i < _chainParameterCount && count < capacity; ++i)
+        count += parameters[i]->bindAddresses(addresses + count, capacity - count);
+    return count;
 }
 
 Pass* Pass::clone(Technique* technique, NodeCloneContext& context) const

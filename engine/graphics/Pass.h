@@ -3,7 +3,9 @@
 #include "graphics/RenderState.h"
 #include "graphics/VertexAttributeBinding.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tessera
 {
@@ -16,6 +18,8 @@ class Technique;
 class Pass : public RenderState
 {
     friend class Material;
+    friend class Model;
+    friend class RenderState;
     friend class Technique;
 
 public:
@@ -33,7 +37,7 @@ public:
     // the driver has them.
     void unbind()
     {
-        if (_vaBinding && !_vertexArray)
+        if (!_vertexArray && _vaBinding)
             _vaBinding->unbind();
     }
 
@@ -48,11 +52,45 @@ private:
 
     Pass* clone(Technique* technique, NodeCloneContext& context) const;
 
-    // Read by every draw: first, next to the render state's own fields.
+    /** Asks for the fields a bind reads ahead of it. */
+    void prefetch() const
+    {
+        __builtin_prefetch(&_effect);
+        __builtin_prefetch(&_chainStateCount);
+    }
+
+    /**
+     * The addresses a bind reads beyond the pass (its parameters, the node its matrices come
+     * from), up to `capacity`; the chain is gathered first when it is stale.
+     */
+    unsigned int bindAhead(const void** addresses, unsigned int capacity);
+
+    /** Gathers the parameters and state blocks of the chain, top level first. */
+    void gatherChain();
+    MaterialParameter* const* chainParameters() const
+    {
+        return _chainParameterCount <= INLINE_CHAIN_PARAMETERS ? _inlineChainParameters : _chainSpill.data();
+    }
+
+    static const unsigned int INLINE_CHAIN_PARAMETERS = 3;
+
+    // Read by every draw: together, next to the render state's own fields.
     Effect* _effect = nullptr;
-    VertexAttributeBinding* _vaBinding = nullptr;
     // The binding's vertex array, bound without a visit to the binding; 0 without one.
     unsigned int _vertexArray = 0;
+    // The chain's walk, gathered at the layout epoch `_chainEpoch`: a draw reads its parameters
+    // from here rather than from each level's list (a few in place, more in `_chainSpill`).
+    unsigned int _chainParameterCount = 0;
+    MaterialParameter* _inlineChainParameters[INLINE_CHAIN_PARAMETERS] = {};
+    // Where the chain's first automatic node matrix reads its node: asked for with the pass,
+    // rather than after the parameter that leads there (a stale hint only costs a wasted ask).
+    const void* _nodeBindingHint = nullptr;
+    std::uint64_t _chainEpoch = 0;
+    unsigned int _chainOverrideBits = 0;
+    unsigned int _chainStateCount = 0;
+    StateBlock* _chainStates[3] = {};
+    std::vector<MaterialParameter*> _chainSpill;
+    VertexAttributeBinding* _vaBinding = nullptr;
     Technique* _technique;
     std::string _id;
 };

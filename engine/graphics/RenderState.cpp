@@ -373,6 +373,9 @@ const EnumTable& enumTable<RenderState::StencilOperation>()
 
 // ---- RenderState ------------------------------------------------------------------------------
 
+// Starts above the zero of a pass or model that has gathered nothing yet.
+std::uint64_t RenderState::_layoutEpoch = 1;
+
 RenderState::RenderState() = default;
 
 RenderState::~RenderState()
@@ -408,6 +411,7 @@ MaterialParameter* RenderState::getParameter(const char* name) const
             return parameter;
     MaterialParameter* parameter = new MaterialParameter(key);
     _parameters.push_back(parameter);
+    layoutChanged();
     return parameter;
 }
 
@@ -427,6 +431,7 @@ void RenderState::addParameter(MaterialParameter* param)
         return;
     _parameters.push_back(param);
     param->addRef();
+    layoutChanged();
 }
 
 void RenderState::removeParameter(const char* name)
@@ -439,6 +444,7 @@ void RenderState::removeParameter(const char* name)
             MaterialParameter* parameter = *it;
             _parameters.erase(it);
             parameter->release();
+            layoutChanged();
             return;
         }
 }
@@ -482,6 +488,7 @@ void RenderState::applyAutoBinding(const char* uniformName, const char* autoBind
     MaterialParameter* param = getParameter(uniformName);
 
     bool resolved = false;
+    AutoBinding matrix = NONE;
     // A copy: a resolver may register or unregister others while it runs.
     const std::vector<AutoBindingResolver*> registered = resolvers();
     for (AutoBindingResolver* resolver : registered)
@@ -495,21 +502,45 @@ void RenderState::applyAutoBinding(const char* uniformName, const char* autoBind
     {
         const std::string name(autoBinding);
         if (name == "WORLD_MATRIX")
+        {
             param->bindValue(this, &RenderState::autoBindingGetWorldMatrix);
+            matrix = WORLD_MATRIX;
+        }
         else if (name == "VIEW_MATRIX")
+        {
             param->bindValue(this, &RenderState::autoBindingGetViewMatrix);
+            matrix = VIEW_MATRIX;
+        }
         else if (name == "PROJECTION_MATRIX")
+        {
             param->bindValue(this, &RenderState::autoBindingGetProjectionMatrix);
+            matrix = PROJECTION_MATRIX;
+        }
         else if (name == "WORLD_VIEW_MATRIX")
+        {
             param->bindValue(this, &RenderState::autoBindingGetWorldViewMatrix);
+            matrix = WORLD_VIEW_MATRIX;
+        }
         else if (name == "VIEW_PROJECTION_MATRIX")
+        {
             param->bindValue(this, &RenderState::autoBindingGetViewProjectionMatrix);
+            matrix = VIEW_PROJECTION_MATRIX;
+        }
         else if (name == "WORLD_VIEW_PROJECTION_MATRIX")
+        {
             param->bindValue(this, &RenderState::autoBindingGetWorldViewProjectionMatrix);
+            matrix = WORLD_VIEW_PROJECTION_MATRIX;
+        }
         else if (name == "INVERSE_TRANSPOSE_WORLD_MATRIX")
+        {
             param->bindValue(this, &RenderState::autoBindingGetInverseTransposeWorldMatrix);
+            matrix = INVERSE_TRANSPOSE_WORLD_MATRIX;
+        }
         else if (name == "INVERSE_TRANSPOSE_WORLD_VIEW_MATRIX")
+        {
             param->bindValue(this, &RenderState::autoBindingGetInverseTransposeWorldViewMatrix);
+            matrix = INVERSE_TRANSPOSE_WORLD_VIEW_MATRIX;
+        }
         else if (name == "CAMERA_WORLD_POSITION")
             param->bindValue(this, &RenderState::autoBindingGetCameraWorldPosition);
         else if (name == "CAMERA_VIEW_POSITION")
@@ -524,9 +555,43 @@ void RenderState::applyAutoBinding(const char* uniformName, const char* autoBind
                            "Unsupported auto binding type (%s).", autoBinding);
     }
 
+    // The node matrices are read by the parameter itself at each bind, from this state's node.
+    if (matrix != NONE)
+    {
+        param->_autoState = this;
+        param->_autoMatrix = static_cast<unsigned char>(matrix);
+        // Passes gather where their node matrices lead.
+        layoutChanged();
+    }
+
     // Cloning skips these: the clone re-creates them from its own map.
     if (param->_type == MaterialParameter::METHOD && param->_value.method)
         param->_value.method->_autoBinding = true;
+}
+
+const Matrix& RenderState::autoBindingGetMatrix(unsigned char autoBinding) const
+{
+    switch (autoBinding)
+    {
+    case WORLD_MATRIX:
+        return autoBindingGetWorldMatrix();
+    case VIEW_MATRIX:
+        return autoBindingGetViewMatrix();
+    case PROJECTION_MATRIX:
+        return autoBindingGetProjectionMatrix();
+    case WORLD_VIEW_MATRIX:
+        return autoBindingGetWorldViewMatrix();
+    case VIEW_PROJECTION_MATRIX:
+        return autoBindingGetViewProjectionMatrix();
+    case WORLD_VIEW_PROJECTION_MATRIX:
+        return autoBindingGetWorldViewProjectionMatrix();
+    case INVERSE_TRANSPOSE_WORLD_MATRIX:
+        return autoBindingGetInverseTransposeWorldMatrix();
+    case INVERSE_TRANSPOSE_WORLD_VIEW_MATRIX:
+        return autoBindingGetInverseTransposeWorldViewMatrix();
+    default:
+        return Matrix::identity();
+    }
 }
 
 const Matrix& RenderState::autoBindingGetWorldMatrix() const
@@ -617,12 +682,16 @@ void RenderState::setStateBlock(StateBlock* state)
     _state = state;
     if (_state)
         _state->addRef();
+    layoutChanged();
 }
 
 RenderState::StateBlock* RenderState::getStateBlock() const
 {
     if (!_state)
+    {
         _state = StateBlock::create();
+        layoutChanged();
+    }
     return _state;
 }
 
@@ -630,31 +699,31 @@ void RenderState::bind(Pass* pass)
 {
     if (!pass)
         return;
-
-    // The chain from the pass up; applied from the top down so the pass has the last word.
-    RenderState* chain[3] = {};
-    size_t depth = 0;
-    unsigned int overrideBits = 0;
-    for (RenderState* level = pass; level && depth < 3; level = level->_parent)
-    {
-        chain[depth++] = level;
-        if (level->_state)
-            overrideBits |= level->_state->_bits;
-    }
+    if (pass->_chainEpoch != _layoutEpoch)
+        pass->gatherChain();
 
     // Most draws leave every state at its default: then there is nothing to put back.
-    if (defaultState && (defaultState->_bits & ~overrideBits))
-        StateBlock::restore(overrideBits);
+    if (defaultState && (defaultState->_bits & ~pass->_chainOverrideBits))
+        StateBlock::restore(pass->_chainOverrideBits);
 
     Effect* effect = pass->getEffect();
-    while (depth > 0)
+    MaterialParameter* const* parameters = pass->chainParameters();
+    // Each parameter lies on its own: asked for together, they arrive together.
+    for (unsigned int i = 0, n = pass->_chainParameterCount; i < n; ++i)
+        parameters[i]->prefetch();
+    if (pass->_nodeBindingHint)
+        __builtin_prefetch(pass->_nodeBindingHint);
+    const std::uint64_t epoch = _layoutEpoch;
+    for (unsigned int i = 0, n = pass->_chainParameterCount; i < n; ++i)
     {
-        RenderState* level = chain[--depth];
-        for (MaterialParameter* parameter : level->_parameters)
-            parameter->bind(effect);
-        if (level->_state)
-            level->_state->bind();
+        // A method binding that adds or removes parameters leaves this list behind: what is
+        // left of it is sent at the next bind, gathered afresh.
+        if (_layoutEpoch != epoch)
+            break;
+        parameters[i]->bind(effect);
     }
+    for (unsigned int i = 0; i < pass->_chainStateCount; ++i)
+        pass->_chainStates[i]->bind();
 }
 
 void RenderState::cloneInto(RenderState* renderState, NodeCloneContext& context) const
@@ -669,6 +738,7 @@ void RenderState::cloneInto(RenderState* renderState, NodeCloneContext& context)
         MaterialParameter* copy = new MaterialParameter(parameter->getName());
         parameter->cloneInto(copy, context);
         renderState->_parameters.push_back(copy);
+        layoutChanged();
     }
 
     if (_state)
@@ -888,17 +958,19 @@ void RenderState::StateBlock::cloneInto(StateBlock* block) const
     block->_stencilOpDpfail = _stencilOpDpfail;
     block->_stencilOpDppass = _stencilOpDppass;
     block->_bits = _bits;
+    RenderState::layoutChanged();
 }
 
 namespace
 {
 
+// A block's bits are gathered by the passes that bind it: a change to them is a change of layout.
 void setBit(unsigned int& bits, unsigned int bit, bool set)
 {
-    if (set)
-        bits |= bit;
-    else
-        bits &= ~bit;
+    const unsigned int changed = set ? bits | bit : bits & ~bit;
+    if (changed != bits)
+        RenderState::layoutChanged();
+    bits = changed;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "graphics/RenderStateLink.h"
 #include "scene/NodeLink.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@ class Vector4;
 class RenderState : public Ref
 {
     friend class Material;
+    friend class MaterialParameter;
     friend class RenderStateLink;
     friend class Technique;
     friend class Pass;
@@ -274,6 +276,16 @@ public:
     /** Applies the whole chain of `pass` after its effect is bound. */
     void bind(Pass* pass);
 
+    /**
+     * Counts the changes to what a draw walks: parameters added to or removed from a state,
+     * state blocks set or changed, techniques switched, materials or mesh parts set. A pass or a
+     * model keeps what it gathered from that walk for as long as this has not moved; a change to
+     * a parameter's value is read at the draw and moves nothing.
+     */
+    static std::uint64_t getLayoutEpoch() { return _layoutEpoch; }
+    /** Moves the layout epoch: what passes and models gathered is gathered again. */
+    static void layoutChanged() { ++_layoutEpoch; }
+
     /** Creates the default block (game start-up). */
     static void initialize();
     /** Releases the default block (game shut-down). */
@@ -299,6 +311,8 @@ protected:
     const Vector4* autoBindingGetMatrixPalette() const;
     unsigned int autoBindingGetMatrixPaletteSize() const;
     const Vector3& autoBindingGetAmbientColor() const;
+    /** The matrix of a built-in automatic binding that gives one, by its AutoBinding value. */
+    const Matrix& autoBindingGetMatrix(unsigned char autoBinding) const;
 
     // Ordered for drawing: what every draw reads comes last, so that it lies together with the
     // first fields of the pass, technique or material that derives from this.
@@ -312,6 +326,8 @@ protected:
     RenderState* _parent = nullptr;
 
 private:
+    static std::uint64_t _layoutEpoch;
+
     RenderState(const RenderState&) = delete;
     RenderState& operator=(const RenderState&) = delete;
 

@@ -16,6 +16,7 @@ class Pass;
 class Technique : public RenderState
 {
     friend class Material;
+    friend class Model;
     friend class Pass;
 
 public:

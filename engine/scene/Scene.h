@@ -130,7 +130,19 @@ void Scene::visitSiblings(Node* first, Node* parent, T* instance, bool (T::*visi
     {
         Node* following = node->getNextSibling();
         if (following)
+        {
             following->addRef();
+            // The visit of this node takes long enough for the next ones to arrive meanwhile:
+            // the next node's model (the next node came one visit ago) and the node after it.
+            if (const void* model = following->getModel())
+            {
+                __builtin_prefetch(model);
+                __builtin_prefetch(static_cast<const char*>(model) + 64);
+            }
+            if (const Node* after = following->getNextSibling())
+                for (size_t offset = 0; offset < sizeof(Node); offset += 64)
+                    __builtin_prefetch(reinterpret_cast<const char*>(after) + offset);
+        }
         visitNode(node, instance, visitMethod);
         Node* next = isInPlace(node, parent) ? node->getNextSibling() : nullptr;
         if (!next && following && isInPlace(following, parent) && !isInPlace(node, parent))

@@ -3,6 +3,8 @@
 #include "graphics/GLDraw.h"
 #include "graphics/ImageFiles.h"
 #include "graphics/MaterialParameter.h"
+#include "graphics/Mesh.h"
+#include "graphics/Model.h"
 #include "graphics/Pass.h"
 #include "graphics/RenderState.h"
 #include "graphics/Technique.h"
@@ -465,6 +467,44 @@ TEST_F(MaterialGLTest, BlendingFollowsThePassesAndRepeatedBindsSendNothing)
 
     blended->release();
     plain->release();
+}
+
+// A model keeps the passes of its material's current technique from draw to draw: switching
+// the technique between two draws switches what the second draws with.
+TEST_F(MaterialGLTest, AModelDrawsWithTheTechniqueCurrentAtEachDraw)
+{
+    const std::string pass = "        pass\n        {\n"
+                             "            vertexShader = shaders/plain.vert\n"
+                             "            fragmentShader = shaders/color.frag\n"
+                             "            u_worldViewProjectionMatrix = 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1\n";
+    Material* material = load("techniques.material", "material\n{\n    technique red\n    {\n" + pass +
+                                                         "            u_color = 1,0,0,1\n        }\n    }\n"
+                                                         "    technique green\n    {\n" +
+                                                         pass + "            u_color = 0,1,0,1\n        }\n    }\n}\n");
+    ASSERT_NE(material, nullptr);
+    Mesh* quad = Mesh::createQuadFullscreen();
+    Model* model = Model::create(quad);
+    model->setMaterial(material);
+
+    const struct
+    {
+        const char* technique;
+        Pixel pixel;
+    } draws[] = {{"red", {255, 0, 0, 255}}, {"green", {0, 255, 0, 255}}, {"red", {255, 0, 0, 255}}};
+    for (const auto& d : draws)
+    {
+        SCOPED_TRACE(d.technique);
+        material->setTechnique(d.technique);
+        clearScreen();
+        model->draw();
+        EXPECT_EQ(readClipPixel(0.0f, 0.0f), d.pixel);
+    }
+
+    model->release();
+    quad->release();
+    material->release();
+    Effect::unbind();
+    VertexAttributeBinding::unbindVertexArray();
 }
 
 TEST_F(MaterialGLTest, AStateBlockBindAppliesOnlyItsOwnStates)

@@ -918,6 +918,92 @@ TEST_F(ModelGLTest, DrawsStayRightWhenOtherDrawingComesBetween)
     VertexAttributeBinding::unbindVertexArray();
 }
 
+// A draw keeps what it walks (parameters, state blocks, materials, parts) from one draw to the
+// next: every change made between two draws still reaches the second.
+TEST_F(ModelGLTest, ChangesMadeBetweenDrawsReachTheNextDraw)
+{
+    struct Scene
+    {
+        Mesh* mesh;
+        Model* model;
+        Material* material;
+        Node* node;
+    };
+    Mesh* mesh = arrays(Mesh::TRIANGLE_STRIP, {-0.9f, -0.5f, 0, -0.4f, -0.5f, 0, -0.9f, 0.5f, 0, -0.4f, 0.5f, 0});
+    Scene scene{mesh, Model::create(mesh), flat(RED), Node::create("changing")};
+    scene.model->setMaterial(scene.material);
+    scene.node->setModel(scene.model);
+
+    // Clip-space points: the quad's place before and after it moves right, and two points of
+    // the moved quad on either side of its first triangle's long edge.
+    const float LOWER_Y = -0.4f, UPPER_Y = 0.35f, FIRST_X = 0.45f, SECOND_X = 0.8f;
+    struct Step
+    {
+        const char* change;
+        void (*make)(Scene&);
+        float x, y;
+        Pixel expected;
+    };
+    const Step steps[] = {
+        {"nothing yet", [](Scene&) {}, LEFT, 0.0f, RED},
+        {"a new value of the material's colour",
+         [](Scene& s) { s.material->getParameter("u_diffuseColor")->setValue(Vector4(0, 1, 0, 1)); }, LEFT, 0.0f,
+         GREEN},
+        {"the same parameter added to the pass, which binds last",
+         [](Scene& s) { firstPass(s.material)->getParameter("u_diffuseColor")->setValue(Vector4(0, 0, 1, 1)); }, LEFT,
+         0.0f, BLUE},
+        {"the pass's parameter removed", [](Scene& s) { firstPass(s.material)->removeParameter("u_diffuseColor"); },
+         LEFT, 0.0f, GREEN},
+        {"the node moved (old place)", [](Scene& s) { s.node->setTranslation(1.3f, 0.0f, 0.0f); }, LEFT, 0.0f, BLACK},
+        {"the node moved (new place)", [](Scene&) {}, RIGHT, 0.0f, GREEN},
+        {"a state block culling the quad's face",
+         [](Scene& s)
+         {
+             firstPass(s.material)->getStateBlock()->setCullFace(true);
+             firstPass(s.material)->getStateBlock()->setCullFaceSide(RenderState::CULL_FACE_SIDE_FRONT);
+         },
+         RIGHT, 0.0f, BLACK},
+        {"that block's culling turned off",
+         [](Scene& s)
+         {
+             firstPass(s.material)->getStateBlock()->setCullFace(false);
+             firstPass(s.material)->getStateBlock()->setCullFaceSide(RenderState::CULL_FACE_SIDE_BACK);
+         },
+         RIGHT, 0.0f, GREEN},
+        {"another material on the model",
+         [](Scene& s)
+         {
+             Material* blue = flat(BLUE);
+             s.model->setMaterial(blue);
+             blue->release();
+         },
+         RIGHT, 0.0f, BLUE},
+        {"a part of the first triangle added to the mesh (inside it)",
+         [](Scene& s)
+         {
+             const unsigned short indices[] = {0, 1, 2};
+             s.mesh->addPart(Mesh::TRIANGLES, Mesh::INDEX16, 3)->setIndexData(indices, 0, 3);
+         },
+         FIRST_X, LOWER_Y, BLUE},
+        {"a part of the first triangle added to the mesh (outside it)", [](Scene&) {}, SECOND_X, UPPER_Y, BLACK},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.change);
+        step.make(scene);
+        clearScreen();
+        scene.model->draw();
+        EXPECT_EQ(readClipPixel(step.x, step.y), step.expected);
+    }
+
+    scene.node->release();
+    scene.model->release();
+    scene.material->release();
+    mesh->release();
+    Effect::unbind();
+    VertexAttributeBinding::unbindVertexArray();
+}
+
 // Program and vertex array names come back after their objects are deleted; a new effect or
 // binding with a reused name is still bound when drawn.
 TEST_F(ModelGLTest, ReusedProgramAndVertexArrayNamesAreBound)
