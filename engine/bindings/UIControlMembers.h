@@ -1,18 +1,11 @@
 #pragma once
 
-// The members every control shares (instantiated in UISharedMembers*.cpp), for the control
-// classes bound in UIControlsBindings.cpp.
+// What UIBindings.cpp lends the control classes bound in UIControlsBindings.cpp.
 
 struct lua_State;
 
 namespace tessera
 {
-
-template <class T>
-class ClassBinding;
-
-template <class T>
-void bindSharedControlMembers(ClassBinding<T>& c);
 
 /**
  * Makes the members and statics of a bound control class that hand out controls or layouts as

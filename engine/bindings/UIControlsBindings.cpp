@@ -1,5 +1,6 @@
 #include "bindings/BindingHelpers.h"
 #include "bindings/Bindings.h"
+#include "bindings/ControlMembers.h"
 #include "bindings/UIControlMembers.h"
 
 #include "core/Properties.h"
@@ -24,58 +25,50 @@ ClassBinding<T> bindControlClass(lua_State* L, const char* name)
 {
     ClassBinding<T> c(L, name);
     c.template base<Bases..., Control, AnimationTarget, ScriptTarget>();
-    bindSharedControlMembers<T>(c);
+    c.members(controlMembers<T>);
     return c;
 }
 
-/** What labels and everything derived from them share. */
-template <class T>
-void labelMembers(ClassBinding<T>& c)
+/** What labels and everything derived from them share, compiled once for all of them. */
+void labelMembers(SharedMembers<Label>& c)
 {
-    c.method("getText", [](const T* self) { return self->getText(); })
-        .method("setText", [](T* self, const char* text) { self->setText(text); });
+    c.method("getText", [](const Label* self) { return self->getText(); })
+        .method("setText", [](Label* self, const char* text) { self->setText(text); });
 }
 
-template <class T>
-void buttonMembers(ClassBinding<T>& c)
+void buttonMembers(SharedMembers<Button>& c)
 {
-    c.method("getMapping", [](const T* self) { return self->getMapping(); })
-        .method("setMapping", [](T* self, Gamepad::ButtonMapping mapping) { self->setMapping(mapping); });
-}
-
-template <class T>
-void checkBoxMembers(ClassBinding<T>& c)
-{
-    c.method("isChecked", [](const T* self) { return self->isChecked(); })
-        .method("setChecked", [](T* self, bool checked) { self->setChecked(checked); });
+    c.method("getMapping", [](const Button* self) { return self->getMapping(); })
+        .method("setMapping", [](Button* self, Gamepad::ButtonMapping mapping) { self->setMapping(mapping); });
 }
 
 void bindLabels(lua_State* L)
 {
     bindControlClass<Label>(L, "Label")
-        .members(labelMembers<Label>)
+        .members(labelMembers)
         .staticMethod(
             "create", [](const char* id) { return owned(Label::create(id)); },
             [](const char* id, Theme::Style* style) { return owned(Label::create(id, style)); },
             [](Theme::Style* style, Properties& properties) { return owned(Label::create(style, &properties)); });
     bindControlClass<Button, Label>(L, "Button")
-        .members(labelMembers<Button>)
-        .members(buttonMembers<Button>)
+        .members(labelMembers)
+        .members(buttonMembers)
         .staticMethod(
             "create", [](const char* id) { return owned(Button::create(id)); },
             [](const char* id, Theme::Style* style) { return owned(Button::create(id, style)); },
             [](Theme::Style* style, Properties& properties) { return owned(Button::create(style, &properties)); });
     bindControlClass<CheckBox, Button, Label>(L, "CheckBox")
-        .members(labelMembers<CheckBox>)
-        .members(buttonMembers<CheckBox>)
-        .members(checkBoxMembers<CheckBox>)
+        .members(labelMembers)
+        .members(buttonMembers)
+        .method("isChecked", [](const CheckBox* self) { return self->isChecked(); })
+        .method("setChecked", [](CheckBox* self, bool checked) { self->setChecked(checked); })
         .staticMethod(
             "create", [](const char* id) { return owned(CheckBox::create(id)); },
             [](const char* id, Theme::Style* style) { return owned(CheckBox::create(id, style)); },
             [](Theme::Style* style, Properties& properties) { return owned(CheckBox::create(style, &properties)); });
     bindControlClass<RadioButton, Button, Label>(L, "RadioButton")
-        .members(labelMembers<RadioButton>)
-        .members(buttonMembers<RadioButton>)
+        .members(labelMembers)
+        .members(buttonMembers)
         .method("getGroupId", &RadioButton::getGroupId)
         .method("setGroupId", &RadioButton::setGroupId)
         .method("isSelected", &RadioButton::isSelected)
@@ -89,7 +82,7 @@ void bindLabels(lua_State* L)
 void bindTextBox(lua_State* L)
 {
     bindControlClass<TextBox, Label>(L, "TextBox")
-        .members(labelMembers<TextBox>)
+        .members(labelMembers)
         .method("getCaretLocation", &TextBox::getCaretLocation)
         .method("setCaretLocation", &TextBox::setCaretLocation)
         .method("getLastKeypress", &TextBox::getLastKeypress)
@@ -114,7 +107,7 @@ void bindTextBox(lua_State* L)
 void bindSlider(lua_State* L)
 {
     bindControlClass<Slider, Label>(L, "Slider")
-        .members(labelMembers<Slider>)
+        .members(labelMembers)
         .method("getMin", &Slider::getMin)
         .method("setMin", &Slider::setMin)
         .method("getMax", &Slider::getMax)
