@@ -1318,17 +1318,24 @@ ScriptUtil::LuaObject* refSelf(lua_State* L, ScriptUtil::CallError& error)
     return nullptr;
 }
 
-template <class T>
-int addRefFromScript(lua_State* L, const void*, ScriptUtil::CallError& error)
+/**
+ * What Ref's members need of the class they are bound for: its metatable's key and its objects
+ * as Ref. The members themselves are compiled once (ScriptBinding.cpp), not once per class.
+ */
+struct RefClass
 {
-    ScriptUtil::LuaObject* object = refSelf<T>(L, error);
-    if (!object)
-        return -1;
-    ++object->added;
-    static_cast<T*>(object->instance)->addRef();
-    return 0;
+    const void* key;
+    Ref* (*counted)(void* instance);
+};
+
+template <class T>
+Ref* refOf(void* instance)
+{
+    return static_cast<T*>(instance);
 }
 
+/** `addRef`, `release` and `getRefCount` called by a script, for the class `RefClass` describes. */
+int addRefFromScript(lua_State* L, const void* refClass, ScriptUtil::CallError& error);
 /**
  * `release` called by a script gives back the references of its own value first: those it
  * added, then an owned value's own one, whose collection must then not give it back again; a
@@ -1336,43 +1343,13 @@ int addRefFromScript(lua_State* L, const void*, ScriptUtil::CallError& error)
  * is emptied, whatever the engine still holds: what keeps the object alive may let it go at any
  * time, and a later call on the value is then a script error instead of a use of freed memory.
  */
-template <class T>
-int releaseFromScript(lua_State* L, const void*, ScriptUtil::CallError& error)
-{
-    ScriptUtil::LuaObject* object = refSelf<T>(L, error);
-    if (!object)
-        return -1;
-    T* instance = static_cast<T*>(object->instance);
-    if (object->added > 0)
-        --object->added;
-    else if (object->owned)
-        object->owned = false;
-    else
-    {
-        // A lent value holds no reference of the script's: releasing it would take the owner's.
-        error.argument = 1;
-        ScriptUtil::fail(L, error, "The script holds no reference to this '%s' to release.", ClassInfo<T>::metatable());
-        return -1;
-    }
-    if (object->added == 0 && !object->owned)
-    {
-        object->instance = nullptr;
-        object->origin = nullptr;
-    }
-    instance->release();
-    return 0;
-}
-
+int releaseFromScript(lua_State* L, const void* refClass, ScriptUtil::CallError& error);
 // Read from the stack, not through a call that holds the object: the count is the script's.
-template <class T>
-int refCountFromScript(lua_State* L, const void*, ScriptUtil::CallError& error)
-{
-    ScriptUtil::LuaObject* object = refSelf<T>(L, error);
-    if (!object)
-        return -1;
-    lua_pushunsigned(L, static_cast<T*>(object->instance)->getRefCount());
-    return 1;
-}
+int refCountFromScript(lua_State* L, const void* refClass, ScriptUtil::CallError& error);
+
+/** The overload calling `call` (one of the above) for the class `refClass` describes. */
+ScriptUtil::Overload refOverload(int (*call)(lua_State*, const void*, ScriptUtil::CallError&),
+                                 const RefClass& refClass);
 
 inline bool acceptsObject(lua_State* L)
 {
@@ -1385,10 +1362,10 @@ inline bool acceptsObject(lua_State* L)
 template <class T>
 void refMembers(ClassBinding<T>& c)
 {
-    c.overload("addRef", ScriptUtil::Overload{1, &binding::acceptsObject, &binding::addRefFromScript<T>, nullptr})
-        .overload("release", ScriptUtil::Overload{1, &binding::acceptsObject, &binding::releaseFromScript<T>, nullptr})
-        .overload("getRefCount",
-                  ScriptUtil::Overload{1, &binding::acceptsObject, &binding::refCountFromScript<T>, nullptr});
+    const binding::RefClass refClass{binding::ClassInfo<T>::key(), &binding::refOf<T>};
+    c.overload("addRef", binding::refOverload(&binding::addRefFromScript, refClass))
+        .overload("release", binding::refOverload(&binding::releaseFromScript, refClass))
+        .overload("getRefCount", binding::refOverload(&binding::refCountFromScript, refClass));
 }
 
 } // namespace tessera
