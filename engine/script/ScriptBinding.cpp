@@ -109,6 +109,23 @@ int callThroughTable(lua_State* L, const void* stored, ScriptUtil::CallError& er
     return loadAndCall(L, table, function, error, buffer, slots, loaded, 0, 0);
 }
 
+void copyElements(lua_State* L, int index, int parameter, const void* key, const char* metatable, void* copies,
+                  size_t count, size_t size, void (*assign)(void* to, const void* from))
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        lua_rawgeti(L, index, static_cast<int>(i + 1));
+        bool ok = false;
+        void* element = ScriptUtil::getObjectPointer(L, -1, key, metatable, true, &ok, parameter);
+        lua_pop(L, 1);
+        if (ok)
+            assign(static_cast<unsigned char*>(copies) + i * size, element);
+        else
+            Logger::report(Logger::LEVEL_WARN, "tessera::ScriptUtil::getObjectPointer",
+                           "Invalid type passed for an array element for parameter index %d.", parameter);
+    }
+}
+
 void refuseArray(int parameter, bool isNull, size_t size, size_t count)
 {
     char message[128];

@@ -344,6 +344,20 @@ inline bool acceptsUserdata(lua_State* L, int index)
     return lua_type(L, index) == LUA_TUSERDATA;
 }
 
+/**
+ * Copies the objects of a Lua table (`count` of them, of the class with metatable key `key`) into
+ * `copies`, `size` bytes apart, with `assign`; an element of another type is left as it was, with
+ * a warning.
+ */
+void copyElements(lua_State* L, int index, int parameter, const void* key, const char* metatable, void* copies,
+                  size_t count, size_t size, void (*assign)(void* to, const void* from));
+
+template <class T>
+void assignValue(void* to, const void* from)
+{
+    *static_cast<T*>(to) = *static_cast<const T*>(from);
+}
+
 /** The object argument of a bound class, by pointer, reference or value. */
 template <class T>
 struct ObjectArg : ArrayCopies<T>
@@ -372,27 +386,17 @@ struct ObjectArg : ArrayCopies<T>
                                 ClassInfo<T>::metatable());
     }
 
-    bool loadTable(lua_State* L, int index, int parameter, bool nonNull)
+    // Out of line: a call with a table is rare, and the forms of one class's parameter (by value,
+    // pointer, array) then share one copy of it instead of each holding its own.
+    [[gnu::noinline]] bool loadTable(lua_State* L, int index, int parameter, bool nonNull)
     {
         if constexpr (isValueClass<T>)
         {
             const size_t count = lua_rawlen(L, index);
             this->copies = LuaArray<T>::owned(count);
-            T* copies = this->copies.get();
-            for (size_t i = 0; i < count; ++i)
-            {
-                lua_rawgeti(L, index, static_cast<int>(i + 1));
-                bool ok = false;
-                void* element = ScriptUtil::getObjectPointer(L, -1, ClassInfo<T>::key(), ClassInfo<T>::metatable(),
-                                                             true, &ok, parameter);
-                lua_pop(L, 1);
-                if (ok)
-                    copies[i] = *static_cast<T*>(element);
-                else
-                    Logger::report(Logger::LEVEL_WARN, "tessera::ScriptUtil::getObjectPointer",
-                                   "Invalid type passed for an array element for parameter index %d.", parameter);
-            }
-            pointer = copies;
+            copyElements(L, index, parameter, ClassInfo<T>::key(), ClassInfo<T>::metatable(), this->copies.get(), count,
+                         sizeof(T), &assignValue<T>);
+            pointer = this->copies.get();
             return pointer || !nonNull;
         }
         else
