@@ -8,6 +8,7 @@
 #include "math/Vector2.h"
 #include "math/Vector3.h"
 #include "math/Vector4.h"
+#include "script/ScriptValues.h"
 
 #include <limits>
 #include <vector>
@@ -390,6 +391,8 @@ void bindTextureClasses(lua_State* L)
 {
     bindTexture(L);
     bindEffect(L);
+    // A uniform is part of its effect: the values scripts were lent of it empty when the effect goes.
+    scriptValues::track(L, binding::ClassInfo<Uniform>::metatable());
 }
 
 } // namespace tessera

@@ -12,6 +12,7 @@
 #include "scene/Node.h"
 #include "scene/NodeCloneContext.h"
 #include "script/ScriptBinding.h"
+#include "script/ScriptValues.h"
 #include "ui/CheckBox.h"
 #include "ui/Container.h"
 #include "ui/Control.h"
@@ -549,6 +550,9 @@ void bindUIClasses(lua_State* state)
     setConstant(state, "Container", "ANIMATE_SCROLLBAR_OPACITY", Container::ANIMATE_SCROLLBAR_OPACITY);
     setConstant(state, "Form", "MAX_CONTACTS", Form::MAX_CONTACTS);
     setConstant(state, "Theme::Style::Overlay", "ANIMATE_OPACITY", Theme::Style::Overlay::ANIMATE_OPACITY);
+    // A style ends with its theme (or a control's copy with the control): the values scripts were
+    // lent of it empty then.
+    scriptValues::track(state, binding::ClassInfo<Theme::Style>::metatable());
 }
 
 void retypeControlResults(lua_State* L, const char* name)
