@@ -134,7 +134,9 @@ TEST_F(ScriptBindingSharedTest, ASharedMemberTakesOnlyItsOwnClassAndNamesIt)
 // another base, and name the class they were called for.
 TEST_F(ScriptBindingSharedTest, RefMembersReachTheRefPartOfTheirOwnClassOnly)
 {
-    EXPECT_EQ(global("(function() local f = Framed.new() f:addRef() return f:getRefCount() end)()"), "2");
+    EXPECT_EQ(
+        global("(function() local f = Framed.new() f:addRef() local n = f:getRefCount() f:release() return n end)()"),
+        "2");
     EXPECT_EQ(global("(function() local f = Framed.new() f:addRef() f:release() return f:getRefCount() end)()"), "1");
     const struct
     {
