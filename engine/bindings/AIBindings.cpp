@@ -11,6 +11,7 @@
 #include "scene/Node.h"
 #include "script/ScriptBinding.h"
 #include "script/ScriptTarget.h"
+#include "script/ScriptValues.h"
 
 namespace tessera
 {
@@ -248,6 +249,8 @@ void bindAIClasses(lua_State* state)
     bindAgent(state);
     bindController(state);
     bindAIAttachments(state);
+    // A delivered message is lent for the length of the call: the values scripts keep of it empty after.
+    scriptValues::track(state, binding::ClassInfo<AIMessage>::metatable());
 }
 
 } // namespace tessera

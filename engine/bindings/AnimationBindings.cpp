@@ -8,6 +8,7 @@
 #include "bindings/TargetMembers.h"
 #include "math/Curve.h"
 #include "scene/NodeCloneContext.h"
+#include "script/ScriptValues.h"
 
 #include <cstdio>
 #include <vector>
@@ -285,6 +286,8 @@ void bindAnimationClasses(lua_State* L)
     bindAnimation(L);
     bindAnimationClip(L);
     bindAnimationController(L);
+    // A channel is part of its animation: the values scripts were lent of it empty when it goes.
+    scriptValues::track(L, binding::ClassInfo<Animation::Channel>::metatable());
 }
 
 } // namespace tessera

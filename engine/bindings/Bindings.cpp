@@ -1,15 +1,5 @@
 #include "bindings/Bindings.h"
 
-#include "ai/AIMessage.h"
-#include "animation/Animation.h"
-#include "graphics/Effect.h"
-#include "graphics/MeshPart.h"
-#include "graphics/TerrainPatch.h"
-#include "math/Vector3.h"
-#include "script/ScriptBinding.h"
-#include "script/ScriptValues.h"
-#include "ui/Theme.h"
-
 namespace tessera
 {
 
@@ -44,15 +34,6 @@ void registerEngineBindings(lua_State* state)
     bindUIControlsClasses(state);
     // After the gamepads' own binding: their factory, limits and checked stick and trigger indices.
     bindInputGamepadClasses(state);
-    // Uncounted parts of counted objects, handed out without a hold: they end with their owner
-    // (or a style with its control's copy), and the values scripts were lent of them empty then.
-    // So do what events lend for the length of the call: a delivered message, contact points.
-    for (const char* metatable :
-         {binding::ClassInfo<Animation::Channel>::metatable(), binding::ClassInfo<MeshPart>::metatable(),
-          binding::ClassInfo<TerrainPatch>::metatable(), binding::ClassInfo<Uniform>::metatable(),
-          binding::ClassInfo<Theme::Style>::metatable(), binding::ClassInfo<AIMessage>::metatable(),
-          binding::ClassInfo<Vector3>::metatable()})
-        scriptValues::track(state, metatable);
 }
 
 } // namespace tessera

@@ -28,7 +28,7 @@ inline unsigned char mask(int states)
 
 /**
  * The members every control class shares, written once for Control and bound for each control
- * class (UISharedMembersText.cpp compiles them).
+ * class (UIBindings.cpp compiles them).
  */
 void sharedControlMembers(SharedMembers<Control>& c);
 
@@ -41,13 +41,6 @@ template <class T>
 void controlMembers(ClassBinding<T>& c)
 {
     c.members(sharedControlMembers).members(animationTargetMembers<T>).members(scriptTargetMembers<T>);
-}
-
-/** The shared members for one control class; UISharedMembers*.cpp instantiate it. */
-template <class T>
-void bindSharedControlMembers(ClassBinding<T>& c)
-{
-    c.members(controlMembers<T>);
 }
 
 } // namespace tessera

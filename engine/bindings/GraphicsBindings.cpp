@@ -27,6 +27,7 @@
 #include "scene/Camera.h"
 #include "scene/Node.h"
 #include "scene/NodeCloneContext.h"
+#include "script/ScriptValues.h"
 
 #include <string>
 #include <vector>
@@ -745,6 +746,8 @@ void bindGraphicsClasses(lua_State* L)
     bindMeshBatch(L);
     bindSpriteBatch(L);
     bindFont(L);
+    // A patch is part of its terrain: the values scripts were lent of it empty when the terrain goes.
+    scriptValues::track(L, binding::ClassInfo<TerrainPatch>::metatable());
 }
 
 } // namespace tessera

@@ -6,6 +6,7 @@
 #include "math/BoundingBox.h"
 #include "math/BoundingSphere.h"
 #include "math/Vector3.h"
+#include "script/ScriptValues.h"
 
 #include <algorithm>
 #include <limits>
@@ -199,6 +200,8 @@ void bindMeshClasses(lua_State* L)
 {
     bindVertexFormat(L);
     bindMesh(L);
+    // A part is part of its mesh: the values scripts were lent of it empty when the mesh goes.
+    scriptValues::track(L, binding::ClassInfo<MeshPart>::metatable());
 }
 
 } // namespace tessera

@@ -206,9 +206,10 @@ void bindControllerQueries(lua_State* L)
                const Vector3& tb) { return held(self->createSpringConstraint(a, ra, ta, b, rb, tb)); });
 }
 
-template <class T>
-void constraintMembers(ClassBinding<T>& c)
+// What every constraint shares, compiled once for all kinds (none hides a constraint's member).
+void sharedConstraintMembers(SharedMembers<PhysicsConstraint>& c)
 {
+    using T = PhysicsConstraint;
     c.staticMethod("centerOfMassMidpoint",
                    [](Node* a, Node* b) { return PhysicsConstraint::centerOfMassMidpoint(a, b); })
         .staticMethod("getRotationOffset", [](Node* node, const Vector3& point)
@@ -223,9 +224,10 @@ void constraintMembers(ClassBinding<T>& c)
         .method("getRigidBodyB", [](T* self) { return self->getRigidBodyB(); });
 }
 
-template <class T>
-void genericMembers(ClassBinding<T>& c)
+// What generic constraints and those derived from them share, compiled once.
+void sharedGenericMembers(SharedMembers<PhysicsGenericConstraint>& c)
 {
+    using T = PhysicsGenericConstraint;
     c.method("getRotationOffsetA", [](T* self) -> Quaternion { return joined(self)->getRotationOffsetA(); })
         .method("getRotationOffsetB", [](T* self) -> Quaternion { return joined(self)->getRotationOffsetB(); })
         .method("getTranslationOffsetA", [](T* self) -> Vector3 { return joined(self)->getTranslationOffsetA(); })
@@ -244,20 +246,20 @@ void genericMembers(ClassBinding<T>& c)
 
 void bindConstraints(lua_State* L)
 {
-    ClassBinding<PhysicsConstraint>(L, "PhysicsConstraint").members(constraintMembers<PhysicsConstraint>);
+    ClassBinding<PhysicsConstraint>(L, "PhysicsConstraint").members(sharedConstraintMembers);
     ClassBinding<PhysicsGenericConstraint>(L, "PhysicsGenericConstraint")
         .base<PhysicsConstraint>()
-        .members(constraintMembers<PhysicsGenericConstraint>)
-        .members(genericMembers<PhysicsGenericConstraint>);
+        .members(sharedConstraintMembers)
+        .members(sharedGenericMembers);
     ClassBinding<PhysicsFixedConstraint>(L, "PhysicsFixedConstraint")
         .base<PhysicsConstraint, PhysicsGenericConstraint>()
-        .members(constraintMembers<PhysicsFixedConstraint>)
-        .members(genericMembers<PhysicsFixedConstraint>);
+        .members(sharedConstraintMembers)
+        .members(sharedGenericMembers);
     using Spring = PhysicsSpringConstraint;
     ClassBinding<Spring>(L, "PhysicsSpringConstraint")
         .base<PhysicsConstraint, PhysicsGenericConstraint>()
-        .members(constraintMembers<Spring>)
-        .members(genericMembers<Spring>)
+        .members(sharedConstraintMembers)
+        .members(sharedGenericMembers)
         .method("setAngularDampingX", [](Spring* self, float value) { joined(self)->setAngularDampingX(value); })
         .method("setAngularDampingY", [](Spring* self, float value) { joined(self)->setAngularDampingY(value); })
         .method("setAngularDampingZ", [](Spring* self, float value) { joined(self)->setAngularDampingZ(value); })
@@ -272,7 +274,7 @@ void bindConstraints(lua_State* L)
         .method("setLinearStrengthZ", [](Spring* self, float value) { joined(self)->setLinearStrengthZ(value); });
     ClassBinding<PhysicsHingeConstraint>(L, "PhysicsHingeConstraint")
         .base<PhysicsConstraint>()
-        .members(constraintMembers<PhysicsHingeConstraint>)
+        .members(sharedConstraintMembers)
         .method(
             "setLimits",
             [](PhysicsHingeConstraint* self, float low, float high) { joined(self)->setLimits(low, high); },
@@ -280,7 +282,7 @@ void bindConstraints(lua_State* L)
             { joined(self)->setLimits(low, high, bounciness); });
     ClassBinding<PhysicsSocketConstraint>(L, "PhysicsSocketConstraint")
         .base<PhysicsConstraint>()
-        .members(constraintMembers<PhysicsSocketConstraint>);
+        .members(sharedConstraintMembers);
 }
 
 // The part of a definition's data its kind uses; reading or writing another kind's part is the
@@ -406,10 +408,10 @@ void bindShapes(lua_State* L)
 }
 
 // The collision-object members of nodes (and joints, which are nodes) live with physics, which
-// makes the objects.
-template <class T>
-void nodeCollisionMembers(ClassBinding<T>& c)
+// makes the objects; written once for both.
+void nodeCollisionMembers(SharedMembers<Node>& c)
 {
+    using T = Node;
     c.method("getCollisionObject", [](const T* self) { return self->getCollisionObject(); })
         .method(
             "setCollisionObject",
@@ -637,8 +639,8 @@ void bindObjects(lua_State* L)
         .method("getRollInfluence", &Wheel::getRollInfluence)
         .method("setRollInfluence", &Wheel::setRollInfluence);
 
-    ClassBinding<Node>(L, "Node").members(nodeCollisionMembers<Node>);
-    ClassBinding<Joint>(L, "Joint").members(nodeCollisionMembers<Joint>);
+    ClassBinding<Node>(L, "Node").members(nodeCollisionMembers);
+    ClassBinding<Joint>(L, "Joint").members(nodeCollisionMembers);
 
     // What hands a collision object out as the base class gives it as its own kind.
     for (const char* joined : {"Node", "Joint"})

@@ -227,8 +227,7 @@ void bindTransform(lua_State* L)
 }
 
 // Node's hierarchy and search.
-template <class T>
-void nodeTree(ClassBinding<T>& c)
+void nodeTree(SharedMembers<Node>& c)
 {
     c.method("addChild", &Node::addChild)
         .method("removeChild", &Node::removeChild)
@@ -245,11 +244,9 @@ void nodeTree(ClassBinding<T>& c)
             [](const Node* self, const char* id, bool recursive) { return self->findNode(id, recursive); },
             [](const Node* self, const char* id, bool recursive, bool exact)
             { return self->findNode(id, recursive, exact); });
-    findNodesMembers<T>(c);
 }
 
-template <class T>
-void nodeMatrices(ClassBinding<T>& c)
+void nodeMatrices(SharedMembers<Node>& c)
 {
     c.method("getWorldMatrix", &Node::getWorldMatrix)
         .method("getWorldViewMatrix", &Node::getWorldViewMatrix)
@@ -272,13 +269,12 @@ void nodeMatrices(ClassBinding<T>& c)
         .method("getBoundingSphere", &Node::getBoundingSphere);
 }
 
-// Everything a node offers, bound again for joints.
-template <class T>
-void nodeMembers(ClassBinding<T>& c)
+// Everything a node offers, compiled once for nodes and joints (a joint hides none of it).
+void sharedNodeMembers(SharedMembers<Node>& c)
 {
-    c.members(transformMembers<T>)
-        .members(nodeTree<T>)
-        .members(nodeMatrices<T>)
+    using T = Node;
+    c.members(nodeTree)
+        .members(nodeMatrices)
         .method("getId", &Node::getId)
         .method("setId", &Node::setId)
         .method("getType", &Node::getType)
@@ -308,6 +304,15 @@ void nodeMembers(ClassBinding<T>& c)
                 [](const T* self, NodeCloneContext& context) { return owned(self->cloneSingleNode(context)); })
         .method("cloneInto",
                 [](const T* self, Node& target, NodeCloneContext& context) { self->cloneInto(&target, context); });
+}
+
+// The members a node's class gives scripts, for nodes and joints; findNodes is written against
+// the stack for each class.
+template <class T>
+void nodeMembers(ClassBinding<T>& c)
+{
+    c.members(transformMembers<T>).members(sharedNodeMembers);
+    findNodesMembers<T>(c);
 }
 
 void bindNode(lua_State* L)

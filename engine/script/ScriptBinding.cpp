@@ -109,6 +109,23 @@ int callThroughTable(lua_State* L, const void* stored, ScriptUtil::CallError& er
     return loadAndCall(L, table, function, error, buffer, slots, loaded, 0, 0);
 }
 
+void copyElements(lua_State* L, int index, int parameter, const void* key, const char* metatable, void* copies,
+                  size_t count, size_t size, void (*assign)(void* to, const void* from))
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        lua_rawgeti(L, index, static_cast<int>(i + 1));
+        bool ok = false;
+        void* element = ScriptUtil::getObjectPointer(L, -1, key, metatable, true, &ok, parameter);
+        lua_pop(L, 1);
+        if (ok)
+            assign(static_cast<unsigned char*>(copies) + i * size, element);
+        else
+            Logger::report(Logger::LEVEL_WARN, "tessera::ScriptUtil::getObjectPointer",
+                           "Invalid type passed for an array element for parameter index %d.", parameter);
+    }
+}
+
 void refuseArray(int parameter, bool isNull, size_t size, size_t count)
 {
     char message[128];
@@ -142,6 +159,85 @@ ScriptUtil::Overload makeSharedOverload(const CallTable* table, const FunctionWo
     std::memcpy(stored + sizeof(table) + sizeof(function), &self, sizeof(self));
     return ScriptUtil::makeOverload(
         ScriptUtil::OverloadEntry{table->count, table->accepts, &callSharedThroughTable, stored, sizeof(stored)});
+}
+
+namespace
+{
+
+const char* nameOf(const RefClass& refClass)
+{
+    const std::string* name = *static_cast<const std::string* const*>(refClass.key);
+    return name ? name->c_str() : "";
+}
+
+/** The object a Ref member is called on, of exactly its class; null with the error set otherwise. */
+ScriptUtil::LuaObject* refSelf(lua_State* L, const RefClass& refClass, ScriptUtil::CallError& error)
+{
+    ScriptUtil::LuaObject* object = ScriptUtil::getSelf(L, 1, refClass.key);
+    if (object && object->instance)
+        return object;
+    ScriptUtil::refuseSelf(L, error, 1, nameOf(refClass));
+    return nullptr;
+}
+
+const RefClass& refClassOf(const void* stored)
+{
+    return *static_cast<const RefClass*>(stored);
+}
+
+} // namespace
+
+int addRefFromScript(lua_State* L, const void* stored, ScriptUtil::CallError& error)
+{
+    const RefClass& refClass = refClassOf(stored);
+    ScriptUtil::LuaObject* object = refSelf(L, refClass, error);
+    if (!object)
+        return -1;
+    ++object->added;
+    refClass.counted(object->instance)->addRef();
+    return 0;
+}
+
+int releaseFromScript(lua_State* L, const void* stored, ScriptUtil::CallError& error)
+{
+    const RefClass& refClass = refClassOf(stored);
+    ScriptUtil::LuaObject* object = refSelf(L, refClass, error);
+    if (!object)
+        return -1;
+    Ref* instance = refClass.counted(object->instance);
+    if (object->added > 0)
+        --object->added;
+    else if (object->owned)
+        object->owned = false;
+    else
+    {
+        // A lent value holds no reference of the script's: releasing it would take the owner's.
+        error.argument = 1;
+        ScriptUtil::fail(L, error, "The script holds no reference to this '%s' to release.", nameOf(refClass));
+        return -1;
+    }
+    if (object->added == 0 && !object->owned)
+    {
+        object->instance = nullptr;
+        object->origin = nullptr;
+    }
+    instance->release();
+    return 0;
+}
+
+int refCountFromScript(lua_State* L, const void* stored, ScriptUtil::CallError& error)
+{
+    const RefClass& refClass = refClassOf(stored);
+    ScriptUtil::LuaObject* object = refSelf(L, refClass, error);
+    if (!object)
+        return -1;
+    lua_pushunsigned(L, refClass.counted(object->instance)->getRefCount());
+    return 1;
+}
+
+ScriptUtil::Overload refOverload(int (*call)(lua_State*, const void*, ScriptUtil::CallError&), const RefClass& refClass)
+{
+    return ScriptUtil::makeOverload(ScriptUtil::OverloadEntry{1, &acceptsObject, call, &refClass, sizeof(refClass)});
 }
 
 struct ClassBindingCore::Bound

@@ -344,6 +344,20 @@ inline bool acceptsUserdata(lua_State* L, int index)
     return lua_type(L, index) == LUA_TUSERDATA;
 }
 
+/**
+ * Copies the objects of a Lua table (`count` of them, of the class with metatable key `key`) into
+ * `copies`, `size` bytes apart, with `assign`; an element of another type is left as it was, with
+ * a warning.
+ */
+void copyElements(lua_State* L, int index, int parameter, const void* key, const char* metatable, void* copies,
+                  size_t count, size_t size, void (*assign)(void* to, const void* from));
+
+template <class T>
+void assignValue(void* to, const void* from)
+{
+    *static_cast<T*>(to) = *static_cast<const T*>(from);
+}
+
 /** The object argument of a bound class, by pointer, reference or value. */
 template <class T>
 struct ObjectArg : ArrayCopies<T>
@@ -372,27 +386,17 @@ struct ObjectArg : ArrayCopies<T>
                                 ClassInfo<T>::metatable());
     }
 
-    bool loadTable(lua_State* L, int index, int parameter, bool nonNull)
+    // Out of line: a call with a table is rare, and the forms of one class's parameter (by value,
+    // pointer, array) then share one copy of it instead of each holding its own.
+    [[gnu::noinline]] bool loadTable(lua_State* L, int index, int parameter, bool nonNull)
     {
         if constexpr (isValueClass<T>)
         {
             const size_t count = lua_rawlen(L, index);
             this->copies = LuaArray<T>::owned(count);
-            T* copies = this->copies.get();
-            for (size_t i = 0; i < count; ++i)
-            {
-                lua_rawgeti(L, index, static_cast<int>(i + 1));
-                bool ok = false;
-                void* element = ScriptUtil::getObjectPointer(L, -1, ClassInfo<T>::key(), ClassInfo<T>::metatable(),
-                                                             true, &ok, parameter);
-                lua_pop(L, 1);
-                if (ok)
-                    copies[i] = *static_cast<T*>(element);
-                else
-                    Logger::report(Logger::LEVEL_WARN, "tessera::ScriptUtil::getObjectPointer",
-                                   "Invalid type passed for an array element for parameter index %d.", parameter);
-            }
-            pointer = copies;
+            copyElements(L, index, parameter, ClassInfo<T>::key(), ClassInfo<T>::metatable(), this->copies.get(), count,
+                         sizeof(T), &assignValue<T>);
+            pointer = this->copies.get();
             return pointer || !nonNull;
         }
         else
@@ -1318,17 +1322,24 @@ ScriptUtil::LuaObject* refSelf(lua_State* L, ScriptUtil::CallError& error)
     return nullptr;
 }
 
-template <class T>
-int addRefFromScript(lua_State* L, const void*, ScriptUtil::CallError& error)
+/**
+ * What Ref's members need of the class they are bound for: its metatable's key and its objects
+ * as Ref. The members themselves are compiled once (ScriptBinding.cpp), not once per class.
+ */
+struct RefClass
 {
-    ScriptUtil::LuaObject* object = refSelf<T>(L, error);
-    if (!object)
-        return -1;
-    ++object->added;
-    static_cast<T*>(object->instance)->addRef();
-    return 0;
+    const void* key;
+    Ref* (*counted)(void* instance);
+};
+
+template <class T>
+Ref* refOf(void* instance)
+{
+    return static_cast<T*>(instance);
 }
 
+/** `addRef`, `release` and `getRefCount` called by a script, for the class `RefClass` describes. */
+int addRefFromScript(lua_State* L, const void* refClass, ScriptUtil::CallError& error);
 /**
  * `release` called by a script gives back the references of its own value first: those it
  * added, then an owned value's own one, whose collection must then not give it back again; a
@@ -1336,43 +1347,13 @@ int addRefFromScript(lua_State* L, const void*, ScriptUtil::CallError& error)
  * is emptied, whatever the engine still holds: what keeps the object alive may let it go at any
  * time, and a later call on the value is then a script error instead of a use of freed memory.
  */
-template <class T>
-int releaseFromScript(lua_State* L, const void*, ScriptUtil::CallError& error)
-{
-    ScriptUtil::LuaObject* object = refSelf<T>(L, error);
-    if (!object)
-        return -1;
-    T* instance = static_cast<T*>(object->instance);
-    if (object->added > 0)
-        --object->added;
-    else if (object->owned)
-        object->owned = false;
-    else
-    {
-        // A lent value holds no reference of the script's: releasing it would take the owner's.
-        error.argument = 1;
-        ScriptUtil::fail(L, error, "The script holds no reference to this '%s' to release.", ClassInfo<T>::metatable());
-        return -1;
-    }
-    if (object->added == 0 && !object->owned)
-    {
-        object->instance = nullptr;
-        object->origin = nullptr;
-    }
-    instance->release();
-    return 0;
-}
-
+int releaseFromScript(lua_State* L, const void* refClass, ScriptUtil::CallError& error);
 // Read from the stack, not through a call that holds the object: the count is the script's.
-template <class T>
-int refCountFromScript(lua_State* L, const void*, ScriptUtil::CallError& error)
-{
-    ScriptUtil::LuaObject* object = refSelf<T>(L, error);
-    if (!object)
-        return -1;
-    lua_pushunsigned(L, static_cast<T*>(object->instance)->getRefCount());
-    return 1;
-}
+int refCountFromScript(lua_State* L, const void* refClass, ScriptUtil::CallError& error);
+
+/** The overload calling `call` (one of the above) for the class `refClass` describes. */
+ScriptUtil::Overload refOverload(int (*call)(lua_State*, const void*, ScriptUtil::CallError&),
+                                 const RefClass& refClass);
 
 inline bool acceptsObject(lua_State* L)
 {
@@ -1385,10 +1366,10 @@ inline bool acceptsObject(lua_State* L)
 template <class T>
 void refMembers(ClassBinding<T>& c)
 {
-    c.overload("addRef", ScriptUtil::Overload{1, &binding::acceptsObject, &binding::addRefFromScript<T>, nullptr})
-        .overload("release", ScriptUtil::Overload{1, &binding::acceptsObject, &binding::releaseFromScript<T>, nullptr})
-        .overload("getRefCount",
-                  ScriptUtil::Overload{1, &binding::acceptsObject, &binding::refCountFromScript<T>, nullptr});
+    const binding::RefClass refClass{binding::ClassInfo<T>::key(), &binding::refOf<T>};
+    c.overload("addRef", binding::refOverload(&binding::addRefFromScript, refClass))
+        .overload("release", binding::refOverload(&binding::releaseFromScript, refClass))
+        .overload("getRefCount", binding::refOverload(&binding::refCountFromScript, refClass));
 }
 
 } // namespace tessera

@@ -130,6 +130,30 @@ TEST_F(ScriptBindingSharedTest, ASharedMemberTakesOnlyItsOwnClassAndNamesIt)
     EXPECT_EQ(run("Framed.new():setTitle()"), "Invalid number of parameters (expected 2 or 3).");
 }
 
+// Ref's members are compiled once for every counted class: they reach a Ref part that sits past
+// another base, and name the class they were called for.
+TEST_F(ScriptBindingSharedTest, RefMembersReachTheRefPartOfTheirOwnClassOnly)
+{
+    EXPECT_EQ(
+        global("(function() local f = Framed.new() f:addRef() local n = f:getRefCount() f:release() return n end)()"),
+        "2");
+    EXPECT_EQ(global("(function() local f = Framed.new() f:addRef() f:release() return f:getRefCount() end)()"), "1");
+    const struct
+    {
+        const char* call;
+        const char* message;
+    } cases[] = {
+        {"Framed.new().getRefCount(Panel.new())", "'Framed' expected."},
+        {"Panel.new().addRef(Framed.new())", "'Panel' expected."},
+        {"Framed.new().release(Panel.new())", "'Framed' expected."},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string error = run(c.call);
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.call << ": " << error;
+    }
+}
+
 TEST_F(ScriptBindingSharedTest, ACallHoldsTheObjectThroughAnyBase)
 {
     // Owned by the script (one reference), held once more while the call runs.
