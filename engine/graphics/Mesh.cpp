@@ -2,6 +2,7 @@
 
 #include "graphics/GLBuffer.h"
 #include "graphics/MeshPart.h"
+#include "graphics/RenderState.h"
 #include "math/Vector3.h"
 
 #include <GL/glew.h>
