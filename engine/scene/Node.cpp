@@ -789,9 +789,11 @@ void Node::markChildrenDirty() const
 
 bool Node::followsParent() const
 {
+    // Most nodes have no collision object, and say so in a bit a refresh reads already: they
+    // answer without a look at their out-of-line part.
+    if (!_parent || _neverStatic)
+        return _parent != nullptr;
     // A body Bullet moves has its pose in world space already.
-    if (!_parent)
-        return false;
     const PhysicsCollisionObject* object = getCollisionObject();
     return !(object && !object->isKinematic());
 }
