@@ -239,7 +239,7 @@ bool AnimationTarget::parseAnimation(const char* id, Properties* animationProper
     const char* propertyName = animationProperties->getString("property");
     if (!propertyName)
         return refuse(error, "Attribute 'property' must be specified for an animation.");
-    const int propertyId = getPropertyId(_targetType, propertyName);
+    const int propertyId = getPropertyId(getTargetType(), propertyName);
     if (propertyId == -1)
         return refuse(error, "Property ID is invalid.");
 
@@ -342,7 +342,7 @@ Animation* AnimationTarget::createAnimationFromBy(const char* id, int propertyId
 void AnimationTarget::convertByValues(int propertyId, unsigned int componentCount, const float* from, const float* by,
                                       float* to) const
 {
-    if (_targetType == SCALAR)
+    if (getTargetType() == SCALAR)
     {
         addRange(from, by, to, 0, componentCount);
         return;

@@ -39,7 +39,8 @@ public:
     /** The property id of a name as written in animation files, or -1. */
     virtual int getPropertyId(TargetType type, const char* propertyName);
 
-    TargetType getTargetType() const { return _targetType; }
+    /** SCALAR unless a subclass says otherwise; a virtual, not a field, to keep each target small. */
+    virtual TargetType getTargetType() const { return SCALAR; }
 
     Animation* createAnimation(const char* id, int propertyId, unsigned int keyCount, const unsigned int* keyTimes,
                                const float* keyValues, Curve::InterpolationType type);
@@ -79,8 +80,6 @@ public:
 protected:
     AnimationTarget() = default;
 
-    TargetType _targetType = SCALAR;
-
 private:
     AnimationTarget(const AnimationTarget&) = delete;
     AnimationTarget& operator=(const AnimationTarget&) = delete;
@@ -93,6 +92,8 @@ private:
     void convertByValues(int propertyId, unsigned int componentCount, const float* from, const float* by,
                          float* to) const;
 
+    // Made with the first channel: most targets (every scene node) never have one, and then this
+    // pointer is all the state they carry here.
     std::vector<Animation::Channel*>* _animationChannels = nullptr;
 };
 

@@ -188,18 +188,22 @@ std::unique_ptr<char[]> copyId(const char* id)
 
 } // namespace
 
-Node::Node(const char* id) : _id(copyId(id))
+Node::Node(const char* id) : _notifyHierarchyChanged(true), _active(true)
 {
     // A frame that moves and refreshes a big tree streams every node through the cache. Slots
-    // start on a cache line; what a change and a refresh read (the parts and bits Transform
-    // keeps first, then the links, bits and world matrix here) must fill the three lines after
-    // the bases' and no more, and the whole node five lines.
+    // start on a cache line and a node fills four: the bases keep one pointer each besides
+    // their vtables, and what few nodes have lies out of line. What a change and a refresh read
+    // (the parts and bits Transform keeps first, then the links, bits and world matrix here)
+    // comes right after the bases' and Ref's few words, and what only drawing and changes of the
+    // tree read takes the rest of the last line.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-    static_assert(offsetof(Node, _scale) >= 64 && offsetof(Node, _world) + sizeof(Matrix) <= 256,
+    static_assert(offsetof(Node, _scale) <= 32 && offsetof(Node, _world) + sizeof(Matrix) <= 208,
                   "the fields a transform change and a world refresh read have spread out");
-    static_assert(sizeof(Node) <= 320, "a node has outgrown five cache lines");
+    static_assert(sizeof(Node) <= 256, "a node has outgrown four cache lines");
 #pragma GCC diagnostic pop
+    if (id && *id)
+        extras().id = copyId(id);
     _neverStatic = true;
     updateQuietChanges();
 }
@@ -216,8 +220,11 @@ Node::~Node()
     setAgent(nullptr);
     setParticleEmitter(nullptr);
     setForm(nullptr);
-    delete _collisionObject;
-    _collisionObject = nullptr;
+    if (_extras)
+    {
+        delete _extras->collisionObject;
+        _extras->collisionObject = nullptr;
+    }
     while (_extras && _extras->links)
         _extras->links->set(nullptr);
 }
@@ -266,8 +273,12 @@ Node* Node::create(const char* id)
 
 void Node::setId(const char* id)
 {
-    if (id)
-        _id = copyId(id);
+    if (!id)
+        return;
+    if (*id)
+        extras().id = copyId(id);
+    else if (_extras)
+        _extras->id.reset();
 }
 
 Node::Type Node::getType() const
@@ -514,31 +525,35 @@ template <class Object, class Shape, class Body>
 PhysicsCollisionObject* Node::setCollisionObject(typename Object::Type type, const typename Shape::Definition& shape,
                                                  typename Body::Parameters* parameters, int group, int mask)
 {
-    delete _collisionObject;
-    _collisionObject = nullptr;
+    if (_extras)
+    {
+        delete _extras->collisionObject;
+        _extras->collisionObject = nullptr;
+    }
     switch (type)
     {
     case PhysicsCollisionObject::RIGID_BODY:
-        _collisionObject =
+        extras().collisionObject =
             new PhysicsRigidBody(this, shape, parameters ? *parameters : PhysicsRigidBody::Parameters(), group, mask);
         break;
     case PhysicsCollisionObject::GHOST_OBJECT:
-        _collisionObject = new PhysicsGhostObject(this, shape, group, mask);
+        extras().collisionObject = new PhysicsGhostObject(this, shape, group, mask);
         break;
     case PhysicsCollisionObject::CHARACTER:
-        _collisionObject = new PhysicsCharacter(this, shape, parameters ? parameters->mass : 1.0f);
+        extras().collisionObject = new PhysicsCharacter(this, shape, parameters ? parameters->mass : 1.0f);
         break;
     case PhysicsCollisionObject::VEHICLE:
-        _collisionObject = new PhysicsVehicle(this, shape, parameters ? *parameters : PhysicsRigidBody::Parameters());
+        extras().collisionObject =
+            new PhysicsVehicle(this, shape, parameters ? *parameters : PhysicsRigidBody::Parameters());
         break;
     case PhysicsCollisionObject::VEHICLE_WHEEL:
-        _collisionObject = new PhysicsVehicleWheel(this);
+        extras().collisionObject = new PhysicsVehicleWheel(this);
         break;
     default:
         break;
     }
     collisionObjectChanged();
-    return _collisionObject;
+    return getCollisionObject();
 }
 
 template PhysicsCollisionObject* Node::setCollisionObject<>(PhysicsCollisionObject::Type,
@@ -564,13 +579,16 @@ PhysicsCollisionObject* Node::setCollisionObject(Properties* properties)
     LoadError error;
     if (!parseCollisionObject(properties, &error))
         error.report();
-    return _collisionObject;
+    return getCollisionObject();
 }
 
 bool Node::parseCollisionObject(Properties* properties, LoadError* error)
 {
-    delete _collisionObject;
-    _collisionObject = nullptr;
+    if (_extras)
+    {
+        delete _extras->collisionObject;
+        _extras->collisionObject = nullptr;
+    }
     const char* type = properties ? properties->getString("type") : nullptr;
     bool known = true;
     if (!properties || std::strcmp(properties->getNamespace(), "collisionObject") != 0)
@@ -587,15 +605,15 @@ bool Node::parseCollisionObject(Properties* properties, LoadError* error)
         known = false;
     }
     else if (std::strcmp(type, "RIGID_BODY") == 0)
-        _collisionObject = PhysicsRigidBody::create(this, properties, "RIGID_BODY");
+        extras().collisionObject = PhysicsRigidBody::create(this, properties, "RIGID_BODY");
     else if (std::strcmp(type, "GHOST_OBJECT") == 0)
-        _collisionObject = PhysicsGhostObject::create(this, properties);
+        extras().collisionObject = PhysicsGhostObject::create(this, properties);
     else if (std::strcmp(type, "CHARACTER") == 0)
-        _collisionObject = PhysicsCharacter::create(this, properties);
+        extras().collisionObject = PhysicsCharacter::create(this, properties);
     else if (std::strcmp(type, "VEHICLE") == 0)
-        _collisionObject = PhysicsVehicle::create(this, properties);
+        extras().collisionObject = PhysicsVehicle::create(this, properties);
     else if (std::strcmp(type, "VEHICLE_WHEEL") == 0)
-        _collisionObject = PhysicsVehicleWheel::create(this, properties);
+        extras().collisionObject = PhysicsVehicleWheel::create(this, properties);
     else
     {
         *error = LoadError::of(SET_COLLISION_OBJECT_REPORTER, "Unsupported collision object type '%s'.", type);
@@ -612,7 +630,7 @@ void Node::collisionObjectChanged()
     _dirtyBits |= NODE_DIRTY_WORLD;
     if (_firstChild)
         ++worldEpoch;
-    _neverStatic = _collisionObject == nullptr;
+    _neverStatic = getCollisionObject() == nullptr;
     // World refreshes leave the local matrix to be rebuilt on demand, which a static node never
     // does: it keeps the one of its parts as they are now.
     localMatrix(false);
@@ -624,8 +642,8 @@ void Node::setActive(bool active)
 {
     if (active == _active)
         return;
-    if (_collisionObject)
-        _collisionObject->setEnabled(active);
+    if (PhysicsCollisionObject* object = getCollisionObject())
+        object->setEnabled(active);
     _active = active;
 }
 
@@ -771,8 +789,13 @@ void Node::markChildrenDirty() const
 
 bool Node::followsParent() const
 {
+    // Most nodes have no collision object, and say so in a bit a refresh reads already: they
+    // answer without a look at their out-of-line part.
+    if (!_parent || _neverStatic)
+        return _parent != nullptr;
     // A body Bullet moves has its pose in world space already.
-    return _parent && !(_collisionObject && !_collisionObject->isKinematic());
+    const PhysicsCollisionObject* object = getCollisionObject();
+    return !(object && !object->isKinematic());
 }
 
 const Matrix& Node::getWorldMatrix() const
@@ -858,8 +881,9 @@ void Node::refreshWorld(const Matrix* parentWorld) const
 
 bool Node::isStatic() const
 {
-    return _collisionObject && _collisionObject->getType() != PhysicsCollisionObject::CHARACTER &&
-           _collisionObject->getType() != PhysicsCollisionObject::GHOST_OBJECT && _collisionObject->isStatic();
+    const PhysicsCollisionObject* object = getCollisionObject();
+    return object && object->getType() != PhysicsCollisionObject::CHARACTER &&
+           object->getType() != PhysicsCollisionObject::GHOST_OBJECT && object->isStatic();
 }
 
 Camera* Node::getActiveCamera() const

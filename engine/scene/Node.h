@@ -52,7 +52,7 @@ public:
 
     static Node* create(const char* id = nullptr);
 
-    const char* getId() const { return _id ? _id.get() : ""; }
+    const char* getId() const { return _extras && _extras->id ? _extras->id.get() : ""; }
     /** Null is ignored. */
     void setId(const char* id);
     virtual Type getType() const;
@@ -151,7 +151,7 @@ public:
     Form* getForm() const { return _extras ? _extras->form : nullptr; }
     AudioSource* getAudioSource() const { return _extras ? _extras->audioSource : nullptr; }
     ParticleEmitter* getParticleEmitter() const { return _extras ? _extras->particleEmitter : nullptr; }
-    PhysicsCollisionObject* getCollisionObject() const { return _collisionObject; }
+    PhysicsCollisionObject* getCollisionObject() const { return _extras ? _extras->collisionObject : nullptr; }
 
     /**
      * Replaces the node's collision object (the node owns it outright) with a new one of the
@@ -288,6 +288,10 @@ private:
         AudioSource* audioSource = nullptr;
         ParticleEmitter* particleEmitter = nullptr;
         AIAgent* agent = nullptr;
+        // Owned outright.
+        PhysicsCollisionObject* collisionObject = nullptr;
+        // Null for the empty id.
+        std::unique_ptr<char[]> id;
         std::map<std::string, std::string> tags;
         // The links pointing here, emptied when the node goes.
         NodeLink* links = nullptr;
@@ -296,33 +300,33 @@ private:
 
     // What every transform change and world-matrix refresh reads comes first, right after the
     // parts and bits Transform keeps first, so that a walk over many nodes touches as few cache
-    // lines of each as it can (see the check in the constructor).
-    Node* _parent = nullptr;
-    Node* _firstChild = nullptr;
-    Node* _nextSibling = nullptr;
-    PhysicsCollisionObject* _collisionObject = nullptr;
-    // The count of unmarked changes when this node last knew that nothing on its chain was marked.
-    mutable std::uint64_t _verifiedEpoch = 0;
-    // Listeners and script callbacks of this node and of every node below it.
-    int _observers = 0;
+    // lines of each as it can (see the check in the constructor). The bits come first: they fit
+    // in the bytes Ref leaves at its end.
     mutable std::uint8_t _dirtyBits = NODE_DIRTY_ALL;
     // Set when this node is marked with both dirty bits and every node below counts as stale
     // (they are rebuilt with it); cleared (here and upwards) when either bit is cleared or a
     // child joins.
     mutable bool _subtreeDirty = false;
-    bool _notifyHierarchyChanged = true;
-    bool _active = true;
+    // Sharing one byte (set in the constructor).
+    bool _notifyHierarchyChanged : 1;
+    bool _active : 1;
+    // Listeners and script callbacks of this node and of every node below it.
+    int _observers = 0;
+    // Read by changes of the tree, not by a refresh; here, it fills the line.
+    unsigned int _childCount = 0;
+    Node* _parent = nullptr;
+    Node* _firstChild = nullptr;
+    Node* _nextSibling = nullptr;
+    // The count of unmarked changes when this node last knew that nothing on its chain was marked.
+    mutable std::uint64_t _verifiedEpoch = 0;
     mutable Matrix _world;
 
     // Read by drawing and by changes of the tree, not by a refresh.
+    mutable BoundingSphere _bounds;
     Model* _model = nullptr;
     Scene* _scene = nullptr;
     Node* _prevSibling = nullptr;
     std::unique_ptr<Extras> _extras;
-    unsigned int _childCount = 0;
-    mutable BoundingSphere _bounds;
-    // Null for the empty id.
-    std::unique_ptr<char[]> _id;
 };
 
 /** Script names of the node types. */

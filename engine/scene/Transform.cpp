@@ -32,7 +32,6 @@ float blend(float current, float target, float weight)
 
 Transform::Transform()
 {
-    _targetType = TRANSFORM;
     registerEvent("transformChanged", "<Transform>");
 }
 
@@ -124,9 +123,16 @@ void Transform::dirty(unsigned char bits)
 
 const Matrix& Transform::getMatrix() const
 {
-    if (_matrix && !isMatrixDirty())
-        return *_matrix;
+    if (const Matrix* matrix = cachedMatrix(); matrix && !isMatrixDirty())
+        return *matrix;
     return localMatrix(isStaticNow());
+}
+
+Transform::OutOfLine& Transform::outOfLine() const
+{
+    if (!_outOfLine)
+        _outOfLine = std::make_unique<OutOfLine>();
+    return *_outOfLine;
 }
 
 const Matrix& Transform::localMatrix(bool isStatic) const
@@ -134,8 +140,8 @@ const Matrix& Transform::localMatrix(bool isStatic) const
     const unsigned char changed = DIRTY_TRANSLATION | DIRTY_SCALE | DIRTY_ROTATION;
     // Until the first request the matrix is the identity the parts start as; a change since is
     // in the bits, as it would be with the cache there all along.
-    if (!_matrix)
-        _matrix = std::make_unique<Matrix>();
+    OutOfLine& kept = outOfLine();
+    kept.hasMatrix = true;
     if (_matrixDirtyBits & changed)
     {
         // A static transform keeps its matrix; the bits clear all the same.
@@ -145,12 +151,12 @@ const Matrix& Transform::localMatrix(bool isStatic) const
         }
         else
         {
-            composeMatrix(_matrix->m);
+            composeMatrix(kept.matrix.m);
             _matrixDirtyBits &= static_cast<unsigned char>(~MATRIX_KEPT);
         }
         _matrixDirtyBits &= static_cast<unsigned char>(~changed);
     }
-    return *_matrix;
+    return kept.matrix;
 }
 
 Vector3 Transform::getForwardVector() const
@@ -501,21 +507,20 @@ void Transform::cloneInto(Transform* target, NodeCloneContext& context) const
 
 void Transform::addListener(Listener* listener, intptr_t cookie)
 {
-    if (!_listeners)
-        _listeners = std::make_unique<std::vector<TransformListener>>();
-    _listeners->push_back({listener, cookie});
+    outOfLine().listeners.push_back({listener, cookie});
     observersChanged(1);
 }
 
 void Transform::removeListener(Listener* listener)
 {
-    if (!_listeners)
+    if (!_outOfLine)
         return;
-    auto found = std::find_if(_listeners->begin(), _listeners->end(),
+    std::vector<TransformListener>& listeners = _outOfLine->listeners;
+    auto found = std::find_if(listeners.begin(), listeners.end(),
                               [listener](const TransformListener& entry) { return entry.listener == listener; });
-    if (found != _listeners->end())
+    if (found != listeners.end())
     {
-        _listeners->erase(found);
+        listeners.erase(found);
         observersChanged(-1);
     }
 }
@@ -538,12 +543,13 @@ bool Transform::isStatic() const
 
 void Transform::notifyListeners()
 {
-    if (_listeners)
+    if (_outOfLine)
     {
         // By index: a listener may remove itself or add another while it is told.
-        for (std::size_t i = 0; i < _listeners->size(); ++i)
+        const std::vector<TransformListener>& listeners = _outOfLine->listeners;
+        for (std::size_t i = 0; i < listeners.size(); ++i)
         {
-            const TransformListener entry = (*_listeners)[i];
+            const TransformListener entry = listeners[i];
             entry.listener->transformChanged(this, entry.cookie);
         }
     }

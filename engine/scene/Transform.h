@@ -54,6 +54,8 @@ public:
     Transform(const Transform& copy);
     ~Transform() override;
 
+    TargetType getTargetType() const override { return TRANSFORM; }
+
     /** Holds back notifications until the matching outermost resume. Calls nest. */
     static void suspendTransformChanged();
     static void resumeTransformChanged();
@@ -185,12 +187,12 @@ protected:
     {
         return (_matrixDirtyBits & (MATRIX_KEPT | DIRTY_TRANSLATION | DIRTY_SCALE | DIRTY_ROTATION)) == MATRIX_KEPT;
     }
-    const Matrix& keptMatrix() const { return *_matrix; }
+    const Matrix& keptMatrix() const { return _outOfLine->matrix; }
     /**
      * Whether the parts are still the identity they start as: nothing changed them (a change
      * leaves its bits until the cache is made, which only a request for the matrix does).
      */
-    bool neverChanged() const { return !_matrix && !isMatrixDirty(); }
+    bool neverChanged() const { return !cachedMatrix() && !isMatrixDirty(); }
     bool isDirty(unsigned char bits) const { return (_matrixDirtyBits & bits) == bits; }
     bool isMatrixDirty() const { return (_matrixDirtyBits & (DIRTY_TRANSLATION | DIRTY_SCALE | DIRTY_ROTATION)) != 0; }
 
@@ -228,6 +230,23 @@ protected:
     Vector3 _scale{1.0f, 1.0f, 1.0f};
     Vector3 _translation;
     Quaternion _rotation;
+
+    /** What few transforms have, out of line: made on first use. */
+    struct OutOfLine
+    {
+        /**
+         * The local matrix, made on the first request for it: a world refresh composes the
+         * parts itself, so a node that is only moved and drawn never needs one. A static
+         * transform keeps it while its parts change.
+         */
+        Matrix matrix;
+        bool hasMatrix = false;
+        std::vector<TransformListener> listeners;
+    };
+    mutable std::unique_ptr<OutOfLine> _outOfLine;
+    OutOfLine& outOfLine() const;
+    const Matrix* cachedMatrix() const { return _outOfLine && _outOfLine->hasMatrix ? &_outOfLine->matrix : nullptr; }
+
     mutable unsigned char _matrixDirtyBits = 0;
     /**
      * Set by a subclass while telling this transform of a change would reach nobody and change
@@ -238,13 +257,6 @@ protected:
     mutable bool _quietChanges = false;
     /** Set by a subclass while its isStatic() answers false whatever happens (a node without a collision object). */
     bool _neverStatic = false;
-    std::unique_ptr<std::vector<TransformListener>> _listeners;
-    /**
-     * The local matrix, made on the first request for it: a world refresh composes the parts
-     * itself, so a node that is only moved and drawn never needs one. A static transform keeps
-     * it while its parts change.
-     */
-    mutable std::unique_ptr<Matrix> _matrix;
 
 private:
     Transform& operator=(const Transform&) = delete;

@@ -7,52 +7,107 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
 #include <string_view>
 #include <typeinfo>
 
 namespace tessera
 {
 
+/** An event this object announces: its argument signature and the functions attached. */
+struct ScriptTarget::Event
+{
+    std::string signature;
+    std::vector<ScriptFunction> callbacks;
+};
+
+struct ScriptTarget::Events
+{
+    // A transparent comparator: firing looks events up by their C names, so the lookup must not
+    // build a string.
+    std::map<std::string, Event, std::less<>> table;
+    // A declaration of one event shared by many objects: never written, never freed by them.
+    bool shared = false;
+    // The walks over this object's callbacks in progress, innermost first.
+    Hold* firing = nullptr;
+};
+
 ScriptTarget::ScriptTarget() = default;
+
+ScriptTarget::Events* ScriptTarget::sharedDeclaration(const char* eventName, const char* signature)
+{
+    // Every node made asks for the same declaration, by the same literals: the last answer of
+    // this thread is tried first, without the lock.
+    struct Answer
+    {
+        const char* eventName;
+        const char* signature;
+        Events* events;
+    };
+    thread_local Answer last{nullptr, nullptr, nullptr};
+    if (last.events && last.eventName == eventName && last.signature == signature)
+        return last.events;
+
+    static std::mutex mutex;
+    // Deliberately never destroyed: objects held by static objects may go after it at exit.
+    static std::vector<Events*>* declarations = new std::vector<Events*>();
+    std::lock_guard<std::mutex> lock(mutex);
+    Events* found = nullptr;
+    for (Events* declaration : *declarations)
+    {
+        const auto& [name, event] = *declaration->table.begin();
+        if (name == eventName && event.signature == signature)
+        {
+            found = declaration;
+            break;
+        }
+    }
+    if (!found)
+    {
+        found = new Events();
+        found->shared = true;
+        found->table[eventName].signature = signature;
+        declarations->push_back(found);
+    }
+    last = Answer{eventName, signature, found};
+    return found;
+}
 
 void ScriptTarget::registerEvent(const char* eventName, const char* signature)
 {
     if (!eventName)
         return;
-    if (_firstEventName && std::strcmp(_firstEventName, eventName) == 0)
-        _firstEventName = nullptr; // registered again: the table holds the newer signature
-    else if (!_firstEventName && (!_events || _events->empty()))
-    {
-        _firstEventName = eventName;
-        _firstEventSignature = signature ? signature : "";
-        return;
-    }
-    events()[eventName].signature = signature ? signature : "";
+    if (!signature)
+        signature = "";
+    if (!_events)
+        _events = sharedDeclaration(eventName, signature);
+    else
+        ownEvents().table[eventName].signature = signature; // registered again: the newer signature holds
 }
 
-ScriptTarget::EventTable& ScriptTarget::events()
+ScriptTarget::Events& ScriptTarget::ownEvents()
 {
     if (!_events)
-        _events = std::make_unique<EventTable>();
+        _events = new Events();
+    else if (_events->shared)
+    {
+        Events* own = new Events();
+        for (const auto& [name, event] : _events->table)
+            own->table[name].signature = event.signature; // a declaration has no callbacks
+        _events = own;
+    }
     return *_events;
 }
 
 ScriptTarget::Event* ScriptTarget::findEvent(const char* eventName)
 {
     const std::string_view name(eventName ? eventName : "");
-    if (_events)
-    {
-        auto found = _events->find(name);
-        if (found != _events->end())
-            return &found->second;
-    }
-    if (!_firstEventName || name != _firstEventName)
+    // Asked of the shared declaration first: an unknown event makes nothing.
+    if (!_events || _events->table.find(name) == _events->table.end())
         return nullptr;
-    Event& event = events()[std::string(name)];
-    event.signature = _firstEventSignature;
-    _firstEventName = nullptr;
-    _firstEventSignature = nullptr;
-    return &event;
+    return &ownEvents().table.find(name)->second;
 }
 
 void ScriptTarget::addScriptCallback(const char* eventName, const char* function)
@@ -101,16 +156,16 @@ void ScriptTarget::removeScriptCallback(const char* eventName, const char* funct
 
 const ScriptTarget::Event* ScriptTarget::firingEvent(const char* eventName) const
 {
-    if (!_events)
+    // A shared declaration has no callbacks.
+    if (!_events || _events->shared)
         return nullptr;
-    auto found = _events->find(std::string_view(eventName ? eventName : ""));
-    return found == _events->end() || found->second.callbacks.empty() ? nullptr : &found->second;
+    auto found = _events->table.find(std::string_view(eventName ? eventName : ""));
+    return found == _events->table.end() || found->second.callbacks.empty() ? nullptr : &found->second;
 }
 
 bool ScriptTarget::hasScriptEvent(const char* eventName) const
 {
-    const std::string_view name(eventName ? eventName : "");
-    return (_events && _events->count(name) != 0) || (_firstEventName && name == _firstEventName);
+    return _events && _events->table.count(std::string_view(eventName ? eventName : "")) != 0;
 }
 
 namespace
@@ -149,9 +204,10 @@ Ref* sharedPart(ScriptTarget* target)
 class ScriptTarget::Hold
 {
 public:
-    explicit Hold(ScriptTarget* target) : _target(target), _outer(target->_firing), _ref(sharedPart(target))
+    // Only an object with callbacks fires, and it has a table of its own, kept while it lives.
+    explicit Hold(ScriptTarget* target) : _target(target), _outer(target->_events->firing), _ref(sharedPart(target))
     {
-        target->_firing = this;
+        target->_events->firing = this;
         if (_ref && _ref->getRefCount() > 0)
             _ref->addRef();
         else
@@ -161,7 +217,7 @@ public:
     {
         if (_destroyed)
             return;
-        _target->_firing = _outer;
+        _target->_events->firing = _outer;
         if (_ref)
             _ref->release();
     }
@@ -185,7 +241,10 @@ private:
 
 ScriptTarget::~ScriptTarget()
 {
-    Hold::destroyed(_firing);
+    if (!_events || _events->shared)
+        return;
+    Hold::destroyed(_events->firing);
+    delete _events;
 }
 
 // The walk is by index and re-reads the length, since a callback may add or remove callbacks

@@ -42,42 +42,34 @@ protected:
     ScriptTarget();
 
     /**
-     * Makes an event known to this object, with its argument signature. Both are literals: the
-     * first event is kept as given until a callback is attached to it.
+     * Makes an event known to this object, with its argument signature. Both are literals: a
+     * lone event is looked up among the shared declarations by their addresses first.
      */
     void registerEvent(const char* eventName, const char* signature);
 
 private:
-    /** An event this object announces: its argument signature and the functions attached. */
-    struct Event
-    {
-        std::string signature;
-        std::vector<ScriptFunction> callbacks;
-    };
+    ScriptTarget(const ScriptTarget&) = delete;
+    ScriptTarget& operator=(const ScriptTarget&) = delete;
 
-    // A transparent comparator: firing looks events up by their C names, and most fire with no
-    // callback at all (every transform change does), so the lookup must not build a string.
-    using EventTable = std::map<std::string, Event, std::less<>>;
-    // Made with the second event or the first callback: most objects (every scene node) never
-    // need it, and an empty map would still take six words of each of them.
-    std::unique_ptr<EventTable> _events;
+    struct Event;
+    struct Events;
+    class Hold;
 
-    /** The table, made on first use. */
-    EventTable& events();
+    /** The table shared by every object that has registered this one event alone. */
+    static Events* sharedDeclaration(const char* eventName, const char* signature);
 
+    /** The events, made this object's own (copied from a shared declaration) on first need. */
+    Events& ownEvents();
     /** The event, when it has callbacks; null otherwise. */
     const Event* firingEvent(const char* eventName) const;
-    /** The registered event, moved into the table if it was kept as given; null if unknown. */
+    /** The registered event, in this object's own table; null if unknown. */
     Event* findEvent(const char* eventName);
 
-    // The first event registered, until a callback is attached to it: most objects (every
-    // scene node) register one event and never see a callback, and then allocate nothing for it.
-    const char* _firstEventName = nullptr;
-    const char* _firstEventSignature = nullptr;
-
-    class Hold;
-    // The walks over this object's callbacks in progress, innermost first.
-    Hold* _firing = nullptr;
+    // Everything this object knows of its events, behind one pointer. Most objects (every scene
+    // node) register one event and never see a callback: they point at a declaration shared by
+    // every object that registered the same event alone, and allocate nothing. The first
+    // callback, or a second event, gives the object a table of its own.
+    Events* _events = nullptr;
 };
 
 template <>

@@ -46,3 +46,28 @@ TEST_F(SceneScriptTest, ScriptCallbackBelowAnAlreadyDirtyChildHearsChanges)
     middle->release();
     root->release();
 }
+
+// A clone starts with no callbacks of its own: one added to it later reaches neither the original
+// nor other nodes, and the original's own callback, added after, reaches the original alone.
+TEST_F(SceneScriptTest, ACallbackAddedToACloneReachesTheCloneAlone)
+{
+    run("moved = '' function copyMoved() moved = moved .. 'copy,' end "
+        "function originalMoved() moved = moved .. 'original,' end");
+    Node* original = Node::create("original");
+    Node* copy = original->clone();
+    Node* other = Node::create("other");
+
+    copy->addScriptCallback("transformChanged", "copyMoved");
+    original->translateX(1);
+    other->translateX(1);
+    copy->translateX(1);
+    EXPECT_EQ(global("moved"), "copy,");
+
+    original->addScriptCallback("transformChanged", "originalMoved");
+    original->translateX(1);
+    copy->translateX(1);
+    other->translateX(1);
+    EXPECT_EQ(global("moved"), "copy,original,copy,");
+    for (Node* node : {original, copy, other})
+        node->release();
+}

@@ -42,6 +42,13 @@ public:
     LoudDoor() { registerEvent("opened", "s"); }
 };
 
+// Registers the same lone event as CountedDoor, with another signature.
+class Bell : public ScriptTarget
+{
+public:
+    Bell() { registerEvent("shut", "s"); }
+};
+
 using ScriptTargetTest = test::ScriptFixture;
 
 TEST_F(ScriptTargetTest, AnEventRegisteredAgainTakesTheLaterSignature)
@@ -193,6 +200,38 @@ TEST_F(ScriptTargetTest, ASharedTargetOutlivesTheFiringThatDropsIt)
     EXPECT_FALSE(firstGone);
     first->release();
     EXPECT_TRUE(firstGone);
+}
+
+// Targets of one class start with the same lone event: a callback added to one of them, before
+// or after the others were made, reaches that one alone, and another class's event of the same
+// name keeps its own signature.
+TEST_F(ScriptTargetTest, ACallbackReachesOnlyTheTargetItWasAddedTo)
+{
+    run("got = '' function onShut(x) got = got .. (type(x) == 'string' and x or 'door') .. ',' end");
+    bool gone[3] = {};
+    CountedDoor* first = new CountedDoor(&gone[0]);
+    CountedDoor* second = new CountedDoor(&gone[1]);
+    first->addScriptCallback("shut", "onShut");
+    CountedDoor* third = new CountedDoor(&gone[2]);
+    Bell bell;
+    bell.addScriptCallback("shut", "onShut");
+
+    second->shut();
+    third->shut();
+    EXPECT_EQ(global("got"), "");
+    first->shut();
+    bell.fireScriptEvent<void>("shut", "ding");
+    EXPECT_EQ(global("got"), "door,ding,");
+
+    third->addScriptCallback("shut", "onShut");
+    third->shut();
+    second->shut();
+    EXPECT_EQ(global("got"), "door,ding,door,");
+    EXPECT_TRUE(second->hasScriptEvent("shut"));
+    EXPECT_FALSE(second->hasScriptEvent("opened"));
+    for (CountedDoor* door : {first, second, third})
+        door->release();
+    EXPECT_TRUE(gone[0] && gone[1] && gone[2]);
 }
 
 TEST_F(ScriptTargetTest, UnsupportedEventsAreFatal)
