@@ -102,5 +102,7 @@ function(tessera_add_fuzzer name source corpus)
   add_test(NAME fuzz_${name}
     COMMAND fuzz_${name} ${corpus} -runs=${ARG_RUNS} -seed=1
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  set_tests_properties(fuzz_${name} PROPERTIES LABELS unit)
+  # Started ahead of the suites: a target's mutated inputs take long under the sanitizers, and
+  # begun last they would leave the other cores idle while they finish.
+  set_tests_properties(fuzz_${name} PROPERTIES LABELS unit COST 1000)
 endfunction()
