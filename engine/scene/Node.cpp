@@ -188,19 +188,27 @@ std::unique_ptr<char[]> copyId(const char* id)
 
 } // namespace
 
-Node::Node(const char* id) : _notifyHierarchyChanged(true), _active(true)
+Node::Node(const char* id) : _notifyHierarchyChanged(true), _active(true), _observed(false)
 {
     // A frame that moves and refreshes a big tree streams every node through the cache. Slots
-    // start on a cache line and a node fills four: the bases keep one pointer each besides
-    // their vtables, and what few nodes have lies out of line. What a change and a refresh read
-    // (the parts and bits Transform keeps first, then the links, bits and world matrix here)
-    // comes right after the bases' and Ref's few words, and what only drawing and changes of the
-    // tree read takes the rest of the last line.
+    // start on a cache line and a node fills four: a change of a node without children touches
+    // the first (the parts and bits after the bases' words), a refresh the first three (the
+    // scale, Ref's words, the links and the verified count on the second; the world matrix
+    // alone on the third), and what only drawing and changes of the tree read lies on the fourth.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-    static_assert(offsetof(Node, _scale) <= 32 && offsetof(Node, _world) + sizeof(Matrix) <= 208,
-                  "the fields a transform change and a world refresh read have spread out");
-    static_assert(sizeof(Node) <= 256, "a node has outgrown four cache lines");
+    constexpr std::size_t line = 64;
+    static_assert(offsetof(Node, _rotation) / line == 0 && offsetof(Node, _translation) / line == 0 &&
+                      offsetof(Node, _neverStatic) / line == 0 && offsetof(Node, _matrixDirtyBits) / line == 0 &&
+                      offsetof(Node, _quietChanges) / line == 0,
+                  "what a transform change reads and writes has left the first cache line");
+    static_assert(offsetof(Node, _scale) / line == 1 && offsetof(Node, _outOfLine) / line == 1 &&
+                      offsetof(Node, _dirtyBits) / line == 1 && offsetof(Node, _subtreeDirty) / line == 1 &&
+                      offsetof(Node, _firstChild) / line == 1 && offsetof(Node, _nextSibling) / line == 1 &&
+                      (offsetof(Node, _verifiedEpoch) + sizeof(std::uint64_t) - 1) / line == 1,
+                  "what a world refresh reads besides the parts has left the second cache line");
+    static_assert(offsetof(Node, _world) == 2 * line, "the world matrix no longer fills the third cache line");
+    static_assert(sizeof(Node) <= 4 * line, "a node has outgrown four cache lines");
 #pragma GCC diagnostic pop
     if (id && *id)
         extras().id = copyId(id);
@@ -706,6 +714,7 @@ void Node::countObservers(int delta)
     for (Node* node = this; node; node = node->_parent)
     {
         node->_observers += delta;
+        node->_observed = node->_observers != 0;
         node->updateQuietChanges();
     }
 }
@@ -722,7 +731,7 @@ void Node::transformChanged()
     // In a suspended section (but not while its queue is told) it would queue children for
     // the resume, and a listener added before then must hear: so it always walks there.
     const bool passOver = !suspended || isResumingTransformChanged();
-    if (passOver && _observers == 0)
+    if (passOver && !_observed)
     {
         markSubtreeDirty();
         return;
@@ -732,7 +741,7 @@ void Node::transformChanged()
     // Each child is held while it is told, and the walk stops if a listener moved it away.
     for (Node* child = _firstChild; child;)
     {
-        if (passOver && child->_observers == 0)
+        if (passOver && !child->_observed)
         {
             child->markSubtreeDirty();
             child = child->_nextSibling;
@@ -756,7 +765,7 @@ void Node::transformChanged()
     }
     // Without observers below, no other code ran during the walk, so what it marked is still marked.
     // Decided before the listeners hear: one of them may release this node for good.
-    if (_observers == 0 && childrenDirty)
+    if (!_observed && childrenDirty)
     {
         _subtreeDirty = true;
         updateQuietChanges();
@@ -789,10 +798,15 @@ void Node::markChildrenDirty() const
 
 bool Node::followsParent() const
 {
+    return _parent && followsThisParent();
+}
+
+bool Node::followsThisParent() const
+{
     // Most nodes have no collision object, and say so in a bit a refresh reads already: they
     // answer without a look at their out-of-line part.
-    if (!_parent || _neverStatic)
-        return _parent != nullptr;
+    if (_neverStatic)
+        return true;
     // A body Bullet moves has its pose in world space already.
     const PhysicsCollisionObject* object = getCollisionObject();
     return !(object && !object->isKinematic());
@@ -875,7 +889,7 @@ void Node::refreshWorld(const Matrix* parentWorld) const
         if (child->isStaticNow())
             child->markChildrenDirty();
         else
-            child->refreshWorld(child->followsParent() ? &_world : nullptr);
+            child->refreshWorld(child->followsThisParent() ? &_world : nullptr);
     }
 }
 

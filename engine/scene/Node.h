@@ -245,13 +245,13 @@ private:
     void clearSubtreeDirty() const;
     /** Adds (or with a negative count takes away) observers to this node's and every ancestor's count. */
     void countObservers(int delta);
-    bool canPassOver() const { return _subtreeDirty && _observers == 0; }
+    bool canPassOver() const { return _subtreeDirty && !_observed; }
     /**
      * Whether a change here can go untold: nobody listens at or below this node, and either it
      * is marked already or nothing hangs below it (a change then only needs the mark that
      * Transform leaves in its own bits).
      */
-    void updateQuietChanges() const { _quietChanges = _observers == 0 && (_subtreeDirty || !_firstChild); }
+    void updateQuietChanges() const { _quietChanges = !_observed && (_subtreeDirty || !_firstChild); }
     /** Marked itself, or changed since its last refresh. */
     bool isWorldMarked() const { return (_dirtyBits & NODE_DIRTY_WORLD) || (_matrixDirtyBits & DIRTY_SINCE_REFRESH); }
     /** What a refresh of this node's world matrix clears and marks. */
@@ -262,6 +262,8 @@ private:
     }
     /** Whether the world matrix is the parent's times the local one (else the local one alone). */
     bool followsParent() const;
+    /** The same for a node known to have a parent, without a look at the link. */
+    bool followsThisParent() const;
     /** getWorldMatrix's work when this node or a node above it may be marked. */
     void bringWorldUpToDate() const;
     /** This node's world matrix and those of every node below it, from the parent's. */
@@ -298,10 +300,12 @@ private:
     };
     Extras& extras();
 
-    // What every transform change and world-matrix refresh reads comes first, right after the
-    // parts and bits Transform keeps first, so that a walk over many nodes touches as few cache
-    // lines of each as it can (see the check in the constructor). The bits come first: they fit
-    // in the bytes Ref leaves at its end.
+    // A refresh reads and writes the first three cache lines of a node alone: the parts and bits
+    // Transform keeps on the first line (which is all that a change of a node without children
+    // touches), its scale, these bits and links and the verified count on the second (where
+    // Ref's words sit too), the world matrix on the third. What only drawing and changes of
+    // the tree read fills the fourth. The checks in the constructor hold the lines in place.
+    // The bits come first: they fit in the bytes Ref leaves at its end.
     mutable std::uint8_t _dirtyBits = NODE_DIRTY_ALL;
     // Set when this node is marked with both dirty bits and every node below counts as stale
     // (they are rebuilt with it); cleared (here and upwards) when either bit is cleared or a
@@ -310,18 +314,19 @@ private:
     // Sharing one byte (set in the constructor).
     bool _notifyHierarchyChanged : 1;
     bool _active : 1;
-    // Listeners and script callbacks of this node and of every node below it.
-    int _observers = 0;
-    // Read by changes of the tree, not by a refresh; here, it fills the line.
-    unsigned int _childCount = 0;
-    Node* _parent = nullptr;
+    // Whether _observers is above zero, where a change and a refresh can read it.
+    bool _observed : 1;
     Node* _firstChild = nullptr;
     Node* _nextSibling = nullptr;
     // The count of unmarked changes when this node last knew that nothing on its chain was marked.
     mutable std::uint64_t _verifiedEpoch = 0;
     mutable Matrix _world;
 
-    // Read by drawing and by changes of the tree, not by a refresh.
+    // Listeners and script callbacks of this node and of every node below it.
+    int _observers = 0;
+    unsigned int _childCount = 0;
+    // Read by a refresh only at the node it starts from: the children it goes on to have this one.
+    Node* _parent = nullptr;
     mutable BoundingSphere _bounds;
     Model* _model = nullptr;
     Scene* _scene = nullptr;

@@ -224,13 +224,6 @@ protected:
      */
     static bool isResumingTransformChanged();
 
-    // What every change and every world refresh reads comes first, right after the bases, and
-    // next to what a node adds (its links, bits and world matrix), so that walks over many
-    // nodes touch few cache lines.
-    Vector3 _scale{1.0f, 1.0f, 1.0f};
-    Vector3 _translation;
-    Quaternion _rotation;
-
     /** What few transforms have, out of line: made on first use. */
     struct OutOfLine
     {
@@ -243,10 +236,15 @@ protected:
         bool hasMatrix = false;
         std::vector<TransformListener> listeners;
     };
-    mutable std::unique_ptr<OutOfLine> _outOfLine;
     OutOfLine& outOfLine() const;
     const Matrix* cachedMatrix() const { return _outOfLine && _outOfLine->hasMatrix ? &_outOfLine->matrix : nullptr; }
 
+    // A change reads and writes the rotation (or translation) and the three bytes after it
+    // alone: after the bases' 32 bytes they fill the rest of a node's first cache line, so
+    // that turning many nodes touches one line of each. The scale and the out-of-line pointer,
+    // which only a refresh reads, open the next line, where a node keeps its links.
+    Quaternion _rotation;
+    Vector3 _translation;
     mutable unsigned char _matrixDirtyBits = 0;
     /**
      * Set by a subclass while telling this transform of a change would reach nobody and change
@@ -257,6 +255,8 @@ protected:
     mutable bool _quietChanges = false;
     /** Set by a subclass while its isStatic() answers false whatever happens (a node without a collision object). */
     bool _neverStatic = false;
+    Vector3 _scale{1.0f, 1.0f, 1.0f};
+    mutable std::unique_ptr<OutOfLine> _outOfLine;
 
 private:
     Transform& operator=(const Transform&) = delete;

@@ -273,6 +273,39 @@ TEST(Node, ChangesPassedOverStillReachAListenerThatArrivesLater)
     leaf->removeListener(&listener);
 }
 
+// What listens below a node moves with it: the new parent's changes reach the listener, the old
+// parent's no longer do, and once the listener is gone every matrix still follows the changes.
+TEST(Node, ListenersBelowAMovedNodeFollowItToItsNewParent)
+{
+    CountingListener listener;
+    NodePtr oldParent("old"), newParent("new"), moved("moved"), below("below");
+    oldParent->addChild(moved);
+    moved->addChild(below);
+    below->addListener(&listener);
+    oldParent->translateX(1);
+    oldParent->translateX(1);
+    EXPECT_EQ(listener.calls, 2);
+
+    newParent->translateX(1);
+    newParent->translateX(1); // passed over: nothing listens below it yet
+    newParent->addChild(moved);
+    const int heardOnMoving = listener.calls;
+    oldParent->translateX(1);
+    oldParent->translateX(1);
+    EXPECT_EQ(listener.calls, heardOnMoving) << "the old parent no longer has the listener below it";
+    newParent->translateX(1);
+    newParent->translateX(1);
+    EXPECT_EQ(listener.calls, heardOnMoving + 2);
+    EXPECT_EQ(below->getTranslationWorld(), Vector3(4, 0, 0));
+
+    below->removeListener(&listener);
+    newParent->translateX(1);
+    moved->translateX(1);
+    below->translateX(1);
+    EXPECT_EQ(listener.calls, heardOnMoving + 2);
+    EXPECT_EQ(below->getTranslationWorld(), Vector3(7, 0, 0));
+}
+
 // A refresh composes stale local matrices straight into the world matrices; each world matrix
 // is still the parent's times the local one, whichever node the refresh starts from.
 TEST(Node, RefreshedWorldMatricesAreTheParentsTimesTheLocalOnes)
