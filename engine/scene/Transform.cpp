@@ -4,6 +4,7 @@
 #include "script/ScriptController.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -15,6 +16,9 @@ namespace
 
 int suspendCount = 0;
 bool resuming = false;
+
+// Sixteen slots of a node without extra members (four cache lines each).
+constexpr std::uintptr_t CHANGES_AHEAD = 16 * 256;
 
 // Deliberately never destroyed: transforms held by static objects may outlive any static list.
 std::vector<Transform*>& pendingTransforms()
@@ -114,6 +118,13 @@ bool Transform::queueForResume()
 
 void Transform::dirty(unsigned char bits)
 {
+    // Nodes lie in their pools in the order they were made, and a frame that changes many of
+    // them (a loaded tree, an animation's channels, a game's list of them) mostly goes through
+    // them in that order: the node sixteen slots on is about to change. Asked for now, the line
+    // a change reads and writes there is at hand by then; the processor's own prefetching alone
+    // leaves trees too big for the cache waiting on memory. A wrong guess costs one line of
+    // memory traffic; a prefetch never faults, whatever the address.
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(this) + CHANGES_AHEAD), 1);
     _matrixDirtyBits |= bits | DIRTY_SINCE_REFRESH;
     if (suspendCount > 0)
         queueForResume();
