@@ -62,6 +62,29 @@ void ScriptCallbackVersusBarePcall(benchmark::State& state)
 }
 BENCHMARK(ScriptCallbackVersusBarePcall);
 
+// A global function called by its name, as a game calls its own script functions, against the
+// bare pair the issue names.
+void ExecuteGlobalFunctionVersusBarePcall(benchmark::State& state)
+{
+    Scripts scripts;
+    lua_State* L = scripts.L;
+    bench::interleave(
+        state, "executeFunction(\"onUpdate\") vs bare lua_pcall",
+        [&] { repeat([&] { scripts.controller.executeFunction<void>("onUpdate", "f", 16.0); }); },
+        [&]
+        {
+            repeat(
+                [&]
+                {
+                    lua_getglobal(L, "onUpdate");
+                    lua_pushnumber(L, 16.0);
+                    if (lua_pcall(L, 1, 0, 0) != LUA_OK)
+                        lua_pop(L, 1);
+                });
+        });
+}
+BENCHMARK(ExecuteGlobalFunctionVersusBarePcall);
+
 // A function called by its (dotted) name, against the bare calls that find it the same way.
 void ExecuteFunctionVersusBarePcall(benchmark::State& state)
 {

@@ -649,10 +649,8 @@ std::string ScriptController::enumToString(const std::string& type, int value) c
 
 // --- Calling script functions -------------------------------------------------------------
 
-void ScriptController::intern(const ScriptFunction& function)
+void ScriptController::internNow(const ScriptFunction& function)
 {
-    if (function._generation == _generation && function._ref != LUA_NOREF)
-        return;
     function._parts = pushInterned(_lua, function._name);
     function._ref = luaL_ref(_lua, LUA_REGISTRYINDEX);
     function._generation = _generation;

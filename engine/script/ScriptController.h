@@ -188,7 +188,13 @@ private:
     bool callWith(const char* function, const char* signature, ...);
     const ScriptFunction& named(const char* function);
     bool call(const ScriptFunction& function, const char* signature, va_list* args, int results);
-    void intern(const ScriptFunction& function);
+    // Every call asks; almost every call finds the name interned already.
+    void intern(const ScriptFunction& function)
+    {
+        if (function._generation != _generation || function._ref == ScriptFunction::NO_REF)
+            internNow(function);
+    }
+    void internNow(const ScriptFunction& function);
     void forget(ScriptFunction& function);
     void runCallbacks(ScriptCallback kind, const char* signature, ...);
     void runStartupChunks();
