@@ -46,15 +46,22 @@ public:
         _pause(device);
     }
 
-    /** Hands the pages back (with the mixer still held) and lets the device play. */
-    void release()
+    /**
+     * Hands the pages back (with the mixer still held) and lets the device play. False when the
+     * device could not start: the failure the context's making would have reported unpaused.
+     */
+    bool release()
     {
         if (!_resume)
-            return;
+            return true;
         zeroPages::release(
             zeroPages::newlyMapped(_mappedBefore, zeroPages::privateAnonymousMappings(), ZERO_FILLED_BLOCK));
         _resume(_device);
         _resume = nullptr;
+        ALCint connected = ALC_TRUE;
+        if (alcIsExtensionPresent(_device, "ALC_EXT_disconnect"))
+            alcGetIntegerv(_device, ALC_CONNECTED, 1, &connected);
+        return connected != ALC_FALSE;
     }
 
 private:
@@ -89,7 +96,14 @@ void AudioController::initialize()
         _alcDevice = nullptr;
         TESSERA_ERROR("Unable to create OpenAL context. Error: %d\n", static_cast<int>(error));
     }
-    zeroFilled.release();
+    if (!zeroFilled.release())
+    {
+        alcDestroyContext(_alcContext);
+        _alcContext = nullptr;
+        alcCloseDevice(_alcDevice);
+        _alcDevice = nullptr;
+        TESSERA_ERROR("Unable to create OpenAL context. Error: %d\n", static_cast<int>(ALC_INVALID_DEVICE));
+    }
 
     alcMakeContextCurrent(_alcContext);
     error = alcGetError(_alcDevice);
