@@ -42,7 +42,7 @@ struct ZeroPagesBlock
     unsigned char* bytes;
 };
 
-bool covers(const std::vector<zeroPages::Span>& spans, std::uintptr_t begin, std::uintptr_t end)
+bool spansCover(const std::vector<zeroPages::Span>& spans, std::uintptr_t begin, std::uintptr_t end)
 {
     for (const zeroPages::Span& span : spans)
     {
@@ -146,10 +146,10 @@ TEST(ZeroPages, ABlockMappedInBetweenIsFoundButNotOneAboveAGuardPage)
     const std::vector<zeroPages::Span> found =
         zeroPages::newlyMapped(before, zeroPages::privateAnonymousMappings(), 256 * zeroPageSize);
 
-    EXPECT_TRUE(covers(found, reinterpret_cast<std::uintptr_t>(mapped.page(0)),
-                       reinterpret_cast<std::uintptr_t>(mapped.page(512))));
-    EXPECT_FALSE(covers(found, reinterpret_cast<std::uintptr_t>(mapped.page(514)),
-                        reinterpret_cast<std::uintptr_t>(mapped.page(515))));
+    EXPECT_TRUE(spansCover(found, reinterpret_cast<std::uintptr_t>(mapped.page(0)),
+                           reinterpret_cast<std::uintptr_t>(mapped.page(512))));
+    EXPECT_FALSE(spansCover(found, reinterpret_cast<std::uintptr_t>(mapped.page(514)),
+                            reinterpret_cast<std::uintptr_t>(mapped.page(515))));
 }
 
 } // namespace
