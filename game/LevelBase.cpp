@@ -308,7 +308,7 @@ void LevelBase::tickCountdown()
         // built-in functions of the shading language, some 5 MB) until told it may go; a later
         // compile builds it again. What loading freed lies in holes through the heap, which the
         // allocator would keep for the whole race. Hand both back.
-        if (glReleaseShaderCompiler)
+        if ((GLEW_VERSION_4_1 || GLEW_ARB_ES2_compatibility) && glReleaseShaderCompiler)
             glReleaseShaderCompiler();
         malloc_trim(0);
     }
