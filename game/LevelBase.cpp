@@ -13,6 +13,8 @@
 #include "scene/Scene.h"
 #include "tmx/TmxMap.h"
 
+#include <GL/glew.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -302,8 +304,12 @@ void LevelBase::tickCountdown()
     {
         _raceClock.restart();
         // By the start the race has loaded and drawn its first frames, so loading and the driver's
-        // shader compiles are over; what they freed lies in holes through the heap, which the
-        // allocator would keep for the whole race. Hand those pages back.
+        // shader compiles are over. The driver's compiler keeps what it built for them (Mesa: the
+        // built-in functions of the shading language, some 5 MB) until told it may go; a later
+        // compile builds it again. What loading freed lies in holes through the heap, which the
+        // allocator would keep for the whole race. Hand both back.
+        if ((GLEW_VERSION_4_1 || GLEW_ARB_ES2_compatibility) && glReleaseShaderCompiler)
+            glReleaseShaderCompiler();
         malloc_trim(0);
     }
 }

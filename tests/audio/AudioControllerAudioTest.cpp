@@ -1,10 +1,13 @@
 // The controller's OpenAL context: what it asks of the library when the game starts.
 #include "audio/AudioFixture.h"
+#include "audio/ZeroPages.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/efx.h>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace tessera;
 using namespace tessera::test;
@@ -35,6 +38,37 @@ TEST_F(AudioControllerContextTest, TheContextAllowsNoEffectSendsAndSourcesStillP
     EXPECT_EQ(alGetError(), AL_NO_ERROR);
     source->stop();
     source->release();
+}
+
+// The library fills the voices of a new context with zeros, several megabytes of which only the
+// voices of playing sources are touched again; the controller hands those pages back (none is left
+// resident in the blocks the context made) and the device plays on.
+TEST(AudioControllerZeroPages, ANewContextKeepsNoPagesOfZerosAndItsSourcesPlay)
+{
+    const std::vector<zeroPages::Span> before = zeroPages::privateAnonymousMappings();
+    AudioController audio;
+    audio.initialize();
+    ASSERT_TRUE(audio.hasDevice()) << "audio tests run with ALSOFT_DRIVERS=null";
+    const std::vector<zeroPages::Span> made =
+        zeroPages::newlyMapped(before, zeroPages::privateAnonymousMappings(), 1024 * 1024);
+    EXPECT_LT(zeroPages::residentZeroBytes(made), 256u * 1024u);
+
+    ALuint buffer = 0;
+    ALuint source = 0;
+    alGenBuffers(1, &buffer);
+    const std::vector<ALshort> tone(4000, 1000);
+    alBufferData(buffer, AL_FORMAT_MONO16, tone.data(), static_cast<ALsizei>(tone.size() * sizeof(ALshort)), 8000);
+    alGenSources(1, &source);
+    alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
+    alSourcePlay(source);
+    ALint state = 0;
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    EXPECT_EQ(state, AL_PLAYING);
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+    alSourceStop(source);
+    alDeleteSources(1, &source);
+    alDeleteBuffers(1, &buffer);
+    audio.finalize();
 }
 
 } // namespace

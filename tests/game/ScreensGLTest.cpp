@@ -304,4 +304,46 @@ TEST_F(ScreensGLTest, ChildInViewIsDrawnUnderAParentOutsideIt)
     EXPECT_EQ(count(pixels, 0, 0, w, h, 0xFF0000), 0) << "the parent behind the camera";
 }
 
+// Once the countdown is over the race lets the driver's shader compiler go: the race still draws,
+// and a shader first needed after that still compiles and draws.
+TEST_F(ScreensGLTest, AfterTheRaceStartsItStillDrawsAndNewShadersStillCompile)
+{
+    game.switchToState(MainGame::RACE);
+    LevelBase* race = LevelBase::current(&game);
+    ASSERT_NE(race, nullptr);
+    for (int tick = 0; tick < 4; ++tick)
+    {
+        clock.advance(1000);
+        game.frame();
+    }
+    ASSERT_LT(race->getCountdown(), 0);
+    render();
+    const int w = test::GLContext::WIDTH, h = test::GLContext::HEIGHT;
+    std::vector<unsigned int> pixels = readWindow();
+    EXPECT_LT(count(pixels, 0, 0, w, h, 0x000000), w * h / 2) << "the race after its start";
+    EXPECT_GT(count(pixels, 10, 10, w, 50, 0xFF00FF, 40), 0) << "the race clock";
+
+    // A define nothing else uses: this pair of shaders is compiled now, not found in the cache.
+    SceneScreen screen(&game);
+    Scene* scene = Scene::create("after the start");
+    Mesh* mesh = Mesh::createQuad(-1.0f, -1.0f, 2.0f, 2.0f);
+    Model* model = Model::create(mesh);
+    mesh->release();
+    Material* material =
+        model->setMaterial("res/shaders/colored.vert", "res/shaders/colored.frag", "COMPILED_AFTER_THE_START");
+    ASSERT_NE(material, nullptr);
+    material->setParameterAutoBinding("u_worldViewProjectionMatrix", "WORLD_VIEW_PROJECTION_MATRIX");
+    material->getParameter("u_diffuseColor")->setValue(Vector4(0, 1, 0, 1));
+    scene->addNode("quad")->setModel(model);
+    model->release();
+    screen.setScene(scene);
+    scene->release();
+
+    screen.render(16);
+    glFinish();
+    pixels = readWindow();
+    EXPECT_EQ(count(pixels, 0, 0, w, h, 0x00FF00), w * h) << "the shader compiled after the start";
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 } // namespace
