@@ -303,8 +303,10 @@ void Model::gatherDraw()
     _drawParts.clear();
     _drawPasses = nullptr;
     _drawOnlyPass = nullptr;
+    _drawOnlyPart = nullptr;
     _drawPassCount = 0;
     _drawPartCount = _mesh->getPartCount();
+    std::fill(std::begin(_drawAhead), std::end(_drawAhead), nullptr);
     if (_drawPartCount == 0)
     {
         if (Technique* technique = _material ? _material->getTechnique() : nullptr)
@@ -315,12 +317,10 @@ void Model::gatherDraw()
             {
                 _drawOnlyPass = technique->_passes.front();
                 _drawPasses = &_drawOnlyPass;
+                _drawOnlyPass->bindAhead(_drawAhead, DRAW_AHEAD);
             }
         }
     }
-    std::fill(std::begin(_drawAhead), std::end(_drawAhead), nullptr);
-    if (_drawOnlyPass)
-        _drawOnlyPass->bindAhead(_drawAhead, DRAW_AHEAD);
     for (unsigned int i = 0; i < _drawPartCount; ++i)
     {
         MeshPart* part = _mesh->getPart(i);
@@ -330,6 +330,17 @@ void Model::gatherDraw()
         Technique* technique = material ? material->getTechnique() : nullptr;
         if (part && technique && technique->getPassCount() > 0)
             _drawParts.push_back({part, technique->_passes.data(), technique->getPassCount()});
+    }
+    // One part in one pass, as every loaded mesh with one material is drawn: the draw reads it
+    // from here rather than from the part list, and asks ahead for what it reads next, as for a
+    // mesh without parts. The binding is the pass's as of now: a stale one only costs a wasted ask.
+    if (_drawParts.size() == 1 && _drawParts.front().passCount == 1)
+    {
+        _drawOnlyPart = _drawParts.front().part;
+        _drawOnlyPass = _drawParts.front().passes[0];
+        _drawAhead[0] = _drawOnlyPart;
+        _drawAhead[1] = _drawOnlyPass->_vaBinding;
+        _drawOnlyPass->bindAhead(_drawAhead + 2, DRAW_AHEAD - 2);
     }
     _drawEpoch = RenderState::getLayoutEpoch();
 }
@@ -359,20 +370,32 @@ unsigned int Model::draw(bool wireframe)
         return 0;
     }
 
+    auto drawPart = [wireframe](MeshPart* part, Pass* pass)
+    {
+        pass->bind();
+        // A pass without an effect binds no vertex array, so none can be said to hold the
+        // element buffer.
+        if (pass->_vertexArray && pass->_effect)
+            pass->_vaBinding->bindElementBuffer(part->getIndexBuffer());
+        else
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, part->getIndexBuffer());
+        if (!wireframe || !drawWireframe(part))
+            glDrawElements(static_cast<GLenum>(part->getPrimitiveType()), static_cast<GLsizei>(part->getIndexCount()),
+                           static_cast<GLenum>(part->getIndexFormat()), nullptr);
+        pass->unbind();
+    };
+    if (_drawOnlyPart)
+    {
+        _drawOnlyPass->prefetch();
+        for (const void* address : _drawAhead)
+            __builtin_prefetch(address);
+        drawPart(_drawOnlyPart, _drawOnlyPass);
+        return _drawPartCount;
+    }
     for (const DrawPart& drawn : _drawParts)
     {
-        MeshPart* part = drawn.part;
         for (unsigned int p = 0; p < drawn.passCount; ++p)
-        {
-            Pass* pass = drawn.passes[p];
-            pass->bind();
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, part->getIndexBuffer());
-            if (!wireframe || !drawWireframe(part))
-                glDrawElements(static_cast<GLenum>(part->getPrimitiveType()),
-                               static_cast<GLsizei>(part->getIndexCount()), static_cast<GLenum>(part->getIndexFormat()),
-                               nullptr);
-            pass->unbind();
-        }
+            drawPart(drawn.part, drawn.passes[p]);
     }
     return _drawPartCount;
 }
