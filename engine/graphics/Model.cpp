@@ -107,6 +107,18 @@ bool drawWireframe(MeshPart* part)
     }
 }
 
+/**
+ * The node the draw's matrices come from, all of it: a draw reads its transform, and GL's work
+ * between two draws leaves little of what the scene's walk asked for still in the cache.
+ */
+void prefetchNode(const Node* node)
+{
+    if (!node)
+        return;
+    for (size_t offset = 0; offset < sizeof(Node); offset += 64)
+        __builtin_prefetch(reinterpret_cast<const char*>(node) + offset);
+}
+
 } // namespace
 
 Model::Model(Mesh* mesh) : _mesh(mesh), _partCount(mesh->getPartCount())
@@ -339,8 +351,10 @@ void Model::gatherDraw()
         _drawOnlyPart = _drawParts.front().part;
         _drawOnlyPass = _drawParts.front().passes[0];
         _drawAhead[0] = _drawOnlyPart;
-        _drawAhead[1] = _drawOnlyPass->_vaBinding;
-        _drawOnlyPass->bindAhead(_drawAhead + 2, DRAW_AHEAD - 2);
+        // The pass keeps its binding apart from what its bind reads.
+        _drawAhead[1] = &_drawOnlyPass->_vaBinding;
+        _drawAhead[2] = _drawOnlyPass->_vaBinding;
+        _drawOnlyPass->bindAhead(_drawAhead + 3, DRAW_AHEAD - 3);
     }
     _drawEpoch = RenderState::getLayoutEpoch();
 }
@@ -358,6 +372,7 @@ unsigned int Model::draw(bool wireframe)
         __builtin_prefetch(_mesh);
         for (const void* address : _drawAhead)
             __builtin_prefetch(address);
+        prefetchNode(_node);
         for (unsigned int p = 0; p < _drawPassCount; ++p)
         {
             Pass* pass = _drawPasses[p];
@@ -389,6 +404,7 @@ unsigned int Model::draw(bool wireframe)
         _drawOnlyPass->prefetch();
         for (const void* address : _drawAhead)
             __builtin_prefetch(address);
+        prefetchNode(_node);
         drawPart(_drawOnlyPart, _drawOnlyPass);
         return _drawPartCount;
     }
