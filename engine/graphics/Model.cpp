@@ -351,10 +351,8 @@ void Model::gatherDraw()
         _drawOnlyPart = _drawParts.front().part;
         _drawOnlyPass = _drawParts.front().passes[0];
         _drawAhead[0] = _drawOnlyPart;
-        // The pass keeps its binding apart from what its bind reads.
-        _drawAhead[1] = &_drawOnlyPass->_vaBinding;
-        _drawAhead[2] = _drawOnlyPass->_vaBinding;
-        _drawOnlyPass->bindAhead(_drawAhead + 3, DRAW_AHEAD - 3);
+        _drawAhead[1] = _drawOnlyPass->_vaBinding;
+        _drawOnlyPass->bindAhead(_drawAhead + 2, DRAW_AHEAD - 2);
     }
     _drawEpoch = RenderState::getLayoutEpoch();
 }

@@ -109,7 +109,7 @@ private:
     unsigned int _drawPartCount = 0;
     // What the one pass's bind reads, asked for all at once when the draw starts rather than one
     // after another as each leads to the next (a stale address only costs a wasted ask).
-    static const unsigned int DRAW_AHEAD = 8;
+    static const unsigned int DRAW_AHEAD = 10;
     const void* _drawAhead[DRAW_AHEAD] = {};
     std::vector<DrawPart> _drawParts;
     Material* _material = nullptr;
