@@ -354,6 +354,9 @@ void Model::gatherDraw()
         _drawAhead[1] = _drawOnlyPass->_vaBinding;
         _drawOnlyPass->bindAhead(_drawAhead + 2, DRAW_AHEAD - 2);
     }
+    // Asking for address 0 costs a page walk that finds nothing: the empty slots go to the end.
+    _drawAheadCount = static_cast<unsigned int>(std::remove(std::begin(_drawAhead), std::end(_drawAhead), nullptr) -
+                                                std::begin(_drawAhead));
     _drawEpoch = RenderState::getLayoutEpoch();
 }
 
@@ -368,8 +371,8 @@ unsigned int Model::draw(bool wireframe)
         if (_drawPassCount > 0)
             _drawPasses[0]->prefetch();
         __builtin_prefetch(_mesh);
-        for (const void* address : _drawAhead)
-            __builtin_prefetch(address);
+        for (unsigned int i = 0; i < _drawAheadCount; ++i)
+            __builtin_prefetch(_drawAhead[i]);
         prefetchNode(_node);
         for (unsigned int p = 0; p < _drawPassCount; ++p)
         {
@@ -400,8 +403,8 @@ unsigned int Model::draw(bool wireframe)
     if (_drawOnlyPart)
     {
         _drawOnlyPass->prefetch();
-        for (const void* address : _drawAhead)
-            __builtin_prefetch(address);
+        for (unsigned int i = 0; i < _drawAheadCount; ++i)
+            __builtin_prefetch(_drawAhead[i]);
         prefetchNode(_node);
         drawPart(_drawOnlyPart, _drawOnlyPass);
         return _drawPartCount;

@@ -110,6 +110,7 @@ private:
     // What the one pass's bind reads, asked for all at once when the draw starts rather than one
     // after another as each leads to the next (a stale address only costs a wasted ask).
     static const unsigned int DRAW_AHEAD = 10;
+    unsigned int _drawAheadCount = 0;
     const void* _drawAhead[DRAW_AHEAD] = {};
     std::vector<DrawPart> _drawParts;
     Material* _material = nullptr;
