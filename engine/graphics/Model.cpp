@@ -378,17 +378,22 @@ unsigned int Model::draw(bool wireframe)
         {
             Pass* pass = _drawPasses[p];
             pass->bind();
+            VertexAttributeBinding* const undone = pass->_vertexArray ? nullptr : pass->_vaBinding;
             if (!wireframe || !drawWireframe(_mesh))
                 glDrawArrays(static_cast<GLenum>(_mesh->getPrimitiveType()), 0,
                              static_cast<GLsizei>(_mesh->getVertexCount()));
-            pass->unbind();
+            if (undone)
+                undone->unbind();
         }
         return 0;
     }
 
+    // What the pass undoes after its draw is read before it, as the pass's unbind would: GL's
+    // work in between leaves little of the pass in the cache.
     auto drawPart = [wireframe](MeshPart* part, Pass* pass)
     {
         pass->bind();
+        VertexAttributeBinding* const undone = pass->_vertexArray ? nullptr : pass->_vaBinding;
         // A pass without an effect binds no vertex array, so none can be said to hold the
         // element buffer.
         if (pass->_vertexArray && pass->_effect)
@@ -398,7 +403,8 @@ unsigned int Model::draw(bool wireframe)
         if (!wireframe || !drawWireframe(part))
             glDrawElements(static_cast<GLenum>(part->getPrimitiveType()), static_cast<GLsizei>(part->getIndexCount()),
                            static_cast<GLenum>(part->getIndexFormat()), nullptr);
-        pass->unbind();
+        if (undone)
+            undone->unbind();
     };
     if (_drawOnlyPart)
     {
