@@ -107,8 +107,9 @@ private:
     MeshPart* _drawOnlyPart = nullptr;
     unsigned int _drawPassCount = 0;
     unsigned int _drawPartCount = 0;
-    // What the one pass's bind reads, asked for all at once when the draw starts rather than one
-    // after another as each leads to the next (a stale address only costs a wasted ask).
+    // What the one pass's draw reads (its part, binding, parameters and node binding), asked for
+    // all at once when the draw starts rather than one after another as each leads to the next
+    // (a stale address only costs a wasted ask); the first `_drawAheadCount` are set.
     static const unsigned int DRAW_AHEAD = 10;
     unsigned int _drawAheadCount = 0;
     const void* _drawAhead[DRAW_AHEAD] = {};
