@@ -3,7 +3,8 @@
 // in GL 3.1: its own program, one vertex array object per mesh over the same vertex data as the
 // engine's (same layout and size), the matrix and the colour set per draw. Both frames are
 // checked to give the same picture before anything is timed; the two then run interleaved and
-// the ratio of their thread times is printed.
+// the ratio of their thread times is printed. Two shapes: a quad drawn from its vertices alone,
+// and a box drawn through an index buffer, as every loaded mesh is.
 #include "FlatColorFrame.h"
 #include "Interleaved.h"
 
@@ -11,11 +12,13 @@
 #include "graphics/Material.h"
 #include "graphics/MaterialParameter.h"
 #include "graphics/Mesh.h"
+#include "graphics/MeshPart.h"
 #include "graphics/Model.h"
 #include "graphics/Pass.h"
 #include "graphics/RenderState.h"
 #include "graphics/Technique.h"
 #include "graphics/VertexAttributeBinding.h"
+#include "graphics/VertexFormat.h"
 #include "math/Matrix.h"
 #include "math/Vector4.h"
 #include "scene/Camera.h"
@@ -39,7 +42,84 @@ namespace
 {
 
 const int COLUMNS = 50;
-const GLsizei VERTEX_STRIDE = 8 * sizeof(float);
+
+/** One mesh's vertices as they stand in its buffer, and how they are drawn. */
+struct Shape
+{
+    std::vector<VertexFormat::Element> format;
+    std::vector<float> vertices;
+    // Empty for a shape drawn from its vertices in order.
+    std::vector<unsigned short> indices;
+    GLenum mode = GL_TRIANGLES;
+
+    unsigned int floatsPerVertex() const
+    {
+        unsigned int floats = 0;
+        for (const VertexFormat::Element& element : format)
+            floats += element.size;
+        return floats;
+    }
+    unsigned int vertexCount() const { return static_cast<unsigned int>(vertices.size()) / floatsPerVertex(); }
+    bool indexed() const { return !indices.empty(); }
+};
+
+const float SIZE = 0.03f;
+
+/** The engine's quad: position, normal and texture coordinates per corner, of which the shader reads the position. */
+Shape quad()
+{
+    const float x = 0.0f, y = 0.0f, w = SIZE, h = SIZE;
+    Shape shape;
+    shape.format = {{VertexFormat::POSITION, 3}, {VertexFormat::NORMAL, 3}, {VertexFormat::TEXCOORD0, 2}};
+    shape.vertices = {
+        x, y + h, 0, 0, 0, 1, 0, 1, x, y, 0, 0, 0, 1, 0, 0, x + w, y + h, 0, 0, 0, 1, 1, 1, x + w, y, 0, 0, 0, 1, 1, 0,
+    };
+    shape.mode = GL_TRIANGLE_STRIP;
+    return shape;
+}
+
+/** A box as a user would build one: four corners with the face's normal per face, two triangles each. */
+Shape box()
+{
+    Shape shape;
+    shape.format = {{VertexFormat::POSITION, 3}, {VertexFormat::NORMAL, 3}};
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        for (int side = 0; side < 2; ++side)
+        {
+            const unsigned short first = static_cast<unsigned short>(shape.vertices.size() / 6);
+            const int u = (axis + 1) % 3;
+            const int v = (axis + 2) % 3;
+            for (int corner = 0; corner < 4; ++corner)
+            {
+                float position[3] = {};
+                float normal[3] = {};
+                position[axis] = side * SIZE;
+                position[u] = (corner & 1) * SIZE;
+                position[v] = (corner >> 1) * SIZE;
+                normal[axis] = side ? 1.0f : -1.0f;
+                shape.vertices.insert(shape.vertices.end(), position, position + 3);
+                shape.vertices.insert(shape.vertices.end(), normal, normal + 3);
+            }
+            const unsigned short faces[] = {0, 1, 3, 0, 3, 2};
+            for (unsigned short index : faces)
+                shape.indices.push_back(static_cast<unsigned short>(first + index));
+        }
+    }
+    return shape;
+}
+
+Mesh* createMesh(const Shape& shape)
+{
+    if (!shape.indexed())
+        return Mesh::createQuad(0.0f, 0.0f, SIZE, SIZE);
+    Mesh* mesh = Mesh::createMesh(VertexFormat(shape.format.data(), static_cast<unsigned int>(shape.format.size())),
+                                  shape.vertexCount());
+    mesh->setVertexData(shape.vertices.data());
+    MeshPart* part = mesh->addPart(Mesh::TRIANGLES, Mesh::INDEX16, static_cast<unsigned int>(shape.indices.size()));
+    part->setIndexData(shape.indices.data(), 0, 0);
+    return mesh;
+}
 
 Vector4 colorOf(int i)
 {
@@ -50,7 +130,7 @@ Vector4 colorOf(int i)
 class EngineFrame
 {
 public:
-    EngineFrame()
+    explicit EngineFrame(const Shape& shape)
     {
         _scene = Scene::create("draw");
         Camera* camera = Camera::createOrthographic(2.0f, 2.0f, 1.0f, 0.5f, 10.0f);
@@ -66,7 +146,7 @@ public:
             Node* node = _scene->addNode("object");
             node->setTranslation(-0.98f + 0.04f * static_cast<float>(i % COLUMNS),
                                  -0.98f + 0.04f * static_cast<float>(i / COLUMNS % COLUMNS), 0.0f);
-            Mesh* mesh = Mesh::createQuad(0.0f, 0.0f, 0.03f, 0.03f);
+            Mesh* mesh = createMesh(shape);
             Model* model = Model::create(mesh);
             mesh->release();
             Material* material = Material::create(_effect);
@@ -111,7 +191,9 @@ private:
 class HandFrame
 {
 public:
-    explicit HandFrame(Scene* scene)
+    HandFrame(Scene* scene, const Shape& shape)
+        : _mode(shape.mode), _count(static_cast<GLsizei>(shape.indexed() ? shape.indices.size() : shape.vertexCount())),
+          _indexed(shape.indexed())
     {
         _program = link(VERTEX_SHADER, FRAGMENT_SHADER);
         _matrixLocation = glGetUniformLocation(_program, "u_worldViewProjectionMatrix");
@@ -125,20 +207,24 @@ public:
             Matrix::createTranslation(-0.98f + 0.04f * static_cast<float>(i % COLUMNS),
                                       -0.98f + 0.04f * static_cast<float>(i / COLUMNS % COLUMNS), 0.0f, &o.world);
             o.color = colorOf(i);
-            // The engine's quad as it stands in its buffer: position, normal and texture
-            // coordinates per corner, 32 bytes each, of which the shader reads the position.
-            const float x = 0.0f, y = 0.0f, w = 0.03f, h = 0.03f;
-            const float corners[] = {
-                x,     y + h, 0, 0, 0, 1, 0, 1, x,     y, 0, 0, 0, 1, 0, 0,
-                x + w, y + h, 0, 0, 0, 1, 1, 1, x + w, y, 0, 0, 0, 1, 1, 0,
-            };
             glGenBuffers(1, &o.buffer);
             glGenVertexArrays(1, &o.vertexArray);
             glBindVertexArray(o.vertexArray);
             glBindBuffer(GL_ARRAY_BUFFER, o.buffer);
-            glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
-            glVertexAttribPointer(position, 3, GL_FLOAT, GL_FALSE, VERTEX_STRIDE, nullptr);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shape.vertices.size() * sizeof(float)),
+                         shape.vertices.data(), GL_STATIC_DRAW);
+            glVertexAttribPointer(position, 3, GL_FLOAT, GL_FALSE,
+                                  static_cast<GLsizei>(shape.floatsPerVertex() * sizeof(float)), nullptr);
             glEnableVertexAttribArray(position);
+            if (_indexed)
+            {
+                // Held by the vertex array from here on: drawing binds nothing else.
+                glGenBuffers(1, &o.indexBuffer);
+                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, o.indexBuffer);
+                glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                             static_cast<GLsizeiptr>(shape.indices.size() * sizeof(unsigned short)),
+                             shape.indices.data(), GL_STATIC_DRAW);
+            }
             _objects.push_back(o);
         }
         glBindVertexArray(0);
@@ -151,6 +237,8 @@ public:
         {
             glDeleteVertexArrays(1, &o.vertexArray);
             glDeleteBuffers(1, &o.buffer);
+            if (o.indexBuffer)
+                glDeleteBuffers(1, &o.indexBuffer);
         }
         glDeleteProgram(_program);
     }
@@ -165,7 +253,10 @@ public:
             glUniformMatrix4fv(_matrixLocation, 1, GL_FALSE, worldViewProjection.m);
             glUniform4f(_colorLocation, o.color.x, o.color.y, o.color.z, o.color.w);
             glBindVertexArray(o.vertexArray);
-            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+            if (_indexed)
+                glDrawElements(_mode, _count, GL_UNSIGNED_SHORT, nullptr);
+            else
+                glDrawArrays(_mode, 0, _count);
         }
         glBindVertexArray(0);
         glUseProgram(0);
@@ -177,6 +268,7 @@ private:
         Matrix world;
         Vector4 color;
         GLuint buffer = 0;
+        GLuint indexBuffer = 0;
         GLuint vertexArray = 0;
     };
 
@@ -201,6 +293,9 @@ private:
         return program;
     }
 
+    GLenum _mode;
+    GLsizei _count;
+    bool _indexed;
     GLuint _program = 0;
     GLint _matrixLocation = -1;
     GLint _colorLocation = -1;
@@ -224,7 +319,8 @@ std::vector<unsigned char> picture()
     return pixels;
 }
 
-void DrawTwoThousandMeshesVersusHandWrittenGL(benchmark::State& state)
+/** Both frames of `shape` meshes, checked to draw the same picture, then timed in turns. */
+void drawVersusHandWrittenGL(benchmark::State& state, const Shape& shape, const char* what)
 {
     if (!test::GLContext::require())
     {
@@ -235,8 +331,8 @@ void DrawTwoThousandMeshesVersusHandWrittenGL(benchmark::State& state)
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     RenderState::initialize();
     {
-        EngineFrame engine;
-        HandFrame byHand(engine.scene());
+        EngineFrame engine(shape);
+        HandFrame byHand(engine.scene(), shape);
 
         // Twice each way, alternating, so that each frame follows the other once.
         std::vector<unsigned char> pictures[4];
@@ -257,11 +353,23 @@ void DrawTwoThousandMeshesVersusHandWrittenGL(benchmark::State& state)
             state.SkipWithError("the engine's frame and the hand-written one differ");
         else
             bench::interleave(
-                state, "2000 meshes per frame, engine vs hand-written GL", [&] { drawFrame(engine); },
-                [&] { drawFrame(byHand); });
+                state, what, [&] { drawFrame(engine); }, [&] { drawFrame(byHand); });
     }
     RenderState::finalize();
 }
+
+void DrawTwoThousandMeshesVersusHandWrittenGL(benchmark::State& state)
+{
+    drawVersusHandWrittenGL(state, quad(), "2000 meshes per frame, engine vs hand-written GL");
+}
 BENCHMARK(DrawTwoThousandMeshesVersusHandWrittenGL)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// Each box has an index buffer of its own, drawn as one part: the engine's way for every mesh a
+// bundle holds; by hand, each vertex array holds its box's index buffer.
+void DrawTwoThousandIndexedMeshesVersusHandWrittenGL(benchmark::State& state)
+{
+    drawVersusHandWrittenGL(state, box(), "2000 indexed meshes per frame, engine vs hand-written GL");
+}
+BENCHMARK(DrawTwoThousandIndexedMeshesVersusHandWrittenGL)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 } // namespace

@@ -219,18 +219,22 @@ public:
     /** Binds a Node getter named by its text ("&Node::getTranslationWorld"); others warn. */
     void bindValue(Node* node, const char* binding);
 
-    /** Asks for the fields a bind reads ahead of it. */
+    /**
+     * Asks for the fields a bind reads ahead of it: from the value to the uniform they span more
+     * than one cache line, and asked for less than a line apart, none of their lines is left out.
+     */
     void prefetch() const
     {
         __builtin_prefetch(&_value);
-        __builtin_prefetch(&_inlineFloats[3]);
+        __builtin_prefetch(&_autoState);
+        __builtin_prefetch(&_uniform);
     }
     /** The addresses prefetch asks for, up to `capacity`; how many were written. */
     unsigned int bindAddresses(const void** addresses, unsigned int capacity) const
     {
-        const void* own[] = {&_value, &_inlineFloats[3]};
+        const void* own[] = {&_value, &_autoState, &_uniform};
         unsigned int count = 0;
-        for (; count < capacity && count < 2; ++count)
+        for (; count < capacity && count < 3; ++count)
             addresses[count] = own[count];
         return count;
     }

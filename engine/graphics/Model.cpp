@@ -107,6 +107,18 @@ bool drawWireframe(MeshPart* part)
     }
 }
 
+/**
+ * The node the draw's matrices come from, all of it: a draw reads its transform, and GL's work
+ * between two draws leaves little of what the scene's walk asked for still in the cache.
+ */
+void prefetchNode(const Node* node)
+{
+    if (!node)
+        return;
+    for (size_t offset = 0; offset < sizeof(Node); offset += 64)
+        __builtin_prefetch(reinterpret_cast<const char*>(node) + offset);
+}
+
 } // namespace
 
 Model::Model(Mesh* mesh) : _mesh(mesh), _partCount(mesh->getPartCount())
@@ -303,8 +315,10 @@ void Model::gatherDraw()
     _drawParts.clear();
     _drawPasses = nullptr;
     _drawOnlyPass = nullptr;
+    _drawOnlyPart = nullptr;
     _drawPassCount = 0;
     _drawPartCount = _mesh->getPartCount();
+    std::fill(std::begin(_drawAhead), std::end(_drawAhead), nullptr);
     if (_drawPartCount == 0)
     {
         if (Technique* technique = _material ? _material->getTechnique() : nullptr)
@@ -315,12 +329,10 @@ void Model::gatherDraw()
             {
                 _drawOnlyPass = technique->_passes.front();
                 _drawPasses = &_drawOnlyPass;
+                _drawOnlyPass->bindAhead(_drawAhead, DRAW_AHEAD);
             }
         }
     }
-    std::fill(std::begin(_drawAhead), std::end(_drawAhead), nullptr);
-    if (_drawOnlyPass)
-        _drawOnlyPass->bindAhead(_drawAhead, DRAW_AHEAD);
     for (unsigned int i = 0; i < _drawPartCount; ++i)
     {
         MeshPart* part = _mesh->getPart(i);
@@ -331,6 +343,20 @@ void Model::gatherDraw()
         if (part && technique && technique->getPassCount() > 0)
             _drawParts.push_back({part, technique->_passes.data(), technique->getPassCount()});
     }
+    // One part in one pass, as every loaded mesh with one material is drawn: the draw reads it
+    // from here rather than from the part list, and asks ahead for what it reads next, as for a
+    // mesh without parts. The binding is the pass's as of now: a stale one only costs a wasted ask.
+    if (_drawParts.size() == 1 && _drawParts.front().passCount == 1)
+    {
+        _drawOnlyPart = _drawParts.front().part;
+        _drawOnlyPass = _drawParts.front().passes[0];
+        _drawAhead[0] = _drawOnlyPart;
+        _drawAhead[1] = _drawOnlyPass->_vaBinding;
+        _drawOnlyPass->bindAhead(_drawAhead + 2, DRAW_AHEAD - 2);
+    }
+    // Asking for address 0 costs a page walk that finds nothing: the empty slots go to the end.
+    _drawAheadCount = static_cast<unsigned int>(std::remove(std::begin(_drawAhead), std::end(_drawAhead), nullptr) -
+                                                std::begin(_drawAhead));
     _drawEpoch = RenderState::getLayoutEpoch();
 }
 
@@ -345,34 +371,54 @@ unsigned int Model::draw(bool wireframe)
         if (_drawPassCount > 0)
             _drawPasses[0]->prefetch();
         __builtin_prefetch(_mesh);
-        for (const void* address : _drawAhead)
-            __builtin_prefetch(address);
+        for (unsigned int i = 0; i < _drawAheadCount; ++i)
+            __builtin_prefetch(_drawAhead[i]);
+        prefetchNode(_node);
         for (unsigned int p = 0; p < _drawPassCount; ++p)
         {
             Pass* pass = _drawPasses[p];
             pass->bind();
+            VertexAttributeBinding* const undone = pass->_vertexArray ? nullptr : pass->_vaBinding;
             if (!wireframe || !drawWireframe(_mesh))
                 glDrawArrays(static_cast<GLenum>(_mesh->getPrimitiveType()), 0,
                              static_cast<GLsizei>(_mesh->getVertexCount()));
-            pass->unbind();
+            if (undone)
+                undone->unbind();
         }
         return 0;
     }
 
+    // What the pass undoes after its draw is read before it, as the pass's unbind would: GL's
+    // work in between leaves little of the pass in the cache.
+    auto drawPart = [wireframe](MeshPart* part, Pass* pass)
+    {
+        pass->bind();
+        VertexAttributeBinding* const undone = pass->_vertexArray ? nullptr : pass->_vaBinding;
+        // A pass without an effect binds no vertex array, so none can be said to hold the
+        // element buffer.
+        if (pass->_vertexArray && pass->_effect)
+            pass->_vaBinding->bindElementBuffer(part->getIndexBuffer());
+        else
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, part->getIndexBuffer());
+        if (!wireframe || !drawWireframe(part))
+            glDrawElements(static_cast<GLenum>(part->getPrimitiveType()), static_cast<GLsizei>(part->getIndexCount()),
+                           static_cast<GLenum>(part->getIndexFormat()), nullptr);
+        if (undone)
+            undone->unbind();
+    };
+    if (_drawOnlyPart)
+    {
+        _drawOnlyPass->prefetch();
+        for (unsigned int i = 0; i < _drawAheadCount; ++i)
+            __builtin_prefetch(_drawAhead[i]);
+        prefetchNode(_node);
+        drawPart(_drawOnlyPart, _drawOnlyPass);
+        return _drawPartCount;
+    }
     for (const DrawPart& drawn : _drawParts)
     {
-        MeshPart* part = drawn.part;
         for (unsigned int p = 0; p < drawn.passCount; ++p)
-        {
-            Pass* pass = drawn.passes[p];
-            pass->bind();
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, part->getIndexBuffer());
-            if (!wireframe || !drawWireframe(part))
-                glDrawElements(static_cast<GLenum>(part->getPrimitiveType()),
-                               static_cast<GLsizei>(part->getIndexCount()), static_cast<GLenum>(part->getIndexFormat()),
-                               nullptr);
-            pass->unbind();
-        }
+            drawPart(drawn.part, drawn.passes[p]);
     }
     return _drawPartCount;
 }

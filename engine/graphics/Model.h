@@ -100,14 +100,18 @@ private:
     // Asked for by the scene's walk before each draw: beside what the draw reads.
     MeshSkin* _skin = nullptr;
     std::uint64_t _drawEpoch = 0;
-    // The passes of a mesh without parts; the one pass most techniques have is kept here.
+    // The passes of a mesh without parts; the one pass most techniques have is kept here, and so
+    // are the part and the pass of a mesh drawn as one part in one pass.
     Pass* const* _drawPasses = nullptr;
     Pass* _drawOnlyPass = nullptr;
+    MeshPart* _drawOnlyPart = nullptr;
     unsigned int _drawPassCount = 0;
     unsigned int _drawPartCount = 0;
-    // What the one pass's bind reads, asked for all at once when the draw starts rather than one
-    // after another as each leads to the next (a stale address only costs a wasted ask).
-    static const unsigned int DRAW_AHEAD = 6;
+    // What the one pass's draw reads (its part, binding, parameters and node binding), asked for
+    // all at once when the draw starts rather than one after another as each leads to the next
+    // (a stale address only costs a wasted ask); the first `_drawAheadCount` are set.
+    static const unsigned int DRAW_AHEAD = 10;
+    unsigned int _drawAheadCount = 0;
     const void* _drawAhead[DRAW_AHEAD] = {};
     std::vector<DrawPart> _drawParts;
     Material* _material = nullptr;

@@ -57,6 +57,8 @@ private:
     {
         __builtin_prefetch(&_effect);
         __builtin_prefetch(&_chainStateCount);
+        // Apart from the rest: read to bind the element buffer of a part.
+        __builtin_prefetch(&_vaBinding);
     }
 
     /**

@@ -120,7 +120,9 @@ VertexAttributeBinding* VertexAttributeBinding::create(Mesh* mesh, const VertexF
     if (mesh && glGenVertexArrays && vertexArrayObjectsAllowed)
     {
         glBindBuffer(GL_ARRAY_BUFFER, 0);
+        // Into whichever vertex array a draw left bound.
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        forgetElementBuffers();
         glGenVertexArrays(1, &b->_handle);
         if (b->_handle == 0)
             TESSERA_ERROR("Failed to create VAO handle.");
@@ -176,6 +178,13 @@ void VertexAttributeBinding::setVertexAttribPointer(unsigned int index, int size
     attribute.normalized = normalize;
     attribute.stride = stride;
     attribute.pointer = pointer;
+}
+
+void VertexAttributeBinding::rebindElementBuffer(unsigned int buffer)
+{
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
+    _elementBuffer = buffer;
+    _elementEpoch = elementEpoch;
 }
 
 void VertexAttributeBinding::bind()

@@ -3,6 +3,7 @@
 #include "foundation/Ref.h"
 #include "graphics/VertexFormat.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace tessera
@@ -37,6 +38,23 @@ public:
      */
     static void unbindVertexArray();
 
+    /**
+     * Makes `buffer` the element buffer of this binding's vertex array, which the caller has
+     * bound. GL keeps the element buffer with the vertex array, so a vertex array drawn again with
+     * the index buffer it already holds needs no bind at all.
+     */
+    void bindElementBuffer(unsigned int buffer)
+    {
+        if (buffer != _elementBuffer || _elementEpoch != elementEpoch)
+            rebindElementBuffer(buffer);
+    }
+
+    /**
+     * Element buffers were bound with some vertex array bound, or deleted (whose names GL hands
+     * out again): no vertex array is known to hold any, and each binds its own at its next draw.
+     */
+    static void forgetElementBuffers() { ++elementEpoch; }
+
     /** Whether the layout lives in a vertex array object. */
     bool usesVertexArrayObject() const { return _handle != 0; }
     /** The vertex array object's GL name; 0 without one. */
@@ -69,8 +87,15 @@ private:
 
     void setVertexAttribPointer(unsigned int index, int size, unsigned int type, bool normalize, unsigned int stride,
                                 void* pointer);
+    void rebindElementBuffer(unsigned int buffer);
+
+    // Counts from 1, so that a binding that has bound no element buffer (epoch 0) knows none.
+    static inline std::uint64_t elementEpoch = 1;
 
     unsigned int _handle = 0;
+    // The element buffer the vertex array holds, as of `_elementEpoch`.
+    unsigned int _elementBuffer = 0;
+    std::uint64_t _elementEpoch = 0;
     std::unique_ptr<VertexAttribute[]> _attributes;
     Mesh* _mesh = nullptr;
     Effect* _effect = nullptr;

@@ -1031,3 +1031,133 @@ TEST_F(ModelGLTest, ReusedProgramAndVertexArrayNamesAreBound)
     }
     EXPECT_EQ(Effect::getCurrentEffect(), nullptr) << "the bound effect's end leaves none current";
 }
+
+namespace
+{
+
+/** A mesh over the three squares with one part: the square whose first vertex is `base`. */
+Mesh* squareAt(unsigned short base)
+{
+    Mesh* mesh = squares(0);
+    addSquarePart(mesh, base);
+    return mesh;
+}
+
+/** A model of the right square in blue, drawn once, then let go with its mesh and index buffer. */
+void drawAndReleaseRightSquare(Material* (*flat)(const Pixel&))
+{
+    Mesh* mesh = squareAt(8);
+    Model* model = Model::create(mesh);
+    Node* node = Node::create("released");
+    node->setModel(model);
+    Material* blue = flat(BLUE);
+    model->setMaterial(blue);
+    model->draw();
+    node->release();
+    model->release();
+    blue->release();
+    mesh->release();
+}
+
+} // namespace
+
+// A vertex array keeps the element buffer last bound with it, and a draw binds its part's index
+// buffer only when the vertex array holds another. Whatever binds, fills, makes or deletes index
+// buffers between two draws (with a model's vertex array still bound) must leave both draws right:
+// a one-part model (the left square) and a model whose two parts (the middle and right squares)
+// have index buffers of their own in one vertex array.
+TEST_F(ModelGLTest, IndexBuffersStayRightWhateverComesBetweenDraws)
+{
+    struct Case
+    {
+        const char* name;
+        void (*between)(Model* other, Material* (*flat)(const Pixel&));
+    };
+    const Case cases[] = {
+        {"nothing", [](Model*, Material* (*)(const Pixel&)) {}},
+        {"another model's draw", [](Model* other, Material* (*)(const Pixel&)) { other->draw(); }},
+        {"another part's indices filled",
+         [](Model* other, Material* (*)(const Pixel&))
+         {
+             const unsigned short right[] = {8, 9, 10, 8, 10, 11};
+             other->getMesh()->getPart(0)->setIndexData(right, 0, 6);
+         }},
+        {"a part made on another mesh",
+         [](Model*, Material* (*)(const Pixel&))
+         {
+             Mesh* mesh = squareAt(8);
+             mesh->release();
+         }},
+        {"a model drawn and deleted with its index buffer",
+         [](Model*, Material* (*flat)(const Pixel&)) { drawAndReleaseRightSquare(flat); }},
+        {"a sprite batch", [](Model*, Material* (*)(const Pixel&)) { drawSpriteBatch(); }},
+        {"hand-written GL with its own vertex array", [](Model*, Material* (*)(const Pixel&)) { drawByHand(true); }},
+    };
+    for (bool vertexArrays : {true, false})
+    {
+        VertexAttributeBinding::setVertexArrayObjectsAllowed(vertexArrays);
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + (vertexArrays ? " (vertex arrays)" : " (attribute pointers)"));
+            Mesh* leftMesh = squareAt(0);
+            Mesh* twoPartMesh = squares(0);
+            addSquarePart(twoPartMesh, 4);
+            addSquarePart(twoPartMesh, 8);
+            Mesh* otherMesh = squareAt(8);
+            Model* left = Model::create(leftMesh);
+            Model* twoParts = Model::create(twoPartMesh);
+            Model* other = Model::create(otherMesh);
+            Material* red = flat(RED);
+            Material* green = flat(GREEN);
+            Material* blue = flat(BLUE);
+            left->setMaterial(red);
+            twoParts->setMaterial(green);
+            other->setMaterial(blue);
+            Node* nodes[] = {Node::create("left"), Node::create("two parts"), Node::create("other")};
+            nodes[0]->setModel(left);
+            nodes[1]->setModel(twoParts);
+            nodes[2]->setModel(other);
+            ASSERT_EQ(left->getMaterial()
+                          ->getTechnique()
+                          ->getPassByIndex(0)
+                          ->getVertexAttributeBinding()
+                          ->usesVertexArrayObject(),
+                      vertexArrays);
+
+            for (int frame = 0; frame < 2; ++frame)
+            {
+                SCOPED_TRACE(frame == 0 ? "first frame" : "after what came between");
+                clearScreen();
+                // Drawn twice: the second draw of each finds the other's vertex array bound.
+                for (int round = 0; round < 2; ++round)
+                {
+                    twoParts->draw();
+                    left->draw();
+                }
+                EXPECT_EQ(readClipPixel(LEFT, 0.0f), RED);
+                EXPECT_EQ(readClipPixel(MIDDLE, 0.0f), GREEN);
+                EXPECT_EQ(readClipPixel(RIGHT, 0.0f), GREEN);
+                if (frame == 0)
+                    c.between(other, &flat);
+            }
+            // The other model draws its own indices, whatever came between.
+            clearScreen();
+            other->draw();
+            EXPECT_EQ(readClipPixel(RIGHT, 0.0f), BLUE);
+            EXPECT_EQ(readClipPixel(LEFT, 0.0f), BLACK);
+            EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+            for (Node* node : nodes)
+                node->release();
+            for (Model* model : {left, twoParts, other})
+                model->release();
+            for (Material* material : {red, green, blue})
+                material->release();
+            for (Mesh* mesh : {leftMesh, twoPartMesh, otherMesh})
+                mesh->release();
+        }
+    }
+    VertexAttributeBinding::setVertexArrayObjectsAllowed(true);
+    Effect::unbind();
+    VertexAttributeBinding::unbindVertexArray();
+}
