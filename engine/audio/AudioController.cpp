@@ -90,19 +90,17 @@ void AudioController::initialize()
     ZeroFilledContext zeroFilled(_alcDevice);
     _alcContext = alcCreateContext(_alcDevice, attributes);
     ALCenum error = alcGetError(_alcDevice);
+    // A device that cannot start once resumed fails as the context's making would have unpaused.
+    if (_alcContext && error == ALC_NO_ERROR && !zeroFilled.release())
+        error = ALC_INVALID_DEVICE;
     if (!_alcContext || error != ALC_NO_ERROR)
     {
-        alcCloseDevice(_alcDevice);
-        _alcDevice = nullptr;
-        TESSERA_ERROR("Unable to create OpenAL context. Error: %d\n", static_cast<int>(error));
-    }
-    if (!zeroFilled.release())
-    {
-        alcDestroyContext(_alcContext);
+        if (_alcContext)
+            alcDestroyContext(_alcContext);
         _alcContext = nullptr;
         alcCloseDevice(_alcDevice);
         _alcDevice = nullptr;
-        TESSERA_ERROR("Unable to create OpenAL context. Error: %d\n", static_cast<int>(ALC_INVALID_DEVICE));
+        TESSERA_ERROR("Unable to create OpenAL context. Error: %d\n", static_cast<int>(error));
     }
 
     alcMakeContextCurrent(_alcContext);

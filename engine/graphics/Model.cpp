@@ -360,6 +360,16 @@ void Model::gatherDraw()
     _drawEpoch = RenderState::getLayoutEpoch();
 }
 
+void Model::prefetchDraw(const Pass* pass) const
+{
+    // Each of these lies in a block of its own: asked for together, they arrive together.
+    if (pass)
+        pass->prefetch();
+    for (unsigned int i = 0; i < _drawAheadCount; ++i)
+        __builtin_prefetch(_drawAhead[i]);
+    prefetchNode(_node);
+}
+
 unsigned int Model::draw(bool wireframe)
 {
     if (_drawEpoch != RenderState::getLayoutEpoch())
@@ -367,18 +377,13 @@ unsigned int Model::draw(bool wireframe)
 
     if (_drawPartCount == 0)
     {
-        // Each of these lies in a block of its own: asked for together, they arrive together.
-        if (_drawPassCount > 0)
-            _drawPasses[0]->prefetch();
         __builtin_prefetch(_mesh);
-        for (unsigned int i = 0; i < _drawAheadCount; ++i)
-            __builtin_prefetch(_drawAhead[i]);
-        prefetchNode(_node);
+        prefetchDraw(_drawPassCount > 0 ? _drawPasses[0] : nullptr);
         for (unsigned int p = 0; p < _drawPassCount; ++p)
         {
             Pass* pass = _drawPasses[p];
             pass->bind();
-            VertexAttributeBinding* const undone = pass->_vertexArray ? nullptr : pass->_vaBinding;
+            VertexAttributeBinding* const undone = pass->bindingToUnbind();
             if (!wireframe || !drawWireframe(_mesh))
                 glDrawArrays(static_cast<GLenum>(_mesh->getPrimitiveType()), 0,
                              static_cast<GLsizei>(_mesh->getVertexCount()));
@@ -393,7 +398,7 @@ unsigned int Model::draw(bool wireframe)
     auto drawPart = [wireframe](MeshPart* part, Pass* pass)
     {
         pass->bind();
-        VertexAttributeBinding* const undone = pass->_vertexArray ? nullptr : pass->_vaBinding;
+        VertexAttributeBinding* const undone = pass->bindingToUnbind();
         // A pass without an effect binds no vertex array, so none can be said to hold the
         // element buffer.
         if (pass->_vertexArray && pass->_effect)
@@ -408,10 +413,7 @@ unsigned int Model::draw(bool wireframe)
     };
     if (_drawOnlyPart)
     {
-        _drawOnlyPass->prefetch();
-        for (unsigned int i = 0; i < _drawAheadCount; ++i)
-            __builtin_prefetch(_drawAhead[i]);
-        prefetchNode(_node);
+        prefetchDraw(_drawOnlyPass);
         drawPart(_drawOnlyPart, _drawOnlyPass);
         return _drawPartCount;
     }

@@ -95,6 +95,8 @@ private:
         unsigned int passCount;
     };
     void gatherDraw();
+    /** Asks for what the draw through `pass` (may be null) reads, its node among it. */
+    void prefetchDraw(const Pass* pass) const;
 
     Mesh* _mesh = nullptr;
     // Asked for by the scene's walk before each draw: beside what the draw reads.

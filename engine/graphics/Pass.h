@@ -37,8 +37,8 @@ public:
     // the driver has them.
     void unbind()
     {
-        if (!_vertexArray && _vaBinding)
-            _vaBinding->unbind();
+        if (VertexAttributeBinding* binding = bindingToUnbind())
+            binding->unbind();
     }
 
 private:
@@ -51,6 +51,9 @@ private:
     bool initialize(const char* vshPath, const char* fshPath, const char* defines);
 
     Pass* clone(Technique* technique, NodeCloneContext& context) const;
+
+    /** What unbind undoes: a binding without a vertex array of its own; else null. */
+    VertexAttributeBinding* bindingToUnbind() const { return _vertexArray ? nullptr : _vaBinding; }
 
     /** Asks for the fields a bind reads ahead of it. */
     void prefetch() const

@@ -501,45 +501,11 @@ void RenderState::applyAutoBinding(const char* uniformName, const char* autoBind
     if (!resolved)
     {
         const std::string name(autoBinding);
-        if (name == "WORLD_MATRIX")
+        const int kind = enumTable<AutoBinding>().valueOf(autoBinding);
+        if (const MatrixGetter getter = matrixGetter(kind))
         {
-            param->bindValue(this, &RenderState::autoBindingGetWorldMatrix);
-            matrix = WORLD_MATRIX;
-        }
-        else if (name == "VIEW_MATRIX")
-        {
-            param->bindValue(this, &RenderState::autoBindingGetViewMatrix);
-            matrix = VIEW_MATRIX;
-        }
-        else if (name == "PROJECTION_MATRIX")
-        {
-            param->bindValue(this, &RenderState::autoBindingGetProjectionMatrix);
-            matrix = PROJECTION_MATRIX;
-        }
-        else if (name == "WORLD_VIEW_MATRIX")
-        {
-            param->bindValue(this, &RenderState::autoBindingGetWorldViewMatrix);
-            matrix = WORLD_VIEW_MATRIX;
-        }
-        else if (name == "VIEW_PROJECTION_MATRIX")
-        {
-            param->bindValue(this, &RenderState::autoBindingGetViewProjectionMatrix);
-            matrix = VIEW_PROJECTION_MATRIX;
-        }
-        else if (name == "WORLD_VIEW_PROJECTION_MATRIX")
-        {
-            param->bindValue(this, &RenderState::autoBindingGetWorldViewProjectionMatrix);
-            matrix = WORLD_VIEW_PROJECTION_MATRIX;
-        }
-        else if (name == "INVERSE_TRANSPOSE_WORLD_MATRIX")
-        {
-            param->bindValue(this, &RenderState::autoBindingGetInverseTransposeWorldMatrix);
-            matrix = INVERSE_TRANSPOSE_WORLD_MATRIX;
-        }
-        else if (name == "INVERSE_TRANSPOSE_WORLD_VIEW_MATRIX")
-        {
-            param->bindValue(this, &RenderState::autoBindingGetInverseTransposeWorldViewMatrix);
-            matrix = INVERSE_TRANSPOSE_WORLD_VIEW_MATRIX;
+            param->bindValue(this, getter);
+            matrix = static_cast<AutoBinding>(kind);
         }
         else if (name == "CAMERA_WORLD_POSITION")
             param->bindValue(this, &RenderState::autoBindingGetCameraWorldPosition);
@@ -569,29 +535,27 @@ void RenderState::applyAutoBinding(const char* uniformName, const char* autoBind
         param->_value.method->_autoBinding = true;
 }
 
+RenderState::MatrixGetter RenderState::matrixGetter(int autoBinding)
+{
+    // By AutoBinding value: the bindings that give a node matrix.
+    static const MatrixGetter getters[] = {nullptr,
+                                           &RenderState::autoBindingGetWorldMatrix,
+                                           &RenderState::autoBindingGetViewMatrix,
+                                           &RenderState::autoBindingGetProjectionMatrix,
+                                           &RenderState::autoBindingGetWorldViewMatrix,
+                                           &RenderState::autoBindingGetViewProjectionMatrix,
+                                           &RenderState::autoBindingGetWorldViewProjectionMatrix,
+                                           &RenderState::autoBindingGetInverseTransposeWorldMatrix,
+                                           &RenderState::autoBindingGetInverseTransposeWorldViewMatrix};
+    static_assert(sizeof(getters) / sizeof(getters[0]) == INVERSE_TRANSPOSE_WORLD_VIEW_MATRIX + 1,
+                  "one getter for each node matrix binding");
+    return autoBinding > 0 && autoBinding <= INVERSE_TRANSPOSE_WORLD_VIEW_MATRIX ? getters[autoBinding] : nullptr;
+}
+
 const Matrix& RenderState::autoBindingGetMatrix(unsigned char autoBinding) const
 {
-    switch (autoBinding)
-    {
-    case WORLD_MATRIX:
-        return autoBindingGetWorldMatrix();
-    case VIEW_MATRIX:
-        return autoBindingGetViewMatrix();
-    case PROJECTION_MATRIX:
-        return autoBindingGetProjectionMatrix();
-    case WORLD_VIEW_MATRIX:
-        return autoBindingGetWorldViewMatrix();
-    case VIEW_PROJECTION_MATRIX:
-        return autoBindingGetViewProjectionMatrix();
-    case WORLD_VIEW_PROJECTION_MATRIX:
-        return autoBindingGetWorldViewProjectionMatrix();
-    case INVERSE_TRANSPOSE_WORLD_MATRIX:
-        return autoBindingGetInverseTransposeWorldMatrix();
-    case INVERSE_TRANSPOSE_WORLD_VIEW_MATRIX:
-        return autoBindingGetInverseTransposeWorldViewMatrix();
-    default:
-        return Matrix::identity();
-    }
+    const MatrixGetter getter = matrixGetter(autoBinding);
+    return getter ? (this->*getter)() : Matrix::identity();
 }
 
 const Matrix& RenderState::autoBindingGetWorldMatrix() const

@@ -313,6 +313,9 @@ protected:
     const Vector3& autoBindingGetAmbientColor() const;
     /** The matrix of a built-in automatic binding that gives one, by its AutoBinding value. */
     const Matrix& autoBindingGetMatrix(unsigned char autoBinding) const;
+    using MatrixGetter = const Matrix& (RenderState::*)() const;
+    /** The getter of a binding that gives a node matrix, by AutoBinding value; null for others. */
+    static MatrixGetter matrixGetter(int autoBinding);
 
     // Ordered for drawing: what every draw reads comes last, so that it lies together with the
     // first fields of the pass, technique or material that derives from this.

@@ -245,7 +245,6 @@ private:
     void clearSubtreeDirty() const;
     /** Adds (or with a negative count takes away) observers to this node's and every ancestor's count. */
     void countObservers(int delta);
-    bool canPassOver() const { return _subtreeDirty && !_observed; }
     /**
      * Whether a change here can go untold: nobody listens at or below this node, and either it
      * is marked already or nothing hangs below it (a change then only needs the mark that
