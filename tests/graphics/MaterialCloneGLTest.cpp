@@ -228,3 +228,54 @@ TEST_F(MaterialCloneGLTest, AStateBoundToANodeAppliesABindingAddedLaterAtOnce)
     node->release();
     copy->release();
 }
+
+namespace
+{
+
+/**
+ * Takes away, while it is being applied, every binding of the state it watches but the one it
+ * adds in its place.
+ */
+class UnbindingResolver : public RenderState::AutoBindingResolver
+{
+public:
+    explicit UnbindingResolver(RenderState* watched) : state(watched) {}
+
+    bool resolveAutoBinding(const char*, Node*, MaterialParameter* parameter) override
+    {
+        applied.push_back(parameter->getName());
+        if (applied.back() == "u_late")
+            return false;
+        state->setParameterAutoBinding(parameter->getName(), static_cast<const char*>(nullptr));
+        state->setParameterAutoBinding("u_late", "VIEW_MATRIX");
+        return false;
+    }
+
+    RenderState* state;
+    std::vector<std::string> applied;
+};
+
+} // namespace
+
+TEST_F(MaterialCloneGLTest, AResolverChangingTheBindingsWhileANodeIsBoundEndsTheWalkSafely)
+{
+    Material* copy = cloneOf(material);
+    copy->setParameterAutoBinding("u_extra", "VIEW_MATRIX");
+    Node* node = Node::create();
+    {
+        UnbindingResolver resolver(copy);
+        copy->setNodeBinding(node);
+        // The walk covers the bindings the state had when the node came, whatever changed meanwhile.
+        // (The binding added meanwhile is applied at once, as to any state bound to a node.)
+        EXPECT_EQ(resolver.applied,
+                  (std::vector<std::string>{"u_extra", "u_late", "u_worldViewProjectionMatrix", "u_late"}));
+    }
+    // What the resolver left: only the binding it added.
+    EXPECT_EQ(appliedOnBinding(copy), std::vector<std::string>{"u_late=VIEW_MATRIX"});
+    // The source never saw any of it.
+    EXPECT_EQ(appliedOnBinding(material),
+              std::vector<std::string>{"u_worldViewProjectionMatrix=WORLD_VIEW_PROJECTION_MATRIX"});
+    copy->setNodeBinding(nullptr);
+    node->release();
+    copy->release();
+}
