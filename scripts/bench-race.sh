@@ -46,6 +46,11 @@ race=$(echo "$race_out" | resident)
 shader=$(echo "$shader_out" | resident)
 awk -v r="$race" -v f="$floor" -v s="$shader" \
   'BEGIN { printf "race above the floor: %.1f MiB\nrace above the floor with one shader: %.1f MiB\n", r - f, r - s }'
+# The allocations alive in the heap: a steadier figure than resident pages, which move with where
+# a frame's short-lived blocks land.
+awk -v r="$(echo "$race_out" | figure "heap in use")" -v f="$(echo "$floor_out" | figure "heap in use")" \
+  -v s="$(echo "$shader_out" | figure "heap in use")" \
+  'BEGIN { if (r != "") printf "heap in use: %.2f MiB above the floor, %.2f above the floor with one shader\n", r - f, r - s }'
 # Where the race's share lies: its own pages (heap, the libraries' buffers) or pages of mapped code.
 for kind in anonymous file-backed; do
   awk -v k="$kind" -v r="$(echo "$race_out" | figure "$kind resident")" \

@@ -16,6 +16,7 @@
 #include "platform/PlatformInternal.h"
 
 #include <GL/glew.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <sys/resource.h>
@@ -105,6 +106,11 @@ void printMemory()
     }
     if (proportional >= 0.0)
         std::printf("proportional resident: %.1f MiB\n", proportional);
+    // The bytes of live allocations in the allocator's heaps (blocks mapped apart, such as the
+    // song or the driver's textures, are in the anonymous figure as far as they are touched).
+    // Resident heap pages move by a megabyte from run to run with where a frame's short-lived
+    // driver blocks land in the heap's free space; this figure moves far less.
+    std::printf("heap in use: %.2f MiB\n", static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0));
     std::printf("peak memory: %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
 }
 

@@ -463,14 +463,27 @@ void RenderState::setParameterAutoBinding(const char* name, const char* autoBind
 {
     if (!name)
         return;
+    const auto found = _autoBindings ? _autoBindings->find(name) : AutoBindingMap::iterator();
+    const bool present = _autoBindings && found != _autoBindings->end();
     if (!autoBinding)
     {
-        _autoBindings.erase(name);
+        if (present)
+            ownAutoBindings()->erase(name);
         return;
     }
-    _autoBindings[name] = autoBinding;
+    if (!present || found->second != autoBinding)
+        (*ownAutoBindings())[name] = autoBinding;
     if (_nodeBinding)
         applyAutoBinding(name, autoBinding);
+}
+
+RenderState::AutoBindingMap* RenderState::ownAutoBindings()
+{
+    if (!_autoBindings)
+        _autoBindings = std::make_shared<AutoBindingMap>();
+    else if (_autoBindings.use_count() > 1)
+        _autoBindings = std::make_shared<AutoBindingMap>(*_autoBindings);
+    return _autoBindings.get();
 }
 
 void RenderState::setNodeBinding(Node* node)
@@ -478,9 +491,12 @@ void RenderState::setNodeBinding(Node* node)
     if (_nodeBinding == node)
         return;
     _nodeBinding = node;
-    if (_nodeBinding)
-        for (const auto& binding : _autoBindings)
-            applyAutoBinding(binding.first.c_str(), binding.second.c_str());
+    if (!_nodeBinding || !_autoBindings)
+        return;
+    // Held for the walk: a resolver may change this state's bindings while it runs.
+    const std::shared_ptr<AutoBindingMap> bindings = _autoBindings;
+    for (const auto& binding : *bindings)
+        applyAutoBinding(binding.first.c_str(), binding.second.c_str());
 }
 
 void RenderState::applyAutoBinding(const char* uniformName, const char* autoBinding)
@@ -692,8 +708,11 @@ void RenderState::bind(Pass* pass)
 
 void RenderState::cloneInto(RenderState* renderState, NodeCloneContext& context) const
 {
-    for (const auto& binding : _autoBindings)
-        renderState->setParameterAutoBinding(binding.first.c_str(), binding.second.c_str());
+    if (_autoBindings && !renderState->_autoBindings && !renderState->_nodeBinding)
+        renderState->_autoBindings = _autoBindings;
+    else if (const std::shared_ptr<AutoBindingMap> bindings = _autoBindings)
+        for (const auto& binding : *bindings)
+            renderState->setParameterAutoBinding(binding.first.c_str(), binding.second.c_str());
 
     for (MaterialParameter* parameter : _parameters)
     {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -317,9 +318,14 @@ protected:
     /** The getter of a binding that gives a node matrix, by AutoBinding value; null for others. */
     static MatrixGetter matrixGetter(int autoBinding);
 
+    using AutoBindingMap = std::map<std::string, std::string>;
+
     // Ordered for drawing: what every draw reads comes last, so that it lies together with the
     // first fields of the pass, technique or material that derives from this.
-    std::map<std::string, std::string> _autoBindings;
+    // The automatic bindings by uniform name, null while there are none. A clone shares the table
+    // of the state it was copied from, and whichever of them changes its bindings first takes a
+    // copy of its own: the hundreds of scenery clones of a race keep one table of names.
+    std::shared_ptr<AutoBindingMap> _autoBindings;
     // The auto bindings that read this state; emptied as it goes.
     RenderStateLink* _links = nullptr;
     // A script may bind a node it then releases.
@@ -335,6 +341,8 @@ private:
     RenderState& operator=(const RenderState&) = delete;
 
     void applyAutoBinding(const char* uniformName, const char* autoBinding);
+    /** The table of automatic bindings to change: made when there is none, copied while shared. */
+    AutoBindingMap* ownAutoBindings();
 };
 
 template <>
