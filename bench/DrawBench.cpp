@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 using namespace tessera;
@@ -319,6 +320,12 @@ std::vector<unsigned char> picture()
     return pixels;
 }
 
+// Where the driver's objects for a frame land in memory moves its drawing time by a few per cent
+// either way (two copies of the hand-written frame, made one after the other, differ by up to
+// five per cent): each side is made several times, in turns, and the timed frames go round the
+// copies, so that no one placement decides the ratio.
+const int COPIES = 3;
+
 /** Both frames of `shape` meshes, checked to draw the same picture, then timed in turns. */
 void drawVersusHandWrittenGL(benchmark::State& state, const Shape& shape, const char* what)
 {
@@ -331,29 +338,41 @@ void drawVersusHandWrittenGL(benchmark::State& state, const Shape& shape, const 
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     RenderState::initialize();
     {
-        EngineFrame engine(shape);
-        HandFrame byHand(engine.scene(), shape);
+        std::vector<std::unique_ptr<EngineFrame>> engines;
+        std::vector<std::unique_ptr<HandFrame>> byHand;
+        for (int i = 0; i < COPIES; ++i)
+        {
+            engines.push_back(std::make_unique<EngineFrame>(shape));
+            byHand.push_back(std::make_unique<HandFrame>(engines.back()->scene(), shape));
+        }
 
-        // Twice each way, alternating, so that each frame follows the other once.
-        std::vector<unsigned char> pictures[4];
-        for (int i = 0; i < 4; ++i)
+        // Each copy twice, alternating with the other side, so that each frame follows the other.
+        std::vector<std::vector<unsigned char>> pictures;
+        for (int i = 0; i < 4 * COPIES; ++i)
         {
             if (i % 2 == 0)
-                drawFrame(engine);
+                drawFrame(*engines[i / 2 % COPIES]);
             else
-                drawFrame(byHand);
-            pictures[i] = picture();
+                drawFrame(*byHand[i / 2 % COPIES]);
+            pictures.push_back(picture());
         }
         // A black frame has every colour byte 0; each drawn pixel has a blue byte.
         const size_t zeros = static_cast<size_t>(std::count(pictures[0].begin(), pictures[0].end(), 0));
         const bool drawn = zeros + 10000 < pictures[0].size() * 3 / 4;
+        const bool same = std::all_of(pictures.begin(), pictures.end(),
+                                      [&](const std::vector<unsigned char>& p) { return p == pictures[0]; });
         if (!drawn)
             state.SkipWithError("the engine's frame is empty");
-        else if (pictures[0] != pictures[1] || pictures[2] != pictures[3] || pictures[0] != pictures[2])
+        else if (!same)
             state.SkipWithError("the engine's frame and the hand-written one differ");
         else
+        {
+            size_t engineTurn = 0;
+            size_t handTurn = 0;
             bench::interleave(
-                state, what, [&] { drawFrame(engine); }, [&] { drawFrame(byHand); });
+                state, what, [&] { drawFrame(*engines[engineTurn++ % COPIES]); },
+                [&] { drawFrame(*byHand[handTurn++ % COPIES]); });
+        }
     }
     RenderState::finalize();
 }
