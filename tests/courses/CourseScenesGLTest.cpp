@@ -105,7 +105,10 @@ TEST_F(CourseScenesGLTest, TemplatesComeWithModelsAndMaterialsAndNoCollisionObje
         EXPECT_EQ(node->getCollisionObject(), nullptr);
         Model* model = node->getModel();
         ASSERT_NE(model, nullptr);
-        EXPECT_NE(model->getMaterial(), nullptr);
+        // Every part draws with its own material from the file beside its bundle, so a material
+        // for the whole model would never be drawn, yet each clone would copy it and bind it.
+        ASSERT_GT(model->getMeshPartCount(), 0u);
+        EXPECT_EQ(model->getMaterial(), nullptr);
         for (unsigned int part = 0; part < model->getMeshPartCount(); ++part)
             EXPECT_TRUE(model->hasMaterial(part)) << "part " << part << " from the material file beside its bundle";
     }
