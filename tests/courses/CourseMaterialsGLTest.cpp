@@ -104,7 +104,6 @@ TEST_F(CourseMaterialsGLTest, EveryMaterialTheRaceNamesLoads)
     for (int group = 0; group < 5; ++group)
         urls.push_back("res/Materials.material#Track" + std::to_string(group));
     urls.push_back("res/Materials.material#Lit");
-    urls.push_back("res/Materials.material#Sky");
     // A bundle takes its models' materials from the file beside it, by the names in its records.
     for (const bundle::GeneratedFile& file : bundle::gameModelBundles())
     {
@@ -167,6 +166,9 @@ TEST_F(CourseMaterialsGLTest, ModelsAreLitByTheSunAndTheSkyIsNot)
     EXPECT_NEAR(sunlit[2], 163, 3);
     EXPECT_EQ(drawCentre(lit, away), (std::array<int, 3>{0, 0, 0}));
     EXPECT_EQ(drawCentre(sky, away), (std::array<int, 3>{255, 255, 255})) << "its own colours, unlit";
+    // Drawn after everything else, with nothing after it that reads the depth.
+    EXPECT_TRUE(sky->getStateBlock()->getDepthTest());
+    EXPECT_FALSE(sky->getStateBlock()->getDepthWrite());
     facing->release();
     away->release();
     lit->release();

@@ -102,8 +102,7 @@ protected:
                                   {"WIND", "Decorations", "WIND"}, {"Sky", "Sky", "Sky"}};
         for (const auto& node : nodes)
             templates += std::string("    node ") + node[0] + "\n    {\n        url = res/models/" + node[1] + ".qmf#" +
-                         node[2] + "\n        material = res/Materials.material#" +
-                         (std::string(node[0]) == "Sky" ? "Sky" : "Lit") + "\n    }\n";
+                         node[2] + "\n    }\n";
         files.write("res/StaticObjects.scene", templates + "}\n");
         files.write("res/L1/L1.scene", "scene L1\n{\n    ambientColor = 0.4, 0.4, 0.4\n}\n");
         ASSERT_EQ(game.run(), 0);

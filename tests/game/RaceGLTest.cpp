@@ -516,9 +516,7 @@ std::string templatesWith(std::initializer_list<const char*> names)
 {
     std::string text = "scene StaticObjects\n{\n";
     for (const char* name : names)
-        text += std::string("    node ") + name +
-                "\n    {\n        url = res/models/Decorations.qmf#Rock\n"
-                "        material = res/Materials.material#Lit\n    }\n";
+        text += std::string("    node ") + name + "\n    {\n        url = res/models/Decorations.qmf#Rock\n    }\n";
     return text + "}\n";
 }
 
