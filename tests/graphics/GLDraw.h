@@ -157,4 +157,12 @@ void main()
 }
 )";
 
+/** One colour for every fragment, from the `u_color` uniform. */
+const char* const FLAT_FRAGMENT_SHADER = R"(uniform vec4 u_color;
+void main()
+{
+    gl_FragColor = u_color;
+}
+)";
+
 } // namespace graphicstest

@@ -32,13 +32,6 @@ void main()
 }
 )";
 
-const char* const CLONE_FRAGMENT_SHADER = R"(uniform vec4 u_color;
-void main()
-{
-    gl_FragColor = u_color;
-}
-)";
-
 /** A green quad placed by the node it is bound to. */
 const char* const CLONE_MATERIAL = R"(
 material placed
@@ -79,7 +72,7 @@ protected:
     {
         tessera::test::GLTest::SetUp();
         folder.write("shaders/placed.vert", CLONE_VERTEX_SHADER);
-        folder.write("shaders/placed.frag", CLONE_FRAGMENT_SHADER);
+        folder.write("shaders/placed.frag", FLAT_FRAGMENT_SHADER);
         folder.write("placed.material", CLONE_MATERIAL);
         RenderState::finalize();
         clearScreen();

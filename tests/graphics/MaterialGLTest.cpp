@@ -41,13 +41,6 @@ void main()
 }
 )";
 
-const char* const FLAT_FRAGMENT_SHADER = R"(uniform vec4 u_color;
-void main()
-{
-    gl_FragColor = u_color;
-}
-)";
-
 const char* const TEXTURED_FRAGMENT_SHADER = R"(uniform sampler2D u_texture;
 varying vec2 v_texCoord;
 void main()
