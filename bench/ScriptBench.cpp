@@ -38,6 +38,16 @@ struct Scripts
     lua_State* L = nullptr;
 };
 
+// The least a program can do to call the global onUpdate with one number: a bare lua_getglobal
+// and lua_pcall, whatever it leaves popped.
+void bareOnUpdate(lua_State* L)
+{
+    lua_getglobal(L, "onUpdate");
+    lua_pushnumber(L, 16.0);
+    if (lua_pcall(L, 1, 0, 0) != LUA_OK)
+        lua_pop(L, 1);
+}
+
 // One script update callback as the frame loop runs it, against the least a program can do for
 // the same call: a bare lua_getglobal and lua_pcall of the global function with the same
 // argument, whatever it leaves popped.
@@ -48,17 +58,7 @@ void ScriptCallbackVersusBarePcall(benchmark::State& state)
     scripts.controller.registerCallback("update", "onUpdate");
     bench::interleave(
         state, "update callback vs bare lua_pcall", [&] { repeat([&] { scripts.controller.update(16.0f); }); },
-        [&]
-        {
-            repeat(
-                [&]
-                {
-                    lua_getglobal(L, "onUpdate");
-                    lua_pushnumber(L, 16.0f);
-                    if (lua_pcall(L, 1, 0, 0) != LUA_OK)
-                        lua_pop(L, 1);
-                });
-        });
+        [&] { repeat([&] { bareOnUpdate(L); }); });
 }
 BENCHMARK(ScriptCallbackVersusBarePcall);
 
@@ -71,17 +71,7 @@ void ExecuteGlobalFunctionVersusBarePcall(benchmark::State& state)
     bench::interleave(
         state, "executeFunction(\"onUpdate\") vs bare lua_pcall",
         [&] { repeat([&] { scripts.controller.executeFunction<void>("onUpdate", "f", 16.0); }); },
-        [&]
-        {
-            repeat(
-                [&]
-                {
-                    lua_getglobal(L, "onUpdate");
-                    lua_pushnumber(L, 16.0);
-                    if (lua_pcall(L, 1, 0, 0) != LUA_OK)
-                        lua_pop(L, 1);
-                });
-        });
+        [&] { repeat([&] { bareOnUpdate(L); }); });
 }
 BENCHMARK(ExecuteGlobalFunctionVersusBarePcall);
 

@@ -38,12 +38,15 @@ public:
     {
         if (!alcIsExtensionPresent(device, "ALC_SOFT_pause_device"))
             return;
-        _pause = reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(device, "alcDevicePauseSOFT"));
+        const auto pause = reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(device, "alcDevicePauseSOFT"));
         _resume = reinterpret_cast<LPALCDEVICERESUMESOFT>(alcGetProcAddress(device, "alcDeviceResumeSOFT"));
-        if (!_pause || !_resume)
+        if (!pause || !_resume)
+        {
+            _resume = nullptr;
             return;
+        }
         _mappedBefore = zeroPages::privateAnonymousMappings();
-        _pause(device);
+        pause(device);
     }
 
     /**
@@ -66,7 +69,7 @@ public:
 
 private:
     ALCdevice* _device;
-    LPALCDEVICEPAUSESOFT _pause = nullptr;
+    // Set while the device is paused: what release calls to let it play.
     LPALCDEVICERESUMESOFT _resume = nullptr;
     std::vector<zeroPages::Span> _mappedBefore;
 };
