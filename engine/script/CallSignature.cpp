@@ -54,10 +54,19 @@ bool pushArguments(lua_State* L, const char* signature, va_list* args, const Scr
                 // stack when it fits (every class name does).
                 char joined[128];
                 size_t length = 0;
-                for (const char* c = sig + 1; c < end && length + 1 < sizeof(joined); ++c)
+                const size_t written = static_cast<size_t>(end - sig - 1);
+                if (written < sizeof(joined) && !std::memchr(sig + 1, ':', written))
                 {
-                    if (*c != ':')
-                        joined[length++] = *c;
+                    std::memcpy(joined, sig + 1, written);
+                    length = written;
+                }
+                else
+                {
+                    for (const char* c = sig + 1; c < end && length + 1 < sizeof(joined); ++c)
+                    {
+                        if (*c != ':')
+                            joined[length++] = *c;
+                    }
                 }
                 joined[length] = '\0';
                 void* object = va_arg(*args, void*);

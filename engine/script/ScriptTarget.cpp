@@ -159,8 +159,16 @@ const ScriptTarget::Event* ScriptTarget::firingEvent(const char* eventName) cons
     // A shared declaration has no callbacks.
     if (!_events || _events->shared)
         return nullptr;
-    auto found = _events->table.find(std::string_view(eventName ? eventName : ""));
-    return found == _events->table.end() || found->second.callbacks.empty() ? nullptr : &found->second;
+    const auto& table = _events->table;
+    const char* name = eventName ? eventName : "";
+    // Most objects with callbacks know one event: one comparison answers, with no search.
+    if (table.size() == 1)
+    {
+        const auto& [known, event] = *table.begin();
+        return event.callbacks.empty() || std::strcmp(known.c_str(), name) != 0 ? nullptr : &event;
+    }
+    auto found = table.find(std::string_view(name));
+    return found == table.end() || found->second.callbacks.empty() ? nullptr : &found->second;
 }
 
 bool ScriptTarget::hasScriptEvent(const char* eventName) const

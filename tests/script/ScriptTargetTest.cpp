@@ -222,6 +222,11 @@ TEST_F(ScriptTargetTest, ACallbackReachesOnlyTheTargetItWasAddedTo)
     first->shut();
     bell.fireScriptEvent<void>("shut", "ding");
     EXPECT_EQ(global("got"), "door,ding,");
+    // Only the event's own name fires it.
+    for (const char* other : {"shu", "shut ", "Shut", ""})
+        bell.fireScriptEvent<void>(other, "wrong");
+    bell.fireScriptEvent<void>(nullptr, "wrong");
+    EXPECT_EQ(global("got"), "door,ding,");
 
     third->addScriptCallback("shut", "onShut");
     third->shut();
