@@ -103,7 +103,6 @@ TEST_F(CourseMaterialsGLTest, EveryMaterialTheRaceNamesLoads)
     std::vector<std::string> urls;
     for (int group = 0; group < 5; ++group)
         urls.push_back("res/Materials.material#Track" + std::to_string(group));
-    urls.push_back("res/Materials.material#Lit");
     // A bundle takes its models' materials from the file beside it, by the names in its records.
     for (const bundle::GeneratedFile& file : bundle::gameModelBundles())
     {

@@ -125,7 +125,13 @@ TEST_F(CourseScenesGLTest, RaceScenesHaveAFloorASunAndAmbientLight)
         ASSERT_NE(scene, nullptr);
         Node* ground = scene->findNode("Ground");
         ASSERT_NE(ground, nullptr);
-        ASSERT_NE(ground->getModel(), nullptr);
+        Model* floor = ground->getModel();
+        ASSERT_NE(floor, nullptr);
+        // Drawn part by part with the materials beside its bundle, as the templates are.
+        ASSERT_GT(floor->getMeshPartCount(), 0u);
+        EXPECT_EQ(floor->getMaterial(), nullptr);
+        for (unsigned int part = 0; part < floor->getMeshPartCount(); ++part)
+            EXPECT_TRUE(floor->hasMaterial(part)) << "part " << part;
         EXPECT_EQ(ground->getCollisionObject(), nullptr);
         Node* sun = scene->findNode("Sun");
         ASSERT_NE(sun, nullptr);
