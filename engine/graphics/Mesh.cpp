@@ -3,6 +3,7 @@
 #include "graphics/GLBuffer.h"
 #include "graphics/MeshPart.h"
 #include "graphics/RenderState.h"
+#include "graphics/VertexAttributeBinding.h"
 #include "math/Vector3.h"
 
 #include <GL/glew.h>
@@ -31,6 +32,8 @@ Mesh::~Mesh()
     _parts.clear();
     if (_vertexBuffer)
         glDeleteBuffers(1, &_vertexBuffer);
+    if (_vertexArray)
+        glDeleteVertexArrays(1, &_vertexArray);
 }
 
 Mesh* Mesh::createMesh(const VertexFormat& vertexFormat, unsigned int vertexCount, bool dynamic)
@@ -40,6 +43,7 @@ Mesh* Mesh::createMesh(const VertexFormat& vertexFormat, unsigned int vertexCoun
     mesh->_dynamic = dynamic;
     mesh->_vertexBuffer =
         createBuffer(GL_ARRAY_BUFFER, static_cast<unsigned long>(vertexFormat.getVertexSize()) * vertexCount, dynamic);
+    mesh->_vertexArray = VertexAttributeBinding::reserveVertexArray();
     return mesh;
 }
 

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tessera
@@ -99,6 +100,10 @@ private:
     static Mesh* createFilled(const VertexFormat& format, unsigned int vertexCount, PrimitiveType type,
                               const float* vertices);
 
+    friend class VertexAttributeBinding;
+    /** The vertex array made with the vertex buffer, handed over once; 0 when there is none left. */
+    unsigned int takeVertexArray() { return std::exchange(_vertexArray, 0u); }
+
     // What a draw reads, first.
     unsigned int _vertexCount = 0;
     unsigned int _vertexBuffer = 0;
@@ -106,6 +111,8 @@ private:
     // Parts are allocated one by one, so a pointer handed out stays valid as the list grows.
     std::vector<std::unique_ptr<MeshPart>> _parts;
     bool _dynamic = false;
+    // Made with the vertex buffer for the first binding to take (see takeVertexArray).
+    unsigned int _vertexArray = 0;
     const VertexFormat _vertexFormat;
     std::string _url;
     BoundingBox _boundingBox;

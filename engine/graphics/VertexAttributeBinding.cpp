@@ -68,6 +68,14 @@ void VertexAttributeBinding::setVertexArrayObjectsAllowed(bool allowed)
     vertexArrayObjectsAllowed = allowed;
 }
 
+unsigned int VertexAttributeBinding::reserveVertexArray()
+{
+    GLuint handle = 0;
+    if (glGenVertexArrays && vertexArrayObjectsAllowed)
+        glGenVertexArrays(1, &handle);
+    return handle;
+}
+
 VertexAttributeBinding::~VertexAttributeBinding()
 {
     std::vector<VertexAttributeBinding*>& cache = bindingCache();
@@ -123,7 +131,9 @@ VertexAttributeBinding* VertexAttributeBinding::create(Mesh* mesh, const VertexF
         // Into whichever vertex array a draw left bound.
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         forgetElementBuffers();
-        glGenVertexArrays(1, &b->_handle);
+        b->_handle = mesh->takeVertexArray();
+        if (b->_handle == 0)
+            glGenVertexArrays(1, &b->_handle);
         if (b->_handle == 0)
             TESSERA_ERROR("Failed to create VAO handle.");
         glBindVertexArray(b->_handle);

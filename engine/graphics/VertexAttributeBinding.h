@@ -77,6 +77,15 @@ private:
         void* pointer = nullptr;
     };
 
+    friend class Mesh;
+    /**
+     * A new vertex array object for a mesh to hold until its first binding takes it; 0 where
+     * bindings make none. Made together with the mesh's vertex buffer, the driver keeps the two
+     * side by side, as it does for a program that makes them together, and a draw reaches both
+     * sooner.
+     */
+    static unsigned int reserveVertexArray();
+
     VertexAttributeBinding() = default;
     ~VertexAttributeBinding() override;
     VertexAttributeBinding(const VertexAttributeBinding&) = delete;
