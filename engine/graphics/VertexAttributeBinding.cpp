@@ -6,9 +6,10 @@
 
 #include <GL/glew.h>
 
-#include <algorithm>
+#include <cstddef>
+#include <functional>
 #include <string>
-#include <vector>
+#include <unordered_map>
 
 namespace tessera
 {
@@ -19,11 +20,28 @@ namespace
 GLuint maxVertexAttribs = 0;
 bool vertexArrayObjectsAllowed = true;
 
-/** Bindings made for a mesh and an effect, in creation order. */
-std::vector<VertexAttributeBinding*>& bindingCache()
+/** A mesh and an effect, the key of the bindings made for them. */
+struct BindingKey
+{
+    const Mesh* mesh;
+    const Effect* effect;
+    bool operator==(const BindingKey& other) const { return mesh == other.mesh && effect == other.effect; }
+};
+
+struct BindingKeyHash
+{
+    std::size_t operator()(const BindingKey& key) const
+    {
+        const std::size_t a = std::hash<const void*>()(key.mesh);
+        return a ^ (std::hash<const void*>()(key.effect) + 0x9e3779b97f4a7c15ull + (a << 6) + (a >> 2));
+    }
+};
+
+/** The binding made for each mesh and effect: a scene of many models finds each in one step. */
+std::unordered_map<BindingKey, VertexAttributeBinding*, BindingKeyHash>& bindingCache()
 {
     // Never freed: statics must stay trivially destructible.
-    static auto* cache = new std::vector<VertexAttributeBinding*>();
+    static auto* cache = new std::unordered_map<BindingKey, VertexAttributeBinding*, BindingKeyHash>();
     return *cache;
 }
 
@@ -78,9 +96,9 @@ unsigned int VertexAttributeBinding::reserveVertexArray()
 
 VertexAttributeBinding::~VertexAttributeBinding()
 {
-    std::vector<VertexAttributeBinding*>& cache = bindingCache();
-    auto found = std::find(cache.begin(), cache.end(), this);
-    if (found != cache.end())
+    auto& cache = bindingCache();
+    auto found = cache.find(BindingKey{_mesh, _effect});
+    if (found != cache.end() && found->second == this)
         cache.erase(found);
     safeRelease(_mesh);
     safeRelease(_effect);
@@ -92,15 +110,14 @@ VertexAttributeBinding* VertexAttributeBinding::create(Mesh* mesh, Effect* effec
 {
     if (!mesh || !effect)
         return nullptr;
-    for (VertexAttributeBinding* cached : bindingCache())
-        if (cached->_mesh == mesh && cached->_effect == effect)
-        {
-            cached->addRef();
-            return cached;
-        }
-    VertexAttributeBinding* binding = create(mesh, mesh->getVertexFormat(), nullptr, effect);
-    bindingCache().push_back(binding);
-    return binding;
+    VertexAttributeBinding*& cached = bindingCache()[BindingKey{mesh, effect}];
+    if (cached)
+    {
+        cached->addRef();
+        return cached;
+    }
+    cached = create(mesh, mesh->getVertexFormat(), nullptr, effect);
+    return cached;
 }
 
 VertexAttributeBinding* VertexAttributeBinding::create(const VertexFormat& vertexFormat, void* vertexPointer,

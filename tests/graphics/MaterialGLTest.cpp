@@ -720,7 +720,18 @@ TEST_F(MaterialGLTest, BindingsAreSharedPerMeshAndEffect)
     EXPECT_EQ(mesh->getRefCount(), 1u);
     VertexAttributeBinding* third = VertexAttributeBinding::create(mesh, effect);
     EXPECT_EQ(third->getRefCount(), 1u) << "a released binding left the cache";
+    // Another effect over the same mesh has a binding and a vertex array of its own.
+    Effect* other = Effect::createFromSource(COLOR_VERTEX_SHADER, graphicstest::COLOR_FRAGMENT_SHADER);
+    VertexAttributeBinding* forOther = VertexAttributeBinding::create(mesh, other);
+    EXPECT_NE(forOther, third);
+    EXPECT_NE(forOther->getVertexArrayObject(), 0u);
+    EXPECT_NE(forOther->getVertexArrayObject(), third->getVertexArrayObject());
+    EXPECT_EQ(VertexAttributeBinding::create(mesh, effect), third);
+    EXPECT_EQ(third->getRefCount(), 2u);
     third->release();
+    forOther->release();
+    third->release();
+    other->release();
     mesh->release();
     effect->release();
 }
