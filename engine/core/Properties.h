@@ -243,6 +243,13 @@ private:
     const char* displayName(const char* name) const;
     /** A copy (as the copy constructor makes it) whose parent link is `parent`. */
     Properties* copyUnder(Properties* parent) const;
+    /**
+     * mergeFrom, spending `*visits` on each namespace merged and on each entry it looks at, and
+     * `*copies` on each entry it adds. Namespaces of one name and id may repeat, and each merges
+     * into each: without a bound a small file can ask for more merges than it has bytes squared,
+     * at every level. False, with the merge stopped where it ran out, once either is spent.
+     */
+    bool mergeWithin(const Properties* overrides, size_t* visits, size_t* copies);
     /** `text` as this namespace may keep it: borrowed when it lies in this namespace's file text. */
     Text adopt(const Text& text, const Properties& from) const;
     /** setString for a name and value taken from the namespace `from`. */

@@ -45,6 +45,19 @@ size_t budgetFor(size_t entries, size_t perEntry, size_t least, size_t most)
 
 const char* const INHERITANCE = "tessera::Properties::applyInheritance";
 
+// What one merge of a namespace costs before it looks at any entry (it builds two indexes), in
+// namespace visits.
+const size_t MERGE_VISITS = 16;
+
+/** Takes `amount` from `*budget`; false, taking nothing, when there is not that much left. */
+bool take(size_t* budget, size_t amount)
+{
+    if (amount > *budget)
+        return false;
+    *budget -= amount;
+    return true;
+}
+
 /** A namespace's name and id, as a merge matches namespaces by them. */
 using NamespaceKey = std::pair<std::string_view, std::string_view>;
 
@@ -150,7 +163,8 @@ private:
             warnCycle(derived);
             return;
         }
-        if (!spend(&_copies, countEntries(parent) + countEntries(derived)))
+        const size_t overridden = countEntries(derived);
+        if (!spend(&_copies, countEntries(parent) + overridden))
             return;
 
         std::unique_ptr<Properties> overrides(new Properties(derived));
@@ -171,7 +185,13 @@ private:
         derived._properties = std::move(properties);
         derived._namespaces = std::move(children);
         derived.rewind();
-        derived.mergeFrom(overrides.get());
+        // The merge adds the overrides' entries, paid for above, once each where names and ids
+        // are unique; what repeated names and ids make it add beyond that comes out of the budget.
+        size_t copies = overridden + _copies;
+        const bool merged = derived.mergeWithin(overrides.get(), &_visits, &copies);
+        _copies = std::min(_copies, copies);
+        if (!merged)
+            spend(&_visits, SIZE_MAX);
     }
 
     bool isFinished(const Properties& base, const Properties& space) const
@@ -265,6 +285,21 @@ void Properties::mergeFrom(const Properties* overrides)
 {
     if (!overrides)
         return;
+    const size_t entries = InheritanceResolver::countEntries(*this) + InheritanceResolver::countEntries(*overrides);
+    size_t visits = budgetFor(entries, INHERITANCE_VISITS_PER_ENTRY, MIN_INHERITANCE_VISITS, MAX_INHERITANCE_VISITS);
+    size_t copies = budgetFor(entries, INHERITED_ENTRIES_PER_ENTRY, MIN_INHERITED_ENTRIES, MAX_INHERITED_ENTRIES);
+    if (!mergeWithin(overrides, &visits, &copies))
+        Logger::report(Logger::LEVEL_WARN, "tessera::Properties::mergeFrom",
+                       "The merge copies or visits too many namespaces; the rest of it is left out.");
+}
+
+bool Properties::mergeWithin(const Properties* overrides, size_t* visits, size_t* copies)
+{
+    if (!overrides)
+        return true;
+    if (!take(visits, MERGE_VISITS + _properties.size() + _namespaces.size() + overrides->_properties.size() +
+                          overrides->_namespaces.size()))
+        return false;
     // Matched through indexes: a merge of two namespaces of many thousand entries each, as
     // inheritance makes them, must not compare every entry of one with every entry of the other.
     std::unordered_map<std::string_view, size_t> propertyIndex;
@@ -278,6 +313,8 @@ void Properties::mergeFrom(const Properties* overrides)
             _properties[found->second].value = adopt(property.value, *overrides);
             continue;
         }
+        if (!take(copies, 1))
+            return false;
         _properties.push_back({adopt(property.name, *overrides), adopt(property.value, *overrides)});
         propertyIndex.emplace(_properties.back().name.c_str(), _properties.size() - 1);
     }
@@ -293,13 +330,19 @@ void Properties::mergeFrom(const Properties* overrides)
     {
         std::vector<size_t>& matches = namespaceIndex[keyOf(*overrideChild)];
         for (size_t i : matches)
-            _namespaces[i]->mergeFrom(overrideChild.get());
+        {
+            if (!_namespaces[i]->mergeWithin(overrideChild.get(), visits, copies))
+                return false;
+        }
         if (matches.empty())
         {
+            if (!take(copies, InheritanceResolver::countEntries(*overrideChild)))
+                return false;
             _namespaces.emplace_back(overrideChild->copyUnder(this));
             matches.push_back(_namespaces.size() - 1);
         }
     }
+    return true;
 }
 
 } // namespace tessera

@@ -178,6 +178,21 @@ TEST_F(PropertiesMalformedTest, ALongChainIsResolvedLinkByLinkWithinTheBudget)
     EXPECT_STREQ(last->getString("p0_9"), "1");
 }
 
+/**
+ * Ten namespaces "n" (no id) in each of ten in each of ten, around `leaf`: merged into a tree of
+ * the same shape, each merges into each of its namesakes, a million merges at the third level.
+ */
+std::string repeatedNames(const std::string& leaf, int depth = 3)
+{
+    if (depth == 0)
+        return leaf + "\n";
+    const std::string one = "n {\n" + repeatedNames(leaf, depth - 1) + "}\n";
+    std::string text;
+    for (int i = 0; i < 10; ++i)
+        text += one;
+    return text;
+}
+
 TEST_F(PropertiesMalformedTest, ASmallFileInheritsOnlyInProportionToItsSize)
 {
     // Shapes that multiply their namespaces at every level. The absolute cap let each of them
@@ -217,6 +232,21 @@ TEST_F(PropertiesMalformedTest, ASmallFileInheritsOnlyInProportionToItsSize)
         EXPECT_LT(countEntries(root.get()), 4096 + 64 * lines);
         EXPECT_NE(warnings().find("Inheritance copies or visits too many namespaces"), std::string::npos);
     }
+}
+
+TEST_F(PropertiesMalformedTest, AMergeOfManyNamesakesStopsAtItsBudget)
+{
+    std::string error;
+    std::unique_ptr<Properties> target = parseText(repeatedNames("v = 1"), &error);
+    std::unique_ptr<Properties> overrides = parseText(repeatedNames("w = 2"), &error);
+    ASSERT_TRUE(target && overrides) << error;
+    target->mergeFrom(overrides.get());
+    EXPECT_NE(warnings().find("The merge copies or visits too many namespaces; the rest of it is left out."),
+              std::string::npos);
+    // What was merged before the budget ran out is whole.
+    Properties* first = target->getNextNamespace()->getNextNamespace()->getNextNamespace();
+    EXPECT_STREQ(first->getString("v"), "1");
+    EXPECT_STREQ(first->getString("w"), "2");
 }
 
 TEST_F(PropertiesMalformedTest, ThousandsOfVariablesResolveToTheNearestDefinition)
