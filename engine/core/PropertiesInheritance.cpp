@@ -248,11 +248,8 @@ private:
     /** Takes `amount` from a budget; once any budget is spent, inheritance stops for good. */
     bool spend(size_t* budget, size_t amount)
     {
-        if (!_exhausted && amount <= *budget)
-        {
-            *budget -= amount;
+        if (!_exhausted && take(budget, amount))
             return true;
-        }
         if (!_exhausted)
             Logger::report(Logger::LEVEL_WARN, INHERITANCE,
                            "Inheritance copies or visits too many namespaces; further inheritance is ignored.");
@@ -295,8 +292,6 @@ void Properties::mergeFrom(const Properties* overrides)
 
 bool Properties::mergeWithin(const Properties* overrides, size_t* visits, size_t* copies)
 {
-    if (!overrides)
-        return true;
     if (!take(visits, MERGE_VISITS + _properties.size() + _namespaces.size() + overrides->_properties.size() +
                           overrides->_namespaces.size()))
         return false;

@@ -4,6 +4,7 @@
 #include "script/ScriptController.h"
 #include "script/ScriptUtil.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -52,26 +53,13 @@ bool pushArguments(lua_State* L, const char* signature, va_list* args, const Scr
             {
                 // Script events pass objects on every change: the joined name is built on the
                 // stack when it fits (every class name does).
-                char joined[128];
-                size_t length = 0;
-                const size_t written = static_cast<size_t>(end - sig - 1);
-                if (written < sizeof(joined) && !std::memchr(sig + 1, ':', written))
-                {
-                    std::memcpy(joined, sig + 1, written);
-                    length = written;
-                }
-                else
-                {
-                    for (const char* c = sig + 1; c < end && length + 1 < sizeof(joined); ++c)
-                    {
-                        if (*c != ':')
-                            joined[length++] = *c;
-                    }
-                }
-                joined[length] = '\0';
                 void* object = va_arg(*args, void*);
+                char joined[128];
                 if (static_cast<size_t>(end - sig - 1) < sizeof(joined))
+                {
+                    *std::remove_copy(sig + 1, end, joined, ':') = '\0';
                     ScriptUtil::pushObject(L, object, joined, false);
+                }
                 else
                     ScriptUtil::pushObject(L, object, ScriptUtil::joinedName(std::string(sig + 1, end).c_str()).c_str(),
                                            false);

@@ -25,14 +25,6 @@ namespace b = tessera::bundle;
 namespace
 {
 
-const char* const VERTEX_SHADER = R"(attribute vec4 a_position;
-uniform mat4 u_worldViewProjectionMatrix;
-void main()
-{
-    gl_Position = u_worldViewProjectionMatrix * a_position;
-}
-)";
-
 const char* const FRAGMENT_SHADER = R"(uniform vec4 u_diffuseColor;
 uniform vec3 u_ambientColor;
 void main()
@@ -172,7 +164,7 @@ protected:
     void SetUp() override
     {
         GLTest::SetUp();
-        folder.write("shaders/flat.vert", VERTEX_SHADER);
+        folder.write("shaders/flat.vert", graphicstest::PLACED_VERTEX_SHADER);
         folder.write("shaders/flat.frag", FRAGMENT_SHADER);
         folder.write("colors.material", MATERIALS);
         folder.write("view.scene", SCENE);

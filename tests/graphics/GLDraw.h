@@ -157,6 +157,15 @@ void main()
 }
 )";
 
+/** The position through the `u_worldViewProjectionMatrix` uniform, as a node's auto binding places it. */
+const char* const PLACED_VERTEX_SHADER = R"(attribute vec4 a_position;
+uniform mat4 u_worldViewProjectionMatrix;
+void main()
+{
+    gl_Position = u_worldViewProjectionMatrix * a_position;
+}
+)";
+
 /** One colour for every fragment, from the `u_color` uniform. */
 const char* const FLAT_FRAGMENT_SHADER = R"(uniform vec4 u_color;
 void main()

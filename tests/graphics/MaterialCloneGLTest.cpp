@@ -24,14 +24,6 @@ using tessera::test::TempFolder;
 namespace
 {
 
-const char* const CLONE_VERTEX_SHADER = R"(attribute vec4 a_position;
-uniform mat4 u_worldViewProjectionMatrix;
-void main()
-{
-    gl_Position = u_worldViewProjectionMatrix * a_position;
-}
-)";
-
 /** A green quad placed by the node it is bound to. */
 const char* const CLONE_MATERIAL = R"(
 material placed
@@ -71,7 +63,7 @@ protected:
     void SetUp() override
     {
         tessera::test::GLTest::SetUp();
-        folder.write("shaders/placed.vert", CLONE_VERTEX_SHADER);
+        folder.write("shaders/placed.vert", PLACED_VERTEX_SHADER);
         folder.write("shaders/placed.frag", FLAT_FRAGMENT_SHADER);
         folder.write("placed.material", CLONE_MATERIAL);
         RenderState::finalize();
