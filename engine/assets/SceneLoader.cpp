@@ -43,6 +43,11 @@ namespace
 const char* const LOAD_INTERNAL = "tessera::SceneLoader::loadInternal";
 const char* const APPLY_NODE_URLS = "tessera::SceneLoader::applyNodeUrls";
 
+// A record below a prefix match is applied once for each node matched above it, so nested
+// prefix matches multiply: a few lines of a file could ask for billions of nodes. The nodes a
+// load takes, each counted with the keys and tags its record then applies, stay within this.
+constexpr size_t MAX_NODE_WORK = size_t(1) << 16;
+
 /** One reference on a Ref-counted object, given up when the holder goes, however the reader leaves. */
 template <class T>
 class Held
@@ -476,13 +481,21 @@ Node* SceneLoader::loadBundleNode(Bundle* bundle, const std::string& id, Scene* 
 
 bool SceneLoader::applyNodeUrls(SceneNode& record, Node* parent)
 {
+    // A record below a prefix match gathers the nodes of every parent in turn: only those taken
+    // for this parent get the child records now, the earlier ones had theirs.
+    const size_t first = record.nodes.size();
     if (!takeNodes(record, parent))
         return false;
-    for (Node* node : record.nodes)
+    const size_t perNode = 1 + record.properties.size() + record.tags.size();
+    const size_t taken = record.nodes.size() - first;
+    if (taken > (MAX_NODE_WORK - _nodeWork) / perNode)
+        return _refusal.fail(APPLY_NODE_URLS, "The scene's records place more than %zu nodes and keys.", MAX_NODE_WORK);
+    _nodeWork += taken * perNode;
+    for (size_t i = first; i < record.nodes.size(); ++i)
     {
         for (SceneNode& child : record.children)
         {
-            if (!applyNodeUrls(child, node))
+            if (!applyNodeUrls(child, record.nodes[i]))
                 return false;
         }
     }
@@ -551,6 +564,7 @@ bool SceneLoader::stitchBundleNodes(SceneNode& record, Node* parent, Bundle* bun
         if (entryId && startsWith(entryId, prefix.c_str()))
             matches.emplace_back(entryId);
     }
+    const size_t first = record.nodes.size();
     for (const std::string& entryId : matches)
     {
         Held<Node> node(loadBundleNode(bundle, entryId, nullptr));
@@ -562,7 +576,7 @@ bool SceneLoader::stitchBundleNodes(SceneNode& record, Node* parent, Bundle* bun
         placeNode(node.get(), parent);
         record.nodes.push_back(hold(node.get()));
     }
-    if (record.nodes.empty())
+    if (record.nodes.size() == first)
         return _refusal.fail(APPLY_NODE_URLS, "Could not find any nodes matching '%s' in QMF file '%s'.",
                              prefix.c_str(), file.c_str());
     return true;

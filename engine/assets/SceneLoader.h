@@ -154,6 +154,8 @@ private:
     std::unique_ptr<Properties> _sceneProperties;
     Scene* _scene = nullptr;
     std::vector<Node*> _heldNodes;
+    /** Nodes the records have taken so far, each weighed by the keys and tags its record applies. */
+    size_t _nodeWork = 0;
     /** The refusal of the load, for loadInternal to hand back. */
     FirstRefusal _refusal;
 };

@@ -46,6 +46,17 @@ std::string manyTags(int count)
     return text + "}\n}\n}\n";
 }
 
+/** Records nested `depth` deep, each a prefix match of two bundle nodes: 2^depth nodes asked for. */
+std::string nestedPrefixMatches(int depth)
+{
+    std::string text = "scene\n{\n";
+    for (int i = 0; i < depth; ++i)
+        text += "node n" + std::to_string(i) + "\n{\nurl = parts.qmf#part*\n";
+    for (int i = 0; i < depth; ++i)
+        text += "}\n";
+    return text + "}\n";
+}
+
 const char GARBAGE[] = "\x01\xff\x7fscene{}}\x00\x10=\n=";
 
 struct HostileCase
@@ -101,6 +112,9 @@ const HostileCase HOSTILE_CASES[] = {
     {"main_bundle_is_a_pipe", "scene\n{\npath = pipe.qmf\n}", 0, ""},
     {"main_bundle_is_endless", "scene\n{\npath = zero.qmf\n}", 0, ""},
     {"binary_garbage", std::string(GARBAGE, sizeof(GARBAGE) - 1), 255, ""},
+    {"nested_prefix_matches_within_reason", nestedPrefixMatches(8), 0, ""},
+    {"nested_prefix_matches_beyond_reason", nestedPrefixMatches(40), 255,
+     "The scene's records place more than 65536 nodes and keys."},
 };
 
 void PrintTo(const HostileCase& c, std::ostream* os)
@@ -131,6 +145,14 @@ TEST_P(SceneHostileFile, LoadsOrEndsInACleanReport)
     b::BundleWriter writer;
     writer.addScene("main", main);
     ASSERT_TRUE(writer.writeFile(folder.path() + "/main.qmf"));
+    b::BundleWriter parts;
+    for (const char* id : {"part1", "part2"})
+    {
+        b::Node part;
+        part.id = id;
+        parts.addNode(part);
+    }
+    ASSERT_TRUE(parts.writeFile(folder.path() + "/parts.qmf"));
     folder.write("cams.camera", "camera c\n{\ntype = PERSPECTIVE\n}\n");
     folder.write("big.animation", "animation\n{\nproperty = ANIMATE_TRANSLATE_X\nkeyCount = 2000000000\nkeyTimes = "
                                   "0 1\nkeyValues = 0 1\ncurve = LINEAR\n}\n");

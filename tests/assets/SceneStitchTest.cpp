@@ -114,6 +114,9 @@ const Fixture FIXTURES[] = {
      "holder(wheel{T 2,0,0})"},
     {"prefix_match_in_another_bundle", "scene\n{\nnode bot\n{\nurl = parts.qmf#car*\nnode seat\n{\n}\n}\n}",
      "bot{T 1,0,0}(seat) botWheel{T 2,0,0}(seat) botBody{T 3,0,0}(seat)"},
+    {"records_below_a_prefix_match_act_once_on_each_node",
+     "scene\n{\nnode bot\n{\nurl = parts.qmf#car*\nnode seat\n{\nnode belt\n{\ntranslate = 0,1,0\n}\n}\n}\n}",
+     "bot{T 1,0,0}(seat(belt{T 0,1,0})) botWheel{T 2,0,0}(seat(belt{T 0,1,0})) botBody{T 3,0,0}(seat(belt{T 0,1,0}))"},
 };
 
 void PrintTo(const Fixture& c, std::ostream* os)
