@@ -45,8 +45,28 @@ const char* const APPLY_NODE_URLS = "tessera::SceneLoader::applyNodeUrls";
 
 // A record below a prefix match is applied once for each node matched above it, so nested
 // prefix matches multiply: a few lines of a file could ask for billions of nodes. The nodes a
-// load takes, each counted with the keys and tags its record then applies, stay within this.
-constexpr size_t MAX_NODE_WORK = size_t(1) << 16;
+// load takes, each counted with the keys and tags its record then applies, stay within this,
+// and within a share of each node the main scene brought, so that a record may still act on
+// every node of a big scene.
+constexpr size_t NODE_WORK = size_t(1) << 16;
+constexpr size_t NODE_WORK_PER_SCENE_NODE = 16;
+
+size_t countNodes(const Scene* scene)
+{
+    size_t count = 0;
+    std::vector<const Node*> pending;
+    for (const Node* node = scene->getFirstNode(); node; node = node->getNextSibling())
+        pending.push_back(node);
+    while (!pending.empty())
+    {
+        const Node* node = pending.back();
+        pending.pop_back();
+        ++count;
+        for (const Node* child = node->getFirstChild(); child; child = child->getNextSibling())
+            pending.push_back(child);
+    }
+    return count;
+}
 
 /** One reference on a Ref-counted object, given up when the holder goes, however the reader leaves. */
 template <class T>
@@ -247,6 +267,7 @@ Properties* SceneLoader::openScene(const char* url)
 
 bool SceneLoader::applySceneNodes()
 {
+    _nodeWorkLimit = NODE_WORK + NODE_WORK_PER_SCENE_NODE * countNodes(_scene);
     for (SceneNode& record : _sceneNodes)
     {
         if (!applyNodeUrls(record, nullptr))
@@ -488,8 +509,9 @@ bool SceneLoader::applyNodeUrls(SceneNode& record, Node* parent)
         return false;
     const size_t perNode = 1 + record.properties.size() + record.tags.size();
     const size_t taken = record.nodes.size() - first;
-    if (taken > (MAX_NODE_WORK - _nodeWork) / perNode)
-        return _refusal.fail(APPLY_NODE_URLS, "The scene's records place more than %zu nodes and keys.", MAX_NODE_WORK);
+    if (taken > (_nodeWorkLimit - _nodeWork) / perNode)
+        return _refusal.fail(APPLY_NODE_URLS, "The scene's records would place more than %zu nodes and keys.",
+                             _nodeWorkLimit);
     _nodeWork += taken * perNode;
     for (size_t i = first; i < record.nodes.size(); ++i)
     {

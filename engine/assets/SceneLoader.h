@@ -154,8 +154,9 @@ private:
     std::unique_ptr<Properties> _sceneProperties;
     Scene* _scene = nullptr;
     std::vector<Node*> _heldNodes;
-    /** Nodes the records have taken so far, each weighed by the keys and tags its record applies. */
+    /** The nodes the records have taken, each weighed by the keys and tags its record applies, and their bound. */
     size_t _nodeWork = 0;
+    size_t _nodeWorkLimit = 0;
     /** The refusal of the load, for loadInternal to hand back. */
     FirstRefusal _refusal;
 };

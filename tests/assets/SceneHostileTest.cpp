@@ -114,7 +114,7 @@ const HostileCase HOSTILE_CASES[] = {
     {"binary_garbage", std::string(GARBAGE, sizeof(GARBAGE) - 1), 255, ""},
     {"nested_prefix_matches_within_reason", nestedPrefixMatches(8), 0, ""},
     {"nested_prefix_matches_beyond_reason", nestedPrefixMatches(40), 255,
-     "The scene's records place more than 65536 nodes and keys."},
+     "The scene's records would place more than [0-9]+ nodes and keys."},
 };
 
 void PrintTo(const HostileCase& c, std::ostream* os)

@@ -150,6 +150,31 @@ TEST_F(SceneStitchTest, MainSceneKeepsItsIdCameraAndColourUnlessTheFileSaysOther
     EXPECT_EQ(scene->getAmbientColor(), Vector3(1, 0, 0));
 }
 
+TEST_F(SceneStitchTest, ARecordMayActOnEveryNodeOfABigMainScene)
+{
+    // 5,000 nodes, each given a translation and fourteen tags: more than a small scene's budget
+    // for what its records do, which grows with the nodes the main scene brings.
+    b::Scene big;
+    for (int i = 0; i < 5000; ++i)
+        big.nodes.push_back(plainNode("rock" + std::to_string(i)));
+    b::BundleWriter writer;
+    writer.addScene("big", big);
+    ASSERT_TRUE(writer.writeFile(folder.path() + "/big.qmf"));
+    std::string text = "scene\n{\npath = big.qmf\nnode stone\n{\nurl = rock*\ntranslate = 0,1,0\ntags\n{\n";
+    for (int t = 0; t < 14; ++t)
+        text += "t" + std::to_string(t) + " = x\n";
+    text += "}\n}\n}";
+
+    ASSERT_NE(load(text), nullptr);
+    for (const char* id : {"stone0", "stone4999"})
+    {
+        const Node* node = scene->findNode(id);
+        ASSERT_NE(node, nullptr) << id;
+        EXPECT_EQ(node->getTranslation(), Vector3(0, 1, 0)) << id;
+        EXPECT_TRUE(node->hasTag("t13")) << id;
+    }
+}
+
 TEST_F(SceneStitchTest, MainBundleThatCannotBeOpenedGivesNullAfterThreeWarnings)
 {
     folder.write("broken.qmf", "not a bundle");
