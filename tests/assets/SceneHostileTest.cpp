@@ -20,11 +20,12 @@ using namespace tessera::test;
 namespace
 {
 
-std::string nested(int depth)
+/** Records nested `depth` deep, each with `body`. */
+std::string nested(int depth, const std::string& body = "translate = 1,0,0")
 {
     std::string text = "scene\n{\n";
     for (int i = 0; i < depth; ++i)
-        text += "node n" + std::to_string(i) + "\n{\ntranslate = 1,0,0\n";
+        text += "node n" + std::to_string(i) + "\n{\n" + body + "\n";
     for (int i = 0; i < depth; ++i)
         text += "}\n";
     return text + "}\n";
@@ -46,16 +47,8 @@ std::string manyTags(int count)
     return text + "}\n}\n}\n";
 }
 
-/** Records nested `depth` deep, each a prefix match of two bundle nodes: 2^depth nodes asked for. */
-std::string nestedPrefixMatches(int depth)
-{
-    std::string text = "scene\n{\n";
-    for (int i = 0; i < depth; ++i)
-        text += "node n" + std::to_string(i) + "\n{\nurl = parts.qmf#part*\n";
-    for (int i = 0; i < depth; ++i)
-        text += "}\n";
-    return text + "}\n";
-}
+// A prefix match of the two nodes of parts.qmf: nested, each level asks for twice the nodes.
+const char PREFIX_MATCH[] = "url = parts.qmf#part*";
 
 const char GARBAGE[] = "\x01\xff\x7fscene{}}\x00\x10=\n=";
 
@@ -112,8 +105,8 @@ const HostileCase HOSTILE_CASES[] = {
     {"main_bundle_is_a_pipe", "scene\n{\npath = pipe.qmf\n}", 0, ""},
     {"main_bundle_is_endless", "scene\n{\npath = zero.qmf\n}", 0, ""},
     {"binary_garbage", std::string(GARBAGE, sizeof(GARBAGE) - 1), 255, ""},
-    {"nested_prefix_matches_within_reason", nestedPrefixMatches(8), 0, ""},
-    {"nested_prefix_matches_beyond_reason", nestedPrefixMatches(40), 255,
+    {"nested_prefix_matches_within_reason", nested(8, PREFIX_MATCH), 0, ""},
+    {"nested_prefix_matches_beyond_reason", nested(40, PREFIX_MATCH), 255,
      "The scene's records would place more than [0-9]+ nodes and keys."},
 };
 
