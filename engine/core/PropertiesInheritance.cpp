@@ -191,7 +191,7 @@ private:
         const bool merged = derived.mergeWithin(overrides.get(), &_visits, &copies);
         _copies = std::min(_copies, copies);
         if (!merged)
-            spend(&_visits, SIZE_MAX);
+            exhaust();
     }
 
     bool isFinished(const Properties& base, const Properties& space) const
@@ -250,11 +250,17 @@ private:
     {
         if (!_exhausted && take(budget, amount))
             return true;
+        exhaust();
+        return false;
+    }
+
+    /** Stops inheritance for good, with one warning the first time. */
+    void exhaust()
+    {
         if (!_exhausted)
             Logger::report(Logger::LEVEL_WARN, INHERITANCE,
                            "Inheritance copies or visits too many namespaces; further inheritance is ignored.");
         _exhausted = true;
-        return false;
     }
 
     static void warnCycle(const Properties& space)
