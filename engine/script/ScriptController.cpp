@@ -108,35 +108,35 @@ enum class Lookup
 
 // Walks the interned name at `name` (of `parts` parts, -1 for a global's) from the globals with
 // raw reads, pushing what it finds; the function found is on top (for a global's name, with the
-// globals below it, left for the caller's restore of the stack height). A table with a
-// metatable (whose __index may be script code that fails) is left to the guarded walk of
-// callGuarded: the answer is then GUARDED and nothing is pushed. Every step but the last must
-// yield a table.
+// globals below it, left for the caller's restore of the stack height). A table's metatable can
+// only change what a read finds when the raw read finds nothing (its __index, which may be
+// script code that fails): such a step is left to the guarded walk of callGuarded, the answer
+// is then GUARDED and nothing is pushed. Every step but the last must yield a table.
 inline Lookup lookUp(lua_State* L, int name, int parts)
 {
     lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
     if (parts < 0)
     {
-        if (lua_getmetatable(L, -1))
-        {
-            lua_pop(L, 2);
-            return Lookup::GUARDED;
-        }
         lua_pushvalue(L, name);
         lua_rawget(L, -2);
+        if (lua_isnil(L, -1) && lua_getmetatable(L, -2))
+        {
+            lua_pop(L, 3);
+            return Lookup::GUARDED;
+        }
         return Lookup::FOUND;
     }
     for (int i = 1; i <= parts; ++i)
     {
         if (!lua_istable(L, -1))
             break;
-        if (lua_getmetatable(L, -1))
-        {
-            lua_pop(L, 2);
-            return Lookup::GUARDED;
-        }
         lua_rawgeti(L, name, i);
         lua_rawget(L, -2);
+        if (lua_isnil(L, -1) && lua_getmetatable(L, -2))
+        {
+            lua_pop(L, 3);
+            return Lookup::GUARDED;
+        }
         lua_replace(L, -2);
         if (i == parts)
             return Lookup::FOUND;
