@@ -38,17 +38,13 @@ void readParticle(Properties* space)
 {
     ParticleFile file;
     std::string error;
-    try
+    bool read = false;
+    if (!refusable([&] { read = ParticleFile::read(space, &file, &error); }))
+        return;
+    if (!read)
     {
-        if (!ParticleFile::read(space, &file, &error))
-        {
-            if (error.empty())
-                __builtin_trap(); // a refusal always says why
-            return;
-        }
-    }
-    catch (const Refused&)
-    {
+        if (error.empty())
+            __builtin_trap(); // a refusal always says why
         return;
     }
     if (file.particleCountMax == 0 || file.particleCountMax > ParticleEmitter::PARTICLE_COUNT_MAX_LIMIT ||
@@ -70,14 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     BytesStream stream(data, size);
     std::string error;
     std::unique_ptr<Properties> root;
-    try
-    {
-        root.reset(Properties::create(&stream, &error));
-    }
-    catch (const Refused&)
-    {
+    if (!refusable([&] { root.reset(Properties::create(&stream, &error)); }))
         return 0;
-    }
     if (!root)
         return 0;
     // As ParticleEmitter::create takes a file: the root when it is named, else its first
