@@ -144,22 +144,21 @@ bool refusable(F f)
     RunAllocations& allocations = RunAllocations::get();
     allocations.start();
 #endif
+    bool finished = true;
     try
     {
         f();
     }
     catch (const Refused&)
     {
-#ifdef TESSERA_FUZZ_LEAK_CHECKED
-        allocations.stop();
-        allocations.forgetRun();
-#endif
-        return false;
+        finished = false;
     }
 #ifdef TESSERA_FUZZ_LEAK_CHECKED
     allocations.stop();
+    if (!finished)
+        allocations.forgetRun();
 #endif
-    return true;
+    return finished;
 }
 
 /** A game that does nothing of its own, for loaders that want one running. */
