@@ -106,43 +106,31 @@ enum class Lookup
     GUARDED
 };
 
-// Walks the interned name at `name` (of `parts` parts, -1 for a global's) from the globals with
-// raw reads, pushing what it finds; the function found is on top (for a global's name, with the
-// globals below it, left for the caller's restore of the stack height). A table's metatable can
-// only change what a read finds when the raw read finds nothing (its __index, which may be
-// script code that fails): such a step is left to the guarded walk of callGuarded, the answer
-// is then GUARDED and nothing is pushed. Every step but the last must yield a table.
+// Walks the interned dotted name at `name` (of `parts` parts) from the globals, which are on
+// top, with raw reads, pushing what each step finds: the function found is on top. A table's
+// metatable can only change what a read finds when the raw read finds nothing (its __index,
+// which may be script code that fails): such a step is left to the guarded walk of
+// callGuarded, and the answer is then GUARDED. Every step but the last must yield a table. The
+// caller restores the stack height.
 inline Lookup lookUp(lua_State* L, int name, int parts)
 {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
-    if (parts < 0)
+    if (parts <= 0)
+        return Lookup::FAILED;
+    // A step leaves what it found and may read a metatable above it.
+    if (name + 1 + parts + 1 > LUA_MINSTACK && !lua_checkstack(L, parts + 1))
+        return Lookup::FAILED;
+    for (int i = 1;; ++i)
     {
-        lua_pushvalue(L, name);
-        lua_rawget(L, -2);
-        if (lua_isnil(L, -1) && lua_getmetatable(L, -2))
-        {
-            lua_pop(L, 3);
-            return Lookup::GUARDED;
-        }
-        return Lookup::FOUND;
-    }
-    for (int i = 1; i <= parts; ++i)
-    {
-        if (!lua_istable(L, -1))
-            break;
         lua_rawgeti(L, name, i);
         lua_rawget(L, -2);
-        if (lua_isnil(L, -1) && lua_getmetatable(L, -2))
-        {
-            lua_pop(L, 3);
+        const int type = lua_type(L, -1);
+        if (type == LUA_TNIL && lua_getmetatable(L, -2))
             return Lookup::GUARDED;
-        }
-        lua_replace(L, -2);
         if (i == parts)
             return Lookup::FOUND;
+        if (type != LUA_TTABLE)
+            return Lookup::FAILED;
     }
-    lua_pop(L, 1);
-    return Lookup::FAILED;
 }
 
 // The walk of lookUp where metatables take part (argument 1 is the interned name). A step that
@@ -210,61 +198,83 @@ inline int pushPlainArguments(lua_State* L, int used, const char* signature, va_
     return count;
 }
 
+// The whole text of the interned name `ref` refers to, pushed above the stack.
+const char* pushedName(lua_State* L, int ref)
+{
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+    return internedText(L, lua_gettop(L));
+}
+
 // Calls the function an interned name (its registry reference and part count) leads to, with
 // the arguments `push` puts above the slot it is given (answering how many, or -1 when it
 // failed). Restores the stack height it found, except that the result (when asked for) is left
 // above it for the caller, who then restores it. Nothing of the caller's function object is
-// read once the script runs: the interned name stays on the stack below the call, for a
-// warning.
+// read once the script runs: a warning after the call reads the name through the reference,
+// which the controller keeps until its outermost call returns.
 template <class Push>
 bool callInterned(lua_State* L, int ref, int parts, int results, Push push)
 {
-    const int name = lua_gettop(L) + 1;
-    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-    const Lookup lookup = lookUp(L, name, parts);
+    const int base = lua_gettop(L);
+    Lookup lookup = Lookup::FOUND;
+    if (parts < 0)
+    {
+        // A global's name, read from the globals in its place: the globals' metatable can only
+        // answer for a nil.
+        lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+        lua_rawget(L, -2);
+        if (lua_isnil(L, -1) && lua_getmetatable(L, -2))
+            lookup = Lookup::GUARDED;
+    }
+    else
+    {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+        lookup = lookUp(L, base + 1, parts);
+    }
     if (lookup == Lookup::FAILED)
     {
-        Logger::report(Logger::LEVEL_WARN, callSignature::reporter, "Failed to call function '%s'",
-                       internedText(L, name));
-        lua_settop(L, name - 1);
+        Logger::report(Logger::LEVEL_WARN, callSignature::reporter, "Failed to call function '%s'", pushedName(L, ref));
+        lua_settop(L, base);
         return false;
     }
-    // Where the function (or the guarded walk that finds it, with the name as its first
-    // argument) sits, and the last slot before the caller's arguments.
-    int callee = name + 1;
-    int last = name + 1;
+    // The function (or the guarded walk that finds it, with the name as its first argument)
+    // sits at `callee`, and the caller's arguments go above `last`: a global's is read in the
+    // name's place above the globals, a dotted name's above the name, the globals and each
+    // table on the way.
+    int callee = parts < 0 ? base + 2 : base + 2 + parts;
+    int last = callee;
     if (lookup == Lookup::GUARDED)
     {
+        lua_settop(L, base);
         lua_pushcfunction(L, &callGuarded);
-        lua_pushvalue(L, name);
-        last = name + 2;
+        lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+        callee = base + 1;
+        last = base + 2;
     }
-    else if (parts < 0)
-        callee = last = name + 2;
     const int count = push(L, last);
     if (count < 0)
     {
-        lua_settop(L, name - 1);
+        lua_settop(L, base);
         return false;
     }
     if (lua_pcall(L, count + (last - callee), results, 0) == LUA_OK)
     {
         if (results == 0)
-            lua_settop(L, name - 1);
+            lua_settop(L, base);
         return true;
     }
     if (lua_touserdata(L, -1) == &LOOKUP_FAILED)
-        Logger::report(Logger::LEVEL_WARN, callSignature::reporter, "Failed to call function '%s'",
-                       internedText(L, name));
+        Logger::report(Logger::LEVEL_WARN, callSignature::reporter, "Failed to call function '%s'", pushedName(L, ref));
     else
     {
         const char* text = lua_tostring(L, -1);
         if (!text)
             text = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, -1));
         Logger::report(Logger::LEVEL_WARN, callSignature::reporter, "Failed to call function '%s' with error '%s'.",
-                       internedText(L, name), text);
+                       pushedName(L, ref), text);
     }
-    lua_settop(L, name - 1);
+    lua_settop(L, base);
     return false;
 }
 
@@ -485,6 +495,7 @@ void ScriptController::close()
     // Registered callbacks stay (their names are interned again in the next state); the names
     // called by text are only a cache.
     _lastNamed = nullptr;
+    _heldRefs.clear();
     _named.clear();
     _uncached = ScriptFunction();
     _hierarchy.clear();
@@ -659,8 +670,22 @@ void ScriptController::internNow(const ScriptFunction& function)
 void ScriptController::forget(ScriptFunction& function)
 {
     if (_lua && function._generation == _generation && function._ref != LUA_NOREF)
-        luaL_unref(_lua, LUA_REGISTRYINDEX, function._ref);
+    {
+        // A call under way may still read its name through the reference.
+        if (_calls > 0)
+            _heldRefs.push_back(function._ref);
+        else
+            luaL_unref(_lua, LUA_REGISTRYINDEX, function._ref);
+    }
     function._ref = LUA_NOREF;
+}
+
+void ScriptController::releaseHeldRefs()
+{
+    std::vector<int> refs;
+    refs.swap(_heldRefs);
+    for (int ref : refs)
+        luaL_unref(_lua, LUA_REGISTRYINDEX, ref);
 }
 
 const ScriptFunction& ScriptController::named(const char* function)
@@ -685,6 +710,7 @@ bool ScriptController::call(const ScriptFunction& function, const char* signatur
     // Every call reads the arguments afresh: a list shared by several callbacks is never used up.
     va_list copy;
     va_copy(copy, *args);
+    const CallScope scope(*this);
     const bool called =
         callInterned(_lua, function._ref, function._parts, results,
                      [&](lua_State* L, int last)
@@ -814,6 +840,7 @@ void ScriptController::initializeGame()
 void ScriptController::update(float elapsedTime)
 {
     // As runCallbacks with "f", without an argument list to read: this runs every frame.
+    const CallScope scope(*this);
     for (size_t i = 0; _lua && i < _callbacks[UPDATE].size(); ++i)
     {
         const ScriptFunction& function = _callbacks[UPDATE][i];
@@ -825,6 +852,7 @@ void ScriptController::update(float elapsedTime)
 void ScriptController::render(float elapsedTime)
 {
     // As runCallbacks with "f", without an argument list to read: this runs every frame.
+    const CallScope scope(*this);
     for (size_t i = 0; _lua && i < _callbacks[RENDER].size(); ++i)
     {
         const ScriptFunction& function = _callbacks[RENDER][i];

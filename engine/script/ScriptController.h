@@ -196,6 +196,24 @@ private:
     }
     void internNow(const ScriptFunction& function);
     void forget(ScriptFunction& function);
+    /** Gives back the references forgotten while calls were under way. */
+    void releaseHeldRefs();
+    /** Counts a call under way for as long as it lives. */
+    class CallScope
+    {
+    public:
+        explicit CallScope(ScriptController& controller) : _controller(controller) { ++_controller._calls; }
+        ~CallScope()
+        {
+            if (--_controller._calls == 0 && !_controller._heldRefs.empty() && _controller._lua)
+                _controller.releaseHeldRefs();
+        }
+        CallScope(const CallScope&) = delete;
+        CallScope& operator=(const CallScope&) = delete;
+
+    private:
+        ScriptController& _controller;
+    };
     void runCallbacks(ScriptCallback kind, const char* signature, ...);
     void runStartupChunks();
     void createArgTable();
@@ -211,6 +229,11 @@ private:
     std::map<std::string, ScriptFunction, std::less<>> _named;
     ScriptFunction _uncached;
     const ScriptFunction* _lastNamed = nullptr;
+    // Calls under way, and the references of names forgotten meanwhile: a call reads its name
+    // through its reference after the script ran, so none is given back (and handed out again)
+    // before the outermost call returns.
+    unsigned int _calls = 0;
+    std::vector<int> _heldRefs;
     std::set<std::string> _loadedScripts;
     std::vector<EnumConverter> _enumConverters;
 };

@@ -237,6 +237,16 @@ TEST_F(ScriptControllerTest, DottedNamesAreWalkedThroughTables)
     const int height = lua_gettop(L);
     controller.executeFunction<void>("a.b.c", "i", 9);
     EXPECT_EQ(global("reached"), "9");
+    EXPECT_EQ(lua_gettop(L), height);
+
+    // Each step's table stays on the stack until the call: a long name has room made for it.
+    run("deep = {} deep.deep = deep deep.f = function(x) deeper = x end");
+    std::string longName = "deep";
+    for (int i = 0; i < 100; ++i)
+        longName += ".deep";
+    controller.executeFunction<void>((longName + ".f").c_str(), "i", 3);
+    EXPECT_EQ(global("deeper"), "3");
+    EXPECT_EQ(lua_gettop(L), height);
 
     for (const char* name : {"number.field", "a..c", "a.b.", "missing.x.y"})
     {
@@ -315,10 +325,13 @@ TEST_F(ScriptControllerTest, EveryCallFollowsWhatANameLeadsToNow)
     }
 }
 
+// The callback also has a new name called while it runs, which could take the place its own
+// name had: the failure still names the callback.
 TEST_F(ScriptControllerTest, ACallbackMayRemoveItselfAndAFailureStillNamesIt)
 {
-    run("function setController(c) controller = c end "
-        "function leaves() controller:unregisterCallback('render', 'leaves') error('gone', 0) end");
+    run("function setController(c) controller = c end function other() end "
+        "function leaves() controller:unregisterCallback('render', 'leaves') "
+        "controller:callLogFunction('other', 0, '') error('gone', 0) end");
     controller.executeFunction<void>("setController", "<ScriptController>", &controller);
     controller.registerCallback("render", "leaves");
     controller.render(1.0f);
