@@ -127,11 +127,33 @@ Vector4 colorOf(int i)
     return Vector4(static_cast<float>(i % 7) / 7.0f, static_cast<float>(i % 5) / 5.0f, 0.5f, 1.0f);
 }
 
+/**
+ * Blocks left in the heap between the objects a frame makes, of sizes drawn from a seed: each
+ * copy of a frame lays its objects (and the driver's) out differently, each object at other
+ * distances from the others.
+ */
+class Gaps
+{
+public:
+    explicit Gaps(unsigned int seed) : _state(seed) {}
+    void leave()
+    {
+        if (_state == 0)
+            return;
+        _state = _state * 1103515245u + 12345u;
+        _blocks.push_back(std::make_unique<char[]>(16 + (_state >> 16) % 32 * 16));
+    }
+
+private:
+    unsigned int _state;
+    std::vector<std::unique_ptr<char[]>> _blocks;
+};
+
 /** The scene as a game holds it: a camera, and 2,000 nodes each with a model and a material. */
 class EngineFrame
 {
 public:
-    explicit EngineFrame(const Shape& shape)
+    EngineFrame(const Shape& shape, unsigned int seed) : _gaps(seed)
     {
         _scene = Scene::create("draw");
         Camera* camera = Camera::createOrthographic(2.0f, 2.0f, 1.0f, 0.5f, 10.0f);
@@ -144,15 +166,20 @@ public:
         _effect = Effect::createFromSource(VERTEX_SHADER, FRAGMENT_SHADER);
         for (int i = 0; i < MESH_COUNT; ++i)
         {
+            _gaps.leave();
             Node* node = _scene->addNode("object");
             node->setTranslation(-0.98f + 0.04f * static_cast<float>(i % COLUMNS),
                                  -0.98f + 0.04f * static_cast<float>(i / COLUMNS % COLUMNS), 0.0f);
+            _gaps.leave();
             Mesh* mesh = createMesh(shape);
+            _gaps.leave();
             Model* model = Model::create(mesh);
             mesh->release();
+            _gaps.leave();
             Material* material = Material::create(_effect);
             material->setParameterAutoBinding("u_worldViewProjectionMatrix", "WORLD_VIEW_PROJECTION_MATRIX");
             material->getTechnique()->getPassByIndex(0)->getParameter("u_color")->setValue(colorOf(i));
+            _gaps.leave();
             model->setMaterial(material);
             material->release();
             node->setModel(model);
@@ -184,6 +211,7 @@ private:
         return true;
     }
 
+    Gaps _gaps;
     Scene* _scene = nullptr;
     Effect* _effect = nullptr;
 };
@@ -192,8 +220,9 @@ private:
 class HandFrame
 {
 public:
-    HandFrame(Scene* scene, const Shape& shape)
-        : _mode(shape.mode), _count(static_cast<GLsizei>(shape.indexed() ? shape.indices.size() : shape.vertexCount())),
+    HandFrame(Scene* scene, const Shape& shape, unsigned int seed)
+        : _gaps(seed), _mode(shape.mode),
+          _count(static_cast<GLsizei>(shape.indexed() ? shape.indices.size() : shape.vertexCount())),
           _indexed(shape.indexed())
     {
         _program = link(VERTEX_SHADER, FRAGMENT_SHADER);
@@ -204,11 +233,13 @@ public:
 
         for (int i = 0; i < MESH_COUNT; ++i)
         {
+            _gaps.leave();
             Object o;
             Matrix::createTranslation(-0.98f + 0.04f * static_cast<float>(i % COLUMNS),
                                       -0.98f + 0.04f * static_cast<float>(i / COLUMNS % COLUMNS), 0.0f, &o.world);
             o.color = colorOf(i);
             glGenBuffers(1, &o.buffer);
+            _gaps.leave();
             glGenVertexArrays(1, &o.vertexArray);
             glBindVertexArray(o.vertexArray);
             glBindBuffer(GL_ARRAY_BUFFER, o.buffer);
@@ -220,6 +251,7 @@ public:
             if (_indexed)
             {
                 // Held by the vertex array from here on: drawing binds nothing else.
+                _gaps.leave();
                 glGenBuffers(1, &o.indexBuffer);
                 glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, o.indexBuffer);
                 glBufferData(GL_ELEMENT_ARRAY_BUFFER,
@@ -294,6 +326,7 @@ private:
         return program;
     }
 
+    Gaps _gaps;
     GLenum _mode;
     GLsizei _count;
     bool _indexed;
@@ -320,11 +353,13 @@ std::vector<unsigned char> picture()
     return pixels;
 }
 
-// Where the driver's objects for a frame land in memory moves its drawing time by a few per cent
-// either way (two copies of the hand-written frame, made one after the other, differ by up to
-// five per cent): each side is made several times, in turns, and the timed frames go round the
-// copies, so that no one placement decides the ratio.
-const int COPIES = 3;
+// Where the driver's objects and the engine's land in memory moves a frame's drawing time by
+// several per cent either way: two copies of the hand-written frame made one after the other
+// differ by up to five per cent, and a model a few bytes larger moves the engine's frame as much.
+// So each side is made several times, in turns, the first copy as it comes and the others with
+// gaps of sizes drawn from a seed of their own between their objects, and the timed frames go
+// round the copies: no one placement decides the ratio.
+const int COPIES = 5;
 
 /** Both frames of `shape` meshes, checked to draw the same picture, then timed in turns. */
 void drawVersusHandWrittenGL(benchmark::State& state, const Shape& shape, const char* what)
@@ -342,8 +377,10 @@ void drawVersusHandWrittenGL(benchmark::State& state, const Shape& shape, const 
         std::vector<std::unique_ptr<HandFrame>> byHand;
         for (int i = 0; i < COPIES; ++i)
         {
-            engines.push_back(std::make_unique<EngineFrame>(shape));
-            byHand.push_back(std::make_unique<HandFrame>(engines.back()->scene(), shape));
+            // Seed 0 leaves no gaps.
+            const unsigned int seed = static_cast<unsigned int>(i) * 7919u;
+            engines.push_back(std::make_unique<EngineFrame>(shape, seed));
+            byHand.push_back(std::make_unique<HandFrame>(engines.back()->scene(), shape, seed ? seed + 1u : 0u));
         }
 
         // Each copy twice, alternating with the other side, so that each frame follows the other.
