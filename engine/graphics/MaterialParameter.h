@@ -225,19 +225,9 @@ public:
      */
     void prefetch() const
     {
-        const void* addresses[BIND_ADDRESSES];
-        for (unsigned int i = 0, n = bindAddresses(addresses, BIND_ADDRESSES); i < n; ++i)
-            __builtin_prefetch(addresses[i]);
-    }
-    static const unsigned int BIND_ADDRESSES = 3;
-    /** The addresses prefetch asks for, up to `capacity`; how many were written. */
-    unsigned int bindAddresses(const void** addresses, unsigned int capacity) const
-    {
-        const void* own[BIND_ADDRESSES] = {&_value, &_autoState, &_uniform};
-        unsigned int count = 0;
-        for (; count < capacity && count < BIND_ADDRESSES; ++count)
-            addresses[count] = own[count];
-        return count;
+        __builtin_prefetch(&_value);
+        __builtin_prefetch(&_autoState);
+        __builtin_prefetch(&_uniform);
     }
 
     /** Sends the value to the effect's uniform of this name; warns once when there is none. */

@@ -155,7 +155,11 @@ Mesh::PrimitiveType Mesh::getPrimitiveType() const
 
 void Mesh::setPrimitiveType(PrimitiveType type)
 {
+    if (type == _primitiveType)
+        return;
     _primitiveType = type;
+    // Models gather the draw of a mesh without parts with its primitive.
+    RenderState::layoutChanged();
 }
 
 void Mesh::setVertexData(const void* vertexData, unsigned int vertexStart, unsigned int vertexCount)

@@ -313,25 +313,13 @@ void Model::removeHolder(Node* node)
 void Model::gatherDraw()
 {
     _drawParts.clear();
-    _drawPasses = nullptr;
-    _drawOnlyPass = nullptr;
-    _drawOnlyPart = nullptr;
-    _drawPassCount = 0;
     _drawPartCount = _mesh->getPartCount();
-    std::fill(std::begin(_drawAhead), std::end(_drawAhead), nullptr);
+    _record = DrawRecord();
     if (_drawPartCount == 0)
     {
-        if (Technique* technique = _material ? _material->getTechnique() : nullptr)
-        {
-            _drawPasses = technique->_passes.data();
-            _drawPassCount = technique->getPassCount();
-            if (_drawPassCount == 1)
-            {
-                _drawOnlyPass = technique->_passes.front();
-                _drawPasses = &_drawOnlyPass;
-                _drawOnlyPass->bindAhead(_drawAhead, DRAW_AHEAD);
-            }
-        }
+        Technique* technique = _material ? _material->getTechnique() : nullptr;
+        if (technique && technique->getPassCount() > 0)
+            _drawParts.push_back({nullptr, technique->_passes.data(), technique->getPassCount()});
     }
     for (unsigned int i = 0; i < _drawPartCount; ++i)
     {
@@ -343,84 +331,119 @@ void Model::gatherDraw()
         if (part && technique && technique->getPassCount() > 0)
             _drawParts.push_back({part, technique->_passes.data(), technique->getPassCount()});
     }
-    // One part in one pass, as every loaded mesh with one material is drawn: the draw reads it
-    // from here rather than from the part list, and asks ahead for what it reads next, as for a
-    // mesh without parts. The binding is the pass's as of now: a stale one only costs a wasted ask.
-    if (_drawParts.size() == 1 && _drawParts.front().passCount == 1)
-    {
-        _drawOnlyPart = _drawParts.front().part;
-        _drawOnlyPass = _drawParts.front().passes[0];
-        _drawAhead[0] = _drawOnlyPart;
-        _drawAhead[1] = _drawOnlyPass->_vaBinding;
-        _drawOnlyPass->bindAhead(_drawAhead + 2, DRAW_AHEAD - 2);
-    }
-    // Asking for address 0 costs a page walk that finds nothing: the empty slots go to the end.
-    _drawAheadCount = static_cast<unsigned int>(std::remove(std::begin(_drawAhead), std::end(_drawAhead), nullptr) -
-                                                std::begin(_drawAhead));
+    // One pass of a mesh without parts, or of a mesh's only part, as every loaded mesh with one
+    // material is drawn. Only that part is ever bound to the vertex arrays made for its mesh: the
+    // element buffer a vertex array holds can then be known without asking its binding.
+    if (_drawParts.size() == 1 && _drawParts.front().passCount == 1 && _drawPartCount <= 1)
+        gatherRecord(_drawParts.front().passes[0], _drawParts.front().part);
     _drawEpoch = RenderState::getLayoutEpoch();
 }
 
-void Model::prefetchDraw(const Pass* pass) const
+void Model::gatherRecord(Pass* pass, MeshPart* part)
+{
+    if (pass->_chainEpoch != RenderState::getLayoutEpoch())
+        pass->gatherChain();
+    if (!pass->_effect || !pass->_vertexArray || pass->_chainParameterCount > DrawRecord::CHAIN ||
+        pass->_chainStateCount > DrawRecord::CHAIN)
+        return;
+    DrawRecord record;
+    record.vertexArray = pass->_vertexArray;
+    if (part)
+    {
+        record.mode = static_cast<unsigned short>(part->getPrimitiveType());
+        record.count = static_cast<int>(part->getIndexCount());
+        record.indexType = static_cast<unsigned short>(part->getIndexFormat());
+        record.indexBuffer = part->getIndexBuffer();
+        record.binding = pass->_vaBinding;
+    }
+    else
+    {
+        record.mode = static_cast<unsigned short>(_mesh->getPrimitiveType());
+        record.count = static_cast<int>(_mesh->getVertexCount());
+    }
+    record.overrideBits = pass->_chainOverrideBits;
+    record.parameterCount = static_cast<unsigned char>(pass->_chainParameterCount);
+    std::copy_n(pass->chainParameters(), record.parameterCount, record.parameters);
+    record.stateCount = static_cast<unsigned char>(pass->_chainStateCount);
+    std::copy_n(pass->_chainStates, record.stateCount, record.states);
+    record.nodeBindingHint = pass->_nodeBindingHint;
+    record.effect = pass->_effect;
+    _record = record;
+}
+
+void Model::drawRecord()
 {
     // Each of these lies in a block of its own: asked for together, they arrive together.
-    if (pass)
-        pass->prefetch();
-    for (unsigned int i = 0; i < _drawAheadCount; ++i)
-        __builtin_prefetch(_drawAhead[i]);
+    for (unsigned int i = 0; i < _record.parameterCount; ++i)
+        _record.parameters[i]->prefetch();
+    if (_record.nodeBindingHint)
+        __builtin_prefetch(_record.nodeBindingHint);
     prefetchNode(_node);
+    _record.effect->bind();
+    RenderState::bindChain(_record.effect, _record.parameters, _record.parameterCount, _record.states,
+                           _record.stateCount, _record.overrideBits);
+    // Always issued, as a pass's bind does: code that binds vertex arrays of its own cannot leave
+    // this draw reading the wrong one.
+    glBindVertexArray(_record.vertexArray);
+    if (!_record.indexType)
+    {
+        glDrawArrays(static_cast<GLenum>(_record.mode), 0, static_cast<GLsizei>(_record.count));
+        return;
+    }
+    if (_record.elementEpoch != VertexAttributeBinding::getElementEpoch())
+    {
+        _record.binding->bindElementBuffer(_record.indexBuffer);
+        _record.elementEpoch = VertexAttributeBinding::getElementEpoch();
+    }
+    glDrawElements(static_cast<GLenum>(_record.mode), static_cast<GLsizei>(_record.count),
+                   static_cast<GLenum>(_record.indexType), nullptr);
 }
 
 unsigned int Model::draw(bool wireframe)
 {
     if (_drawEpoch != RenderState::getLayoutEpoch())
         gatherDraw();
-
-    if (_drawPartCount == 0)
+    if (_record.effect && !wireframe)
     {
-        __builtin_prefetch(_mesh);
-        prefetchDraw(_drawPassCount > 0 ? _drawPasses[0] : nullptr);
-        for (unsigned int p = 0; p < _drawPassCount; ++p)
-        {
-            Pass* pass = _drawPasses[p];
-            pass->bind();
-            VertexAttributeBinding* const undone = pass->bindingToUnbind();
-            if (!wireframe || !drawWireframe(_mesh))
-                glDrawArrays(static_cast<GLenum>(_mesh->getPrimitiveType()), 0,
-                             static_cast<GLsizei>(_mesh->getVertexCount()));
-            if (undone)
-                undone->unbind();
-        }
-        return 0;
-    }
-
-    // What the pass undoes after its draw is read before it, as the pass's unbind would: GL's
-    // work in between leaves little of the pass in the cache.
-    auto drawPart = [wireframe](MeshPart* part, Pass* pass)
-    {
-        pass->bind();
-        VertexAttributeBinding* const undone = pass->bindingToUnbind();
-        // A pass without an effect binds no vertex array, so none can be said to hold the
-        // element buffer.
-        if (pass->_vertexArray && pass->_effect)
-            pass->_vaBinding->bindElementBuffer(part->getIndexBuffer());
-        else
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, part->getIndexBuffer());
-        if (!wireframe || !drawWireframe(part))
-            glDrawElements(static_cast<GLenum>(part->getPrimitiveType()), static_cast<GLsizei>(part->getIndexCount()),
-                           static_cast<GLenum>(part->getIndexFormat()), nullptr);
-        if (undone)
-            undone->unbind();
-    };
-    if (_drawOnlyPart)
-    {
-        prefetchDraw(_drawOnlyPass);
-        drawPart(_drawOnlyPart, _drawOnlyPass);
+        drawRecord();
         return _drawPartCount;
     }
+
     for (const DrawPart& drawn : _drawParts)
     {
         for (unsigned int p = 0; p < drawn.passCount; ++p)
-            drawPart(drawn.part, drawn.passes[p]);
+        {
+            Pass* pass = drawn.passes[p];
+            pass->bind();
+            // What the pass undoes after its draw is read before it, as the pass's unbind would.
+            VertexAttributeBinding* const undone = pass->bindingToUnbind();
+            if (!drawn.part)
+            {
+                if (!wireframe || !drawWireframe(_mesh))
+                    glDrawArrays(static_cast<GLenum>(_mesh->getPrimitiveType()), 0,
+                                 static_cast<GLsizei>(_mesh->getVertexCount()));
+            }
+            else
+            {
+                MeshPart* part = drawn.part;
+                if (pass->_vertexArray && pass->_effect)
+                    pass->_vaBinding->bindElementBuffer(part->getIndexBuffer());
+                else
+                {
+                    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, part->getIndexBuffer());
+                    // A pass that binds no vertex array leaves the last one bound, which now holds
+                    // this buffer whatever its binding thinks.
+                    if (!pass->bindsVertexArray())
+                        VertexAttributeBinding::forgetElementBuffers();
+                }
+                if (!wireframe || !drawWireframe(part))
+                    glDrawElements(static_cast<GLenum>(part->getPrimitiveType()),
+                                   static_cast<GLsizei>(part->getIndexCount()),
+                                   static_cast<GLenum>(part->getIndexFormat()), nullptr);
+            }
+            if (undone)
+                undone->unbind();
+        }
     }
     return _drawPartCount;
 }

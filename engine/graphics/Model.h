@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/Ref.h"
+#include "graphics/RenderState.h"
 #include "scene/NodeLink.h"
 
 #include <cstddef>
@@ -10,13 +11,16 @@
 namespace tessera
 {
 
+class Effect;
 class Material;
+class MaterialParameter;
 class Mesh;
 class MeshPart;
 class MeshSkin;
 class Node;
 class NodeCloneContext;
 class Pass;
+class VertexAttributeBinding;
 
 /**
  * The drawable attachment of a node: one mesh, a material shared by all its parts and,
@@ -86,8 +90,9 @@ private:
     void removeHolder(Node* node);
 
     // What a draw walks (the mesh's parts, each one's material and its current technique's
-    // passes), gathered at the layout epoch `_drawEpoch`: a draw reads it from here, next to the
-    // mesh, rather than from the material, technique and pass lists one after another.
+    // passes; for a mesh without parts, the shared material's passes and no part), gathered at
+    // the layout epoch `_drawEpoch`: a draw reads it from here, next to the mesh, rather than
+    // from the material, technique and pass lists one after another.
     struct DrawPart
     {
         MeshPart* part;
@@ -95,32 +100,53 @@ private:
         unsigned int passCount;
     };
     void gatherDraw();
-    /** Asks for what the draw through `pass` (may be null) reads, its node among it. */
-    void prefetchDraw(const Pass* pass) const;
+    /** Gathers the draw record of the one pass of the model's one part (null for a mesh without parts). */
+    void gatherRecord(Pass* pass, MeshPart* part);
+    /** Draws what the record holds. */
+    void drawRecord();
 
-    Mesh* _mesh = nullptr;
-    // Asked for by the scene's walk before each draw: beside what the draw reads.
-    MeshSkin* _skin = nullptr;
+    // The whole of a draw in one pass that draws from a vertex array, gathered with the rest
+    // (the draw of nearly every model): its GL names and counts, and the parameters and state
+    // blocks of the pass's chain. The draw then reads the model, the parameters and the node,
+    // and not the pass, its binding and the part, each a line of memory of its own that GL's
+    // work since the last draw has most likely pushed out of the cache. `effect` is null when
+    // the draw goes through the passes.
+    struct DrawRecord
+    {
+        static const unsigned int CHAIN = 3;
+        unsigned int vertexArray = 0;
+        unsigned int indexBuffer = 0;
+        int count = 0;
+        unsigned int overrideBits = 0;
+        unsigned short mode = 0;
+        // 0 for vertices drawn in order; else the index type of the part.
+        unsigned short indexType = 0;
+        unsigned char parameterCount = 0;
+        unsigned char stateCount = 0;
+        Effect* effect = nullptr;
+        MaterialParameter* parameters[CHAIN] = {};
+        RenderState::StateBlock* states[CHAIN] = {};
+        // Where the chain's node matrices read their node: asked for with the parameters.
+        const void* nodeBindingHint = nullptr;
+        VertexAttributeBinding* binding = nullptr;
+        // The epoch of element buffers as of which the vertex array is known to hold the part's
+        // index buffer.
+        std::uint64_t elementEpoch = 0;
+    };
+
+    // What every draw reads lies in the model's first three lines of memory, which the scene's
+    // walk asks for before the draw.
     std::uint64_t _drawEpoch = 0;
-    // The passes of a mesh without parts; the one pass most techniques have is kept here, and so
-    // are the part and the pass of a mesh drawn as one part in one pass.
-    Pass* const* _drawPasses = nullptr;
-    Pass* _drawOnlyPass = nullptr;
-    MeshPart* _drawOnlyPart = nullptr;
-    unsigned int _drawPassCount = 0;
+    DrawRecord _record;
     unsigned int _drawPartCount = 0;
-    // What the one pass's draw reads (its part, binding, parameters and node binding), asked for
-    // all at once when the draw starts rather than one after another as each leads to the next
-    // (a stale address only costs a wasted ask); the first `_drawAheadCount` are set.
-    static const unsigned int DRAW_AHEAD = 10;
-    unsigned int _drawAheadCount = 0;
-    const void* _drawAhead[DRAW_AHEAD] = {};
+    // Set by a holder, or by a script alone: it may go first.
+    NodeLink _node;
+    MeshSkin* _skin = nullptr;
+    Mesh* _mesh = nullptr;
     std::vector<DrawPart> _drawParts;
     Material* _material = nullptr;
     unsigned int _partCount = 0;
     Material** _partMaterials = nullptr;
-    // Set by a holder, or by a script alone: it may go first.
-    NodeLink _node;
     std::vector<Node*> _holders;
 };
 

@@ -60,6 +60,8 @@ void Pass::setVertexAttributeBinding(VertexAttributeBinding* binding)
     safeRelease(_vaBinding);
     _vaBinding = binding;
     _vertexArray = binding ? binding->getVertexArrayObject() : 0;
+    // Models gather their draws with the binding's vertex array.
+    layoutChanged();
 }
 
 void Pass::bind()
@@ -115,19 +117,6 @@ void Pass::gatherChain()
         }
     }
     _chainEpoch = getLayoutEpoch();
-}
-
-unsigned int Pass::bindAhead(const void** addresses, unsigned int capacity)
-{
-    if (_chainEpoch != getLayoutEpoch())
-        gatherChain();
-    unsigned int count = 0;
-    if (_nodeBindingHint && count < capacity)
-        addresses[count++] = _nodeBindingHint;
-    MaterialParameter* const* parameters = chainParameters();
-    for (unsigned int i = 0; i < _chainParameterCount && count < capacity; ++i)
-        count += parameters[i]->bindAddresses(addresses + count, capacity - count);
-    return count;
 }
 
 Pass* Pass::clone(Technique* technique, NodeCloneContext& context) const

@@ -33,6 +33,12 @@ public:
 
     /** Binds the effect, the whole chain of render state, then the vertex binding. */
     void bind();
+    /**
+     * Whether bind leaves a known vertex array bound (the binding's own, or none for a binding
+     * without one); else whichever was bound before stays, and an element buffer bound after
+     * the bind lands in it.
+     */
+    bool bindsVertexArray() const { return _effect && (_vertexArray || _vaBinding); }
     // Inline: a binding with a vertex array has nothing to undo, and that is every draw where
     // the driver has them.
     void unbind()
@@ -54,21 +60,6 @@ private:
 
     /** What unbind undoes: a binding without a vertex array of its own; else null. */
     VertexAttributeBinding* bindingToUnbind() const { return _vertexArray ? nullptr : _vaBinding; }
-
-    /** Asks for the fields a bind reads ahead of it. */
-    void prefetch() const
-    {
-        __builtin_prefetch(&_effect);
-        __builtin_prefetch(&_chainStateCount);
-        // Apart from the rest: read to bind the element buffer of a part.
-        __builtin_prefetch(&_vaBinding);
-    }
-
-    /**
-     * The addresses a bind reads beyond the pass (its parameters, the node its matrices come
-     * from), up to `capacity`; the chain is gathered first when it is stale.
-     */
-    unsigned int bindAhead(const void** addresses, unsigned int capacity);
 
     /** Gathers the parameters and state blocks of the chain, top level first. */
     void gatherChain();

@@ -681,29 +681,35 @@ void RenderState::bind(Pass* pass)
         return;
     if (pass->_chainEpoch != _layoutEpoch)
         pass->gatherChain();
-
-    // Most draws leave every state at its default: then there is nothing to put back.
-    if (defaultState && (defaultState->_bits & ~pass->_chainOverrideBits))
-        StateBlock::restore(pass->_chainOverrideBits);
-
-    Effect* effect = pass->getEffect();
     MaterialParameter* const* parameters = pass->chainParameters();
     // Each parameter lies on its own: asked for together, they arrive together.
     for (unsigned int i = 0, n = pass->_chainParameterCount; i < n; ++i)
         parameters[i]->prefetch();
     if (pass->_nodeBindingHint)
         __builtin_prefetch(pass->_nodeBindingHint);
+    bindChain(pass->getEffect(), parameters, pass->_chainParameterCount, pass->_chainStates, pass->_chainStateCount,
+              pass->_chainOverrideBits);
+}
+
+void RenderState::bindChain(Effect* effect, MaterialParameter* const* parameters, unsigned int parameterCount,
+                            StateBlock* const* states, unsigned int stateCount, unsigned int overrideBits)
+{
+    // Most draws leave every state at its default: then there is nothing to put back.
+    if (defaultState && (defaultState->_bits & ~overrideBits))
+        StateBlock::restore(overrideBits);
     const std::uint64_t epoch = _layoutEpoch;
-    for (unsigned int i = 0, n = pass->_chainParameterCount; i < n; ++i)
+    for (unsigned int i = 0; i < parameterCount; ++i)
     {
-        // A method binding that adds or removes parameters leaves this list behind: what is
-        // left of it is sent at the next bind, gathered afresh.
+        // A method binding that adds or removes parameters (or state blocks) leaves these lists
+        // behind: what is left of them is sent at the next bind, gathered afresh.
         if (_layoutEpoch != epoch)
-            break;
+            return;
         parameters[i]->bind(effect);
     }
-    for (unsigned int i = 0; i < pass->_chainStateCount; ++i)
-        pass->_chainStates[i]->bind();
+    if (_layoutEpoch != epoch)
+        return;
+    for (unsigned int i = 0; i < stateCount; ++i)
+        states[i]->bind();
 }
 
 void RenderState::cloneInto(RenderState* renderState, NodeCloneContext& context) const

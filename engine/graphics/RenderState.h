@@ -14,6 +14,7 @@
 namespace tessera
 {
 
+class Effect;
 class MaterialParameter;
 class Matrix;
 class Node;
@@ -276,6 +277,14 @@ public:
 
     /** Applies the whole chain of `pass` after its effect is bound. */
     void bind(Pass* pass);
+
+    /**
+     * What a pass's bind applies, as a draw gathered it from the pass's chain: puts back every
+     * state not named in `overrideBits`, sends the parameters to `effect` (bound already), then
+     * binds the state blocks.
+     */
+    static void bindChain(Effect* effect, MaterialParameter* const* parameters, unsigned int parameterCount,
+                          StateBlock* const* states, unsigned int stateCount, unsigned int overrideBits);
 
     /**
      * Counts the changes to what a draw walks: parameters added to or removed from a state,

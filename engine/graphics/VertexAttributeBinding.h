@@ -54,6 +54,8 @@ public:
      * out again): no vertex array is known to hold any, and each binds its own at its next draw.
      */
     static void forgetElementBuffers() { ++elementEpoch; }
+    /** Moves whenever element buffers are forgotten: what a vertex array held as of one still holds. */
+    static std::uint64_t getElementEpoch() { return elementEpoch; }
 
     /** Whether the layout lives in a vertex array object. */
     bool usesVertexArrayObject() const { return _handle != 0; }

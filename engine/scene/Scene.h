@@ -133,11 +133,13 @@ void Scene::visitSiblings(Node* first, Node* parent, T* instance, bool (T::*visi
         {
             following->addRef();
             // The visit of this node takes long enough for the next ones to arrive meanwhile:
-            // the next node's model (the next node came one visit ago) and the node after it.
+            // the next node's model (the next node came one visit ago; a draw reads the model's
+            // first three lines) and the node after it.
             if (const void* model = following->getModel())
             {
                 __builtin_prefetch(model);
                 __builtin_prefetch(static_cast<const char*>(model) + 64);
+                __builtin_prefetch(static_cast<const char*>(model) + 128);
             }
             if (const Node* after = following->getNextSibling())
                 for (size_t offset = 0; offset < sizeof(Node); offset += 64)

@@ -928,9 +928,12 @@ TEST_F(ModelGLTest, ChangesMadeBetweenDrawsReachTheNextDraw)
         Model* model;
         Material* material;
         Node* node;
+        // The same quad, higher up: its vertices bound to the quad's pass instead of its own.
+        Mesh* higher;
     };
     Mesh* mesh = arrays(Mesh::TRIANGLE_STRIP, {-0.9f, -0.5f, 0, -0.4f, -0.5f, 0, -0.9f, 0.5f, 0, -0.4f, 0.5f, 0});
-    Scene scene{mesh, Model::create(mesh), flat(RED), Node::create("changing")};
+    Mesh* higher = arrays(Mesh::TRIANGLE_STRIP, {-0.9f, 0.6f, 0, -0.4f, 0.6f, 0, -0.9f, 0.9f, 0, -0.4f, 0.9f, 0});
+    Scene scene{mesh, Model::create(mesh), flat(RED), Node::create("changing"), higher};
     scene.model->setMaterial(scene.material);
     scene.node->setModel(scene.model);
 
@@ -970,6 +973,28 @@ TEST_F(ModelGLTest, ChangesMadeBetweenDrawsReachTheNextDraw)
              firstPass(s.material)->getStateBlock()->setCullFaceSide(RenderState::CULL_FACE_SIDE_BACK);
          },
          RIGHT, 0.0f, GREEN},
+        {"the mesh drawn as points", [](Scene& s) { s.mesh->setPrimitiveType(Mesh::POINTS); }, RIGHT, 0.0f, BLACK},
+        {"the mesh drawn as a strip again", [](Scene& s) { s.mesh->setPrimitiveType(Mesh::TRIANGLE_STRIP); }, RIGHT,
+         0.0f, GREEN},
+        {"the pass given the higher quad's vertices (old place)",
+         [](Scene& s)
+         {
+             Pass* pass = firstPass(s.material);
+             VertexAttributeBinding* binding = VertexAttributeBinding::create(s.higher, pass->getEffect());
+             pass->setVertexAttributeBinding(binding);
+             binding->release();
+         },
+         RIGHT, 0.0f, BLACK},
+        {"the pass given the higher quad's vertices (new place)", [](Scene&) {}, RIGHT, 0.75f, GREEN},
+        {"the pass given its own vertices back",
+         [](Scene& s)
+         {
+             Pass* pass = firstPass(s.material);
+             VertexAttributeBinding* binding = VertexAttributeBinding::create(s.mesh, pass->getEffect());
+             pass->setVertexAttributeBinding(binding);
+             binding->release();
+         },
+         RIGHT, 0.0f, GREEN},
         {"another material on the model",
          [](Scene& s)
          {
@@ -1000,6 +1025,7 @@ TEST_F(ModelGLTest, ChangesMadeBetweenDrawsReachTheNextDraw)
     scene.model->release();
     scene.material->release();
     mesh->release();
+    higher->release();
     Effect::unbind();
     VertexAttributeBinding::unbindVertexArray();
 }
@@ -1060,6 +1086,49 @@ void drawAndReleaseRightSquare(Material* (*flat)(const Pixel&))
 }
 
 } // namespace
+
+// A pass without an effect (a material whose shaders did not build) binds no vertex array: the
+// index buffer of its draw lands in whichever one the last draw left bound, whose model must
+// still draw its own indices next.
+TEST_F(ModelGLTest, APassWithoutAnEffectLeavesTheBoundVertexArrayDrawingRight)
+{
+    Mesh* leftMesh = squareAt(0);
+    Mesh* rightMesh = squareAt(8);
+    Model* left = Model::create(leftMesh);
+    Model* broken = Model::create(rightMesh);
+    Material* red = flat(RED);
+    Material* none = Material::create(static_cast<Effect*>(nullptr));
+    left->setMaterial(red);
+    broken->setMaterial(none);
+    Node* nodes[] = {Node::create("left"), Node::create("broken")};
+    nodes[0]->setModel(left);
+    nodes[1]->setModel(broken);
+
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        SCOPED_TRACE(frame == 0 ? "first draw" : "after the draw without an effect");
+        clearScreen();
+        left->draw();
+        EXPECT_EQ(readClipPixel(LEFT, 0.0f), RED);
+        EXPECT_EQ(readClipPixel(RIGHT, 0.0f), BLACK);
+        broken->draw();
+        // Drawing without a program is the broken material's own fault, whatever GL makes of it.
+        while (glGetError() != GL_NO_ERROR)
+        {
+        }
+    }
+
+    for (Node* node : nodes)
+        node->release();
+    left->release();
+    broken->release();
+    red->release();
+    none->release();
+    leftMesh->release();
+    rightMesh->release();
+    Effect::unbind();
+    VertexAttributeBinding::unbindVertexArray();
+}
 
 // A vertex array keeps the element buffer last bound with it, and a draw binds its part's index
 // buffer only when the vertex array holds another. Whatever binds, fills, makes or deletes index
