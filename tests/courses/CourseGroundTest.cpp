@@ -132,8 +132,11 @@ TEST_P(CourseGroundTest, IsFlatUnderTheLinesAndReachesTheSky)
                 << "counter-clockwise from above, so the culled side is underneath";
         }
     }
+    // Under the whole sky dome (600 tiles out), which stands on the floor.
     EXPECT_LE(_mesh->box[0], -600.0f) << "out to the sky dome";
     EXPECT_GE(_mesh->box[3], 600.0f);
+    EXPECT_LE(_mesh->box[1], -600.0f);
+    EXPECT_GE(_mesh->box[4], 600.0f);
 }
 
 TEST_P(CourseGroundTest, RoadEdgesAndRunOffFollowTheMapsLineInColoursOfTheirOwn)

@@ -246,7 +246,11 @@ TEST(GameModelsTest, PiecesSitWhereTheGamePutsThem)
     }
     const std::array<float, 6>& sky = files.at("models/Sky.qmf").at("Sky").mesh.box;
     EXPECT_GT(sky[3], 300.0f) << "far around any course";
-    EXPECT_LT(sky[2], 0.0f) << "reaching below the horizon";
+    // The floors reach 600 tiles out or more on every side: under the whole dome, they hide
+    // whatever lies below the horizon, so the dome has nothing there to draw.
+    EXPECT_LE(std::max(-sky[0], sky[3]), 600.0f) << "standing within the floors";
+    EXPECT_LE(std::max(-sky[1], sky[4]), 600.0f) << "standing within the floors";
+    EXPECT_NEAR(sky[2], 0.0f, 1e-5) << "standing on the floor";
 }
 
 TEST(GameModelsTest, GeneratorIsDeterministic)

@@ -310,12 +310,14 @@ MeshBuilder car(Colour paint)
 MeshBuilder sky()
 {
     // A dome around the course that the camera sees from inside: pale at the horizon, deep
-    // blue overhead, with a skirt below the horizon so no gap shows at the ground's edge.
+    // blue overhead. It stands on the floor, which reaches past it on every side (to 620 tiles):
+    // nothing below the horizon could show, and the renderer would test each pixel of it against
+    // the floor in front.
     MeshBuilder b;
     b.material("Sky");
     const double radius = 600;
     const int segments = 24;
-    const std::vector<double> elevations = {-12, 0, 8, 18, 30, 45, 62, 90};
+    const std::vector<double> elevations = {0, 8, 18, 30, 45, 62, 90};
     const Colour haze = rgb(0xDDF1FF);
     const Colour horizon = rgb(0xBFE4FF);
     const Colour zenith = rgb(0x2F6FD0);
