@@ -112,6 +112,14 @@ Pass* firstPass(Material* material)
     return material->getTechnique()->getPassByIndex(0);
 }
 
+/** Gives the pass the binding of `mesh` to its effect. */
+void bindVertices(Pass* pass, Mesh* mesh)
+{
+    VertexAttributeBinding* binding = VertexAttributeBinding::create(mesh, pass->getEffect());
+    pass->setVertexAttributeBinding(binding);
+    binding->release();
+}
+
 // The engine reads its built-in shaders as "res/shaders/..." below the resource path.
 class ModelGLTest : public test::GLTest
 {
@@ -977,24 +985,10 @@ TEST_F(ModelGLTest, ChangesMadeBetweenDrawsReachTheNextDraw)
         {"the mesh drawn as a strip again", [](Scene& s) { s.mesh->setPrimitiveType(Mesh::TRIANGLE_STRIP); }, RIGHT,
          0.0f, GREEN},
         {"the pass given the higher quad's vertices (old place)",
-         [](Scene& s)
-         {
-             Pass* pass = firstPass(s.material);
-             VertexAttributeBinding* binding = VertexAttributeBinding::create(s.higher, pass->getEffect());
-             pass->setVertexAttributeBinding(binding);
-             binding->release();
-         },
-         RIGHT, 0.0f, BLACK},
+         [](Scene& s) { bindVertices(firstPass(s.material), s.higher); }, RIGHT, 0.0f, BLACK},
         {"the pass given the higher quad's vertices (new place)", [](Scene&) {}, RIGHT, 0.75f, GREEN},
-        {"the pass given its own vertices back",
-         [](Scene& s)
-         {
-             Pass* pass = firstPass(s.material);
-             VertexAttributeBinding* binding = VertexAttributeBinding::create(s.mesh, pass->getEffect());
-             pass->setVertexAttributeBinding(binding);
-             binding->release();
-         },
-         RIGHT, 0.0f, GREEN},
+        {"the pass given its own vertices back", [](Scene& s) { bindVertices(firstPass(s.material), s.mesh); }, RIGHT,
+         0.0f, GREEN},
         {"another material on the model",
          [](Scene& s)
          {
