@@ -229,11 +229,11 @@ void MeshBatch::draw()
         // Indices come from client memory, not from whatever element buffer is bound; set after
         // the pass's binding, which unbinds the vertex array a model may have left bound.
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        // A material shared with a model may give this pass the model's vertex array, and a
-        // pass that binds none leaves a model's bound: either now holds no element buffer.
-        VertexAttributeBinding* binding = pass->getVertexAttributeBinding();
-        if (!pass->bindsVertexArray() || (binding && binding->usesVertexArrayObject()))
-            VertexAttributeBinding::forgetElementBuffers();
+        // A material shared with a model may give this pass the model's vertex array, which now
+        // holds no element buffer.
+        if (VertexAttributeBinding* binding = pass->getVertexAttributeBinding())
+            if (binding->usesVertexArrayObject())
+                VertexAttributeBinding::forgetElementBuffers();
         if (_indexed)
             glDrawElements(_primitiveType, static_cast<GLsizei>(_indexCount), GL_UNSIGNED_SHORT, _indices);
         else

@@ -429,13 +429,7 @@ unsigned int Model::draw(bool wireframe)
                 if (pass->_vertexArray && pass->_effect)
                     pass->_vaBinding->bindElementBuffer(part->getIndexBuffer());
                 else
-                {
                     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, part->getIndexBuffer());
-                    // A pass that binds no vertex array leaves the last one bound, which now holds
-                    // this buffer whatever its binding thinks.
-                    if (!pass->bindsVertexArray())
-                        VertexAttributeBinding::forgetElementBuffers();
-                }
                 if (!wireframe || !drawWireframe(part))
                     glDrawElements(static_cast<GLenum>(part->getPrimitiveType()),
                                    static_cast<GLsizei>(part->getIndexCount()),

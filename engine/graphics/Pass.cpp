@@ -66,8 +66,13 @@ void Pass::setVertexAttributeBinding(VertexAttributeBinding* binding)
 
 void Pass::bind()
 {
+    // Without an effect or a binding, the vertex array the last draw left stays bound, and an
+    // index buffer bound next lands in it whatever its binding thinks it holds.
     if (!_effect)
+    {
+        VertexAttributeBinding::forgetElementBuffers();
         return;
+    }
     _effect->bind();
     RenderState::bind(this);
     // Always issued, as the binding itself does: code that binds vertex arrays of its own
@@ -76,6 +81,8 @@ void Pass::bind()
         glBindVertexArray(_vertexArray);
     else if (_vaBinding)
         _vaBinding->bind();
+    else
+        VertexAttributeBinding::forgetElementBuffers();
 }
 
 void Pass::gatherChain()

@@ -33,12 +33,6 @@ public:
 
     /** Binds the effect, the whole chain of render state, then the vertex binding. */
     void bind();
-    /**
-     * Whether bind leaves a known vertex array bound (the binding's own, or none for a binding
-     * without one); else whichever was bound before stays, and an element buffer bound after
-     * the bind lands in it.
-     */
-    bool bindsVertexArray() const { return _effect && (_vertexArray || _vaBinding); }
     // Inline: a binding with a vertex array has nothing to undo, and that is every draw where
     // the driver has them.
     void unbind()
