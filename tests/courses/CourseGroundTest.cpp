@@ -1,11 +1,13 @@
 // The races' floors as the course generator draws them from the committed maps: flat faces under
 // the race's lines, out to the sky dome, and along every map's centre line a road, its edges and
-// the run-off in colours of their own, set apart from each other and from the ground beyond.
+// the run-off in colours of their own, set apart from each other and from the ground beyond, which
+// is a checker of squares in two tones, one texel of its texture a square.
 #include "RaceDrive.h"
 #include "tools/BundleBytes.h"
 
 #include "courses/CourseBuilder.h"
 #include "courses/CourseGround.h"
+#include "graphics/TextureFile.h"
 
 #include <gtest/gtest.h>
 
@@ -42,11 +44,25 @@ std::map<std::string, bundle_test::MeshRecord> grounds()
             continue;
         bundle_test::ByteReader in(file.bytes, r.offset);
         const bundle_test::NodeRecord node = bundle_test::readNode(in, header);
-        EXPECT_EQ(node.materials, std::vector<std::string>{"Ground"}) << r.id;
+        EXPECT_EQ(node.materials, (std::vector<std::string>{"Ground", r.id + "Checker"})) << r.id;
         bundle_test::ByteReader meshIn(file.bytes, header.find(node.mesh.substr(1)).offset);
         meshes[r.id] = bundle_test::readMesh(meshIn);
     }
     return meshes;
+}
+
+/** Each floor's checker texture, by its file's path below res/. */
+std::map<std::string, tessera::TextureFile> checkers()
+{
+    std::map<std::string, tessera::TextureFile> textures;
+    for (const tessera::courses::GeneratedFile& file : tessera::courses::gameCourseCheckers())
+    {
+        tessera::TextureFileError error;
+        EXPECT_TRUE(
+            tessera::readDds(file.bytes.data(), file.bytes.size(), file.path.c_str(), textures[file.path], error))
+            << error.message;
+    }
+    return textures;
 }
 
 class CourseGroundTest : public ::testing::TestWithParam<int>
@@ -55,9 +71,12 @@ protected:
     void SetUp() override
     {
         static const std::map<std::string, bundle_test::MeshRecord> all = grounds();
+        static const std::map<std::string, tessera::TextureFile> textures = checkers();
         const std::string name = "Ground" + std::to_string(GetParam());
         ASSERT_EQ(all.count(name), 1u) << name;
         _mesh = &all.at(name);
+        ASSERT_EQ(textures.count("models/" + name + ".dds"), 1u) << name;
+        _checker = &textures.at("models/" + name + ".dds");
         const std::string n = std::to_string(GetParam());
         TmxMap map;
         map.parseFile(std::string(TESSERA_RESOURCE_DIR) + "/L" + n + "/L" + n + "Map.tmx");
@@ -66,15 +85,29 @@ protected:
         ASSERT_FALSE(_course.lines.empty());
     }
 
-    /** The colour of the highest face over a point of the map; 0xFF000000 over none. */
+    /** The checker texel at texture coordinates (u, v), as nearest filtering picks it (0xRRGGBB). */
+    std::uint32_t texel(float u, float v) const
+    {
+        const tessera::TextureLevel& level = _checker->levels.front();
+        const unsigned int column = std::min(static_cast<unsigned int>(u * level.width), level.width - 1);
+        const unsigned int row = std::min(static_cast<unsigned int>(v * level.height), level.height - 1);
+        const unsigned char* c = &_checker->data[level.offset + (std::size_t(row) * level.width + column) * 3];
+        return (std::uint32_t(c[0]) << 16) | (std::uint32_t(c[1]) << 8) | c[2];
+    }
+
+    /**
+     * The colour of the highest face over a point of the map; 0xFF000000 over none. The first part
+     * is coloured by its vertices, the second (the checker) by its texture.
+     */
     std::uint32_t colourAt(Vec p) const
     {
         float z = -1;
         std::uint32_t colour = 0xFF000000;
         const std::uint32_t stride = _mesh->floatsPerVertex();
-        for (const bundle_test::PartRecord& part : _mesh->parts)
-            for (std::size_t t = 0; t + 2 < part.indices.size(); t += 3)
+        for (std::size_t partIndex = 0; partIndex < _mesh->parts.size(); ++partIndex)
+            for (std::size_t t = 0; t + 2 < _mesh->parts[partIndex].indices.size(); t += 3)
             {
+                const bundle_test::PartRecord& part = _mesh->parts[partIndex];
                 const float* v[3];
                 for (int k = 0; k < 3; ++k)
                     v[k] = &_mesh->vertices[std::size_t(part.indices[t + k]) * stride];
@@ -90,6 +123,19 @@ protected:
                 if (sides[0] < 0 || sides[1] < 0 || sides[2] < 0)
                     continue;
                 z = v[0][2];
+                if (partIndex == 1)
+                {
+                    // Texture coordinates at p, weighted by the sub-triangle opposite each corner.
+                    const float whole = sides[0] + sides[1] + sides[2];
+                    float u = 0, w = 0;
+                    for (int k = 0; k < 3; ++k)
+                    {
+                        u += v[k][9] * sides[(k + 1) % 3] / whole;
+                        w += v[k][10] * sides[(k + 1) % 3] / whole;
+                    }
+                    colour = texel(u, w);
+                    continue;
+                }
                 const float* c = v[0] + 6;
                 colour = (std::uint32_t(std::lround(c[0] * 255)) << 16) |
                          (std::uint32_t(std::lround(c[1] * 255)) << 8) | std::uint32_t(std::lround(c[2] * 255));
@@ -98,6 +144,7 @@ protected:
     }
 
     const bundle_test::MeshRecord* _mesh = nullptr;
+    const tessera::TextureFile* _checker = nullptr;
     Course _course;
 };
 
@@ -113,7 +160,8 @@ float difference(std::uint32_t a, std::uint32_t b)
 TEST_P(CourseGroundTest, IsFlatUnderTheLinesAndReachesTheSky)
 {
     const std::uint32_t stride = _mesh->floatsPerVertex();
-    ASSERT_EQ(stride, 9u) << "position, normal, colour";
+    ASSERT_EQ(stride, 11u) << "position, normal, colour, texture coordinates";
+    ASSERT_EQ(_mesh->parts.size(), 2u) << "the layers in vertex colours, then the checker";
     for (std::size_t i = 0; i < _mesh->vertices.size(); i += stride)
     {
         const float* v = &_mesh->vertices[i];
@@ -196,6 +244,42 @@ TEST_P(CourseGroundTest, RoadEdgesAndRunOffFollowTheMapsLineInColoursOfTheirOwn)
                 for (std::uint32_t b : colours[names[j]])
                     EXPECT_GE(difference(a, b), i == 0 || j == 3 ? 0.15f : 0.1f)
                         << names[i] << " " << std::hex << a << " and " << names[j] << " " << b << " look alike";
+}
+
+TEST_P(CourseGroundTest, BeyondTheCourseLiesACheckerOfEightTileSquaresInTwoTones)
+{
+    const tessera::TextureLevel& level = _checker->levels.front();
+    ASSERT_EQ(_checker->levels.size(), 1u);
+    ASSERT_EQ(level.width, 45u);
+    ASSERT_EQ(level.height, 40u);
+    std::vector<Vec> loop = _course.lines.front();
+    loop.push_back(loop.front());
+    int squares = 0;
+    for (unsigned int row = 0; row < level.height; ++row)
+        for (unsigned int column = 0; column < level.width; ++column)
+        {
+            // The square's centre, and points just inside its left and lower edges.
+            const Vec centre = {-180.0f + 8 * column + 4, -160.0f + 8 * row + 4};
+            if (lineDistance(loop, centre, nullptr) < tessera::courses::RUN_OFF_OUTSIDE + 8)
+                continue;
+            ++squares;
+            const std::uint32_t colour = colourAt(centre);
+            ASSERT_EQ(colour, texel((column + 0.5f) / level.width, (row + 0.5f) / level.height))
+                << "square " << column << ", " << row << ": one texel, the first row along the lowest y";
+            EXPECT_EQ(colourAt({centre.x - 3.9f, centre.y - 3.9f}), colour) << "sharp-edged";
+            // Squares side by side are told apart, however close their styles' two tones.
+            if (column > 0)
+            {
+                EXPECT_GE(difference(colourAt({centre.x - 4.1f, centre.y}), colour), 0.03f)
+                    << "square " << column << ", " << row << " and the one to its left look alike";
+            }
+            if (row > 0)
+            {
+                EXPECT_GE(difference(colourAt({centre.x, centre.y - 4.1f}), colour), 0.03f)
+                    << "square " << column << ", " << row << " and the one below look alike";
+            }
+        }
+    EXPECT_GT(squares, 45 * 40 / 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, CourseGroundTest, ::testing::Range(1, 5),

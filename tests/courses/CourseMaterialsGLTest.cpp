@@ -1,16 +1,19 @@
 // The race's materials as the engine loads them: the track highlights, the lit vertex-colour
-// material for the models, the sky's, and the material files beside the model bundles, which
-// must hold every material name the bundles' model records ask for. Drawn, the highlights run
-// from dim to bright and the lit material shades by the sun.
+// material for the models, the sky's, the floors' checkers, and the material files beside the
+// model bundles, which must hold every material name the bundles' model records ask for. Drawn,
+// the highlights run from dim to bright, the lit material shades by the sun, and each checker
+// shows its texture square by square with sharp edges.
 #include "tools/BundleBytes.h"
 
 #include "bundle/ModelBuilder.h"
 #include "core/FileSystem.h"
+#include "courses/CourseBuilder.h"
 #include "graphics/Effect.h"
 #include "graphics/Material.h"
 #include "graphics/Mesh.h"
 #include "graphics/Pass.h"
 #include "graphics/Technique.h"
+#include "graphics/TextureFile.h"
 #include "scene/Node.h"
 #include "support/GLContext.h"
 
@@ -18,8 +21,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace tessera;
 
@@ -41,6 +47,16 @@ protected:
     /** Draws the mesh over the whole window with the material's first pass and reads the centre. */
     static std::array<int, 3> drawCentre(Material* material, Mesh* mesh)
     {
+        draw(material, mesh);
+        std::array<unsigned char, 4> pixel{};
+        glReadPixels(test::GLContext::WIDTH / 2, test::GLContext::HEIGHT / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                     pixel.data());
+        return {pixel[0], pixel[1], pixel[2]};
+    }
+
+    /** Draws the mesh, a triangle strip, over a black window with the material's first pass. */
+    static void draw(Material* material, Mesh* mesh)
+    {
         glViewport(0, 0, test::GLContext::WIDTH, test::GLContext::HEIGHT);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -52,12 +68,12 @@ protected:
         Effect* effect = pass->getEffect();
         const VertexFormat& format = mesh->getVertexFormat();
         glBindBuffer(GL_ARRAY_BUFFER, mesh->getVertexBuffer());
-        const char* names[] = {"", "a_position", "a_normal", "a_color"};
+        const char* names[] = {"", "a_position", "a_normal", "a_color", "", "", "", "", "a_texCoord"};
         std::size_t offset = 0;
         for (unsigned int i = 0; i < format.getElementCount(); ++i)
         {
             const VertexFormat::Element& e = format.getElement(i);
-            const int location = e.usage <= 3 ? effect->getVertexAttribute(names[e.usage]) : -1;
+            const int location = e.usage <= 8 ? effect->getVertexAttribute(names[e.usage]) : -1;
             if (location >= 0)
             {
                 glEnableVertexAttribArray(static_cast<GLuint>(location));
@@ -74,11 +90,7 @@ protected:
         pass->unbind();
         material->setNodeBinding(nullptr);
         node->release();
-        std::array<unsigned char, 4> pixel{};
         glFinish();
-        glReadPixels(test::GLContext::WIDTH / 2, test::GLContext::HEIGHT / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE,
-                     pixel.data());
-        return {pixel[0], pixel[1], pixel[2]};
     }
 
     /** A window-filling square of white vertices whose normals all point one way. */
@@ -104,7 +116,10 @@ TEST_F(CourseMaterialsGLTest, EveryMaterialTheRaceNamesLoads)
     for (int group = 0; group < 5; ++group)
         urls.push_back("res/Materials.material#Track" + std::to_string(group));
     // A bundle takes its models' materials from the file beside it, by the names in its records.
-    for (const bundle::GeneratedFile& file : bundle::gameModelBundles())
+    std::vector<bundle::GeneratedFile> bundles = bundle::gameModelBundles();
+    const courses::GeneratedFile floors = courses::gameCourseGrounds();
+    bundles.push_back({floors.path, floors.bytes});
+    for (const bundle::GeneratedFile& file : bundles)
     {
         const bundle_test::Header header = bundle_test::readHeader(file.bytes);
         std::set<std::string> names;
@@ -172,6 +187,59 @@ TEST_F(CourseMaterialsGLTest, ModelsAreLitByTheSunAndTheSkyIsNot)
     away->release();
     lit->release();
     sky->release();
+}
+
+TEST_F(CourseMaterialsGLTest, EachFloorsCheckerDrawsItsTextureSquareBySquare)
+{
+    // A window-filling square facing the sun, its texture coordinates 0 to 1 across it, as the
+    // floor's checker rectangle has them.
+    const VertexFormat::Element elements[] = {
+        {VertexFormat::POSITION, 3}, {VertexFormat::NORMAL, 3}, {VertexFormat::TEXCOORD0, 2}};
+    const float n[] = {0.35f, -0.45f, 0.82f};
+    const float vertices[] = {-1, -1, 0, n[0], n[1], n[2], 0, 0, 1, -1, 0, n[0], n[1], n[2], 1, 0,
+                              -1, 1,  0, n[0], n[1], n[2], 0, 1, 1, 1,  0, n[0], n[1], n[2], 1, 1};
+    Mesh* mesh = Mesh::createMesh(VertexFormat(elements, 3), 4);
+    mesh->setPrimitiveType(Mesh::TRIANGLE_STRIP);
+    mesh->setVertexData(vertices);
+    const int width = test::GLContext::WIDTH;
+    const int height = test::GLContext::HEIGHT;
+    const float sun[] = {0.72f, 0.7f, 0.64f};
+    int level = 1;
+    for (const courses::GeneratedFile& file : courses::gameCourseCheckers())
+    {
+        SCOPED_TRACE(file.path);
+        TextureFile texture;
+        TextureFileError error;
+        ASSERT_TRUE(readDds(file.bytes.data(), file.bytes.size(), file.path.c_str(), texture, error)) << error.message;
+        const unsigned int columns = texture.levels.front().width;
+        const unsigned int rows = texture.levels.front().height;
+        Material* material =
+            Material::create(("res/models/Ground.material#Ground" + std::to_string(level++) + "Checker").c_str());
+        ASSERT_NE(material, nullptr);
+        draw(material, mesh);
+        std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 4);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        material->release();
+        // Every texel's square, lit by the sun, out to a pixel inside each of its edges.
+        for (unsigned int row = 0; row < rows; ++row)
+            for (unsigned int column = 0; column < columns; ++column)
+            {
+                const int left = static_cast<int>(std::ceil(column * width / double(columns)));
+                const int right = static_cast<int>(std::ceil((column + 1) * width / double(columns))) - 1;
+                const int bottom = static_cast<int>(std::ceil(row * height / double(rows)));
+                const int top = static_cast<int>(std::ceil((row + 1) * height / double(rows))) - 1;
+                const unsigned char* texel = &texture.data[(std::size_t(row) * columns + column) * 3];
+                for (const auto& [x, y] : {std::pair{(left + right) / 2, (bottom + top) / 2},
+                                           std::pair{left + 1, bottom + 1}, std::pair{right - 1, top - 1}})
+                {
+                    const unsigned char* pixel = &pixels[(static_cast<std::size_t>(y) * width + x) * 4];
+                    for (int c = 0; c < 3; ++c)
+                        ASSERT_NEAR(pixel[c], texel[c] * sun[c], 2.0)
+                            << "square " << column << ", " << row << " at pixel " << x << ", " << y;
+                }
+            }
+    }
+    mesh->release();
 }
 
 } // namespace

@@ -618,10 +618,19 @@ GeneratedFile gameCourseGrounds()
         bundle::Node node;
         node.id = name;
         node.model.mesh = name + "Mesh";
-        node.model.materials = {"Ground"};
+        node.model.materials = {"Ground", name + "Checker"};
         writer.addNode(node);
     }
     return {"models/Ground.qmf", writer.bytes()};
+}
+
+std::vector<GeneratedFile> gameCourseCheckers()
+{
+    std::vector<GeneratedFile> files;
+    int level = 1;
+    for (const Design& design : designs())
+        files.push_back({"models/Ground" + std::to_string(level++) + ".dds", checkerTexture(design.ground)});
+    return files;
 }
 
 } // namespace courses

@@ -40,9 +40,13 @@ std::vector<GeneratedMap> gameCourseMaps();
 
 /**
  * "models/Ground.qmf": the races' floors, Ground1 to Ground4, each drawn from its course's map:
- * the checkered ground with the road along the map's centre line (see CourseGround.h).
+ * the checkered ground with the road along the map's centre line (see CourseGround.h). Each
+ * floor's first part takes the material "Ground", its second "Ground<n>Checker".
  */
 GeneratedFile gameCourseGrounds();
+
+/** "models/Ground1.dds" to "models/Ground4.dds": each floor's checker texture (see CourseGround.h). */
+std::vector<GeneratedFile> gameCourseCheckers();
 
 } // namespace courses
 } // namespace tessera

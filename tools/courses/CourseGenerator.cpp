@@ -1,5 +1,6 @@
-// Writes the race maps (L1/L1Map.tmx to L4/L4Map.tmx) and their floors (models/Ground.qmf) into
-// the folder given as the only argument.
+// Writes the race maps (L1/L1Map.tmx to L4/L4Map.tmx) and their floors (models/Ground.qmf, with
+// the checker textures models/Ground1.dds to models/Ground4.dds) into the folder given as the
+// only argument.
 #include "courses/CourseBuilder.h"
 
 #include <cstdio>
@@ -19,8 +20,10 @@ int main(int argc, char** argv)
     try
     {
         std::vector<tessera::courses::GeneratedMap> files = tessera::courses::gameCourseMaps();
-        const tessera::courses::GeneratedFile ground = tessera::courses::gameCourseGrounds();
-        files.push_back({ground.path, std::string(ground.bytes.begin(), ground.bytes.end())});
+        std::vector<tessera::courses::GeneratedFile> binaries = tessera::courses::gameCourseCheckers();
+        binaries.push_back(tessera::courses::gameCourseGrounds());
+        for (const tessera::courses::GeneratedFile& binary : binaries)
+            files.push_back({binary.path, std::string(binary.bytes.begin(), binary.bytes.end())});
         for (const tessera::courses::GeneratedMap& generated : files)
         {
             const std::filesystem::path path = std::filesystem::path(argv[1]) / generated.path;

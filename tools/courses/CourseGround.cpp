@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 namespace tessera
 {
@@ -34,7 +35,8 @@ const int STRIPE_EVERY = 4;
 const double BEND = 5 * 3.14159265358979323846 / 180;
 
 /**
- * Flat faces facing up, gathered into one mesh part. The layers are written from the top down:
+ * Flat faces facing up: quads in vertex colours gathered into the mesh's first part, and one
+ * textured rectangle at the ground into its second. The layers are written from the top down:
  * the camera is always above the floor, so the layer that shows is drawn first and the depth test
  * turns away the layers under it before their pixels are coloured, where drawing them from the
  * ground up would colour each pixel of the road three or four times.
@@ -56,10 +58,16 @@ public:
             return; // a piece folded flat on the inside of a bend covers nothing
         if (area < 0)
             std::reverse(corners.begin(), corners.end());
-        if ((_quads.size() + 1) * 4 > 65535)
+        if ((_quads.size() + 2) * 4 > 65535)
             throw std::logic_error("a floor too large for 16-bit indices");
         _quads.push_back({corners, z, colour});
     }
+
+    /**
+     * The one textured quad of the floor, at z = 0, drawn as the mesh's second part after every
+     * layer over it: `texture` runs from (0, 0) at `min` to (1, 1) at `max`.
+     */
+    void texturedRectangle(Point min, Point max) { _textured = {min, max}; }
 
     bundle::Mesh mesh() const
     {
@@ -68,18 +76,25 @@ public:
         std::vector<Quad> quads = _quads;
         std::stable_sort(quads.begin(), quads.end(), [](const Quad& a, const Quad& b) { return a.z > b.z; });
         bundle::Mesh mesh;
-        mesh.format = {{bundle::POSITION, 3}, {bundle::NORMAL, 3}, {bundle::COLOR, 3}};
-        bundle::MeshPart part;
-        for (const Quad& quad : quads)
+        mesh.format = {{bundle::POSITION, 3}, {bundle::NORMAL, 3}, {bundle::COLOR, 3}, {bundle::TEXCOORD0, 2}};
+        const auto add = [&mesh](bundle::MeshPart& part, const std::array<Point, 4>& corners, double z,
+                                 const Colour& colour, const std::array<Point, 4>& texture)
         {
-            const std::uint32_t first = static_cast<std::uint32_t>(mesh.vertices.size() / 9);
-            for (const Point& p : quad.corners)
-                for (double v : {p.x, p.y, quad.z, 0.0, 0.0, 1.0, quad.colour.r, quad.colour.g, quad.colour.b})
+            const std::uint32_t first = static_cast<std::uint32_t>(mesh.vertices.size() / VERTEX_FLOATS);
+            for (std::size_t i = 0; i < 4; ++i)
+                for (double v : {corners[i].x, corners[i].y, z, 0.0, 0.0, 1.0, colour.r, colour.g, colour.b,
+                                 texture[i].x, texture[i].y})
                     mesh.vertices.push_back(static_cast<float>(v));
             for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
                 part.indices.push_back(first + i);
-        }
-        mesh.parts.push_back(part);
+        };
+        bundle::MeshPart layers;
+        for (const Quad& quad : quads)
+            add(layers, quad.corners, quad.z, quad.colour, {});
+        bundle::MeshPart textured;
+        const auto& [min, max] = _textured;
+        add(textured, {{min, {max.x, min.y}, max, {min.x, max.y}}}, 0, Colour(), {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}});
+        mesh.parts = {layers, textured};
         mesh.computeBounds();
         return mesh;
     }
@@ -92,36 +107,32 @@ private:
         Colour colour;
     };
 
+    static constexpr std::size_t VERTEX_FLOATS = 11;
+
     std::vector<Quad> _quads;
+    std::pair<Point, Point> _textured;
 };
 
+/** The checker: 8-tile squares, 45 across (x) and 40 deep (y), centred on the origin. */
+const double SQUARE = 8;
+const int COLUMNS = 45;
+const int ROWS = 40;
+const double HALF_WIDTH = SQUARE * COLUMNS / 2;
+const double HALF_HEIGHT = SQUARE * ROWS / 2;
+
 /**
- * The checker of 8-tile squares over every course (each square's tone a little off, so the
- * pattern reads as ground rather than a board), then a plain border out to the sky dome.
+ * The checker's rectangle, drawn with the checker texture (one texel a square), then a plain
+ * border out to the sky dome.
  */
 void checker(FloorBuilder& floor, const GroundStyle& style)
 {
-    Random random(style.seed);
-    const double square = 8;
-    const int columns = 45;
-    const int rows = 40;
-    const double halfWidth = square * columns / 2;
-    const double halfHeight = square * rows / 2;
+    floor.texturedRectangle({-HALF_WIDTH, -HALF_HEIGHT}, {HALF_WIDTH, HALF_HEIGHT});
     const Colour far = rgb(style.far);
-    for (int row = 0; row < rows; ++row)
-        for (int column = 0; column < columns; ++column)
-        {
-            const double x0 = -halfWidth + square * column;
-            const double y0 = -halfHeight + square * row;
-            const Colour base = rgb((row + column) % 2 == 0 ? style.light : style.dark);
-            const Colour tone = mix(base, far, random.between(0.0, 0.18));
-            floor.quad({{{x0, y0}, {x0 + square, y0}, {x0 + square, y0 + square}, {x0, y0 + square}}}, 0, tone);
-        }
     const double edge = 620;
-    const std::array<std::array<double, 4>, 4> border = {{{-edge, -edge, edge, -halfHeight},
-                                                          {-edge, halfHeight, edge, edge},
-                                                          {-edge, -halfHeight, -halfWidth, halfHeight},
-                                                          {halfWidth, -halfHeight, edge, halfHeight}}};
+    const std::array<std::array<double, 4>, 4> border = {{{-edge, -edge, edge, -HALF_HEIGHT},
+                                                          {-edge, HALF_HEIGHT, edge, edge},
+                                                          {-edge, -HALF_HEIGHT, -HALF_WIDTH, HALF_HEIGHT},
+                                                          {HALF_WIDTH, -HALF_HEIGHT, edge, HALF_HEIGHT}}};
     for (const auto& [x0, y0, x1, y1] : border)
         floor.quad({{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}}, 0, far);
 }
@@ -227,7 +238,55 @@ void finishLine(FloorBuilder& floor, const Loop& loop, Point gate)
         }
 }
 
+void putU32(std::vector<std::uint8_t>& bytes, std::uint32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+std::uint8_t channel(double value)
+{
+    return static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0, 1.0) * 255));
+}
+
 } // namespace
+
+std::vector<std::uint8_t> checkerTexture(const GroundStyle& style)
+{
+    // A DDS file: the magic, a 124-byte header, then rows of R, G, B bytes from the checker's
+    // lowest y up, which is how GL lays out a texture's rows from t = 0.
+    std::vector<std::uint8_t> bytes = {'D', 'D', 'S', ' '};
+    const std::uint32_t CAPS = 0x1, HEIGHT = 0x2, WIDTH = 0x4, PITCH = 0x8, PIXEL_FORMAT = 0x1000;
+    const std::uint32_t RGB = 0x40, TEXTURE = 0x1000;
+    putU32(bytes, 124);
+    putU32(bytes, CAPS | HEIGHT | WIDTH | PITCH | PIXEL_FORMAT);
+    putU32(bytes, ROWS);
+    putU32(bytes, COLUMNS);
+    putU32(bytes, COLUMNS * 3);
+    for (int i = 0; i < 13; ++i) // depth, mipmap count, 11 reserved
+        putU32(bytes, 0);
+    putU32(bytes, 32); // the pixel format's size
+    putU32(bytes, RGB);
+    putU32(bytes, 0); // no four-character code
+    putU32(bytes, 24);
+    for (std::uint32_t mask : {0x0000FFu, 0x00FF00u, 0xFF0000u, 0u})
+        putU32(bytes, mask);
+    putU32(bytes, TEXTURE);
+    for (int i = 0; i < 4; ++i) // caps 2 to 4, reserved
+        putU32(bytes, 0);
+    // Each square's tone a little off, so the pattern reads as ground rather than a board.
+    Random random(style.seed);
+    const Colour far = rgb(style.far);
+    for (int row = 0; row < ROWS; ++row)
+        for (int column = 0; column < COLUMNS; ++column)
+        {
+            const Colour base = rgb((row + column) % 2 == 0 ? style.light : style.dark);
+            const Colour tone = mix(base, far, random.between(0.0, 0.18));
+            for (double value : {tone.r, tone.g, tone.b})
+                bytes.push_back(channel(value));
+        }
+    return bytes;
+}
 
 bundle::Mesh groundMesh(const std::vector<Point>& line, Point gate, const GroundStyle& style)
 {
