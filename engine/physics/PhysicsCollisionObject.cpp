@@ -35,6 +35,53 @@ struct CollidesWithCallback : public btCollisionWorld::ContactResultCallback
     bool result = false;
 };
 
+/**
+ * An upper bound on the distance within which the world keeps a convex shape's contacts, read off
+ * the shape's box in the world (`min`, `max`) about its object's origin. The world's own figure
+ * is the global threshold factor times the radius of the sphere about the shape's box at rest
+ * plus that box's offset from the origin. Each of those two is at most the distance to the rest
+ * box's farthest corner, which is at most the square root of three times the distance to the
+ * shape's farthest point, which is at most the distance to the world box's farthest corner.
+ * Asking the shape for its own figure would walk its box at rest again, which costs more than
+ * everything else here together.
+ */
+btScalar contactReach(const btVector3& origin, const btVector3& min, const btVector3& max)
+{
+    btScalar farthest = 0;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const btScalar along = std::max(btFabs(origin[axis] - min[axis]), btFabs(max[axis] - origin[axis]));
+        farthest += along * along;
+    }
+    return 2 * btSqrt(btScalar(3) * farthest) * gContactBreakingThreshold;
+}
+
+/**
+ * Whether two objects lie too far apart for the world's pair test to report any point. The pair
+ * test runs the narrow phase on any two objects, however far apart, so a game asking each frame
+ * about every object near its player would pay for a full shape-against-shape test on each. It
+ * reports closest points short of contact too: between convex shapes, as far apart as their
+ * margins and contact thresholds reach (a sphere's margin is its radius). So two convex shapes
+ * are far apart when their boxes, which hold the margins, stay apart even widened by twice their
+ * margins and thresholds together. Other shapes (meshes, height fields, compounds) always go to
+ * the pair test: their parts' margins are not the whole shape's.
+ */
+bool farApart(const btCollisionObject* a, const btCollisionObject* b)
+{
+    const btCollisionShape* shapeA = a->getCollisionShape();
+    const btCollisionShape* shapeB = b->getCollisionShape();
+    if (!shapeA || !shapeB || !shapeA->isConvex() || !shapeB->isConvex())
+        return false;
+    btVector3 minA, maxA, minB, maxB;
+    shapeA->getAabb(a->getWorldTransform(), minA, maxA);
+    shapeB->getAabb(b->getWorldTransform(), minB, maxB);
+    const btScalar reach =
+        2 * (shapeA->getMargin() + shapeB->getMargin() + contactReach(a->getWorldTransform().getOrigin(), minA, maxA) +
+             contactReach(b->getWorldTransform().getOrigin(), minB, maxB));
+    const btVector3 widen(reach, reach, reach);
+    return !TestAabbAgainstAabb2(minA - widen, maxA + widen, minB, maxB);
+}
+
 const EnumName typeNames[] = {
     {"RIGID_BODY", PhysicsCollisionObject::RIGID_BODY},       {"CHARACTER", PhysicsCollisionObject::CHARACTER},
     {"GHOST_OBJECT", PhysicsCollisionObject::GHOST_OBJECT},   {"VEHICLE", PhysicsCollisionObject::VEHICLE},
@@ -277,6 +324,8 @@ bool PhysicsCollisionObject::collidesWith(PhysicsCollisionObject* object) const
 {
     PhysicsController* physics = gameServices::physicsController();
     if (!object || !physics || !physics->getWorld() || !getCollisionObject() || !object->getCollisionObject())
+        return false;
+    if (farApart(getCollisionObject(), object->getCollisionObject()))
         return false;
     static CollidesWithCallback callback;
     callback.result = false;

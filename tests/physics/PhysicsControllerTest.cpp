@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
+#include <utility>
 
 using namespace tessera;
 using test::PhysicsTest;
@@ -349,6 +351,72 @@ TEST_F(PhysicsListenerTest, CollidesWithAnswersTheContactStateNow)
     EXPECT_TRUE(a->collidesWith(b));
     EXPECT_TRUE(b->collidesWith(a));
     EXPECT_FALSE(a->collidesWith(nullptr));
+}
+
+/** Whether the world's own pair test reports any point between the two objects. */
+bool worldReportsContact(btCollisionWorld* world, PhysicsCollisionObject* a, PhysicsCollisionObject* b)
+{
+    struct Callback : btCollisionWorld::ContactResultCallback
+    {
+        btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper*, int, int,
+                                 const btCollisionObjectWrapper*, int, int) override
+        {
+            reported = true;
+            return 0;
+        }
+        bool reported = false;
+    } callback;
+    world->contactPairTest(a->getCollisionObject(), b->getCollisionObject(), callback);
+    return callback.reported;
+}
+
+TEST_F(PhysicsTest, CollidesWithGivesTheWorldsAnswerAtEveryDistance)
+{
+    // collidesWith turns away shapes whose widened boxes do not meet before asking the world.
+    // Walking one shape away from another, from overlapping to well apart, along an axis and a
+    // diagonal (past a box's corner, where the boxes meet long before the shapes do), turned and
+    // not, its answer must be the world's at every step, points reported short of contact
+    // included (a sphere's reach a box from half a unit away).
+    const struct
+    {
+        const char* name;
+        PhysicsCollisionShape::Definition shape;
+    } shapes[] = {{"box", PhysicsCollisionShape::box(Vector3(1, 1, 1))},
+                  {"box off its centre", PhysicsCollisionShape::box(Vector3(1, 0.6f, 1), Vector3(0.3f, 0, 0))},
+                  {"sphere", PhysicsCollisionShape::sphere(0.5f)},
+                  {"capsule", PhysicsCollisionShape::capsule(0.3f, 1.4f)}};
+    const Vector3 directions[] = {Vector3(1, 0, 0), Vector3(0, 0, 1), Vector3(1, 1, 0.4f).normalize()};
+    for (const auto& first : shapes)
+        for (const auto& second : shapes)
+            for (const Vector3& direction : directions)
+                for (float turn : {0.0f, 0.6f})
+                {
+                    SCOPED_TRACE(std::string(first.name) + " and " + second.name);
+                    // Ghost objects, as a game's contact tests use: they follow their node at once.
+                    Node* a = node();
+                    a->setCollisionObject(PhysicsCollisionObject::GHOST_OBJECT, first.shape);
+                    Node* b = node();
+                    b->rotateZ(turn);
+                    b->setCollisionObject(PhysicsCollisionObject::GHOST_OBJECT, second.shape);
+                    int reported = 0;
+                    int apart = 0;
+                    for (float distance = 0.0f; distance < 3.0f; distance += 0.004f)
+                    {
+                        b->setTranslation(direction * distance);
+                        // Each way round: the world's test is not quite symmetric near contact.
+                        for (const auto& [one, other] : {std::pair{a, b}, std::pair{b, a}})
+                        {
+                            PhysicsCollisionObject* object = one->getCollisionObject();
+                            const bool expected =
+                                worldReportsContact(physics->getWorld(), object, other->getCollisionObject());
+                            ASSERT_EQ(object->collidesWith(other->getCollisionObject()), expected)
+                                << "at " << distance << " along " << direction.x << ", " << direction.y;
+                            (expected ? reported : apart) += 1;
+                        }
+                    }
+                    EXPECT_GT(reported, 0);
+                    EXPECT_GT(apart, 0);
+                }
 }
 
 TEST_F(PhysicsTest, BoxFallingOnGroundActivatesThenSettlesAndDeactivates)
