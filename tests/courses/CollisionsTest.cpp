@@ -1,6 +1,6 @@
 // The race's collision definitions (res/Collisions.physics) as the engine reads them: the bot's
 // box and the finish volume reach the height the bots drive at and follow their nodes at once,
-// and the scenery's definition sizes itself from the clone's model.
+// and the scenery's definition is a static solid that sizes itself from the clone's model.
 #include "physics/PhysicsFixture.h"
 
 #include "core/FileSystem.h"
@@ -100,10 +100,37 @@ TEST_F(CollisionsTest, SceneryTakesTheBoxOfItsModel)
     std::unique_ptr<Properties> mesh(Properties::create("res/Collisions.physics#Mesh"));
     ASSERT_NE(mesh, nullptr);
     EXPECT_STREQ(mesh->getNamespace(), "collisionObject");
-    EXPECT_STREQ(mesh->getString("type"), "GHOST_OBJECT");
     const PhysicsCollisionShape::Definition shape = PhysicsCollisionShape::Definition::create(node(), mesh.get());
     EXPECT_EQ(shape.type, PhysicsCollisionShape::SHAPE_BOX);
     EXPECT_FALSE(shape.explicitSize) << "sized from the clone's model, turned with it";
+}
+
+TEST_F(CollisionsTest, SceneryIsAStaticSolidThatTheStepNeverTestsAgainstScenery)
+{
+    // Two pieces of scenery in one place (a node without a model gets a box of no size, which
+    // Bullet's margin still widens), and a bot.
+    Node* rock = carrying("Mesh", Vector3(0, 0, 1));
+    Node* tree = carrying("Mesh", Vector3(0, 0, 1));
+    for (Node* piece : {rock, tree})
+    {
+        ASSERT_NE(piece->getCollisionObject(), nullptr);
+        EXPECT_EQ(piece->getCollisionObject()->getType(), PhysicsCollisionObject::RIGID_BODY);
+        EXPECT_TRUE(piece->getCollisionObject()->isStatic());
+    }
+    // Their boxes meet, but the world's step runs no contact test between them; a bot driving
+    // past still meets them.
+    step(2);
+    EXPECT_GT(physics->getWorld()->getPairCache()->getNumOverlappingPairs(), 0);
+    btDispatcher* dispatcher = physics->getWorld()->getDispatcher();
+    for (int i = 0; i < dispatcher->getNumManifolds(); ++i)
+    {
+        const btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
+        EXPECT_FALSE(manifold->getBody0()->isStaticObject() && manifold->getBody1()->isStaticObject());
+    }
+    Node* bot = carrying("Bot", Vector3(3, 0, 1));
+    EXPECT_FALSE(bot->getCollisionObject()->collidesWith(rock->getCollisionObject()));
+    bot->setTranslation(Vector3(0.5f, 0, 1));
+    EXPECT_TRUE(bot->getCollisionObject()->collidesWith(rock->getCollisionObject()));
 }
 
 } // namespace
