@@ -17,12 +17,6 @@ namespace
 
 const std::uint8_t IDENTIFIER[9] = {0xAB, 'Q', 'M', 'F', 0xBB, 0x0D, 0x0A, 0x1A, 0x0A};
 
-void putU32(std::vector<std::uint8_t>& out, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
 std::uint32_t checkedCount(std::size_t count)
 {
     if (count > std::numeric_limits<std::uint32_t>::max())
@@ -46,6 +40,12 @@ std::uint32_t indexSize(std::uint32_t indexFormat)
 }
 
 } // namespace
+
+void putU32(std::vector<std::uint8_t>& out, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
 
 Matrix identityMatrix()
 {

@@ -229,6 +229,9 @@ struct Font
     std::vector<FontSize> sizes;
 };
 
+/** Appends `value` to `out` in little-endian byte order, as the binary files the tools write hold it. */
+void putU32(std::vector<std::uint8_t>& out, std::uint32_t value);
+
 /**
  * Builds a binary bundle (".qmf") in memory: the identifier, the version, the reference table and
  * the records, little-endian. Objects are laid out in the order they are added, and the

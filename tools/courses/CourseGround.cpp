@@ -18,6 +18,7 @@ namespace
 
 using bundle::Colour;
 using bundle::mix;
+using bundle::putU32;
 using bundle::Random;
 using bundle::rgb;
 
@@ -236,12 +237,6 @@ void finishLine(FloorBuilder& floor, const Loop& loop, Point gate)
             floor.quad({{corner, corner + along * side, corner + along * side + across * side, corner + across * side}},
                        FINISH_HEIGHT, colour);
         }
-}
-
-void putU32(std::vector<std::uint8_t>& bytes, std::uint32_t value)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
 std::uint8_t channel(double value)
