@@ -225,7 +225,15 @@ wait_for game-won game-won
 tap_until_left game-won menu
 wait_for menu menu-again
 
-send key Escape
+# Escape ends the game as it goes down, so the window may be gone before the key comes up, and
+# xdotool then reports a failure though the key was delivered: only a game still running with
+# its window needs the key again.
+for _ in 1 2 3 4 5; do
+  xdotool key --window "$window" Escape 2>/dev/null && break
+  sleep 0.2
+  kill -0 "$pid" 2>/dev/null || break
+  xdotool getwindowname "$window" >/dev/null 2>&1 || break
+done
 for _ in $(seq 1 300); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
