@@ -14,6 +14,7 @@
 #include "graphics/Pass.h"
 #include "graphics/Technique.h"
 #include "graphics/TextureFile.h"
+#include "graphics/VertexAttributeBinding.h"
 #include "scene/Node.h"
 #include "support/GLContext.h"
 
@@ -65,28 +66,12 @@ protected:
         material->setNodeBinding(node);
         Pass* pass = material->getTechnique()->getPassByIndex(0);
         pass->bind();
-        Effect* effect = pass->getEffect();
-        const VertexFormat& format = mesh->getVertexFormat();
-        glBindBuffer(GL_ARRAY_BUFFER, mesh->getVertexBuffer());
-        const char* names[] = {"", "a_position", "a_normal", "a_color", "", "", "", "", "a_texCoord"};
-        std::size_t offset = 0;
-        for (unsigned int i = 0; i < format.getElementCount(); ++i)
-        {
-            const VertexFormat::Element& e = format.getElement(i);
-            const int location = e.usage <= 8 ? effect->getVertexAttribute(names[e.usage]) : -1;
-            if (location >= 0)
-            {
-                glEnableVertexAttribArray(static_cast<GLuint>(location));
-                glVertexAttribPointer(static_cast<GLuint>(location), static_cast<GLint>(e.size), GL_FLOAT, GL_FALSE,
-                                      static_cast<GLsizei>(format.getVertexSize()),
-                                      reinterpret_cast<const void*>(offset));
-            }
-            offset += e.size * sizeof(float);
-        }
+        // The mesh's attributes as the engine binds them for the pass's effect.
+        VertexAttributeBinding* binding = VertexAttributeBinding::create(mesh, pass->getEffect());
+        binding->bind();
         glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(mesh->getVertexCount()));
-        for (GLuint i = 0; i < 8; ++i)
-            glDisableVertexAttribArray(i);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        VertexAttributeBinding::unbindVertexArray();
+        binding->release();
         pass->unbind();
         material->setNodeBinding(nullptr);
         node->release();

@@ -36,12 +36,12 @@ const double RUN_OFF_OUTSIDE = 7.5;
  * origin, drawn with `checkerTexture` (texture coordinates 0 to 1 across it). The first holds
  * every layer over it, in its vertex colours, written from the top layer down so that it is drawn
  * before what it covers: the plain border round the checker out to the sky dome, and over the
- * checker, a few hundredths of a tile up and
- * below the race's lines at 0.1, the course drawn from its map's centre line: a band of run-off,
- * the road with a faint stripe every few tiles, kerbs in two colours where the line bends and the
- * edge colour along straights, and a chequered line across the road at the finish gate. `line`
- * is the map's centre line in driving order; the road closes the loop from its last point (the
- * gate) to its first. The course must fit inside the checker (360 x 320 tiles about the origin).
+ * checker, a few hundredths of a tile up and below the race's lines at 0.1, the course drawn from
+ * its map's centre line: a band of run-off, the road with a faint stripe every few tiles, kerbs in
+ * two colours where the line bends and the edge colour along straights, and a chequered line
+ * across the road at the finish gate. `line` is the map's centre line in driving order; the road
+ * closes the loop from its last point (the gate) to its first. The course must fit inside the
+ * checker (360 x 320 tiles about the origin).
  */
 bundle::Mesh groundMesh(const std::vector<Point>& line, Point gate, const GroundStyle& style);
 
