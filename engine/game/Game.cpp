@@ -12,6 +12,7 @@
 #include "foundation/Logger.h"
 #include "graphics/Effect.h"
 #include "graphics/FrameBuffer.h"
+#include "graphics/GLBuffer.h"
 #include "graphics/RenderState.h"
 #include "graphics/VertexAttributeBinding.h"
 #include "physics/PhysicsController.h"
@@ -243,9 +244,11 @@ void Game::shutdown()
     Theme::finalizeDefault();
     delete _audioListener;
     _audioListener = nullptr;
-    // then the default frame buffer and the default render-state block.
+    // then the default frame buffer, the default render-state block and the GL objects made
+    // ahead for meshes.
     FrameBuffer::finalize();
     RenderState::finalize();
+    releaseReservedNames();
     // No frame runs after shut-down: pending events would only fire into released listeners.
     _timeEvents.clear();
     _scheduledWhileFiring.clear();

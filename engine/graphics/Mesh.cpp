@@ -41,7 +41,6 @@ Mesh* Mesh::createMesh(const VertexFormat& vertexFormat, unsigned int vertexCoun
     Mesh* mesh = new Mesh(vertexFormat);
     mesh->_vertexCount = vertexCount;
     mesh->_dynamic = dynamic;
-    // The vertex array first, then the buffer: see reserveVertexArray.
     mesh->_vertexArray = VertexAttributeBinding::reserveVertexArray();
     mesh->_vertexBuffer =
         createBuffer(GL_ARRAY_BUFFER, static_cast<unsigned long>(vertexFormat.getVertexSize()) * vertexCount, dynamic);

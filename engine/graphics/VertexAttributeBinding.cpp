@@ -2,6 +2,7 @@
 
 #include "foundation/Logger.h"
 #include "graphics/Effect.h"
+#include "graphics/GLBuffer.h"
 #include "graphics/Mesh.h"
 
 #include <GL/glew.h>
@@ -88,10 +89,7 @@ void VertexAttributeBinding::setVertexArrayObjectsAllowed(bool allowed)
 
 unsigned int VertexAttributeBinding::reserveVertexArray()
 {
-    GLuint handle = 0;
-    if (glGenVertexArrays && vertexArrayObjectsAllowed)
-        glGenVertexArrays(1, &handle);
-    return handle;
+    return vertexArrayObjectsAllowed ? reserveVertexArrayName() : 0;
 }
 
 VertexAttributeBinding::~VertexAttributeBinding()

@@ -81,11 +81,8 @@ private:
 
     friend class Mesh;
     /**
-     * A new vertex array object for a mesh to hold until its first binding takes it; 0 where
-     * bindings make none. Made just before the mesh's vertex buffer, the driver keeps the two
-     * side by side in the order a program that makes them together has them (the array, then
-     * the buffer it reads), and a draw reaches both sooner: with the array made after the
-     * buffer's storage, a frame of small meshes drew about four per cent slower.
+     * A new vertex array object for a mesh to hold until its first binding takes it, from the
+     * batch made ahead (see reserveVertexArrayName); 0 where bindings make none.
      */
     static unsigned int reserveVertexArray();
 

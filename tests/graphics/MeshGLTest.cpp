@@ -1,12 +1,16 @@
 #include "graphics/Mesh.h"
 #include "graphics/MeshPart.h"
 
+#include "graphics/GLBuffer.h"
+#include "graphics/VertexAttributeBinding.h"
+
 #include "graphics/GLDraw.h"
 #include "math/Vector3.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 
 using namespace graphicstest;
 using tessera::BoundingBox;
@@ -14,6 +18,7 @@ using tessera::Effect;
 using tessera::Mesh;
 using tessera::MeshPart;
 using tessera::Vector3;
+using tessera::VertexAttributeBinding;
 using tessera::VertexFormat;
 
 namespace
@@ -152,6 +157,75 @@ TEST_F(MeshGLTest, ReleasingAMeshDeletesEveryBufferItMade)
     mesh->release();
     for (GLuint buffer : buffers)
         EXPECT_FALSE(glIsBuffer(buffer)) << buffer;
+}
+
+TEST_F(MeshGLTest, MeshesMadeInTurnHaveBuffersAndVertexArraysOfTheirOwn)
+{
+    // More meshes than a batch of the names made ahead, the spares released partway as at a
+    // game's shut-down; a buffer of the test's own stays bound to the target the batches use.
+    GLuint own = 0;
+    glGenBuffers(1, &own);
+    glBindBuffer(GL_COPY_READ_BUFFER, own);
+    Effect* effect = Effect::createFromSource(COLOR_VERTEX_SHADER, COLOR_FRAGMENT_SHADER);
+    const GLint position = glGetAttribLocation(effect->getProgram(), "a_position");
+    ASSERT_GE(position, 0);
+    struct Made
+    {
+        Mesh* mesh;
+        VertexAttributeBinding* binding;
+        std::vector<float> vertices;
+        std::vector<uint16_t> indices;
+    };
+    std::vector<Made> made;
+    for (int i = 0; i < 150; ++i)
+    {
+        if (i == 100)
+            tessera::releaseReservedNames();
+        Made m;
+        for (int v = 0; v < 3 * 5; ++v)
+            m.vertices.push_back(static_cast<float>(i * 100 + v));
+        m.indices = {static_cast<uint16_t>(i), 1, 2};
+        m.mesh = Mesh::createMesh(COLORED_FORMAT, 3);
+        m.mesh->setVertexData(m.vertices.data());
+        m.mesh->addPart(Mesh::TRIANGLES, Mesh::INDEX16, 3)->setIndexData(m.indices.data(), 0, 0);
+        m.binding = VertexAttributeBinding::create(m.mesh, effect);
+        made.push_back(m);
+    }
+
+    std::set<GLuint> buffers, vertexArrays;
+    for (const Made& m : made)
+    {
+        buffers.insert(m.mesh->getVertexBuffer());
+        buffers.insert(m.mesh->getPart(0)->getIndexBuffer());
+        EXPECT_EQ(bufferContents<float>(GL_ARRAY_BUFFER, m.mesh->getVertexBuffer()), m.vertices);
+        EXPECT_EQ(bufferContents<uint16_t>(GL_ELEMENT_ARRAY_BUFFER, m.mesh->getPart(0)->getIndexBuffer()), m.indices);
+        m.binding->bind();
+        GLint vertexArray = 0, source = 0;
+        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
+        glGetVertexAttribiv(static_cast<GLuint>(position), GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &source);
+        m.binding->unbind();
+        vertexArrays.insert(static_cast<GLuint>(vertexArray));
+        EXPECT_EQ(static_cast<GLuint>(source), m.mesh->getVertexBuffer());
+    }
+    EXPECT_EQ(buffers.size(), 2 * made.size());
+    EXPECT_EQ(vertexArrays.size(), made.size());
+    EXPECT_EQ(buffers.count(0u) + vertexArrays.count(0u), 0u);
+    EXPECT_EQ(buffers.count(own), 0u);
+    GLint copyRead = 0;
+    glGetIntegerv(GL_COPY_READ_BUFFER_BINDING, &copyRead);
+    EXPECT_EQ(static_cast<GLuint>(copyRead), own);
+
+    for (const Made& m : made)
+    {
+        m.binding->release();
+        m.mesh->release();
+    }
+    for (GLuint buffer : buffers)
+        EXPECT_FALSE(glIsBuffer(buffer)) << buffer;
+    for (GLuint vertexArray : vertexArrays)
+        EXPECT_FALSE(glIsVertexArray(vertexArray)) << vertexArray;
+    effect->release();
+    glDeleteBuffers(1, &own);
 }
 
 using MeshGLDeathTest = MeshGLTest;
