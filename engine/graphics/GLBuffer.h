@@ -21,7 +21,7 @@ unsigned int createBuffer(unsigned int target, unsigned long size, bool dynamic)
  * turn: the driver then lays out the objects of a batch side by side rather than each among the
  * blocks the engine allocates for its mesh, and a frame that draws meshes in the order they
  * were made reads the driver's objects in order through memory. A frame of 2,000 small meshes
- * drew four to eight per cent faster so.
+ * drew three to five per cent faster so.
  */
 unsigned int reserveVertexArrayName();
 
