@@ -3,8 +3,9 @@
 // in GL 3.1: its own program, one vertex array object per mesh over the same vertex data as the
 // engine's (same layout and size), the matrix and the colour set per draw. Both frames are
 // checked to give the same picture before anything is timed; the two then run interleaved and
-// the ratio of their thread times is printed. Two shapes: a quad drawn from its vertices alone,
-// and a box drawn through an index buffer, as every loaded mesh is.
+// the ratio of their thread times is printed, over all copies of each frame (see COPIES) and
+// for the first copies alone. Two shapes: a quad drawn from its vertices alone, and a box drawn
+// through an index buffer, as every loaded mesh is.
 #include "FlatColorFrame.h"
 #include "Interleaved.h"
 
@@ -404,11 +405,26 @@ void drawVersusHandWrittenGL(benchmark::State& state, const Shape& shape, const 
             state.SkipWithError("the engine's frame and the hand-written one differ");
         else
         {
-            size_t engineTurn = 0;
-            size_t handTurn = 0;
+            // The first copies' own times besides: made with no gaps, they stand for separate
+            // programs, each laying out its objects one after the other.
+            std::vector<double> firstEngine;
+            std::vector<double> firstByHand;
+            const auto turn = [](auto& frames, size_t& turns, std::vector<double>& firstTimes)
+            {
+                const size_t copy = turns++ % COPIES;
+                const double start = bench::threadMicroseconds();
+                drawFrame(*frames[copy]);
+                if (copy == 0)
+                    firstTimes.push_back(bench::threadMicroseconds() - start);
+            };
+            size_t engineTurns = 0;
+            size_t handTurns = 0;
             bench::interleave(
-                state, what, [&] { drawFrame(*engines[engineTurn++ % COPIES]); },
-                [&] { drawFrame(*byHand[handTurn++ % COPIES]); });
+                state, what, [&] { turn(engines, engineTurns, firstEngine); },
+                [&] { turn(byHand, handTurns, firstByHand); });
+            const double firstRatio = bench::median(firstEngine) / bench::median(firstByHand);
+            state.counters["first_copies_ratio"] = firstRatio;
+            std::printf("  the first copies alone (no gaps between their objects): ratio %.3f\n", firstRatio);
         }
     }
     RenderState::finalize();
