@@ -2,9 +2,8 @@
 #include "graphics/MeshPart.h"
 
 #include "graphics/GLBuffer.h"
-#include "graphics/VertexAttributeBinding.h"
-
 #include "graphics/GLDraw.h"
+#include "graphics/VertexAttributeBinding.h"
 #include "math/Vector3.h"
 
 #include <gtest/gtest.h>
