@@ -146,9 +146,10 @@ VertexAttributeBinding* VertexAttributeBinding::create(Mesh* mesh, const VertexF
         // Into whichever vertex array a draw left bound.
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         forgetElementBuffers();
+        // The mesh's own, unless it has none: made without, or taken by a binding for another effect.
         b->_handle = mesh->takeVertexArray();
         if (b->_handle == 0)
-            glGenVertexArrays(1, &b->_handle);
+            b->_handle = reserveVertexArray();
         if (b->_handle == 0)
             TESSERA_ERROR("Failed to create VAO handle.");
         glBindVertexArray(b->_handle);
