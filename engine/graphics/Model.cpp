@@ -332,8 +332,7 @@ void Model::gatherDraw()
             _drawParts.push_back({part, technique->_passes.data(), technique->getPassCount()});
     }
     // One pass of a mesh without parts, or of a mesh's only part, as every loaded mesh with one
-    // material is drawn. Only that part is ever bound to the vertex arrays made for its mesh: the
-    // element buffer a vertex array holds can then be known without asking its binding.
+    // material is drawn.
     if (_drawParts.size() == 1 && _drawParts.front().passCount == 1 && _drawPartCount <= 1)
         gatherRecord(_drawParts.front().passes[0], _drawParts.front().part);
     _drawEpoch = RenderState::getLayoutEpoch();
@@ -354,7 +353,6 @@ void Model::gatherRecord(Pass* pass, MeshPart* part)
         record.count = static_cast<int>(part->getIndexCount());
         record.indexType = static_cast<unsigned short>(part->getIndexFormat());
         record.indexBuffer = part->getIndexBuffer();
-        record.binding = pass->_vaBinding;
     }
     else
     {
@@ -382,21 +380,16 @@ void Model::drawRecord()
     _record.effect->bind();
     RenderState::bindChain(_record.effect, _record.parameters, _record.parameterCount, _record.states,
                            _record.stateCount, _record.overrideBits);
-    // Always issued, as a pass's bind does: code that binds vertex arrays of its own cannot leave
-    // this draw reading the wrong one.
     glBindVertexArray(_record.vertexArray);
-    if (!_record.indexType)
-    {
+    // The index buffer is bound at every draw, though the vertex array keeps it: code of others
+    // may have bound another into it since.
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _record.indexBuffer);
+    if (_record.indexType)
+        glDrawElements(static_cast<GLenum>(_record.mode), static_cast<GLsizei>(_record.count),
+                       static_cast<GLenum>(_record.indexType), nullptr);
+    else
         glDrawArrays(static_cast<GLenum>(_record.mode), 0, static_cast<GLsizei>(_record.count));
-        return;
-    }
-    if (_record.elementEpoch != VertexAttributeBinding::getElementEpoch())
-    {
-        _record.binding->bindElementBuffer(_record.indexBuffer);
-        _record.elementEpoch = VertexAttributeBinding::getElementEpoch();
-    }
-    glDrawElements(static_cast<GLenum>(_record.mode), static_cast<GLsizei>(_record.count),
-                   static_cast<GLenum>(_record.indexType), nullptr);
+    glBindVertexArray(0);
 }
 
 unsigned int Model::draw(bool wireframe)
@@ -415,10 +408,9 @@ unsigned int Model::draw(bool wireframe)
         {
             Pass* pass = drawn.passes[p];
             pass->bind();
-            // What the pass undoes after its draw is read before it, as the pass's unbind would.
-            VertexAttributeBinding* const undone = pass->bindingToUnbind();
             if (!drawn.part)
             {
+                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
                 if (!wireframe || !drawWireframe(_mesh))
                     glDrawArrays(static_cast<GLenum>(_mesh->getPrimitiveType()), 0,
                                  static_cast<GLsizei>(_mesh->getVertexCount()));
@@ -426,17 +418,13 @@ unsigned int Model::draw(bool wireframe)
             else
             {
                 MeshPart* part = drawn.part;
-                if (pass->_vertexArray && pass->_effect)
-                    pass->_vaBinding->bindElementBuffer(part->getIndexBuffer());
-                else
-                    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, part->getIndexBuffer());
+                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, part->getIndexBuffer());
                 if (!wireframe || !drawWireframe(part))
                     glDrawElements(static_cast<GLenum>(part->getPrimitiveType()),
                                    static_cast<GLsizei>(part->getIndexCount()),
                                    static_cast<GLenum>(part->getIndexFormat()), nullptr);
             }
-            if (undone)
-                undone->unbind();
+            pass->unbind();
         }
     }
     return _drawPartCount;

@@ -128,10 +128,6 @@ private:
         RenderState::StateBlock* states[CHAIN] = {};
         // Where the chain's node matrices read their node: asked for with the parameters.
         const void* nodeBindingHint = nullptr;
-        VertexAttributeBinding* binding = nullptr;
-        // The epoch of element buffers as of which the vertex array is known to hold the part's
-        // index buffer.
-        std::uint64_t elementEpoch = 0;
     };
 
     // What every draw reads lies in the model's first three lines of memory, which the scene's

@@ -786,7 +786,7 @@ namespace
 {
 
 // Drawing of others that may come between two model draws: each draws a white square at the
-// right and hands GL back the way the engine asks.
+// right.
 void drawSpriteBatch()
 {
     std::vector<unsigned char> white(4 * 4 * 4, 255);
@@ -827,8 +827,6 @@ void drawByHand(bool ownVertexArray)
         glGenVertexArrays(1, &vertexArray);
         glBindVertexArray(vertexArray);
     }
-    else
-        VertexAttributeBinding::unbindVertexArray();
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
@@ -843,15 +841,14 @@ void drawByHand(bool ownVertexArray)
         glDeleteVertexArrays(1, &vertexArray);
     }
     glDeleteBuffers(1, &buffer);
+    // Still in use: GL keeps it until another program is.
     glDeleteProgram(program);
-    Effect::unbind();
 }
 
 } // namespace
 
-// The engine leaves its program and vertex array bound after a draw and skips binding them
-// again; whatever draws in between must neither be drawn wrong itself nor make the next model
-// draw wrong, also when that model's effect or vertex array is the one left bound.
+// Whatever draws between two model draws must neither be drawn wrong itself nor make the next
+// model draw wrong, though it leaves its own program in use and calls nothing of the engine's.
 TEST_F(ModelGLTest, DrawsStayRightWhenOtherDrawingComesBetween)
 {
     struct Case
@@ -922,8 +919,6 @@ TEST_F(ModelGLTest, DrawsStayRightWhenOtherDrawingComesBetween)
         leftMesh->release();
         partMesh->release();
     }
-    Effect::unbind();
-    VertexAttributeBinding::unbindVertexArray();
 }
 
 // A draw keeps what it walks (parameters, state blocks, materials, parts) from one draw to the
@@ -1020,8 +1015,6 @@ TEST_F(ModelGLTest, ChangesMadeBetweenDrawsReachTheNextDraw)
     scene.material->release();
     mesh->release();
     higher->release();
-    Effect::unbind();
-    VertexAttributeBinding::unbindVertexArray();
 }
 
 // Program and vertex array names come back after their objects are deleted; a new effect or
@@ -1082,7 +1075,7 @@ void drawAndReleaseRightSquare(Material* (*flat)(const Pixel&))
 } // namespace
 
 // A pass without an effect (a material whose shaders did not build) binds no vertex array: the
-// index buffer of its draw lands in whichever one the last draw left bound, whose model must
+// index buffer of its draw lands in whichever one is bound, and the model drawn before it must
 // still draw its own indices next.
 TEST_F(ModelGLTest, APassWithoutAnEffectLeavesTheBoundVertexArrayDrawingRight)
 {
@@ -1120,15 +1113,12 @@ TEST_F(ModelGLTest, APassWithoutAnEffectLeavesTheBoundVertexArrayDrawingRight)
     none->release();
     leftMesh->release();
     rightMesh->release();
-    Effect::unbind();
-    VertexAttributeBinding::unbindVertexArray();
 }
 
-// A vertex array keeps the element buffer last bound with it, and a draw binds its part's index
-// buffer only when the vertex array holds another. Whatever binds, fills, makes or deletes index
-// buffers between two draws (with a model's vertex array still bound) must leave both draws right:
-// a one-part model (the left square) and a model whose two parts (the middle and right squares)
-// have index buffers of their own in one vertex array.
+// A vertex array keeps the element buffer last bound with it. Whatever binds, fills, makes or
+// deletes index buffers between two draws must leave both draws right: a one-part model (the left
+// square) and a model whose two parts (the middle and right squares) have index buffers of their
+// own in one vertex array.
 TEST_F(ModelGLTest, IndexBuffersStayRightWhateverComesBetweenDraws)
 {
     struct Case
@@ -1221,6 +1211,4 @@ TEST_F(ModelGLTest, IndexBuffersStayRightWhateverComesBetweenDraws)
         }
     }
     VertexAttributeBinding::setVertexArrayObjectsAllowed(true);
-    Effect::unbind();
-    VertexAttributeBinding::unbindVertexArray();
 }
