@@ -2,7 +2,9 @@
 
 #include "foundation/Logger.h"
 #include "graphics/Effect.h"
+#include "graphics/Joint.h"
 #include "graphics/Material.h"
+#include "graphics/MaterialParameter.h"
 #include "graphics/Mesh.h"
 #include "graphics/MeshPart.h"
 #include "graphics/MeshSkin.h"
@@ -294,13 +296,13 @@ void Model::setNode(Node* node)
     }
 }
 
-void Model::addHolder(Node* node)
+void Model::attachTo(Node* node)
 {
     _holders.push_back(node);
     setNode(node);
 }
 
-void Model::removeHolder(Node* node)
+void Model::detachFrom(Node* node)
 {
     auto found = std::find(_holders.rbegin(), _holders.rend(), node);
     if (found == _holders.rend())
@@ -459,6 +461,61 @@ Model* Model::clone(NodeCloneContext& context)
         }
     }
     return copy;
+}
+
+NodeAttachment* Model::cloneAttachment(NodeCloneContext& context)
+{
+    return clone(context);
+}
+
+bool Model::getLocalBounds(BoundingSphere* bounds) const
+{
+    if (!_mesh)
+        return false;
+    *bounds = _mesh->getBoundingSphere();
+    return true;
+}
+
+Animation* Model::findAnimation(const char* id) const
+{
+    if (Node* rootNode = _skin ? _skin->getRootNode() : nullptr)
+    {
+        if (Animation* animation = rootNode->getAnimation(id))
+            return animation;
+    }
+    if (_material)
+    {
+        for (unsigned int i = 0; i < _material->getParameterCount(); ++i)
+        {
+            if (Animation* animation = _material->getParameterByIndex(i)->getAnimation(id))
+                return animation;
+        }
+    }
+    return nullptr;
+}
+
+// --- the node's side -----------------------------------------------------------------------------
+
+Model* Node::getModel() const
+{
+    return static_cast<Model*>(_model);
+}
+
+void Node::setModel(Model* model)
+{
+    attach(NodeAttachment::MODEL, model);
+}
+
+Node* Node::skinRootNode() const
+{
+    MeshSkin* skin = _model ? getModel()->getSkin() : nullptr;
+    return skin ? skin->getRootNode() : nullptr;
+}
+
+Node* Node::skinJointParent() const
+{
+    MeshSkin* skin = _model ? getModel()->getSkin() : nullptr;
+    return skin && skin->getRootJoint() ? skin->getRootJoint()->getParent() : nullptr;
 }
 
 } // namespace tessera

@@ -1,6 +1,9 @@
 #include "physics/PhysicsCollisionObject.h"
 
 #include "core/GameServices.h"
+#include "core/Properties.h"
+#include "foundation/LoadError.h"
+#include "foundation/Logger.h"
 #include "physics/BulletMath.h"
 #include "physics/PhysicsCharacter.h"
 #include "physics/PhysicsController.h"
@@ -15,6 +18,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <unordered_set>
 
@@ -22,6 +26,9 @@ namespace tessera
 {
 namespace
 {
+
+// Reports of the loads keep the name they are known by, whichever function finds the fault.
+const char* const SET_COLLISION_OBJECT_REPORTER = "tessera::Node::setCollisionObject";
 
 struct CollidesWithCallback : public btCollisionWorld::ContactResultCallback
 {
@@ -403,6 +410,131 @@ void PhysicsCollisionObject::leaveCollisionRecords()
 {
     if (PhysicsController* physics = gameServices::physicsController())
         physics->purgeObject(this);
+}
+
+// --- the node's side -----------------------------------------------------------------------------
+
+template <class Object, class Shape, class Body>
+PhysicsCollisionObject* Node::setCollisionObject(typename Object::Type type, const typename Shape::Definition& shape,
+                                                 typename Body::Parameters* parameters, int group, int mask)
+{
+    deleteCollisionObject();
+    switch (type)
+    {
+    case PhysicsCollisionObject::RIGID_BODY:
+        extras().collisionObject =
+            new PhysicsRigidBody(this, shape, parameters ? *parameters : PhysicsRigidBody::Parameters(), group, mask);
+        break;
+    case PhysicsCollisionObject::GHOST_OBJECT:
+        extras().collisionObject = new PhysicsGhostObject(this, shape, group, mask);
+        break;
+    case PhysicsCollisionObject::CHARACTER:
+        extras().collisionObject = new PhysicsCharacter(this, shape, parameters ? parameters->mass : 1.0f);
+        break;
+    case PhysicsCollisionObject::VEHICLE:
+        extras().collisionObject =
+            new PhysicsVehicle(this, shape, parameters ? *parameters : PhysicsRigidBody::Parameters());
+        break;
+    case PhysicsCollisionObject::VEHICLE_WHEEL:
+        extras().collisionObject = new PhysicsVehicleWheel(this);
+        break;
+    default:
+        break;
+    }
+    collisionObjectChanged();
+    return getCollisionObject();
+}
+
+template PhysicsCollisionObject* Node::setCollisionObject<>(PhysicsCollisionObject::Type,
+                                                            const PhysicsCollisionShape::Definition&,
+                                                            PhysicsRigidBody::Parameters*, int, int);
+
+PhysicsCollisionObject* Node::setCollisionObject(const char* url)
+{
+    std::unique_ptr<Properties> properties(Properties::create(url));
+    if (!properties)
+        TESSERA_ERROR("Failed to load collision object file: %s", url ? url : "");
+    Properties* section = properties.get();
+    if (section->getNamespace()[0] == '\0')
+    {
+        section->rewind();
+        section = section->getNextNamespace();
+    }
+    return setCollisionObject(section);
+}
+
+PhysicsCollisionObject* Node::setCollisionObject(Properties* properties)
+{
+    LoadError error;
+    if (!parseCollisionObject(properties, &error))
+        error.report();
+    return getCollisionObject();
+}
+
+bool Node::parseCollisionObject(Properties* properties, LoadError* error)
+{
+    deleteCollisionObject();
+    const char* type = properties ? properties->getString("type") : nullptr;
+    bool known = true;
+    if (!properties || std::strcmp(properties->getNamespace(), "collisionObject") != 0)
+    {
+        *error = LoadError::of(SET_COLLISION_OBJECT_REPORTER,
+                               "Failed to load collision object from properties object: must be non-null object and "
+                               "have namespace equal to 'collisionObject'.");
+        known = false;
+    }
+    else if (!type)
+    {
+        *error = LoadError::of(SET_COLLISION_OBJECT_REPORTER, "Failed to load collision object from properties "
+                                                              "object; required attribute 'type' is missing.");
+        known = false;
+    }
+    else if (std::strcmp(type, "RIGID_BODY") == 0)
+        extras().collisionObject = PhysicsRigidBody::create(this, properties, "RIGID_BODY");
+    else if (std::strcmp(type, "GHOST_OBJECT") == 0)
+        extras().collisionObject = PhysicsGhostObject::create(this, properties);
+    else if (std::strcmp(type, "CHARACTER") == 0)
+        extras().collisionObject = PhysicsCharacter::create(this, properties);
+    else if (std::strcmp(type, "VEHICLE") == 0)
+        extras().collisionObject = PhysicsVehicle::create(this, properties);
+    else if (std::strcmp(type, "VEHICLE_WHEEL") == 0)
+        extras().collisionObject = PhysicsVehicleWheel::create(this, properties);
+    else
+    {
+        *error = LoadError::of(SET_COLLISION_OBJECT_REPORTER, "Unsupported collision object type '%s'.", type);
+        known = false;
+    }
+    // The old object is gone either way: the node's matrices must know it.
+    collisionObjectChanged();
+    return known;
+}
+
+void Node::deleteCollisionObject()
+{
+    if (_extras)
+    {
+        delete _extras->collisionObject;
+        _extras->collisionObject = nullptr;
+    }
+}
+
+void Node::enableCollisionObject(bool enabled)
+{
+    if (PhysicsCollisionObject* object = getCollisionObject())
+        object->setEnabled(enabled);
+}
+
+bool Node::movedByPhysics() const
+{
+    const PhysicsCollisionObject* object = getCollisionObject();
+    return object && !object->isKinematic();
+}
+
+bool Node::isStatic() const
+{
+    const PhysicsCollisionObject* object = getCollisionObject();
+    return object && object->getType() != PhysicsCollisionObject::CHARACTER &&
+           object->getType() != PhysicsCollisionObject::GHOST_OBJECT && object->isStatic();
 }
 
 } // namespace tessera
