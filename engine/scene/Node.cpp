@@ -1105,7 +1105,9 @@ void Node::setCamera(Camera* camera)
     Camera*& slot = extras().camera;
     if (slot)
     {
-        slot->setNode(nullptr);
+        // Taken on by another node meanwhile, it follows that node: leave it there.
+        if (slot->getNode() == this)
+            slot->setNode(nullptr);
         slot->release();
     }
     slot = camera;
@@ -1182,7 +1184,9 @@ void Node::setLight(Light* light)
     Light*& slot = extras().light;
     if (slot)
     {
-        slot->setNode(nullptr);
+        // Taken on by another node meanwhile, it follows that node: leave it there.
+        if (slot->getNode() == this)
+            slot->setNode(nullptr);
         slot->release();
     }
     slot = light;
