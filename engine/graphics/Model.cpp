@@ -11,6 +11,7 @@
 #include "graphics/Technique.h"
 #include "graphics/VertexAttributeBinding.h"
 #include "scene/Node.h"
+#include "scene/NodeCloneContext.h"
 
 #include <GL/glew.h>
 
@@ -274,7 +275,11 @@ void Model::setSkin(MeshSkin* skin)
     delete _skin;
     _skin = skin;
     if (_skin)
+    {
         _skin->_model = this;
+        _skin->watchHolders(true);
+        _skin->updateRootNodeHold();
+    }
 }
 
 void Model::setNode(Node* node)
@@ -298,6 +303,11 @@ void Model::addHolder(Node* node)
 {
     _holders.push_back(node);
     setNode(node);
+    if (_skin)
+    {
+        _skin->watchHolder(node, true);
+        _skin->updateRootNodeHold();
+    }
 }
 
 void Model::removeHolder(Node* node)
@@ -308,6 +318,11 @@ void Model::removeHolder(Node* node)
     _holders.erase(std::next(found).base());
     if (_node == node)
         setNode(_holders.empty() ? nullptr : _holders.back());
+    if (_skin)
+    {
+        _skin->watchHolder(node, false);
+        _skin->updateRootNodeHold();
+    }
 }
 
 void Model::gatherDraw()
@@ -448,7 +463,21 @@ Model* Model::clone(NodeCloneContext& context)
     if (!copy)
         Logger::fatal(MODEL_CLONE_REPORTER, "Failed to clone model.");
     if (_skin)
+    {
         copy->setSkin(_skin->clone(context));
+        // The copied skeleton may still be growing (it may hold the copy of this model's node,
+        // whose children come after its model): the joints are looked up once the tree is whole.
+        addRef();
+        copy->addRef();
+        context.whenTreeIsCloned(
+            [source = this, copy]
+            {
+                if (source->_skin && copy->_skin)
+                    copy->_skin->findClonedJoints(*source->_skin);
+                copy->release();
+                source->release();
+            });
+    }
     if (_material)
     {
         Material* material = _material->clone(context);

@@ -28,6 +28,7 @@ class VertexAttributeBinding;
  */
 class Model : public Ref
 {
+    friend class MeshSkin;
     friend class Node;
 
 public:

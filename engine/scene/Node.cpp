@@ -462,7 +462,10 @@ unsigned int Node::findAllInSiblings(Node* first, const char* id, std::vector<No
 Node* Node::skinRootNode() const
 {
     MeshSkin* skin = _model ? _model->getSkin() : nullptr;
-    return skin ? skin->getRootNode() : nullptr;
+    Node* rootNode = skin ? skin->getRootNode() : nullptr;
+    // A skeleton that holds this node is walked with the tree holding them both: going into it
+    // from here would come back here.
+    return rootNode && !isAncestorOrSelf(rootNode) ? rootNode : nullptr;
 }
 
 Node* Node::findNode(const char* id, bool recursive, bool exactMatch) const
@@ -1270,6 +1273,12 @@ Node* Node::clone() const
 
 Node* Node::clone(NodeCloneContext& context) const
 {
+    struct InTree
+    {
+        NodeCloneContext& context;
+        explicit InTree(NodeCloneContext& c) : context(c) { context.enterTree(); }
+        ~InTree() { context.leaveTree(); }
+    } inTree(context);
     Node* copy = cloneSingleNode(context);
     for (Node* child = _firstChild; child; child = child->_nextSibling)
     {
