@@ -174,9 +174,21 @@ bool isNodeReference(const std::string& text)
     return text.size() > 1 && text[0] == '#';
 }
 
+/** Whether `top` is `node` or one of its ancestors. */
+bool isAncestorOrSelf(const Node* top, const Node* node)
+{
+    for (; node; node = node->getParent())
+    {
+        if (node == top)
+            return true;
+    }
+    return false;
+}
+
 /**
  * Whether `from` holds `target` through the references nodes keep: to their children, and
- * through the skin of their model to its joints and its root node. A skin may not take a
+ * through the skin of their model to its joints and to its root node (unless that root node
+ * holds the model's node, which the skin then holds no reference on). A skin may not take a
  * reference to a node that holds the skin's own node: the loop would keep itself alive.
  */
 bool holds(Node* from, Node* target)
@@ -197,7 +209,8 @@ bool holds(Node* from, Node* target)
         {
             for (unsigned int i = 0; i < skin->getJointCount(); ++i)
                 waiting.push_back(skin->getJoint(i));
-            waiting.push_back(skin->getRootNode());
+            if (!isAncestorOrSelf(skin->getRootNode(), node))
+                waiting.push_back(skin->getRootNode());
         }
     }
     return false;
@@ -1131,7 +1144,10 @@ bool Bundle::resolveRootJoint(MeshSkinData& data, Node* owner, Scene* scene, Nod
         if (_refusal.refused())
             return false;
     }
-    if (owner && holds(rootJoint->getRootNode(), owner))
+    // A root node above the skin's node is held without a reference; one that holds it through
+    // other skins' references would make a loop of references all the same.
+    Node* rootNode = rootJoint->getRootNode();
+    if (owner && !isAncestorOrSelf(rootNode, owner) && holds(rootNode, owner))
     {
         Logger::report(Logger::LEVEL_WARN, RESOLVE_JOINTS,
                        "The hierarchy of root joint '%s' in bundle '%s' holds node '%s', whose skin it would "

@@ -13,12 +13,15 @@
 #include "graphics/Model.h"
 #include "scene/Light.h"
 #include "scene/Node.h"
+#include "scene/NodeLink.h"
 #include "scene/Scene.h"
 #include "support/GLContext.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -282,33 +285,126 @@ TEST_F(BundleGLTest, ASkinTakesNoJointThatWouldHoldItsOwnNode)
     bundle->release();
 }
 
-// As modelling tools often lay it out: the skinned node under the top of its skeleton. The skin
-// keeps its joints but not the root joint, whose root node it would hold.
-TEST_F(BundleGLTest, ASkinUnderTheTopOfItsSkeletonHasNoRootJoint)
+// How a skinned node "body" and its skeleton hip > knee lie in a file: the scene's top-level
+// nodes, the node that holds them all (loaded alone and cloned), the skin's root node, and how
+// often a visit of the scene reaches the knee (a skeleton beside the node is a top-level node
+// of the scene too, and is visited through the skin as well).
+struct SkinLayout
 {
-    b::BundleWriter writer;
-    writer.addMesh("quadMesh", quadMesh());
-    b::Node armature = node("armature");
-    b::Node shoulder = node("shoulder", b::NODE_JOINT);
-    shoulder.children = {node("elbow", b::NODE_JOINT)};
-    armature.children = {shoulder, skinnedTo("arm", b::NODE_PLAIN, {"shoulder", "elbow"})};
-    b::Scene scene;
-    scene.nodes = {armature};
-    writer.addScene("scene", scene);
-    Bundle* bundle = open("arm.qmf", writer.bytes());
-    ASSERT_NE(bundle, nullptr);
+    const char* name;
+    std::vector<b::Node> nodes;
+    const char* top;
+    const char* rootNode;
+    long kneeVisits;
+};
 
-    Scene* loaded = bundle->loadScene("scene");
-    ASSERT_NE(loaded, nullptr);
-    Node* top = loaded->findNode("armature");
-    ASSERT_NE(top, nullptr);
-    MeshSkin* skin = loaded->findNode("arm")->getModel()->getSkin();
-    EXPECT_EQ(skin->getJoint(0u), loaded->findNode("shoulder"));
-    EXPECT_EQ(skin->getJoint(1u), loaded->findNode("elbow"));
-    EXPECT_EQ(skin->getRootJoint(), nullptr);
-    EXPECT_EQ(top->getRefCount(), 1u); // the scene's alone
-    loaded->release();
-    bundle->release();
+std::vector<SkinLayout> skinLayouts()
+{
+    b::Node hip = node("hip", b::NODE_JOINT, 1.0f);
+    hip.children = {node("knee", b::NODE_JOINT, 2.0f)};
+    const b::Node body = skinnedTo("body", b::NODE_PLAIN, {"hip", "knee"});
+
+    b::Node rig = node("rig");
+    rig.children = {hip};
+    b::Node owner = body;
+    owner.children = {hip};
+    // The mesh before the bones: its copy is made before theirs.
+    b::Node armature = node("armature");
+    armature.children = {body, hip};
+    return {{"skeleton_beside_the_skinned_node", {body, rig}, "body", "rig", 2},
+            {"skeleton_under_the_skinned_node", {owner}, "body", "body", 1},
+            {"one_armature_holding_bones_and_mesh", {armature}, "armature", "armature", 1}};
+}
+
+Node* bodyIn(Node* top)
+{
+    return std::strcmp(top->getId(), "body") == 0 ? top : top->findNode("body");
+}
+
+// The ids a scene visit reaches, in order.
+struct VisitedIds
+{
+    std::vector<std::string> ids;
+    bool visit(Node* n)
+    {
+        ids.push_back(n->getId());
+        return true;
+    }
+};
+
+// A skin holds the top of its skeleton, except where that top holds the skinned node: the
+// reference would keep itself alive. In every layout the skin keeps its root joint, a copy of
+// the top gets a skeleton of its own, and every node goes with its last outside reference.
+TEST_F(BundleGLTest, EveryLayoutOfASkinKeepsItsRootJointAndItsCopyHasItsJoints)
+{
+    for (const SkinLayout& layout : skinLayouts())
+    {
+        b::BundleWriter writer;
+        writer.addMesh("quadMesh", quadMesh());
+        for (const b::Node& n : layout.nodes)
+            writer.addNode(n);
+        b::Scene scene;
+        scene.nodes = layout.nodes;
+        writer.addScene("scene", scene);
+        Bundle* bundle = open(std::string(layout.name) + ".qmf", writer.bytes());
+        ASSERT_NE(bundle, nullptr);
+
+        for (bool asScene : {true, false})
+        {
+            SCOPED_TRACE(std::string(layout.name) + (asScene ? " in a scene" : " as a node"));
+            Scene* loaded = asScene ? bundle->loadScene("scene") : nullptr;
+            Node* top = asScene ? loaded->findNode(layout.top) : bundle->loadNode(layout.top);
+            ASSERT_NE(top, nullptr);
+            NodeLink topLink;
+            topLink = top;
+            EXPECT_EQ(top->getRefCount(), 1u); // the scene's or the caller's
+
+            MeshSkin* skin = bodyIn(top)->getModel()->getSkin();
+            ASSERT_EQ(skin->getJointCount(), 2u);
+            Joint* hip = skin->getJoint(0u);
+            ASSERT_NE(hip, nullptr);
+            EXPECT_STREQ(hip->getId(), "hip");
+            EXPECT_EQ(skin->getRootJoint(), hip);
+            ASSERT_NE(skin->getRootNode(), nullptr);
+            EXPECT_STREQ(skin->getRootNode()->getId(), layout.rootNode);
+            NodeLink rootLink;
+            rootLink = skin->getRootNode();
+            // Walks through the skeleton come to an end, and reach each joint once.
+            EXPECT_EQ(top->findNode("knee"), skin->getJoint(1u));
+            EXPECT_EQ(top->findNode("nothing"), nullptr);
+            if (loaded)
+            {
+                VisitedIds visited;
+                loaded->visit(&visited, &VisitedIds::visit);
+                EXPECT_EQ(std::count(visited.ids.begin(), visited.ids.end(), "knee"), layout.kneeVisits);
+            }
+
+            Node* copy = top->clone();
+            NodeLink copyLink;
+            copyLink = copy;
+            MeshSkin* copySkin = bodyIn(copy)->getModel()->getSkin();
+            ASSERT_EQ(copySkin->getJointCount(), 2u);
+            Joint* hipCopy = copySkin->getJoint(0u);
+            ASSERT_NE(hipCopy, nullptr);
+            EXPECT_NE(hipCopy, hip);
+            EXPECT_STREQ(hipCopy->getId(), "hip");
+            EXPECT_EQ(copySkin->getRootJoint(), hipCopy);
+            EXPECT_EQ(copy->findNode("knee"), copySkin->getJoint(1u));
+            EXPECT_NE(copySkin->getJoint(1u), skin->getJoint(1u));
+            EXPECT_STREQ(copySkin->getRootNode()->getId(), layout.rootNode);
+            EXPECT_EQ(copy->getRefCount(), 1u);
+            copy->release();
+            EXPECT_EQ(copyLink.get(), nullptr);
+
+            if (loaded)
+                loaded->release();
+            else
+                top->release();
+            EXPECT_EQ(topLink.get(), nullptr);
+            EXPECT_EQ(rootLink.get(), nullptr);
+        }
+        bundle->release();
+    }
 }
 
 TEST_F(BundleGLTest, ASkippedRecordMakesNothingEvenWithASkin)
