@@ -138,25 +138,12 @@ float decodeFloat(const unsigned char* b)
     return value;
 }
 
-// Stored values are cast to the enumerations; one outside them has no meaning to a mesh.
+// The primitive types GL defines run from points (0) to triangle fans (6); another value names
+// nothing to draw.
 bool isPrimitiveType(unsigned int type)
 {
-    switch (type)
-    {
-    case Mesh::TRIANGLES:
-    case Mesh::TRIANGLE_STRIP:
-    case Mesh::LINES:
-    case Mesh::LINE_STRIP:
-    case Mesh::POINTS:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isVertexUsage(unsigned int usage)
-{
-    return usage >= VertexFormat::POSITION && usage <= VertexFormat::TEXCOORD7;
+    const unsigned int triangleFan = 6;
+    return type <= triangleFan;
 }
 
 unsigned int indexAt(const unsigned char* data, unsigned int size, size_t i)
@@ -1356,10 +1343,6 @@ Bundle::MeshData* Bundle::readMeshData()
             return _refusal.fail(READ_MESH_DATA, "Failed to load vertex usage.");
         if (!readUint32(&size))
             return _refusal.fail(READ_MESH_DATA, "Failed to load vertex size.");
-        if (!isVertexUsage(usage))
-            return _refusal.fail(READ_MESH_DATA,
-                                 "Failed to load mesh data; invalid usage %u of vertex element %u in bundle '%s'.",
-                                 usage, i, _path.c_str());
         // An empty element would give an empty vertex (its count divides by the vertex size), a
         // huge one a vertex size past 32 bits.
         vertexSize += static_cast<uint64_t>(size) * sizeof(float);
@@ -1367,6 +1350,8 @@ Bundle::MeshData* Bundle::readMeshData()
             return _refusal.fail(READ_MESH_DATA,
                                  "Failed to load mesh data; invalid size %u of vertex element %u in bundle '%s'.", size,
                                  i, _path.c_str());
+        // Any usage is kept: one that names no attribute feeds none when bound, and its bytes
+        // are stepped over.
         elements.emplace_back(static_cast<VertexFormat::Usage>(usage), size);
     }
     std::unique_ptr<MeshData> data(new MeshData(VertexFormat(elements.data(), elementCount)));

@@ -1,16 +1,20 @@
 // Bundles whose objects live in GPU memory: meshes and their parts, models with skins and
 // joints, fonts with their sizes, and the game's own bundles.
 #include "BundleFiles.h"
+#include "graphics/GLDraw.h"
 #include "tools/BundleBytes.h"
 
 #include "assets/Bundle.h"
 #include "core/FileSystem.h"
+#include "graphics/Effect.h"
 #include "graphics/Font.h"
 #include "graphics/Joint.h"
 #include "graphics/Mesh.h"
 #include "graphics/MeshPart.h"
 #include "graphics/MeshSkin.h"
 #include "graphics/Model.h"
+#include "graphics/VertexAttributeBinding.h"
+#include "graphics/VertexFormat.h"
 #include "scene/Light.h"
 #include "scene/Node.h"
 #include "scene/NodeLink.h"
@@ -18,9 +22,11 @@
 #include "support/GLContext.h"
 #include "support/TempFolder.h"
 
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -405,6 +411,134 @@ TEST_F(BundleGLTest, EveryLayoutOfASkinKeepsItsRootJointAndItsCopyHasItsJoints)
         }
         bundle->release();
     }
+}
+
+const char* const POSITION_VERTEX_SHADER = R"(attribute vec4 a_position;
+void main()
+{
+    gl_Position = vec4(a_position.xyz, 1.0);
+}
+)";
+const char* const WHITE_FRAGMENT_SHADER = "void main() { gl_FragColor = vec4(1.0); }\n";
+
+/** How many pixels of the window are not black. */
+size_t litPixels()
+{
+    std::vector<unsigned char> pixels(static_cast<size_t>(GLContext::WIDTH) * GLContext::HEIGHT * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, GLContext::WIDTH, GLContext::HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    size_t lit = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        lit += (pixels[i] | pixels[i + 1] | pixels[i + 2]) != 0;
+    return lit;
+}
+
+void clearToBlack()
+{
+    GLfloat previous[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, previous);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(previous[0], previous[1], previous[2], previous[3]);
+}
+
+// Every primitive type GL defines loads, and its part draws as it says; the first value past
+// them has no meaning and is refused (see the hostile bundles).
+TEST_F(BundleGLTest, EveryPrimitiveTypeOfGLLoadsAndDraws)
+{
+    const struct
+    {
+        std::uint32_t type;
+        const char* id;
+    } TYPES[] = {{GL_POINTS, "points"},           {GL_LINES, "lines"},         {GL_LINE_LOOP, "lineLoop"},
+                 {GL_LINE_STRIP, "lineStrip"},    {GL_TRIANGLES, "triangles"}, {GL_TRIANGLE_STRIP, "triangleStrip"},
+                 {GL_TRIANGLE_FAN, "triangleFan"}};
+    b::BundleWriter writer;
+    for (const auto& t : TYPES)
+    {
+        b::Mesh mesh;
+        mesh.format = {{b::POSITION, 3}};
+        mesh.vertices = {-0.5f, -0.5f, 0, 0.5f, -0.5f, 0, 0.5f, 0.5f, 0, -0.5f, 0.5f, 0};
+        mesh.computeBounds();
+        b::MeshPart part;
+        part.primitiveType = t.type;
+        part.indices = {0, 1, 2, 3};
+        mesh.parts.push_back(part);
+        writer.addMesh(t.id, mesh);
+    }
+    Bundle* bundle = open("primitives.qmf", writer.bytes());
+    ASSERT_NE(bundle, nullptr);
+    Effect* effect = Effect::createFromSource(POSITION_VERTEX_SHADER, WHITE_FRAGMENT_SHADER);
+    ASSERT_NE(effect, nullptr);
+
+    for (const auto& t : TYPES)
+    {
+        SCOPED_TRACE(t.id);
+        Mesh* mesh = bundle->loadMesh(t.id);
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_EQ(mesh->getPartCount(), 1u);
+        EXPECT_EQ(static_cast<std::uint32_t>(mesh->getPart(0)->getPrimitiveType()), t.type);
+        clearToBlack();
+        graphicstest::drawMesh(mesh, effect);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        EXPECT_GT(litPixels(), 0u);
+        mesh->release();
+    }
+    clearToBlack();
+    effect->release();
+    bundle->release();
+}
+
+// A usage the engine names no attribute for loads as it is stored; bound to a shader, it feeds
+// no attribute, and the elements after it keep their offsets.
+TEST_F(BundleGLTest, AVertexUsageOutsideTheKnownOnesFeedsNoAttribute)
+{
+    const std::uint32_t USAGES[] = {0, 16, 0xffffffffu};
+    b::BundleWriter writer;
+    for (std::uint32_t usage : USAGES)
+    {
+        b::Mesh mesh;
+        mesh.format = {{usage, 2}, {b::POSITION, 3}};
+        mesh.vertices = {9, 9, -0.5f, -0.5f, 0, 9, 9, 0.5f, -0.5f, 0, 9, 9, 0, 0.5f, 0};
+        mesh.computeBounds();
+        writer.addMesh("usage" + std::to_string(usage), mesh);
+    }
+    Bundle* bundle = open("usages.qmf", writer.bytes());
+    ASSERT_NE(bundle, nullptr);
+    Effect* effect = Effect::createFromSource(POSITION_VERTEX_SHADER, WHITE_FRAGMENT_SHADER);
+    ASSERT_NE(effect, nullptr);
+    const int position = effect->getVertexAttribute("a_position");
+    ASSERT_GE(position, 0);
+
+    for (std::uint32_t usage : USAGES)
+    {
+        SCOPED_TRACE(usage);
+        Mesh* mesh = bundle->loadMesh(("usage" + std::to_string(usage)).c_str());
+        ASSERT_NE(mesh, nullptr);
+        const VertexFormat& format = mesh->getVertexFormat();
+        ASSERT_EQ(format.getElementCount(), 2u);
+        EXPECT_EQ(format.getElement(0).usage, usage);
+        EXPECT_EQ(mesh->getVertexSize(), 20u);
+        EXPECT_EQ(mesh->getVertexCount(), 3u);
+
+        VertexAttributeBinding* binding = VertexAttributeBinding::create(mesh, effect);
+        binding->bind();
+        GLint enabled = 0, stride = 0, size = 0;
+        void* pointer = nullptr;
+        glGetVertexAttribiv(static_cast<GLuint>(position), GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+        glGetVertexAttribiv(static_cast<GLuint>(position), GL_VERTEX_ATTRIB_ARRAY_STRIDE, &stride);
+        glGetVertexAttribiv(static_cast<GLuint>(position), GL_VERTEX_ATTRIB_ARRAY_SIZE, &size);
+        glGetVertexAttribPointerv(static_cast<GLuint>(position), GL_VERTEX_ATTRIB_ARRAY_POINTER, &pointer);
+        binding->unbind();
+        EXPECT_TRUE(enabled);
+        EXPECT_EQ(stride, 20);
+        EXPECT_EQ(size, 3);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pointer), 8u);
+        binding->release();
+        mesh->release();
+    }
+    effect->release();
+    bundle->release();
 }
 
 TEST_F(BundleGLTest, ASkippedRecordMakesNothingEvenWithASkin)
