@@ -13,6 +13,7 @@
 #include "graphics/Technique.h"
 #include "graphics/VertexAttributeBinding.h"
 #include "scene/Node.h"
+#include "scene/NodeCloneContext.h"
 
 #include <GL/glew.h>
 
@@ -276,7 +277,11 @@ void Model::setSkin(MeshSkin* skin)
     delete _skin;
     _skin = skin;
     if (_skin)
+    {
         _skin->_model = this;
+        _skin->watchHolders(true);
+        _skin->updateRootNodeHold();
+    }
 }
 
 void Model::setNode(Node* node)
@@ -300,6 +305,11 @@ void Model::attachTo(Node* node)
 {
     _holders.push_back(node);
     setNode(node);
+    if (_skin)
+    {
+        _skin->watchHolder(node, true);
+        _skin->updateRootNodeHold();
+    }
 }
 
 void Model::detachFrom(Node* node)
@@ -310,6 +320,11 @@ void Model::detachFrom(Node* node)
     _holders.erase(std::next(found).base());
     if (_node == node)
         setNode(_holders.empty() ? nullptr : _holders.back());
+    if (_skin)
+    {
+        _skin->watchHolder(node, false);
+        _skin->updateRootNodeHold();
+    }
 }
 
 void Model::gatherDraw()
@@ -438,7 +453,21 @@ Model* Model::clone(NodeCloneContext& context)
     if (!copy)
         Logger::fatal(MODEL_CLONE_REPORTER, "Failed to clone model.");
     if (_skin)
+    {
         copy->setSkin(_skin->clone(context));
+        // The copied skeleton may still be growing (it may hold the copy of this model's node,
+        // whose children come after its model): the joints are looked up once the tree is whole.
+        addRef();
+        copy->addRef();
+        context.whenTreeIsCloned(
+            [source = this, copy]
+            {
+                if (source->_skin && copy->_skin)
+                    copy->_skin->findClonedJoints(*source->_skin);
+                copy->release();
+                source->release();
+            });
+    }
     if (_material)
     {
         Material* material = _material->clone(context);
@@ -509,7 +538,10 @@ void Node::setModel(Model* model)
 Node* Node::skinRootNode() const
 {
     MeshSkin* skin = _model ? getModel()->getSkin() : nullptr;
-    return skin ? skin->getRootNode() : nullptr;
+    Node* rootNode = skin ? skin->getRootNode() : nullptr;
+    // A skeleton that holds this node is walked with the tree holding them both: going into it
+    // from here would come back here.
+    return rootNode && !isAncestorOrSelf(rootNode) ? rootNode : nullptr;
 }
 
 Node* Node::skinJointParent() const

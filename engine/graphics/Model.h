@@ -29,6 +29,8 @@ class VertexAttributeBinding;
  */
 class Model final : public Ref, public NodeAttachment
 {
+    friend class MeshSkin;
+
 public:
     /** Holds a reference on the mesh; null for a null mesh. */
     static Model* create(Mesh* mesh);

@@ -283,7 +283,10 @@ private:
     void enableCollisionObject(bool enabled);
     /** What transformChanged does at a node without observers below: it marks this node alone. */
     void markSubtreeDirty();
-    /** The root node of the skin of this node's model, which walks of the tree visit too; or null. */
+    /**
+     * The root node of the skin of this node's model, which walks of the tree visit too; null
+     * when there is none or when it holds this node (the walk then reaches the skeleton anyway).
+     */
     Node* skinRootNode() const;
     /** The parent of the root joint of the skin of this node's model, in whose space the skin is posed; or null. */
     Node* skinJointParent() const;

@@ -637,9 +637,8 @@ TEST_F(ModelGLTest, CloneSharesTheMeshAndCopiesMaterialsAndSkin)
     EXPECT_EQ(readClipPixel(LEFT, 0), RED);
     EXPECT_EQ(readClipPixel(MIDDLE, 0), GREEN);
 
-    // A skeleton inside the tree of its own model holds that tree: let go of the skins first.
-    modelCopy->setSkin(nullptr);
-    model->setSkin(nullptr);
+    // The skins hold no reference on the tops of their skeletons, which hold their nodes: the
+    // trees go with their last outside reference.
     copy->release();
     bot->release();
     red->release();
