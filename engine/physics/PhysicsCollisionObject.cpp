@@ -112,17 +112,55 @@ const EnumTable& enumTable<PhysicsCollisionObject::CollisionListener::EventType>
 // --- pairs and listeners ---------------------------------------------------------------------
 
 // Pairs compare by their lower and higher pointer, so the order of the two objects does not
-// matter and the order stays a strict weak one (which a map needs to find its records).
+// matter and the order stays a strict weak one (which a map needs to find its records). Equal
+// pointers are told apart by their serials: a record of an object that went is never taken for
+// one of an object made later at its address.
 bool PhysicsCollisionObject::CollisionPair::operator<(const CollisionPair& other) const
 {
     std::less<PhysicsCollisionObject*> less;
-    PhysicsCollisionObject* low = less(objectA, objectB) ? objectA : objectB;
-    PhysicsCollisionObject* high = less(objectA, objectB) ? objectB : objectA;
-    PhysicsCollisionObject* otherLow = less(other.objectA, other.objectB) ? other.objectA : other.objectB;
-    PhysicsCollisionObject* otherHigh = less(other.objectA, other.objectB) ? other.objectB : other.objectA;
+    const bool ordered = !less(objectB, objectA);
+    const bool otherOrdered = !less(other.objectB, other.objectA);
+    PhysicsCollisionObject* low = ordered ? objectA : objectB;
+    PhysicsCollisionObject* otherLow = otherOrdered ? other.objectA : other.objectB;
     if (low != otherLow)
         return less(low, otherLow);
-    return less(high, otherHigh);
+    const std::uint64_t lowSerial = ordered ? serialA : serialB;
+    const std::uint64_t otherLowSerial = otherOrdered ? other.serialA : other.serialB;
+    if (lowSerial != otherLowSerial)
+        return lowSerial < otherLowSerial;
+    PhysicsCollisionObject* high = ordered ? objectB : objectA;
+    PhysicsCollisionObject* otherHigh = otherOrdered ? other.objectB : other.objectA;
+    if (high != otherHigh)
+        return less(high, otherHigh);
+    return (ordered ? serialB : serialA) < (otherOrdered ? other.serialB : other.serialA);
+}
+
+PhysicsCollisionObject* PhysicsCollisionObject::CollisionPair::liveObjectA() const
+{
+    return PhysicsCollisionObject::isAlive(objectA, serialA) ? objectA : nullptr;
+}
+
+PhysicsCollisionObject* PhysicsCollisionObject::CollisionPair::liveObjectB() const
+{
+    return PhysicsCollisionObject::isAlive(objectB, serialB) ? objectB : nullptr;
+}
+
+void PhysicsCollisionObject::CollisionPair::setObjectA(PhysicsCollisionObject* object)
+{
+    objectA = object;
+    serialA = serialOf(object);
+}
+
+void PhysicsCollisionObject::CollisionPair::setObjectB(PhysicsCollisionObject* object)
+{
+    objectB = object;
+    serialB = serialOf(object);
+}
+
+bool PhysicsCollisionObject::CollisionPair::isAlive() const
+{
+    return PhysicsCollisionObject::isAlive(objectA, serialA) &&
+           (!objectB || PhysicsCollisionObject::isAlive(objectB, serialB));
 }
 
 PhysicsCollisionObject::CollisionListener::~CollisionListener()
@@ -227,9 +265,18 @@ bool PhysicsCollisionObject::isAlive(const PhysicsCollisionObject* object)
     return object && liveObjects().count(object) != 0;
 }
 
+bool PhysicsCollisionObject::isAlive(const PhysicsCollisionObject* object, std::uint64_t serial)
+{
+    // Only a live object's serial may be read.
+    return isAlive(object) && object->_serial == serial;
+}
+
 PhysicsCollisionObject::PhysicsCollisionObject(Node* node, int group, int mask)
     : _node(node), _group(group), _mask(mask)
 {
+    // 64 bits never wrap in the life of a program.
+    static std::uint64_t lastSerial = 0;
+    _serial = ++lastSerial;
     liveObjects().insert(this);
 }
 
