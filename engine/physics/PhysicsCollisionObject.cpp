@@ -236,6 +236,10 @@ void PhysicsCollisionObject::PhysicsMotionState::getWorldTransform(btTransform& 
 // Bullet calls this for every moving body on every step, so it does no more than it must: the
 // offset only when there is one, and the node told once of its new pose rather than once for
 // the rotation and again for the translation.
+//
+// The node is held while it is told: a script told of a node below it may let go of it, which
+// would end the node in the middle of its notice. With the hold it ends as it is let go here,
+// taking the body and this motion state with it; nothing of them is touched afterwards.
 void PhysicsCollisionObject::PhysicsMotionState::setWorldTransform(const btTransform& transform)
 {
     if (_offset)
@@ -244,8 +248,11 @@ void PhysicsCollisionObject::PhysicsMotionState::setWorldTransform(const btTrans
         _worldTransform = transform;
     const btQuaternion rotation = _worldTransform.getRotation();
     const btVector3& origin = _worldTransform.getOrigin();
-    _node->set(_node->getScale(), Quaternion(rotation.x(), rotation.y(), rotation.z(), rotation.w()),
-               Vector3(origin.x(), origin.y(), origin.z()));
+    Node* node = _node;
+    node->addRef();
+    node->set(node->getScale(), Quaternion(rotation.x(), rotation.y(), rotation.z(), rotation.w()),
+              Vector3(origin.x(), origin.y(), origin.z()));
+    node->release();
 }
 
 // --- the object --------------------------------------------------------------------------------
@@ -444,6 +451,19 @@ PhysicsVehicle* PhysicsCollisionObject::asVehicle()
 PhysicsVehicleWheel* PhysicsCollisionObject::asVehicleWheel()
 {
     return getType() == VEHICLE_WHEEL ? static_cast<PhysicsVehicleWheel*>(this) : nullptr;
+}
+
+PhysicsCollisionObject::NodeHold::NodeHold(const PhysicsCollisionObject* object, Node* node)
+    : _object(object), _serial(object->_serial), _node(node)
+{
+    _node->addRef();
+}
+
+PhysicsCollisionObject::NodeHold::~NodeHold()
+{
+    // The last reference, when a script let go of the node meanwhile: the node goes now, and
+    // with it the object, which is done with itself by then.
+    _node->release();
 }
 
 void PhysicsCollisionObject::leaveCollisionRecords()

@@ -180,6 +180,29 @@ protected:
     /** Takes the object out of the controller's collision records, for kinds not in the world themselves. */
     void leaveCollisionRecords();
 
+    /**
+     * Kept by an object while it moves a node (in a step, or for a call). Moving a node tells its
+     * scripts, which may let go of the node or take the object (or others) away. The node is
+     * held until the hold goes; after each move the object asks whether it is still there, and
+     * touches nothing of itself once it is not.
+     */
+    class NodeHold
+    {
+    public:
+        NodeHold(const PhysicsCollisionObject* object, Node* node);
+        ~NodeHold();
+        NodeHold(const NodeHold&) = delete;
+        NodeHold& operator=(const NodeHold&) = delete;
+
+        /** Whether the object the hold was taken for still exists. */
+        bool objectLives() const { return isAlive(_object, _serial); }
+
+    private:
+        const PhysicsCollisionObject* _object;
+        std::uint64_t _serial;
+        Node* _node;
+    };
+
     Node* _node;
     PhysicsCollisionShape* _collisionShape = nullptr;
     bool _enabled = true;
