@@ -119,17 +119,55 @@ const EnumTable& enumTable<PhysicsCollisionObject::CollisionListener::EventType>
 // --- pairs and listeners ---------------------------------------------------------------------
 
 // Pairs compare by their lower and higher pointer, so the order of the two objects does not
-// matter and the order stays a strict weak one (which a map needs to find its records).
+// matter and the order stays a strict weak one (which a map needs to find its records). Equal
+// pointers are told apart by their serials: a record of an object that went is never taken for
+// one of an object made later at its address.
 bool PhysicsCollisionObject::CollisionPair::operator<(const CollisionPair& other) const
 {
     std::less<PhysicsCollisionObject*> less;
-    PhysicsCollisionObject* low = less(objectA, objectB) ? objectA : objectB;
-    PhysicsCollisionObject* high = less(objectA, objectB) ? objectB : objectA;
-    PhysicsCollisionObject* otherLow = less(other.objectA, other.objectB) ? other.objectA : other.objectB;
-    PhysicsCollisionObject* otherHigh = less(other.objectA, other.objectB) ? other.objectB : other.objectA;
+    const bool ordered = !less(objectB, objectA);
+    const bool otherOrdered = !less(other.objectB, other.objectA);
+    PhysicsCollisionObject* low = ordered ? objectA : objectB;
+    PhysicsCollisionObject* otherLow = otherOrdered ? other.objectA : other.objectB;
     if (low != otherLow)
         return less(low, otherLow);
-    return less(high, otherHigh);
+    const std::uint64_t lowSerial = ordered ? serialA : serialB;
+    const std::uint64_t otherLowSerial = otherOrdered ? other.serialA : other.serialB;
+    if (lowSerial != otherLowSerial)
+        return lowSerial < otherLowSerial;
+    PhysicsCollisionObject* high = ordered ? objectB : objectA;
+    PhysicsCollisionObject* otherHigh = otherOrdered ? other.objectB : other.objectA;
+    if (high != otherHigh)
+        return less(high, otherHigh);
+    return (ordered ? serialB : serialA) < (otherOrdered ? other.serialB : other.serialA);
+}
+
+PhysicsCollisionObject* PhysicsCollisionObject::CollisionPair::liveObjectA() const
+{
+    return PhysicsCollisionObject::isAlive(objectA, serialA) ? objectA : nullptr;
+}
+
+PhysicsCollisionObject* PhysicsCollisionObject::CollisionPair::liveObjectB() const
+{
+    return PhysicsCollisionObject::isAlive(objectB, serialB) ? objectB : nullptr;
+}
+
+void PhysicsCollisionObject::CollisionPair::setObjectA(PhysicsCollisionObject* object)
+{
+    objectA = object;
+    serialA = serialOf(object);
+}
+
+void PhysicsCollisionObject::CollisionPair::setObjectB(PhysicsCollisionObject* object)
+{
+    objectB = object;
+    serialB = serialOf(object);
+}
+
+bool PhysicsCollisionObject::CollisionPair::isAlive() const
+{
+    return PhysicsCollisionObject::isAlive(objectA, serialA) &&
+           (!objectB || PhysicsCollisionObject::isAlive(objectB, serialB));
 }
 
 PhysicsCollisionObject::CollisionListener::~CollisionListener()
@@ -205,6 +243,10 @@ void PhysicsCollisionObject::PhysicsMotionState::getWorldTransform(btTransform& 
 // Bullet calls this for every moving body on every step, so it does no more than it must: the
 // offset only when there is one, and the node told once of its new pose rather than once for
 // the rotation and again for the translation.
+//
+// The node is held while it is told: a script told of a node below it may let go of it, which
+// would end the node in the middle of its notice. With the hold it ends as it is let go here,
+// taking the body and this motion state with it; nothing of them is touched afterwards.
 void PhysicsCollisionObject::PhysicsMotionState::setWorldTransform(const btTransform& transform)
 {
     if (_offset)
@@ -213,8 +255,11 @@ void PhysicsCollisionObject::PhysicsMotionState::setWorldTransform(const btTrans
         _worldTransform = transform;
     const btQuaternion rotation = _worldTransform.getRotation();
     const btVector3& origin = _worldTransform.getOrigin();
-    _node->set(_node->getScale(), Quaternion(rotation.x(), rotation.y(), rotation.z(), rotation.w()),
-               Vector3(origin.x(), origin.y(), origin.z()));
+    Node* node = _node;
+    node->addRef();
+    node->set(node->getScale(), Quaternion(rotation.x(), rotation.y(), rotation.z(), rotation.w()),
+              Vector3(origin.x(), origin.y(), origin.z()));
+    node->release();
 }
 
 // --- the object --------------------------------------------------------------------------------
@@ -234,9 +279,18 @@ bool PhysicsCollisionObject::isAlive(const PhysicsCollisionObject* object)
     return object && liveObjects().count(object) != 0;
 }
 
+bool PhysicsCollisionObject::isAlive(const PhysicsCollisionObject* object, std::uint64_t serial)
+{
+    // Only a live object's serial may be read.
+    return isAlive(object) && object->_serial == serial;
+}
+
 PhysicsCollisionObject::PhysicsCollisionObject(Node* node, int group, int mask)
     : _node(node), _group(group), _mask(mask)
 {
+    // 64 bits never wrap in the life of a program.
+    static std::uint64_t lastSerial = 0;
+    _serial = ++lastSerial;
     liveObjects().insert(this);
 }
 
@@ -404,6 +458,19 @@ PhysicsVehicle* PhysicsCollisionObject::asVehicle()
 PhysicsVehicleWheel* PhysicsCollisionObject::asVehicleWheel()
 {
     return getType() == VEHICLE_WHEEL ? static_cast<PhysicsVehicleWheel*>(this) : nullptr;
+}
+
+PhysicsCollisionObject::NodeHold::NodeHold(const PhysicsCollisionObject* object, Node* node)
+    : _object(object), _serial(object->_serial), _node(node)
+{
+    _node->addRef();
+}
+
+PhysicsCollisionObject::NodeHold::~NodeHold()
+{
+    // The last reference, when a script let go of the node meanwhile: the node goes now, and
+    // with it the object, which is done with itself by then.
+    _node->release();
 }
 
 void PhysicsCollisionObject::leaveCollisionRecords()

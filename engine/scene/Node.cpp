@@ -193,7 +193,12 @@ Node::Node(const char* id) : _notifyHierarchyChanged(true), _active(true), _obse
 
 Node::~Node()
 {
-    removeAllChildren();
+    // A node on its way out tells nobody that it changed: a script told of it could take hold
+    // of it again (add it to a scene or under another node) with nothing left to keep it. So
+    // the children go without the notice removeAllChildren ends with.
+    _notifyHierarchyChanged = false;
+    while (_firstChild)
+        removeChild(_firstChild);
     // A camera kept alive by a scene (or the audio listener) must not go on reading this node.
     detachAll();
     deleteCollisionObject();
