@@ -11,13 +11,30 @@
 #include <AL/alext.h>
 #include <AL/efx.h>
 
+#include <cstdlib>
 #include <vector>
+
+#include <unistd.h>
 
 namespace tessera
 {
 
 namespace
 {
+
+// The controller whose device is open, and the process that opened it. Escape, closing the
+// window and Game::exit end the process at once, without the shutdown that would close the
+// device; OpenAL then reports the device left open as the process goes. Whatever way the process
+// ends, the device is closed on the way out, and nothing else is shut down. A forked child (a
+// death test's, say) has no mixing thread to stop, so it leaves the device alone.
+AudioController* openController = nullptr;
+pid_t openedBy = 0;
+
+void closeOpenDevice()
+{
+    if (openController && getpid() == openedBy)
+        openController->closeDevice();
+}
 
 /** Blocks smaller than this are left alone: the pages worth handing back lie in large blocks. */
 const std::size_t ZERO_FILLED_BLOCK = 1024 * 1024;
@@ -110,10 +127,30 @@ void AudioController::initialize()
     error = alcGetError(_alcDevice);
     if (error != ALC_NO_ERROR)
         TESSERA_ERROR("Unable to make OpenAL context current. Error: %d\n", static_cast<int>(error));
+
+    static const bool closedOnExit = std::atexit(closeOpenDevice) == 0;
+    if (closedOnExit)
+    {
+        openController = this;
+        openedBy = getpid();
+    }
+}
+
+AudioController::~AudioController()
+{
+    if (openController == this)
+        openController = nullptr;
 }
 
 void AudioController::finalize()
 {
+    closeDevice();
+}
+
+void AudioController::closeDevice()
+{
+    if (openController == this)
+        openController = nullptr;
     alcMakeContextCurrent(nullptr);
     if (_alcContext)
     {

@@ -5,7 +5,10 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/efx.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include <vector>
 
@@ -69,6 +72,41 @@ TEST(AudioControllerZeroPages, ANewContextKeepsNoPagesOfZerosAndItsSourcesPlay)
     alDeleteSources(1, &source);
     alDeleteBuffers(1, &buffer);
     audio.finalize();
+}
+
+// Escape, closing the window and Game::exit end the process at once, with no shutdown; the
+// device is closed on the way out all the same, so OpenAL finds none left open ("AL lib: (EE)
+// alc_cleanup: 1 device not closed").
+TEST(AudioControllerExit, TheDeviceIsClosedHoweverTheProcessEnds)
+{
+    const auto leftOpen = ::testing::Not(::testing::HasSubstr("device not closed"));
+    EXPECT_EXIT(
+        {
+            static AudioController audio;
+            audio.initialize();
+            std::exit(audio.hasDevice() ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), leftOpen)
+        << "exit without a shutdown";
+    EXPECT_EXIT(
+        {
+            AudioController* audio = new AudioController();
+            audio->initialize();
+            audio->finalize();
+            audio->initialize();
+            std::exit(audio->hasDevice() ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), leftOpen)
+        << "a device opened again after a shutdown";
+    // A game: its controller lives until the shutdown, which these ways out never reach.
+    EXPECT_EXIT(
+        {
+            static RecordingGame game;
+            game.run();
+            Game::exit();
+        },
+        ::testing::ExitedWithCode(0), leftOpen)
+        << "Game::exit";
 }
 
 } // namespace
