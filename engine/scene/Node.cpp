@@ -982,6 +982,12 @@ Node* Node::clone() const
 
 Node* Node::clone(NodeCloneContext& context) const
 {
+    struct InTree
+    {
+        NodeCloneContext& context;
+        explicit InTree(NodeCloneContext& c) : context(c) { context.enterTree(); }
+        ~InTree() { context.leaveTree(); }
+    } inTree(context);
     Node* copy = cloneSingleNode(context);
     for (Node* child = _firstChild; child; child = child->_nextSibling)
     {
