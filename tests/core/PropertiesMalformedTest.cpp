@@ -249,6 +249,87 @@ TEST_F(PropertiesMalformedTest, AMergeOfManyNamesakesStopsAtItsBudget)
     EXPECT_STREQ(first->getString("w"), "2");
 }
 
+/** `count` lines made by `line` from their number. */
+template <class Line>
+std::string lines(int count, Line line)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += line(std::to_string(i));
+    return text;
+}
+
+// Shapes a hostile file may take. Each resolves in time linear in what it holds and what it
+// inherits: it either reads whole or, past what inheriting without multiplying can take, warns
+// and keeps what it resolved before.
+TEST_F(PropertiesMalformedTest, HostileInheritanceReadsWholeOrStopsWithAWarning)
+{
+    const std::string hundredProperties = lines(100, [](const std::string& n) { return " p" + n + " = " + n + "\n"; });
+    const struct
+    {
+        const char* what;
+        std::string text;
+        const char* probe;
+        size_t probeProperties;
+        const char* warning;
+    } cases[] = {
+        {"a namespace inheriting itself, ten thousand times",
+         lines(10000, [](const std::string& n) { return "s s" + n + " : s" + n + " {\n v = " + n + "\n}\n"; }), "s9999",
+         1, "in a cycle"},
+        {"ten thousand namespaces in pairs naming each other",
+         lines(10000,
+               [](const std::string& n) { return "a x" + n + " : y" + n + " {\n}\nb y" + n + " : x" + n + " {\n}\n"; }),
+         "x0", 0, "in a cycle"},
+        {"a chain of two thousand links, each inheriting the one before",
+         "k k0 {\n v0 = 0\n}\n" + lines(1999,
+                                        [](const std::string& n)
+                                        {
+                                            const std::string next = std::to_string(std::stoi(n) + 1);
+                                            return "k k" + next + " : k" + n + " {\n v" + next + " = 1\n}\n";
+                                        }),
+         "k1999", 2000, ""},
+        {"a chain of ten thousand links, each inheriting the one after",
+         lines(10000,
+               [](const std::string& n) { return "k k" + n + " : k" + std::to_string(std::stoi(n) + 1) + " {\n}\n"; }),
+         "k9999", 0, "Inheritance chain too long"},
+        {"ten thousand namespaces inheriting one of a hundred properties",
+         "base b {\n" + hundredProperties + "}\n" +
+             lines(10000, [](const std::string& n) { return "d d" + n + " : b {\n own = " + n + "\n}\n"; }),
+         "d9999", 101, ""},
+        {"ten thousand namespaces inheriting the last namespace of the file",
+         lines(10000, [](const std::string& n) { return "d d" + n + " : b {\n}\n"; }) + "base b {\n" +
+             hundredProperties + "}\n",
+         "d9999", 100, ""},
+        {"ten thousand namespaces naming parents that are not there",
+         lines(10000, [](const std::string& n) { return "d d" + n + " : missing" + n + " {\n v = 1\n}\n"; }), "d9999",
+         1, ""},
+        {"twenty thousand namespaces inheriting one of a thousand properties",
+         "base b {\n" + lines(1000, [](const std::string& n) { return " p" + n + " = " + n + "\n"; }) + "}\n" +
+             lines(20000, [](const std::string& n) { return "d d" + n + " : b {\n}\n"; }),
+         "b", 1000, "Inheritance copies or visits too many namespaces"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        clearWarnings();
+        std::string error;
+        std::unique_ptr<Properties> root = parseText(c.text, &error);
+        ASSERT_TRUE(root) << error;
+        if (*c.warning)
+            EXPECT_NE(warnings().find(c.warning), std::string::npos) << warnings().substr(0, 200);
+        else
+            EXPECT_EQ(warnings(), "");
+        Properties* probe = root->getNamespace(c.probe);
+        ASSERT_TRUE(probe);
+        size_t properties = 0;
+        while (probe->getNextProperty())
+            ++properties;
+        EXPECT_EQ(properties, c.probeProperties);
+        // What a tree may grow to is bounded, whatever its file asks for.
+        EXPECT_LT(countEntries(root.get()), size_t(5) << 20);
+    }
+}
+
 TEST_F(PropertiesMalformedTest, ThousandsOfVariablesResolveToTheNearestDefinition)
 {
     // Each definition and each reference looked through every variable before it: a file of
