@@ -229,6 +229,8 @@ private:
     Properties(const Text& name, const Text& id, const Text& parentId, Properties* parent,
                const std::shared_ptr<const TextStore>& text);
 
+    /** Resolves inheritance below a tree just read, which holds `entries` and `inheriting` namespaces. */
+    void resolveRead(size_t entries, size_t inheriting);
     /** The root of a file's text, with inheritance applied; as `create(Stream*, error)`. */
     static Properties* parse(std::string_view text, std::string* error);
 
@@ -281,6 +283,8 @@ private:
         /** How many namespaces below this one are under way. */
         unsigned unfinishedBelow = 0;
         bool underWay = false;
+        /** Neither this namespace nor any below it names a parent, as last counted. */
+        bool plain = false;
     };
     Resolution _resolution;
 };

@@ -83,14 +83,21 @@ unsigned nextPass()
 class Properties::InheritanceResolver
 {
 public:
-    explicit InheritanceResolver(const Properties& tree) : _pass(nextPass())
+    /** A resolver for a tree that holds `entries`, `inheriting` of them naming parents, all marked plain or not. */
+    InheritanceResolver(size_t entries, size_t inheriting) : _pass(nextPass()), _entries(entries)
+    {
+        const size_t most = MOST_WORK / WORK_PER_INHERITANCE_AND_ENTRY;
+        _work = entries > most / (inheriting + 1)
+                    ? MOST_WORK
+                    : std::max(LEAST_WORK, entries * (inheriting + 1) * WORK_PER_INHERITANCE_AND_ENTRY);
+    }
+
+    /** Counts `tree` and marks which of its namespaces are plain. */
+    static InheritanceResolver forTree(Properties& tree)
     {
         size_t inheriting = 0;
-        _entries = countTree(tree, &inheriting);
-        const size_t most = MOST_WORK / WORK_PER_INHERITANCE_AND_ENTRY;
-        _work = _entries > most / (inheriting + 1)
-                    ? MOST_WORK
-                    : std::max(LEAST_WORK, _entries * (inheriting + 1) * WORK_PER_INHERITANCE_AND_ENTRY);
+        const size_t entries = countTree(tree, &inheriting);
+        return InheritanceResolver(entries, inheriting);
     }
 
     /** The namespace and its properties, and all below it. */
@@ -123,20 +130,26 @@ private:
         std::unordered_set<std::string> stale;
     };
 
-    static size_t countTree(const Properties& space, size_t* inheriting)
+    static size_t countTree(Properties& space, size_t* inheriting)
     {
         size_t count = 1 + space._properties.size();
+        bool plain = space._parentId.empty();
         for (const auto& child : space._namespaces)
         {
             *inheriting += !child->_parentId.empty();
             count += countTree(*child, inheriting);
+            plain = plain && child->_resolution.plain;
         }
+        space._resolution.plain = plain;
         return count;
     }
 
     void resolve(Properties& base, Properties& derived)
     {
         Resolution& mark = derived._resolution;
+        // Most namespaces of most files: nothing to do, nor can they be part of a cycle.
+        if (mark.plain)
+            return;
         if (mark.pass == _pass && mark.base == &base)
         {
             // Resolving it again would have met the unfinished namespace it holds.
@@ -346,7 +359,13 @@ private:
 
 void Properties::applyInheritance(const char* id)
 {
-    InheritanceResolver(*this).resolveBelow(*this, id);
+    InheritanceResolver::forTree(*this).resolveBelow(*this, id);
+}
+
+void Properties::resolveRead(size_t entries, size_t inheriting)
+{
+    if (inheriting != 0)
+        InheritanceResolver(entries, inheriting).resolveBelow(*this, nullptr);
 }
 
 void Properties::mergeFrom(const Properties* overrides)
