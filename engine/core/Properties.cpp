@@ -51,7 +51,7 @@ Properties::Properties(const Text& name, const Text& id, const Text& parentId, P
 
 Properties::Properties(const Properties& copy)
     : _namespace(copy._namespace), _id(copy._id), _parentId(copy._parentId), _properties(copy._properties),
-      _dirPath(copy._dirPath), _parent(copy._parent), _text(copy._text)
+      _dirPath(copy._dirPath), _parent(copy._parent), _text(copy._text), _inherited(copy._inherited)
 {
     _namespaces.reserve(copy._namespaces.size());
     for (const auto& child : copy._namespaces)

@@ -274,6 +274,9 @@ private:
     Properties* _parent = nullptr;
     std::shared_ptr<const TextStore> _text;
 
+    /** Whether this namespace is a copy inheritance made (and not one the file has). */
+    bool _inherited = false;
+
     /** What a resolution of inheritance notes on the namespaces it goes through. */
     struct Resolution
     {

@@ -6,12 +6,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <iterator>
 #include <limits>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -122,22 +120,38 @@ public:
     }
 
 private:
-    /** The first namespaces of each id below one base, in the tree as it stands. */
+    /** The first namespace of each id below one base, as the tree stood when each was found. */
     struct Index
     {
-        std::unordered_map<std::string, Properties*> first;
-        /** Ids whose first namespace may have changed since the index was made. */
-        std::unordered_set<std::string> stale;
+        struct Entry
+        {
+            Properties* space;
+            size_t asOf;
+        };
+        /** When the index was made: an id it lacks was not there then. */
+        size_t made = 0;
+        std::unordered_map<std::string, Entry> first;
     };
 
+    /**
+     * The entries of `space` and below, and how many namespaces there name a parent, leaving out
+     * the copies an earlier inheritance made: what inheriting again may take is measured by what
+     * the tree held before it inherited, or each pass over a tree would let it multiply further.
+     */
     static size_t countTree(Properties& space, size_t* inheriting)
     {
-        size_t count = 1 + space._properties.size();
+        const bool counted = !space._inherited;
+        size_t count = counted ? 1 + space._properties.size() : 0;
         bool plain = space._parentId.empty();
         for (const auto& child : space._namespaces)
         {
-            *inheriting += !child->_parentId.empty();
-            count += countTree(*child, inheriting);
+            size_t below = 0;
+            const size_t entries = countTree(*child, &below);
+            if (counted)
+            {
+                count += entries;
+                *inheriting += below + !child->_parentId.empty();
+            }
             plain = plain && child->_resolution.plain;
         }
         space._resolution.plain = plain;
@@ -206,20 +220,19 @@ private:
         {
             if (!spend(countEntries(base)))
                 return nullptr;
+            index.made = _changes;
             indexBelow(base, &index);
         }
         const auto known = index.first.find(id);
-        if (known != index.first.end())
-            return known->second;
-        const auto stale = index.stale.find(id);
-        if (stale == index.stale.end())
-            return nullptr;
+        const auto changed = _changedAt.find(id);
+        const size_t asOf = known != index.first.end() ? known->second.asOf : index.made;
+        if (changed == _changedAt.end() || changed->second <= asOf)
+            return known != index.first.end() ? known->second.space : nullptr;
         size_t visits = 0;
         Properties* found = base.search(id, false, true, &visits);
         if (!spend(visits))
             return nullptr;
-        index.stale.erase(stale);
-        index.first.emplace(id, found);
+        index.first[id] = {found, _changes};
         return found;
     }
 
@@ -228,32 +241,23 @@ private:
         for (const auto& child : space._namespaces)
         {
             if (!child->_id.empty())
-                index->first.emplace(child->_id.c_str(), child.get());
+                index->first.emplace(child->_id.c_str(), Index::Entry{child.get(), index->made});
             indexBelow(*child, index);
         }
     }
 
-    /** The first namespace of `id` may have changed (or gone) in every index. */
-    void invalidate(const Properties& space)
+    /**
+     * Notes that the first namespace of each id in `space` and below may have changed, in every
+     * index. With `going`, they may be deleted: an index of one of them would outlive it.
+     */
+    void invalidate(const Properties& space, bool going)
     {
         if (!space._id.empty())
-        {
-            for (auto& entry : _indexes)
-            {
-                entry.second.first.erase(space._id.c_str());
-                entry.second.stale.emplace(space._id.c_str());
-            }
-        }
+            _changedAt[space._id.c_str()] = _changes;
+        if (going)
+            _indexes.erase(&space);
         for (const auto& child : space._namespaces)
-            invalidate(*child);
-    }
-
-    static bool isBelow(const Properties& space, const Properties& above)
-    {
-        for (const Properties* up = space._parent; up; up = up->_parent)
-            if (up == &above)
-                return true;
-        return false;
+            invalidate(*child, going);
     }
 
     void inherit(Properties& derived, const Properties& parent)
@@ -276,7 +280,10 @@ private:
         std::vector<std::unique_ptr<Properties>> children;
         children.reserve(parent._namespaces.size());
         for (const auto& child : parent._namespaces)
+        {
             children.emplace_back(child->copyUnder(&derived));
+            children.back()->_inherited = true;
+        }
 
         // The derived namespace's own entries become the overrides, merged over the copies.
         Properties overrides(derived._namespace, derived._id, derived._parentId, nullptr, derived._text);
@@ -289,14 +296,12 @@ private:
         derived.rewind();
         if (!_indexes.empty())
         {
+            ++_changes;
             for (const auto& child : derived._namespaces)
-                invalidate(*child);
-            // What the merge does not move into place is deleted with the overrides, and an index
-            // of a namespace in there would outlive it.
+                invalidate(*child, false);
+            // What the merge does not move into place is deleted with the overrides.
             for (const auto& child : overrides._namespaces)
-                invalidate(*child);
-            for (auto entry = _indexes.begin(); entry != _indexes.end();)
-                entry = isBelow(*entry->first, overrides) ? _indexes.erase(entry) : std::next(entry);
+                invalidate(*child, true);
         }
         if (!derived.mergeWithin(overrides, &overrides, &_work))
             exhaust();
@@ -355,6 +360,9 @@ private:
     size_t _depth = 0;
     bool _exhausted = false;
     std::unordered_map<const Properties*, Index> _indexes;
+    /** Changes to the tree since the first index, and for each id the last change that touched it. */
+    size_t _changes = 0;
+    std::unordered_map<std::string, size_t> _changedAt;
 };
 
 void Properties::applyInheritance(const char* id)
@@ -372,12 +380,11 @@ void Properties::mergeFrom(const Properties* overrides)
 {
     if (!overrides)
         return;
-    // Namespaces of one name and id may repeat, and each merges into each: without a bound a
-    // small pair of trees can ask for more merges than they have bytes squared, at every level.
+    // Namespaces of one name and id may repeat, and each merges into each: a small pair of
+    // trees can ask for more merges than they have bytes squared, at every level. Where names
+    // and ids do not repeat, each namespace merges once, for less than MERGE_WORK and its entries.
     const size_t entries = InheritanceResolver::countEntries(*this) + InheritanceResolver::countEntries(*overrides);
-    const size_t perEntry = 1024;
-    size_t work =
-        std::clamp(std::min(entries, (size_t(1) << 24) / perEntry) * perEntry, size_t(1) << 18, size_t(1) << 24);
+    size_t work = std::clamp(std::min(entries, MOST_WORK / (2 * MERGE_WORK)) * 2 * MERGE_WORK, LEAST_WORK, MOST_WORK);
     if (!mergeWithin(*overrides, nullptr, &work))
         Logger::report(Logger::LEVEL_WARN, "tessera::Properties::mergeFrom",
                        "The merge copies or visits too many namespaces; the rest of it is left out.");

@@ -234,6 +234,27 @@ TEST_F(PropertiesMalformedTest, ASmallFileInheritsOnlyInProportionToItsSize)
     }
 }
 
+TEST_F(PropertiesMalformedTest, InheritingAgainMeasuresWhatTheTreeHeldBeforeItsCopies)
+{
+    // Three copies of the level below at each level: the first pass stops early, and a pass
+    // over the tree it left, or over a clone of it, may do no more than the first.
+    std::string text = "n a{\nv=1\n}\n";
+    const std::string ids = "abcdefghijklmnopqrst";
+    for (size_t level = 1; level < ids.size(); ++level)
+        text = std::string("n ") + ids[level] + "{\n" + text + "c :" + ids[level - 1] + "{}\nc :" + ids[level - 1] +
+               "{}\n}\n";
+    std::string error;
+    std::unique_ptr<Properties> root = parseText(text, &error);
+    ASSERT_TRUE(root) << error;
+    const size_t first = countEntries(root.get());
+    std::unique_ptr<Properties> clone(root->cloneNamespace());
+    for (Properties* tree : {root.get(), clone.get()})
+    {
+        tree->applyInheritance();
+        EXPECT_LT(countEntries(tree), 2 * first);
+    }
+}
+
 TEST_F(PropertiesMalformedTest, AMergeOfManyNamesakesStopsAtItsBudget)
 {
     std::string error;
