@@ -267,9 +267,14 @@ private:
     std::ptrdiff_t _propertyCursor = -1;
     std::vector<std::unique_ptr<Properties>> _namespaces;
     std::ptrdiff_t _namespaceCursor = -1;
-    std::vector<Property> _variables;
-    /** Where each variable's name is in `_variables`: files may define thousands. */
-    std::unordered_map<std::string_view, size_t> _variableIndex;
+    /** The variables defined here, made on the first: few namespaces define any. */
+    struct Variables
+    {
+        std::vector<Property> list;
+        /** Where each name is in `list`: files may define thousands. */
+        std::unordered_map<std::string_view, size_t> index;
+    };
+    std::unique_ptr<Variables> _variables;
     std::string _dirPath;
     Properties* _parent = nullptr;
     std::shared_ptr<const TextStore> _text;

@@ -400,8 +400,7 @@ void Properties::takeChild(std::unique_ptr<Properties> child)
 
 void Properties::forgetState()
 {
-    _variables.clear();
-    _variableIndex.clear();
+    _variables.reset();
     rewind();
     _resolution = Resolution();
     for (const auto& child : _namespaces)
