@@ -286,7 +286,7 @@ private:
     struct Resolution
     {
         /** The resolution (pass) and base this namespace was last resolved in and from. */
-        unsigned pass = 0;
+        size_t pass = 0;
         const Properties* base = nullptr;
         /** How many namespaces below this one are under way. */
         unsigned unfinishedBelow = 0;

@@ -60,11 +60,10 @@ struct NamespaceKeyHash
 };
 
 /** Tells one resolution's marks on namespaces from those an earlier one left. */
-unsigned nextPass()
+size_t nextPass()
 {
-    static std::atomic<unsigned> passes{0};
-    unsigned pass = ++passes;
-    return pass != 0 ? pass : ++passes;
+    static std::atomic<size_t> passes{0};
+    return ++passes;
 }
 
 } // namespace
@@ -353,7 +352,7 @@ private:
                        space._namespace.c_str(), space._id.c_str(), space._parentId.c_str());
     }
 
-    const unsigned _pass;
+    const size_t _pass;
     size_t _entries = 0;
     size_t _work = 0;
     size_t _searched = 0;

@@ -45,6 +45,16 @@ protected:
         return count;
     }
 
+    /** Levels named by `ids`, each holding the level below and two namespaces inheriting it. */
+    static std::string tripling(const std::string& ids)
+    {
+        std::string text = "n a{\nv=1\n}\n";
+        for (size_t level = 1; level < ids.size(); ++level)
+            text = std::string("n ") + ids[level] + "{\n" + text + "c :" + ids[level - 1] + "{}\nc :" + ids[level - 1] +
+                   "{}\n}\n";
+        return text;
+    }
+
     static std::string nested(int depth)
     {
         std::string text;
@@ -137,11 +147,7 @@ TEST_F(PropertiesMalformedTest, AFewHundredBytesCannotInheritTheirWayToHundredsO
 {
     // Each level holds the level below and two namespaces inheriting it: 3^11 copies of the
     // innermost namespace, some 350,000 entries, if nothing stopped it.
-    std::string text = "n a{\nv=1\n}\n";
-    const std::string ids = "abcdefghijkl";
-    for (size_t level = 1; level < ids.size(); ++level)
-        text = std::string("n ") + ids[level] + "{\n" + text + "c :" + ids[level - 1] + "{}\nc :" + ids[level - 1] +
-               "{}\n}\n";
+    const std::string text = tripling("abcdefghijkl");
     ASSERT_LT(text.size(), 260u);
     std::string error;
     std::unique_ptr<Properties> root = parseText(text, &error);
@@ -198,15 +204,6 @@ TEST_F(PropertiesMalformedTest, ASmallFileInheritsOnlyInProportionToItsSize)
     // Shapes that multiply their namespaces at every level. The absolute cap let each of them
     // reach 65,536 copied entries from a few hundred bytes; what they make now is bounded by a
     // small floor plus a fixed multiple of what they hold.
-    const auto tripling = []
-    {
-        std::string text = "n a{\nv=1\n}\n";
-        const std::string ids = "abcdefghijkl";
-        for (size_t level = 1; level < ids.size(); ++level)
-            text = std::string("n ") + ids[level] + "{\n" + text + "c :" + ids[level - 1] + "{}\nc :" + ids[level - 1] +
-                   "{}\n}\n";
-        return text;
-    };
     const auto doubling = []
     {
         std::string text = "leaf l {\n  v = 1\n}\n";
@@ -219,7 +216,7 @@ TEST_F(PropertiesMalformedTest, ASmallFileInheritsOnlyInProportionToItsSize)
     {
         const char* what;
         std::string text;
-    } cases[] = {{"three copies of the level below at each level", tripling()},
+    } cases[] = {{"three copies of the level below at each level", tripling("abcdefghijkl")},
                  {"two copies of the level below at each level", doubling()}};
     for (const auto& c : cases)
     {
@@ -238,11 +235,7 @@ TEST_F(PropertiesMalformedTest, InheritingAgainMeasuresWhatTheTreeHeldBeforeItsC
 {
     // Three copies of the level below at each level: the first pass stops early, and a pass
     // over the tree it left, or over a clone of it, may do no more than the first.
-    std::string text = "n a{\nv=1\n}\n";
-    const std::string ids = "abcdefghijklmnopqrst";
-    for (size_t level = 1; level < ids.size(); ++level)
-        text = std::string("n ") + ids[level] + "{\n" + text + "c :" + ids[level - 1] + "{}\nc :" + ids[level - 1] +
-               "{}\n}\n";
+    const std::string text = tripling("abcdefghijklmnopqrst");
     std::string error;
     std::unique_ptr<Properties> root = parseText(text, &error);
     ASSERT_TRUE(root) << error;
