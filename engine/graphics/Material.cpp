@@ -3,6 +3,7 @@
 #include "core/Properties.h"
 #include "foundation/LoadError.h"
 #include "foundation/Logger.h"
+#include "graphics/DrawRecord.h"
 #include "graphics/Effect.h"
 #include "graphics/MaterialFile.h"
 #include "graphics/MaterialParameter.h"
@@ -203,7 +204,7 @@ void Material::setTechnique(const char* id)
     {
         _currentTechnique = technique;
         // Models gather the passes of the current technique.
-        layoutChanged();
+        DrawRecord::invalidateAll();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "foundation/IntrusiveLink.h"
 #include "foundation/Logger.h"
 #include "foundation/Text.h"
+#include "graphics/DrawRecord.h"
 #include "graphics/MaterialParameter.h"
 #include "graphics/MeshSkin.h"
 #include "graphics/Model.h"
@@ -373,9 +374,6 @@ const EnumTable& enumTable<RenderState::StencilOperation>()
 
 // ---- RenderState ------------------------------------------------------------------------------
 
-// Starts above the zero of a pass or model that has gathered nothing yet.
-std::uint64_t RenderState::_layoutEpoch = 1;
-
 RenderState::RenderState() = default;
 
 RenderState::~RenderState()
@@ -410,9 +408,15 @@ MaterialParameter* RenderState::getParameter(const char* name) const
         if (std::strcmp(parameter->getName(), key) == 0)
             return parameter;
     MaterialParameter* parameter = new MaterialParameter(key);
-    _parameters.push_back(parameter);
-    layoutChanged();
+    appendParameter(parameter);
     return parameter;
+}
+
+void RenderState::appendParameter(MaterialParameter* parameter) const
+{
+    _parameters.push_back(parameter);
+    // Passes gather the parameters of their chain.
+    DrawRecord::invalidateAll();
 }
 
 unsigned int RenderState::getParameterCount() const
@@ -429,9 +433,8 @@ void RenderState::addParameter(MaterialParameter* param)
 {
     if (!param)
         return;
-    _parameters.push_back(param);
     param->addRef();
-    layoutChanged();
+    appendParameter(param);
 }
 
 void RenderState::removeParameter(const char* name)
@@ -444,7 +447,7 @@ void RenderState::removeParameter(const char* name)
             MaterialParameter* parameter = *it;
             _parameters.erase(it);
             parameter->release();
-            layoutChanged();
+            DrawRecord::invalidateAll();
             return;
         }
 }
@@ -543,7 +546,7 @@ void RenderState::applyAutoBinding(const char* uniformName, const char* autoBind
         param->_autoState = this;
         param->_autoMatrix = static_cast<unsigned char>(matrix);
         // Passes gather where their node matrices lead.
-        layoutChanged();
+        DrawRecord::invalidateAll();
     }
 
     // Cloning skips these: the clone re-creates them from its own map.
@@ -658,28 +661,31 @@ void RenderState::setStateBlock(StateBlock* state)
 {
     if (_state == state)
         return;
-    safeRelease(_state);
-    _state = state;
-    if (_state)
-        _state->addRef();
-    layoutChanged();
+    if (state)
+        state->addRef();
+    holdStateBlock(state);
 }
 
 RenderState::StateBlock* RenderState::getStateBlock() const
 {
     if (!_state)
-    {
-        _state = StateBlock::create();
-        layoutChanged();
-    }
+        holdStateBlock(StateBlock::create());
     return _state;
+}
+
+void RenderState::holdStateBlock(StateBlock* state) const
+{
+    safeRelease(_state);
+    _state = state;
+    // Passes gather the state blocks of their chain.
+    DrawRecord::invalidateAll();
 }
 
 void RenderState::bind(Pass* pass)
 {
     if (!pass)
         return;
-    if (pass->_chainEpoch != _layoutEpoch)
+    if (pass->_chainEpoch != DrawRecord::layoutEpoch())
         pass->gatherChain();
     MaterialParameter* const* parameters = pass->chainParameters();
     // Each parameter lies on its own: asked for together, they arrive together.
@@ -697,16 +703,16 @@ void RenderState::bindChain(Effect* effect, MaterialParameter* const* parameters
     // Most draws leave every state at its default: then there is nothing to put back.
     if (defaultState && (defaultState->_bits & ~overrideBits))
         StateBlock::restore(overrideBits);
-    const std::uint64_t epoch = _layoutEpoch;
+    const std::uint64_t epoch = DrawRecord::layoutEpoch();
     for (unsigned int i = 0; i < parameterCount; ++i)
     {
         // A method binding that adds or removes parameters (or state blocks) leaves these lists
         // behind: what is left of them is sent at the next bind, gathered afresh.
-        if (_layoutEpoch != epoch)
+        if (DrawRecord::layoutEpoch() != epoch)
             return;
         parameters[i]->bind(effect);
     }
-    if (_layoutEpoch != epoch)
+    if (DrawRecord::layoutEpoch() != epoch)
         return;
     for (unsigned int i = 0; i < stateCount; ++i)
         states[i]->bind();
@@ -726,8 +732,7 @@ void RenderState::cloneInto(RenderState* renderState, NodeCloneContext& context)
             continue;
         MaterialParameter* copy = new MaterialParameter(parameter->getName());
         parameter->cloneInto(copy, context);
-        renderState->_parameters.push_back(copy);
-        layoutChanged();
+        renderState->appendParameter(copy);
     }
 
     if (_state)
@@ -946,88 +951,86 @@ void RenderState::StateBlock::cloneInto(StateBlock* block) const
     block->_stencilOpSfail = _stencilOpSfail;
     block->_stencilOpDpfail = _stencilOpDpfail;
     block->_stencilOpDppass = _stencilOpDppass;
-    block->_bits = _bits;
-    RenderState::layoutChanged();
+    block->setBits(_bits);
 }
 
-namespace
+void RenderState::StateBlock::setBits(unsigned int bits)
 {
-
-// A block's bits are gathered by the passes that bind it: a change to them is a change of layout.
-void setBit(unsigned int& bits, unsigned int bit, bool set)
-{
-    const unsigned int changed = set ? bits | bit : bits & ~bit;
-    if (changed != bits)
-        RenderState::layoutChanged();
-    bits = changed;
+    // A block's bits are gathered by the passes that bind it: a change to them is a change of layout.
+    if (bits != _bits)
+        DrawRecord::invalidateAll();
+    _bits = bits;
 }
 
-} // namespace
+void RenderState::StateBlock::setBit(unsigned int bit, bool set)
+{
+    setBits(set ? _bits | bit : _bits & ~bit);
+}
 
 void RenderState::StateBlock::setBlend(bool enabled)
 {
     _blendEnabled = enabled;
-    setBit(_bits, RS_BLEND, enabled);
+    setBit(RS_BLEND, enabled);
 }
 
 void RenderState::StateBlock::setBlendSrc(Blend blend)
 {
     _blendSrc = blend;
-    setBit(_bits, RS_BLEND_FUNC, _blendSrc != BLEND_ONE || _blendDst != BLEND_ZERO);
+    setBit(RS_BLEND_FUNC, _blendSrc != BLEND_ONE || _blendDst != BLEND_ZERO);
 }
 
 void RenderState::StateBlock::setBlendDst(Blend blend)
 {
     _blendDst = blend;
-    setBit(_bits, RS_BLEND_FUNC, _blendSrc != BLEND_ONE || _blendDst != BLEND_ZERO);
+    setBit(RS_BLEND_FUNC, _blendSrc != BLEND_ONE || _blendDst != BLEND_ZERO);
 }
 
 void RenderState::StateBlock::setCullFace(bool enabled)
 {
     _cullFaceEnabled = enabled;
-    setBit(_bits, RS_CULL_FACE, enabled);
+    setBit(RS_CULL_FACE, enabled);
 }
 
 void RenderState::StateBlock::setCullFaceSide(CullFaceSide side)
 {
     _cullFaceSide = side;
-    setBit(_bits, RS_CULL_FACE_SIDE, side != CULL_FACE_SIDE_BACK);
+    setBit(RS_CULL_FACE_SIDE, side != CULL_FACE_SIDE_BACK);
 }
 
 void RenderState::StateBlock::setFrontFace(FrontFace winding)
 {
     _frontFace = winding;
-    setBit(_bits, RS_FRONT_FACE, winding != FRONT_FACE_CCW);
+    setBit(RS_FRONT_FACE, winding != FRONT_FACE_CCW);
 }
 
 void RenderState::StateBlock::setDepthTest(bool enabled)
 {
     _depthTestEnabled = enabled;
-    setBit(_bits, RS_DEPTH_TEST, enabled);
+    setBit(RS_DEPTH_TEST, enabled);
 }
 
 void RenderState::StateBlock::setDepthWrite(bool enabled)
 {
     _depthWriteEnabled = enabled;
-    setBit(_bits, RS_DEPTH_WRITE, !enabled);
+    setBit(RS_DEPTH_WRITE, !enabled);
 }
 
 void RenderState::StateBlock::setDepthFunction(DepthFunction func)
 {
     _depthFunction = func;
-    setBit(_bits, RS_DEPTH_FUNC, func != DEPTH_LESS);
+    setBit(RS_DEPTH_FUNC, func != DEPTH_LESS);
 }
 
 void RenderState::StateBlock::setStencilTest(bool enabled)
 {
     _stencilTestEnabled = enabled;
-    setBit(_bits, RS_STENCIL_TEST, enabled);
+    setBit(RS_STENCIL_TEST, enabled);
 }
 
 void RenderState::StateBlock::setStencilWrite(unsigned int mask)
 {
     _stencilWrite = mask;
-    setBit(_bits, RS_STENCIL_WRITE, mask != STENCIL_MASK_ALL);
+    setBit(RS_STENCIL_WRITE, mask != STENCIL_MASK_ALL);
 }
 
 void RenderState::StateBlock::setStencilFunction(StencilFunction func, int ref, unsigned int mask)
@@ -1035,7 +1038,7 @@ void RenderState::StateBlock::setStencilFunction(StencilFunction func, int ref, 
     _stencilFunction = func;
     _stencilFunctionRef = ref;
     _stencilFunctionMask = mask;
-    setBit(_bits, RS_STENCIL_FUNC, func != STENCIL_ALWAYS || ref != 0 || mask != STENCIL_MASK_ALL);
+    setBit(RS_STENCIL_FUNC, func != STENCIL_ALWAYS || ref != 0 || mask != STENCIL_MASK_ALL);
 }
 
 void RenderState::StateBlock::setStencilOperation(StencilOperation sfail, StencilOperation dpfail,
@@ -1044,7 +1047,7 @@ void RenderState::StateBlock::setStencilOperation(StencilOperation sfail, Stenci
     _stencilOpSfail = sfail;
     _stencilOpDpfail = dpfail;
     _stencilOpDppass = dppass;
-    setBit(_bits, RS_STENCIL_OP, sfail != STENCIL_OP_KEEP || dpfail != STENCIL_OP_KEEP || dppass != STENCIL_OP_KEEP);
+    setBit(RS_STENCIL_OP, sfail != STENCIL_OP_KEEP || dpfail != STENCIL_OP_KEEP || dppass != STENCIL_OP_KEEP);
 }
 
 void RenderState::StateBlock::setState(const char* name, const char* value)

@@ -217,6 +217,8 @@ public:
         ~StateBlock() override = default;
 
         void cloneInto(StateBlock* block) const;
+        void setBits(unsigned int bits);
+        void setBit(unsigned int bit, bool set);
 
         bool _cullFaceEnabled = false;
         bool _depthTestEnabled = false;
@@ -286,16 +288,6 @@ public:
     static void bindChain(Effect* effect, MaterialParameter* const* parameters, unsigned int parameterCount,
                           StateBlock* const* states, unsigned int stateCount, unsigned int overrideBits);
 
-    /**
-     * Counts the changes to what a draw walks: parameters added to or removed from a state,
-     * state blocks set or changed, techniques switched, materials or mesh parts set. A pass or a
-     * model keeps what it gathered from that walk for as long as this has not moved; a change to
-     * a parameter's value is read at the draw and moves nothing.
-     */
-    static std::uint64_t getLayoutEpoch() { return _layoutEpoch; }
-    /** Moves the layout epoch: what passes and models gathered is gathered again. */
-    static void layoutChanged() { ++_layoutEpoch; }
-
     /** Creates the default block (game start-up). */
     static void initialize();
     /** Releases the default block (game shut-down). */
@@ -344,12 +336,14 @@ protected:
     RenderState* _parent = nullptr;
 
 private:
-    static std::uint64_t _layoutEpoch;
-
     RenderState(const RenderState&) = delete;
     RenderState& operator=(const RenderState&) = delete;
 
     void applyAutoBinding(const char* uniformName, const char* autoBinding);
+    /** Appends a parameter the state holds a reference on. */
+    void appendParameter(MaterialParameter* parameter) const;
+    /** Takes over a reference on the block (or null) in place of the one it holds. */
+    void holdStateBlock(StateBlock* state) const;
     /** The table of automatic bindings to change: made when there is none, copied while shared. */
     AutoBindingMap* ownAutoBindings();
 };
