@@ -8,6 +8,7 @@
 #include "graphics/MaterialFile.h"
 #include "graphics/MaterialParameter.h"
 #include "graphics/Pass.h"
+#include "graphics/StateBlock.h"
 #include "graphics/Technique.h"
 #include "graphics/Texture.h"
 #include "math/Vector2.h"

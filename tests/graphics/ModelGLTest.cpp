@@ -12,6 +12,7 @@
 #include "graphics/Pass.h"
 #include "graphics/RenderState.h"
 #include "graphics/SpriteBatch.h"
+#include "graphics/StateBlock.h"
 #include "graphics/Technique.h"
 #include "graphics/Texture.h"
 #include "graphics/VertexAttributeBinding.h"
