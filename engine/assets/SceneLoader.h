@@ -12,8 +12,6 @@ namespace tessera
 
 class Bundle;
 class Node;
-class PhysicsConstraint;
-class PhysicsRigidBody;
 class Properties;
 class Scene;
 
@@ -132,13 +130,6 @@ private:
     void applyTags(SceneNode& record);
     bool createAnimations();
     bool loadPhysics(Properties* physics);
-    /** Whether both bodies can take a constraint; refuses as the constraint factories would report. */
-    bool constraintBodiesUsable(PhysicsRigidBody* a, PhysicsRigidBody* b);
-    // The constraint readers of the "physics" namespace; b may be null where the kind allows.
-    PhysicsConstraint* loadGenericConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsRigidBody* b);
-    PhysicsConstraint* loadHingeConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsRigidBody* b);
-    PhysicsConstraint* loadSocketConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsRigidBody* b);
-    PhysicsConstraint* loadSpringConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsRigidBody* b);
 
     /** Keeps a node alive until the load ends, whatever the tree does with it meanwhile. */
     Node* hold(Node* node);
