@@ -4,6 +4,7 @@
 #include "audio/AudioDecoder.h"
 #include "core/FileSystem.h"
 #include "core/Stream.h"
+#include "foundation/LoadError.h"
 #include "foundation/Logger.h"
 
 #include <algorithm>
@@ -62,9 +63,9 @@ AudioBuffer* AudioBuffer::create(const char* path)
         Logger::fatal(__PRETTY_FUNCTION__, "Failed to load audio file %s.", path);
 
     AudioData data;
-    AudioDecodeError error;
-    if (!decodeAudio(*stream, path, data, error))
-        Logger::fatal(error.reporter, "%s", error.message.c_str());
+    LoadError error;
+    if (!decodeAudio(*stream, path, &data, &error))
+        error.report();
 
     // Reported under the loader that decoded the samples, in its own words.
     const ALvoid* samples = data.samples.empty() ? nullptr : data.samples.data();

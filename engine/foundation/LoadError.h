@@ -20,6 +20,10 @@ struct LoadError
     static LoadError make(const char* reporter, const char* format, va_list args);
     static LoadError of(const char* reporter, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+    /** A reader's refusal: sets `*error` (when there is one) to the report `format` makes; false. */
+    static bool fail(LoadError* error, const char* reporter, const char* format, ...)
+        __attribute__((format(printf, 3, 4)));
+
     /** Ends the process with the engine's fatal report of this error (status -1). */
     [[noreturn]] void report() const;
 };

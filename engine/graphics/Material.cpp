@@ -114,12 +114,8 @@ Material* Material::create(Properties* materialProperties, PassCallback callback
 Material* Material::parse(Properties* materialProperties, LoadError* error, PassCallback callback, void* cookie)
 {
     MaterialFile file;
-    MaterialFile::Error fileError;
-    if (!MaterialFile::read(materialProperties, &file, &fileError))
-    {
-        *error = LoadError::of(fileError.reporter.c_str(), "%s", fileError.message.c_str());
+    if (!MaterialFile::read(materialProperties, &file, error))
         return nullptr;
-    }
 
     Material* material = new Material();
     loadLevel(material, file.level);

@@ -1,6 +1,7 @@
 #include "graphics/Texture.h"
 
 #include "core/FileSystem.h"
+#include "foundation/LoadError.h"
 #include "foundation/Logger.h"
 #include "foundation/Text.h"
 #include "graphics/Image.h"
@@ -49,7 +50,7 @@ std::string extensionOf(const char* path)
     return lowerCase(dot + 1);
 }
 
-using FileReader = bool (*)(const unsigned char*, size_t, const char*, TextureFile&, TextureFileError&);
+using FileReader = bool (*)(const unsigned char*, size_t, const char*, TextureFile*, LoadError*);
 
 /**
  * The checked levels of a texture file. A file that cannot be read whole (`failure` names the
@@ -66,9 +67,9 @@ TextureFile readTextureFile(const char* path, const char* reporter, const char* 
         Logger::fatal(reporter, "%s%s", reportText(failure, path).c_str(), reason.c_str());
     }
     TextureFile file;
-    TextureFileError error;
-    if (!read(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), path, file, error))
-        Logger::fatal(error.reporter, "%s", error.message.c_str());
+    LoadError error;
+    if (!read(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), path, &file, &error))
+        error.report();
     return file;
 }
 
