@@ -113,17 +113,6 @@ struct Restore
 template <class T>
 using Held = std::unique_ptr<T, Releaser>;
 
-// The loads the engine calls: a refusal ends the process with its report, made here alone.
-template <class T, class Read>
-T* loadOrReport(Read read)
-{
-    T* result = nullptr;
-    LoadError error;
-    if (!read(&result, &error))
-        error.report();
-    return result;
-}
-
 unsigned int decodeUint32(const unsigned char* b)
 {
     return static_cast<unsigned int>(b[0]) | (static_cast<unsigned int>(b[1]) << 8) |

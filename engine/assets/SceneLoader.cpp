@@ -176,16 +176,7 @@ void SceneLoader::splitURL(const std::string& url, std::string* file, std::strin
     Properties::splitURL(url, file, id);
 }
 
-Scene* SceneLoader::loadInternal(const char* url)
-{
-    Scene* scene = nullptr;
-    LoadError error;
-    if (!loadInternal(url, &scene, &error))
-        error.report();
-    return scene;
-}
-
-bool SceneLoader::loadInternal(const char* url, Scene** scene, LoadError* error)
+bool SceneLoader::parse(const char* url, Scene** scene, LoadError* error)
 {
     *scene = readScene(url);
     return _refusal.take(error);
@@ -714,19 +705,21 @@ bool SceneLoader::applyNodeProperty(SceneNode& record, Node* node, const SceneNo
             Model* model = node->getModel();
             if (!model)
                 return REFUSE("Attempting to set a material on node '%s', which has no model.", record.id.c_str());
+            Material* parsed = nullptr;
             LoadError error;
-            Held<Material> material(Material::parse(space, &error));
-            if (!material)
+            if (!Material::parse(space, &parsed, &error))
                 return _refusal.fail(std::move(error));
+            Held<Material> material(parsed);
             model->setMaterial(material.get(), property.index);
             break;
         }
         case PARTICLE:
         {
+            ParticleEmitter* parsed = nullptr;
             LoadError error;
-            Held<ParticleEmitter> emitter(ParticleEmitter::parse(space, &error));
-            if (!emitter)
+            if (!ParticleEmitter::parse(space, &parsed, &error))
                 return _refusal.fail(std::move(error));
+            Held<ParticleEmitter> emitter(parsed);
             node->setParticleEmitter(emitter.get());
             break;
         }
@@ -738,19 +731,21 @@ bool SceneLoader::applyNodeProperty(SceneNode& record, Node* node, const SceneNo
         }
         case LIGHT:
         {
+            Light* parsed = nullptr;
             LoadError error;
-            Held<Light> light(Light::parse(space, &error));
-            if (!light)
+            if (!Light::parse(space, &parsed, &error))
                 return _refusal.fail(std::move(error));
+            Held<Light> light(parsed);
             node->setLight(light.get());
             break;
         }
         case CAMERA:
         {
+            Camera* parsed = nullptr;
             LoadError error;
-            Held<Camera> camera(Camera::parse(space, &error));
-            if (!camera)
+            if (!Camera::parse(space, &parsed, &error))
                 return _refusal.fail(std::move(error));
+            Held<Camera> camera(parsed);
             node->setCamera(camera.get());
             break;
         }

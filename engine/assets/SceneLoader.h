@@ -32,20 +32,14 @@ public:
     SceneLoader& operator=(const SceneLoader&) = delete;
 
     /**
-     * The scene the URL ("file" or "file#scene-id") describes, with one reference for the
-     * caller. Null, after a warning, when the scene's main bundle cannot be read; every other
-     * failure is a fatal report.
+     * Reads the scene the URL ("file" or "file#scene-id") describes into `scene`, with one
+     * reference for the caller (null, after a warning, when the scene's main bundle cannot be
+     * read), or returns false with the error of the load's fatal report: the refusals of the
+     * cameras, lights, materials, emitters, collision objects, animations and constraints it
+     * reads included. The audio sources it reads, and what lies below those loaders (a value that
+     * is no number, a texture, a collision shape), still make their own fatal reports.
      */
-    Scene* loadInternal(const char* url);
-
-    /**
-     * The reading under loadInternal: the scene in `scene` (null after the warning), or false
-     * with the error loadInternal reports, the refusals of the cameras, lights, materials,
-     * emitters, collision objects, animations and constraints it reads included. The audio sources
-     * it reads, and what lies below those loaders (a value that is no number, a texture, a
-     * collision shape), still make their own fatal reports.
-     */
-    bool loadInternal(const char* url, Scene** scene, LoadError* error);
+    bool parse(const char* url, Scene** scene, LoadError* error);
 
     /**
      * Splits a URL into its file and id: an empty URL leaves both untouched; a URL without any
@@ -148,7 +142,7 @@ private:
     /** The nodes the records have taken, each weighed by the keys and tags its record applies, and their bound. */
     size_t _nodeWork = 0;
     size_t _nodeWorkLimit = 0;
-    /** The refusal of the load, for loadInternal to hand back. */
+    /** The refusal of the load, for parse to hand back. */
     FirstRefusal _refusal;
 };
 

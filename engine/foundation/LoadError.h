@@ -28,4 +28,18 @@ struct LoadError
     [[noreturn]] void report() const;
 };
 
+/**
+ * The load the engine calls over a parser `parse(T** result, LoadError* error)`: the result, or
+ * the fatal report of the parser's error, made here and nowhere else.
+ */
+template <class T, class Parse>
+T* loadOrReport(Parse parse)
+{
+    T* result = nullptr;
+    LoadError error;
+    if (!parse(&result, &error))
+        error.report();
+    return result;
+}
+
 } // namespace tessera

@@ -78,11 +78,8 @@ Material::~Material()
 
 Material* Material::create(const char* url, PassCallback callback, void* cookie)
 {
-    Material* material = nullptr;
-    LoadError error;
-    if (!parse(url, &material, &error, callback, cookie))
-        error.report();
-    return material;
+    return loadOrReport<Material>([&](Material** material, LoadError* error)
+                                  { return parse(url, material, error, callback, cookie); });
 }
 
 bool Material::parse(const char* url, Material** material, LoadError* error, PassCallback callback, void* cookie)
@@ -98,24 +95,22 @@ bool Material::parse(const char* url, Material** material, LoadError* error, Pas
     Properties* space = properties.get();
     if (!*space->getNamespace())
         space = space->getNextNamespace();
-    *material = parse(space, error, callback, cookie);
-    return *material != nullptr;
+    return parse(space, material, error, callback, cookie);
 }
 
 Material* Material::create(Properties* materialProperties, PassCallback callback, void* cookie)
 {
-    LoadError error;
-    Material* material = parse(materialProperties, &error, callback, cookie);
-    if (!material)
-        error.report();
-    return material;
+    return loadOrReport<Material>([&](Material** material, LoadError* error)
+                                  { return parse(materialProperties, material, error, callback, cookie); });
 }
 
-Material* Material::parse(Properties* materialProperties, LoadError* error, PassCallback callback, void* cookie)
+bool Material::parse(Properties* materialProperties, Material** result, LoadError* error, PassCallback callback,
+                     void* cookie)
 {
+    *result = nullptr;
     MaterialFile file;
     if (!MaterialFile::read(materialProperties, &file, error))
-        return nullptr;
+        return false;
 
     Material* material = new Material();
     loadLevel(material, file.level);
@@ -140,7 +135,8 @@ Material* Material::parse(Properties* materialProperties, LoadError* error, Pass
         material->_techniques.push_back(technique);
     }
     material->_currentTechnique = material->_techniques.empty() ? nullptr : material->_techniques.front();
-    return material;
+    *result = material;
+    return true;
 }
 
 Material* Material::create(Effect* effect)

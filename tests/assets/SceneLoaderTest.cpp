@@ -373,7 +373,7 @@ TEST_P(SceneFatal, ReaderReturnsTheReport)
     const auto read = [](Scene** loaded, LoadError* error)
     {
         SceneLoader loader;
-        return loader.loadInternal("fatal.scene", loaded, error);
+        return loader.parse("fatal.scene", loaded, error);
     };
     if (GetParam().byAttachmentLoader)
     {

@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             SceneLoader loader;
             Scene* scene = nullptr;
             LoadError error;
-            loader.loadInternal("fuzz.scene", &scene, &error);
+            loader.parse("fuzz.scene", &scene, &error);
             if (scene)
                 scene->release();
         });
