@@ -252,7 +252,7 @@ struct FatalCase
     const char* name;
     const char* text;
     const char* message;
-    /** The refusal is a loader's below the attachments' (a texture, a collision shape), which reports it itself. */
+    /** The refusal is a loader's below the attachments' (a texture), which reports it itself. */
     bool byAttachmentLoader = false;
 };
 
@@ -340,7 +340,8 @@ const FatalCase FATAL_CASES[] = {
     {"collision_object_of_unknown_type", "scene\n{\nnode a\n{\ncollisionObject\n{\ntype = CLOUD\n}\n}\n}",
      "tessera::Node::setCollisionObject -- Unsupported collision object type 'CLOUD'."},
     {"rigid_body_without_shape", "scene\n{\nnode a\n{\ncollisionObject\n{\ntype = RIGID_BODY\n}\n}\n}",
-     "Missing 'shape' specifier for collision shape definition.", true},
+     "tessera::PhysicsCollisionShape::Definition::create -- Missing 'shape' specifier for collision shape "
+     "definition."},
     {"terrain_file_missing", "scene\n{\nnode a\n{\nterrain = gone.terrain\n}\n}\n",
      "The referenced node data at url 'gone.terrain' failed to load."},
     {"unknown_physics_child", "scene\n{\nphysics\n{\nspring s\n{\n}\n}\n}",
@@ -365,8 +366,8 @@ TEST_P(SceneFatal, EndsWithTheReport)
 }
 
 // The reading under Scene::load hands its refusal back, with the reporter and message the load
-// reports, the refusals of the attachments it reads included; a refusal from below those (a
-// texture, a collision shape) is still that loader's own fatal report.
+// reports, the refusals of the attachments it reads and their collision shapes included; a
+// refusal from below those (a texture) is still that loader's own fatal report.
 TEST_P(SceneFatal, ReaderReturnsTheReport)
 {
     folder.write("fatal.scene", GetParam().text);
