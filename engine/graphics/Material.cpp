@@ -24,7 +24,8 @@ namespace
 // The file form warns under the name callers know, whichever function reads the file.
 const char* const MATERIAL_FROM_FILE_REPORTER = "tessera::Material::create";
 
-void loadLevel(RenderState* state, const MaterialFile::Level& level)
+/** Sets the level up on `state`; false with the refusal of a sampler's texture. */
+bool loadLevel(RenderState* state, const MaterialFile::Level& level, LoadError* error)
 {
     for (const MaterialFile::Parameter& p : level.parameters)
     {
@@ -55,7 +56,9 @@ void loadLevel(RenderState* state, const MaterialFile::Level& level)
     {
         MaterialParameter* parameter = state->getParameter(s.uniform.c_str());
         parameter->setValue(static_cast<const Texture::Sampler*>(nullptr));
-        Texture* texture = Texture::create(s.path.c_str(), s.mipmap);
+        Texture* texture = nullptr;
+        if (!Texture::parse(s.path.c_str(), s.mipmap, &texture, error))
+            return false;
         Texture::Sampler* sampler = Texture::Sampler::create(texture);
         texture->release();
         sampler->setWrapMode(s.wrapS, s.wrapT);
@@ -66,6 +69,7 @@ void loadLevel(RenderState* state, const MaterialFile::Level& level)
 
     for (const auto& state_ : level.states)
         state->getStateBlock()->setState(state_.first.c_str(), state_.second.c_str());
+    return true;
 }
 
 } // namespace
@@ -112,16 +116,30 @@ bool Material::parse(Properties* materialProperties, Material** result, LoadErro
     if (!MaterialFile::read(materialProperties, &file, error))
         return false;
 
+    // What is built so far goes with a refusal: the pass and technique under way are not yet
+    // their owners'.
     Material* material = new Material();
-    loadLevel(material, file.level);
+    const auto refuse = [material](Ref* technique, Ref* pass)
+    {
+        if (pass)
+            pass->release();
+        if (technique)
+            technique->release();
+        material->release();
+        return false;
+    };
+    if (!loadLevel(material, file.level, error))
+        return refuse(nullptr, nullptr);
     for (const MaterialFile::Technique& t : file.techniques)
     {
         Technique* technique = new Technique(t.id.c_str(), material);
-        loadLevel(technique, t.level);
+        if (!loadLevel(technique, t.level, error))
+            return refuse(technique, nullptr);
         for (const MaterialFile::Pass& p : t.passes)
         {
             Pass* pass = new Pass(p.id.c_str(), technique);
-            loadLevel(pass, p.level);
+            if (!loadLevel(pass, p.level, error))
+                return refuse(technique, pass);
             std::string defines = p.defines;
             if (callback)
             {

@@ -162,7 +162,9 @@ bool ParticleEmitter::parse(Properties* properties, ParticleEmitter** result, Lo
     if (!ParticleFile::read(properties, &file, &fileError))
         return LoadError::fail(error, PARTICLE_EMITTER_CREATE_REPORTER, "%s", fileError.c_str());
 
-    Texture* texture = Texture::create(file.path.c_str(), true);
+    Texture* texture = nullptr;
+    if (!Texture::parse(file.path.c_str(), true, &texture, error))
+        return false;
     if (!texture)
         return LoadError::fail(error, PARTICLE_EMITTER_CREATE_REPORTER,
                                "Failed to create texture for particle emitter.");

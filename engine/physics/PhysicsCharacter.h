@@ -11,6 +11,7 @@ namespace tessera
 {
 
 struct LoadError;
+
 /**
  * A walking character on a ghost object: each physics step it leaves penetrations, steps up
  * over small obstacles, walks with sliding along what it meets, falls onto walkable ground and

@@ -252,8 +252,6 @@ struct FatalCase
     const char* name;
     const char* text;
     const char* message;
-    /** The refusal is a loader's below the attachments' (a texture), which reports it itself. */
-    bool byAttachmentLoader = false;
 };
 
 const FatalCase FATAL_CASES[] = {
@@ -333,7 +331,7 @@ const FatalCase FATAL_CASES[] = {
     {"inline_particle_emitter_without_sprite", "scene\n{\nnode a\n{\nparticle\n{\n}\n}\n}",
      "tessera::ParticleEmitter::create -- Failed to load particle emitter: required namespace 'sprite' is missing."},
     {"particle_texture_unreadable", "scene\n{\nnode a\n{\nparticle\n{\nsprite\n{\npath = lights.light\n}\n}\n}\n}",
-     "tessera::Texture::create -- Failed to load texture from file 'lights.light'.", true},
+     "tessera::Texture::create -- Failed to load texture from file 'lights.light'."},
     {"collision_object_without_type", "scene\n{\nnode a\n{\ncollisionObject\n{\nshape = BOX\n}\n}\n}",
      "tessera::Node::setCollisionObject -- Failed to load collision object from properties object; required "
      "attribute 'type' is missing."},
@@ -366,8 +364,8 @@ TEST_P(SceneFatal, EndsWithTheReport)
 }
 
 // The reading under Scene::load hands its refusal back, with the reporter and message the load
-// reports, the refusals of the attachments it reads and their collision shapes included; a
-// refusal from below those (a texture) is still that loader's own fatal report.
+// reports, the refusals of the attachments it reads and their collision shapes and textures
+// included.
 TEST_P(SceneFatal, ReaderReturnsTheReport)
 {
     folder.write("fatal.scene", GetParam().text);
@@ -376,18 +374,6 @@ TEST_P(SceneFatal, ReaderReturnsTheReport)
         SceneLoader loader;
         return loader.parse("fatal.scene", loaded, error);
     };
-    if (GetParam().byAttachmentLoader)
-    {
-        EXPECT_EXIT(
-            {
-                Scene* loaded = nullptr;
-                LoadError error;
-                read(&loaded, &error);
-                std::exit(0);
-            },
-            ::testing::ExitedWithCode(255), GetParam().message);
-        return;
-    }
     Scene* loaded = nullptr;
     LoadError error;
     ASSERT_FALSE(read(&loaded, &error));
