@@ -696,7 +696,11 @@ bool SceneLoader::applyNodeProperty(SceneNode& record, Node* node, const SceneNo
         {
         case AUDIO:
         {
-            Held<AudioSource> source(AudioSource::create(space));
+            AudioSource* parsed = nullptr;
+            LoadError error;
+            if (!AudioSource::parse(space, &parsed, &error))
+                return _refusal.fail(std::move(error));
+            Held<AudioSource> source(parsed);
             node->setAudioSource(source.get());
             break;
         }

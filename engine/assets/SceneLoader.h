@@ -35,9 +35,9 @@ public:
      * Reads the scene the URL ("file" or "file#scene-id") describes into `scene`, with one
      * reference for the caller (null, after a warning, when the scene's main bundle cannot be
      * read), or returns false with the error of the load's fatal report: the refusals of the
-     * cameras, lights, materials, emitters, collision objects and their shapes, textures,
-     * animations and constraints it reads included. The audio sources it reads, and a value that
-     * is no number, still make their own fatal reports.
+     * cameras, lights, materials, emitters, audio sources, collision objects and their shapes,
+     * textures, animations and constraints it reads included. A value that is no number still
+     * makes its own fatal report.
      */
     bool parse(const char* url, Scene** scene, LoadError* error);
 

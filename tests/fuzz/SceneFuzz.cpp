@@ -1,8 +1,8 @@
 // Scene files of any shape through the scene reader: nothing may crash, read or write out of
 // bounds or allocate without bound. The reader's refusals, and those of the bundles, cameras,
 // lights, emitters, collision objects and animations it reads, come back as an error. What lies
-// below those loaders still makes its own fatal report (a value that is no number, an audio
-// source), a clean refusal here (FuzzSupport.h). The bytes are written to a file in the run's own folder,
+// below those loaders still makes its own fatal report (a value that is no number), a clean
+// refusal here (FuzzSupport.h). The bytes are written to a file in the run's own folder,
 // which is the resource path, and inputs that could climb out of it are passed over.
 #include "FuzzSupport.h"
 #include "assets/LoadError.h"
