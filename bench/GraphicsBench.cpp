@@ -1,4 +1,5 @@
 // Decoding cost of the image and texture-file readers on pictures of a texture's usual size.
+#include "foundation/LoadError.h"
 #include "graphics/ImageFiles.h"
 #include "graphics/PngReader.h"
 #include "graphics/TextureFile.h"
@@ -39,8 +40,8 @@ void readMipmappedDds(benchmark::State& state)
     for (auto _ : state)
     {
         tessera::TextureFile texture;
-        tessera::TextureFileError error;
-        benchmark::DoNotOptimize(tessera::readDds(file.data(), file.size(), "bench.dds", texture, error));
+        tessera::LoadError error;
+        benchmark::DoNotOptimize(tessera::readDds(file.data(), file.size(), "bench.dds", &texture, &error));
     }
 }
 BENCHMARK(readMipmappedDds);
@@ -51,8 +52,8 @@ void reorderBgraDds(benchmark::State& state)
     for (auto _ : state)
     {
         tessera::TextureFile texture;
-        tessera::TextureFileError error;
-        benchmark::DoNotOptimize(tessera::readDds(file.data(), file.size(), "bench.dds", texture, error));
+        tessera::LoadError error;
+        benchmark::DoNotOptimize(tessera::readDds(file.data(), file.size(), "bench.dds", &texture, &error));
     }
 }
 BENCHMARK(reorderBgraDds);

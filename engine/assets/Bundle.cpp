@@ -113,17 +113,6 @@ struct Restore
 template <class T>
 using Held = std::unique_ptr<T, Releaser>;
 
-// The loads the engine calls: a refusal ends the process with its report, made here alone.
-template <class T, class Read>
-T* loadOrReport(Read read)
-{
-    T* result = nullptr;
-    LoadError error;
-    if (!read(&result, &error))
-        error.report();
-    return result;
-}
-
 unsigned int decodeUint32(const unsigned char* b)
 {
     return static_cast<unsigned int>(b[0]) | (static_cast<unsigned int>(b[1]) << 8) |
@@ -612,9 +601,26 @@ Scene* Bundle::readScene(const char* id)
     }
     scene->setAmbientColor(ambient[0], ambient[1], ambient[2]);
 
-    if (!readAllAnimations(scene.get(), LOAD_SCENE) || !resolveJointReferences(scene.get(), nullptr))
+    if (!readAllAnimations(scene.get(), LOAD_SCENE))
+        return Refusal();
+    // A joint the scene does not hold is read from its own record, once: a node read again for
+    // each skin that names it would bring the skins of its model along, which may name it again.
+    TrackNodes tracking(this);
+    if (!resolveJointReferences(scene.get(), nullptr))
         return Refusal();
     return scene.release();
+}
+
+Bundle::TrackNodes::TrackNodes(Bundle* bundle) : _bundle(bundle)
+{
+    _bundle->_trackedNodes.reset(new std::map<std::string, Node*>());
+}
+
+Bundle::TrackNodes::~TrackNodes()
+{
+    for (const auto& tracked : *_bundle->_trackedNodes)
+        tracked.second->release();
+    _bundle->_trackedNodes.reset();
 }
 
 Node* Bundle::loadNode(const char* id, Scene* scene)
@@ -631,18 +637,7 @@ bool Bundle::parseNode(const char* id, Scene* scene, Node** node, LoadError* err
 Node* Bundle::readRootNode(const char* id, Scene* scene)
 {
     _meshSkins.clear();
-    // The map lives for this load only, however the load ends.
-    struct Tracking
-    {
-        Bundle* bundle;
-        ~Tracking()
-        {
-            for (const auto& tracked : *bundle->_trackedNodes)
-                tracked.second->release();
-            bundle->_trackedNodes.reset();
-        }
-    } tracking{this};
-    _trackedNodes.reset(new std::map<std::string, Node*>());
+    TrackNodes tracking(this);
 
     Held<Node> node;
     if (Node* existing = scene && id ? scene->findNode(id) : nullptr)

@@ -183,6 +183,21 @@ private:
     long _fileSize = 0;
     long _position = 0;
     std::vector<std::unique_ptr<MeshSkinData>> _meshSkins;
+    /**
+     * While one lives, every node read is kept by its id, and a record of an id read before
+     * yields that node again; the nodes are let go of when it ends, however the load ends.
+     */
+    class TrackNodes
+    {
+    public:
+        explicit TrackNodes(Bundle* bundle);
+        ~TrackNodes();
+        TrackNodes(const TrackNodes&) = delete;
+        TrackNodes& operator=(const TrackNodes&) = delete;
+
+    private:
+        Bundle* _bundle;
+    };
     std::unique_ptr<std::map<std::string, Node*>> _trackedNodes;
     // Nodes whose records are being read, outermost first: none of them may become a child below.
     std::vector<Node*> _readPath;

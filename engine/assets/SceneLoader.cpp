@@ -10,14 +10,12 @@
 #include "graphics/Model.h"
 #include "graphics/ParticleEmitter.h"
 #include "graphics/Terrain.h"
-#include "math/MathUtil.h"
 #include "math/Quaternion.h"
 #include "math/Vector3.h"
+#include "physics/PhysicsConstraintReader.h"
 #include "physics/PhysicsController.h"
 #include "physics/PhysicsGenericConstraint.h"
-#include "physics/PhysicsHingeConstraint.h"
 #include "physics/PhysicsRigidBody.h"
-#include "physics/PhysicsSocketConstraint.h"
 #include "scene/Camera.h"
 #include "scene/Light.h"
 #include "scene/Node.h"
@@ -25,7 +23,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -179,16 +176,7 @@ void SceneLoader::splitURL(const std::string& url, std::string* file, std::strin
     Properties::splitURL(url, file, id);
 }
 
-Scene* SceneLoader::loadInternal(const char* url)
-{
-    Scene* scene = nullptr;
-    LoadError error;
-    if (!loadInternal(url, &scene, &error))
-        error.report();
-    return scene;
-}
-
-bool SceneLoader::loadInternal(const char* url, Scene** scene, LoadError* error)
+bool SceneLoader::parse(const char* url, Scene** scene, LoadError* error)
 {
     *scene = readScene(url);
     return _refusal.take(error);
@@ -708,7 +696,11 @@ bool SceneLoader::applyNodeProperty(SceneNode& record, Node* node, const SceneNo
         {
         case AUDIO:
         {
-            Held<AudioSource> source(AudioSource::create(space));
+            AudioSource* parsed = nullptr;
+            LoadError error;
+            if (!AudioSource::parse(space, &parsed, &error))
+                return _refusal.fail(std::move(error));
+            Held<AudioSource> source(parsed);
             node->setAudioSource(source.get());
             break;
         }
@@ -717,19 +709,21 @@ bool SceneLoader::applyNodeProperty(SceneNode& record, Node* node, const SceneNo
             Model* model = node->getModel();
             if (!model)
                 return REFUSE("Attempting to set a material on node '%s', which has no model.", record.id.c_str());
+            Material* parsed = nullptr;
             LoadError error;
-            Held<Material> material(Material::parse(space, &error));
-            if (!material)
+            if (!Material::parse(space, &parsed, &error))
                 return _refusal.fail(std::move(error));
+            Held<Material> material(parsed);
             model->setMaterial(material.get(), property.index);
             break;
         }
         case PARTICLE:
         {
+            ParticleEmitter* parsed = nullptr;
             LoadError error;
-            Held<ParticleEmitter> emitter(ParticleEmitter::parse(space, &error));
-            if (!emitter)
+            if (!ParticleEmitter::parse(space, &parsed, &error))
                 return _refusal.fail(std::move(error));
+            Held<ParticleEmitter> emitter(parsed);
             node->setParticleEmitter(emitter.get());
             break;
         }
@@ -741,19 +735,21 @@ bool SceneLoader::applyNodeProperty(SceneNode& record, Node* node, const SceneNo
         }
         case LIGHT:
         {
+            Light* parsed = nullptr;
             LoadError error;
-            Held<Light> light(Light::parse(space, &error));
-            if (!light)
+            if (!Light::parse(space, &parsed, &error))
                 return _refusal.fail(std::move(error));
+            Held<Light> light(parsed);
             node->setLight(light.get());
             break;
         }
         case CAMERA:
         {
+            Camera* parsed = nullptr;
             LoadError error;
-            Held<Camera> camera(Camera::parse(space, &error));
-            if (!camera)
+            if (!Camera::parse(space, &parsed, &error))
                 return _refusal.fail(std::move(error));
+            Held<Camera> camera(parsed);
             node->setCamera(camera.get());
             break;
         }
@@ -901,20 +897,26 @@ bool SceneLoader::loadPhysics(Properties* physics)
         if (!controller)
             return REFUSE("Failed to create physics constraint.");
         PhysicsConstraint* created = nullptr;
+        LoadError error;
+        bool read = true;
         if (type == "FIXED")
-            created = constraintBodiesUsable(a, b) ? controller->createFixedConstraint(a, b) : nullptr;
+        {
+            read = PhysicsController::checkConstraintBodies(a, b, &error);
+            if (read)
+                created = controller->createFixedConstraint(a, b);
+        }
         else if (type == "GENERIC")
-            created = loadGenericConstraint(constraint, a, b);
+            read = readGenericConstraint(constraint, a, b, &created, &error);
         else if (type == "HINGE")
-            created = loadHingeConstraint(constraint, a, b);
+            read = readHingeConstraint(constraint, a, b, &created, &error);
         else if (type == "SOCKET")
-            created = loadSocketConstraint(constraint, a, b);
+            read = readSocketConstraint(constraint, a, b, &created, &error);
         else if (type == "SPRING")
-            created = loadSpringConstraint(constraint, a, b);
+            read = readSpringConstraint(constraint, a, b, &created, &error);
         else
             return REFUSE("Unsupported physics constraint type '%s'.", type.c_str());
-        if (_refusal.refused())
-            return false;
+        if (!read)
+            return _refusal.fail(std::move(error));
         if (!created)
             return REFUSE("Failed to create physics constraint.");
         if (constraint->exists("breakingImpulse"))
@@ -922,177 +924,6 @@ bool SceneLoader::loadPhysics(Properties* physics)
     }
     physics->rewind();
     return true;
-}
-
-namespace
-{
-
-// An offset that is absent or does not parse stays the identity or zero.
-bool readRotation(Properties* constraint, const char* name, Quaternion* rotation)
-{
-    *rotation = Quaternion::identity();
-    if (Properties::parseAxisAngle(constraint->getString(name), rotation))
-        return true;
-    *rotation = Quaternion::identity();
-    return false;
-}
-
-bool readTranslation(Properties* constraint, const char* name, Vector3* translation)
-{
-    *translation = Vector3::zero();
-    if (Properties::parseVector3(constraint->getString(name), translation))
-        return true;
-    *translation = Vector3::zero();
-    return false;
-}
-
-void readLimits(Properties* constraint, PhysicsGenericConstraint* generic)
-{
-    Vector3 limit;
-    if (Properties::parseVector3(constraint->getString("angularLowerLimit"), &limit))
-        generic->setAngularLowerLimit(limit);
-    if (Properties::parseVector3(constraint->getString("angularUpperLimit"), &limit))
-        generic->setAngularUpperLimit(limit);
-    if (Properties::parseVector3(constraint->getString("linearLowerLimit"), &limit))
-        generic->setLinearLowerLimit(limit);
-    if (Properties::parseVector3(constraint->getString("linearUpperLimit"), &limit))
-        generic->setLinearUpperLimit(limit);
-}
-
-} // namespace
-
-bool SceneLoader::constraintBodiesUsable(PhysicsRigidBody* a, PhysicsRigidBody* b)
-{
-    LoadError error;
-    return PhysicsController::checkConstraintBodies(a, b, &error) || _refusal.fail(std::move(error));
-}
-
-PhysicsConstraint* SceneLoader::loadGenericConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsRigidBody* b)
-{
-    if (!constraintBodiesUsable(a, b))
-        return Refusal();
-    PhysicsController* controller = gameServices::physicsController();
-    Quaternion rotationA;
-    Vector3 translationA;
-    const bool hasRotationA = readRotation(constraint, "rotationOffsetA", &rotationA);
-    const bool hasTranslationA = readTranslation(constraint, "translationOffsetA", &translationA);
-    PhysicsGenericConstraint* generic;
-    if (hasRotationA || hasTranslationA)
-    {
-        Quaternion rotationB;
-        Vector3 translationB;
-        if (b)
-        {
-            readRotation(constraint, "rotationOffsetB", &rotationB);
-            readTranslation(constraint, "translationOffsetB", &translationB);
-        }
-        generic = controller->createGenericConstraint(a, rotationA, translationA, b, rotationB, translationB);
-    }
-    else
-        generic = controller->createGenericConstraint(a, b);
-    if (generic)
-        readLimits(constraint, generic);
-    return generic;
-}
-
-PhysicsConstraint* SceneLoader::loadHingeConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsRigidBody* b)
-{
-    if (!constraintBodiesUsable(a, b))
-        return Refusal();
-    PhysicsController* controller = gameServices::physicsController();
-    Quaternion rotationA;
-    Vector3 translationA;
-    readRotation(constraint, "rotationOffsetA", &rotationA);
-    readTranslation(constraint, "translationOffsetA", &translationA);
-    Quaternion rotationB;
-    Vector3 translationB;
-    if (b)
-    {
-        readRotation(constraint, "rotationOffsetB", &rotationB);
-        readTranslation(constraint, "translationOffsetB", &translationB);
-    }
-    PhysicsHingeConstraint* hinge =
-        controller->createHingeConstraint(a, rotationA, translationA, b, rotationB, translationB);
-    if (!hinge)
-        return nullptr;
-    if (const char* limits = constraint->getString("limits"))
-    {
-        // Three values first: two would match the start of three and drop the bounciness.
-        float lower = 0.0f;
-        float upper = 0.0f;
-        float bounciness = 1.0f;
-        if (std::sscanf(limits, "%f,%f,%f", &lower, &upper, &bounciness) != 3)
-        {
-            bounciness = 1.0f;
-            if (std::sscanf(limits, "%f,%f", &lower, &upper) != 2)
-                return REFUSE("Failed to parse 'limits' attribute for hinge constraint '%s'.", constraint->getId());
-        }
-        hinge->setLimits(degreesToRadians(lower), degreesToRadians(upper), bounciness);
-    }
-    return hinge;
-}
-
-PhysicsConstraint* SceneLoader::loadSocketConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsRigidBody* b)
-{
-    if (!constraintBodiesUsable(a, b))
-        return Refusal();
-    PhysicsController* controller = gameServices::physicsController();
-    Vector3 translationA;
-    if (!readTranslation(constraint, "translationOffsetA", &translationA))
-        return controller->createSocketConstraint(a, b);
-    Vector3 translationB;
-    if (b)
-        readTranslation(constraint, "translationOffsetB", &translationB);
-    return controller->createSocketConstraint(a, translationA, b, translationB);
-}
-
-PhysicsConstraint* SceneLoader::loadSpringConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsRigidBody* b)
-{
-    if (!b)
-        return REFUSE("Spring constraints require two rigid bodies.");
-    if (!constraintBodiesUsable(a, b))
-        return Refusal();
-    PhysicsController* controller = gameServices::physicsController();
-    Quaternion rotationA;
-    Vector3 translationA;
-    Quaternion rotationB;
-    Vector3 translationB;
-    bool offsets = readRotation(constraint, "rotationOffsetA", &rotationA);
-    offsets = readTranslation(constraint, "translationOffsetA", &translationA) || offsets;
-    offsets = readRotation(constraint, "rotationOffsetB", &rotationB) || offsets;
-    offsets = readTranslation(constraint, "translationOffsetB", &translationB) || offsets;
-    PhysicsSpringConstraint* spring =
-        offsets ? controller->createSpringConstraint(a, rotationA, translationA, b, rotationB, translationB)
-                : controller->createSpringConstraint(a, b);
-    if (!spring)
-        return nullptr;
-    readLimits(constraint, spring);
-
-    using Setter = void (PhysicsSpringConstraint::*)(float);
-    static const struct
-    {
-        const char* key;
-        Setter setter;
-    } springs[] = {
-        {"angularDampingX", &PhysicsSpringConstraint::setAngularDampingX},
-        {"angularDampingY", &PhysicsSpringConstraint::setAngularDampingY},
-        {"angularDampingZ", &PhysicsSpringConstraint::setAngularDampingZ},
-        {"angularStrengthX", &PhysicsSpringConstraint::setAngularStrengthX},
-        {"angularStrengthY", &PhysicsSpringConstraint::setAngularStrengthY},
-        {"angularStrengthZ", &PhysicsSpringConstraint::setAngularStrengthZ},
-        {"linearDampingX", &PhysicsSpringConstraint::setLinearDampingX},
-        {"linearDampingY", &PhysicsSpringConstraint::setLinearDampingY},
-        {"linearDampingZ", &PhysicsSpringConstraint::setLinearDampingZ},
-        {"linearStrengthX", &PhysicsSpringConstraint::setLinearStrengthX},
-        {"linearStrengthY", &PhysicsSpringConstraint::setLinearStrengthY},
-        {"linearStrengthZ", &PhysicsSpringConstraint::setLinearStrengthZ},
-    };
-    for (const auto& entry : springs)
-    {
-        if (constraint->exists(entry.key))
-            (spring->*entry.setter)(constraint->getFloat(entry.key));
-    }
-    return spring;
 }
 
 } // namespace tessera

@@ -12,8 +12,6 @@ namespace tessera
 
 class Bundle;
 class Node;
-class PhysicsConstraint;
-class PhysicsRigidBody;
 class Properties;
 class Scene;
 
@@ -34,20 +32,14 @@ public:
     SceneLoader& operator=(const SceneLoader&) = delete;
 
     /**
-     * The scene the URL ("file" or "file#scene-id") describes, with one reference for the
-     * caller. Null, after a warning, when the scene's main bundle cannot be read; every other
-     * failure is a fatal report.
+     * Reads the scene the URL ("file" or "file#scene-id") describes into `scene`, with one
+     * reference for the caller (null, after a warning, when the scene's main bundle cannot be
+     * read), or returns false with the error of the load's fatal report: the refusals of the
+     * cameras, lights, materials, emitters, audio sources, collision objects and their shapes,
+     * textures, animations and constraints it reads included. A value that is no number still
+     * makes its own fatal report.
      */
-    Scene* loadInternal(const char* url);
-
-    /**
-     * The reading under loadInternal: the scene in `scene` (null after the warning), or false
-     * with the error loadInternal reports, the refusals of the cameras, lights, materials,
-     * emitters, collision objects, animations and constraints it reads included. The audio sources
-     * it reads, and what lies below those loaders (a value that is no number, a texture, a
-     * collision shape), still make their own fatal reports.
-     */
-    bool loadInternal(const char* url, Scene** scene, LoadError* error);
+    bool parse(const char* url, Scene** scene, LoadError* error);
 
     /**
      * Splits a URL into its file and id: an empty URL leaves both untouched; a URL without any
@@ -132,13 +124,6 @@ private:
     void applyTags(SceneNode& record);
     bool createAnimations();
     bool loadPhysics(Properties* physics);
-    /** Whether both bodies can take a constraint; refuses as the constraint factories would report. */
-    bool constraintBodiesUsable(PhysicsRigidBody* a, PhysicsRigidBody* b);
-    // The constraint readers of the "physics" namespace; b may be null where the kind allows.
-    PhysicsConstraint* loadGenericConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsRigidBody* b);
-    PhysicsConstraint* loadHingeConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsRigidBody* b);
-    PhysicsConstraint* loadSocketConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsRigidBody* b);
-    PhysicsConstraint* loadSpringConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsRigidBody* b);
 
     /** Keeps a node alive until the load ends, whatever the tree does with it meanwhile. */
     Node* hold(Node* node);
@@ -157,7 +142,7 @@ private:
     /** The nodes the records have taken, each weighed by the keys and tags its record applies, and their bound. */
     size_t _nodeWork = 0;
     size_t _nodeWorkLimit = 0;
-    /** The refusal of the load, for loadInternal to hand back. */
+    /** The refusal of the load, for parse to hand back. */
     FirstRefusal _refusal;
 };
 

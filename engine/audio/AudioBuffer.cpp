@@ -4,6 +4,7 @@
 #include "audio/AudioDecoder.h"
 #include "core/FileSystem.h"
 #include "core/Stream.h"
+#include "foundation/LoadError.h"
 #include "foundation/Logger.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@ namespace
 
 // Reporter names are part of the log format that tests and log readers match, so they are fixed
 // text rather than the name of whichever function happens to send the report.
+const char* const AUDIO_BUFFER_CREATE_REPORTER = "tessera::AudioBuffer::create";
 const char* const AUDIO_BUFFER_LOAD_OGG_REPORTER = "tessera::AudioBuffer::loadOgg";
 const char* const AUDIO_BUFFER_LOAD_WAV_REPORTER = "tessera::AudioBuffer::loadWav";
 
@@ -43,6 +45,13 @@ AudioBuffer::~AudioBuffer()
 
 AudioBuffer* AudioBuffer::create(const char* path)
 {
+    return loadOrReport<AudioBuffer>([&](AudioBuffer** buffer, LoadError* error)
+                                     { return parse(path, buffer, error); });
+}
+
+bool AudioBuffer::parse(const char* path, AudioBuffer** result, LoadError* error)
+{
+    *result = nullptr;
     if (!path)
         path = "";
     for (AudioBuffer* buffer : cache())
@@ -50,21 +59,31 @@ AudioBuffer* AudioBuffer::create(const char* path)
         if (buffer->_filePath == path)
         {
             buffer->addRef();
-            return buffer;
+            *result = buffer;
+            return true;
         }
     }
 
     ALuint alBuffer = 0;
     TESSERA_AL_CHECK(alGenBuffers(1, &alBuffer), "alGenBuffers(1, &alBuffer): %d");
+    // The name goes back with a refusal: no buffer will own it.
+    const auto refuse = [&alBuffer]()
+    {
+        if (alBuffer)
+            alDeleteBuffers(1, &alBuffer);
+        return false;
+    };
 
     std::unique_ptr<FileStream> stream(FileStream::create(getFullPath(path).c_str(), "rb"));
     if (!stream || !stream->canRead())
-        Logger::fatal(__PRETTY_FUNCTION__, "Failed to load audio file %s.", path);
+    {
+        LoadError::fail(error, AUDIO_BUFFER_CREATE_REPORTER, "Failed to load audio file %s.", path);
+        return refuse();
+    }
 
     AudioData data;
-    AudioDecodeError error;
-    if (!decodeAudio(*stream, path, data, error))
-        Logger::fatal(error.reporter, "%s", error.message.c_str());
+    if (!decodeAudio(*stream, path, &data, error))
+        return refuse();
 
     // Reported under the loader that decoded the samples, in its own words.
     const ALvoid* samples = data.samples.empty() ? nullptr : data.samples.data();
@@ -82,7 +101,8 @@ AudioBuffer* AudioBuffer::create(const char* path)
 
     AudioBuffer* buffer = new AudioBuffer(path, alBuffer);
     cache().push_back(buffer);
-    return buffer;
+    *result = buffer;
+    return true;
 }
 
 } // namespace tessera

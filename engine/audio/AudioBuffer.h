@@ -10,6 +10,8 @@ typedef unsigned int ALuint;
 namespace tessera
 {
 
+struct LoadError;
+
 namespace test
 {
 struct AudioProbe;
@@ -32,6 +34,9 @@ public:
      * A file that cannot be opened, recognised or decoded is fatal.
      */
     static AudioBuffer* create(const char* path);
+
+    /** As create, into `*buffer`; a refusal is false with the report create would make in `error`. */
+    static bool parse(const char* path, AudioBuffer** buffer, LoadError* error);
 
 private:
     AudioBuffer(const char* path, ALuint buffer);

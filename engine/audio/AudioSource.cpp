@@ -5,6 +5,7 @@
 #include "audio/AudioController.h"
 #include "core/GameServices.h"
 #include "core/Properties.h"
+#include "foundation/LoadError.h"
 #include "foundation/Logger.h"
 #include "scene/Node.h"
 #include "scene/NodeCloneContext.h"
@@ -21,6 +22,9 @@ namespace
 // An .audio file whose path names an .audio file (itself, say) would recurse without end.
 int definitionDepth = 0;
 constexpr int MAX_DEFINITION_DEPTH = 16;
+
+// The reports keep the name of the load they are known by.
+const char* const AUDIO_SOURCE_CREATE_REPORTER = "tessera::AudioSource::create";
 
 struct DefinitionDepth
 {
@@ -73,54 +77,75 @@ AudioSource::~AudioSource()
 
 AudioSource* AudioSource::create(const char* url)
 {
+    return loadOrReport<AudioSource>([&](AudioSource** source, LoadError* error) { return parse(url, source, error); });
+}
+
+bool AudioSource::parse(const char* url, AudioSource** result, LoadError* error)
+{
+    *result = nullptr;
     if (url && std::strstr(url, ".audio"))
     {
         std::unique_ptr<Properties> properties(Properties::create(url));
         if (!properties)
-            TESSERA_ERROR("Failed to create audio source from .audio file.");
+            return LoadError::fail(error, AUDIO_SOURCE_CREATE_REPORTER,
+                                   "Failed to create audio source from .audio file.");
         Properties* audio = properties.get();
         if (audio->getNamespace()[0] == '\0')
         {
             audio->rewind();
             audio = audio->getNextNamespace();
         }
-        return create(audio);
+        return parse(audio, result, error);
     }
 
-    AudioBuffer* buffer = AudioBuffer::create(url);
-    if (!buffer)
-        return nullptr;
+    AudioBuffer* buffer = nullptr;
+    if (!AudioBuffer::parse(url, &buffer, error))
+        return false;
     ALuint alSource = 0;
     TESSERA_AL_CHECK(alGenSources(1, &alSource), "alGenSources(1, &alSource): %d");
-    return new AudioSource(buffer, alSource);
+    *result = new AudioSource(buffer, alSource);
+    return true;
 }
 
 AudioSource* AudioSource::create(Properties* properties)
 {
+    return loadOrReport<AudioSource>([&](AudioSource** source, LoadError* error)
+                                     { return parse(properties, source, error); });
+}
+
+bool AudioSource::parse(Properties* properties, AudioSource** result, LoadError* error)
+{
+    *result = nullptr;
     if (!properties || std::strcmp(properties->getNamespace(), "audio") != 0)
-        TESSERA_ERROR("Failed to load audio source from properties object: must be non-null object and have "
-                      "namespace equal to 'audio'.");
+        return LoadError::fail(error, AUDIO_SOURCE_CREATE_REPORTER,
+                               "Failed to load audio source from properties object: must be non-null object and have "
+                               "namespace equal to 'audio'.");
 
     std::string path;
     if (!properties->getPath("path", &path))
     {
         const char* given = properties->getString("path");
         if (!given)
-            TESSERA_ERROR("Audio file failed to load; the file path was not specified.");
+            return LoadError::fail(error, AUDIO_SOURCE_CREATE_REPORTER,
+                                   "Audio file failed to load; the file path was not specified.");
         // A path that names no file is reported by the buffer, with the path as written.
         path = given;
     }
 
     if (definitionDepth >= MAX_DEFINITION_DEPTH)
-        TESSERA_ERROR("Audio file '%s' failed to load properly; audio definitions refer to each other too deeply.",
-                      path.c_str());
+        return LoadError::fail(error, AUDIO_SOURCE_CREATE_REPORTER,
+                               "Audio file '%s' failed to load properly; audio definitions refer to each other too "
+                               "deeply.",
+                               path.c_str());
     AudioSource* source = nullptr;
     {
         DefinitionDepth depth;
-        source = create(path.c_str());
+        if (!parse(path.c_str(), &source, error))
+            return false;
     }
     if (!source)
-        TESSERA_ERROR("Audio file '%s' failed to load properly.", path.c_str());
+        return LoadError::fail(error, AUDIO_SOURCE_CREATE_REPORTER, "Audio file '%s' failed to load properly.",
+                               path.c_str());
 
     if (properties->exists("looped"))
         source->setLooped(properties->getBool("looped"));
@@ -131,7 +156,8 @@ AudioSource* AudioSource::create(Properties* properties)
     Vector3 velocity;
     if (properties->exists("velocity") && properties->getVector3("velocity", &velocity))
         source->setVelocity(velocity);
-    return source;
+    *result = source;
+    return true;
 }
 
 AudioSource::State AudioSource::getState() const

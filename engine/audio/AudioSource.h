@@ -13,6 +13,7 @@ typedef unsigned int ALuint;
 namespace tessera
 {
 
+struct LoadError;
 class AudioBuffer;
 class Node;
 class NodeCloneContext;
@@ -50,6 +51,10 @@ public:
 
     /** From an "audio" namespace: "path" (required), "looped", "gain", "pitch", "velocity". */
     static AudioSource* create(Properties* properties);
+
+    /** As the creates, into `*source`; a refusal is false with the report create would make in `error`. */
+    static bool parse(const char* url, AudioSource** source, LoadError* error);
+    static bool parse(Properties* properties, AudioSource** source, LoadError* error);
 
     State getState() const;
     void play();

@@ -28,6 +28,18 @@ LoadError LoadError::of(const char* reporter, const char* format, ...)
     return error;
 }
 
+bool LoadError::fail(LoadError* error, const char* reporter, const char* format, ...)
+{
+    if (error)
+    {
+        va_list args;
+        va_start(args, format);
+        *error = make(reporter, format, args);
+        va_end(args);
+    }
+    return false;
+}
+
 void LoadError::report() const
 {
     Logger::fatal(reporter.c_str(), "%s", message.c_str());

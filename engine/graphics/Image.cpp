@@ -1,7 +1,7 @@
 #include "graphics/Image.h"
 
 #include "core/FileSystem.h"
-#include "foundation/Logger.h"
+#include "foundation/LoadError.h"
 #include "graphics/PngReader.h"
 
 #include <string>
@@ -9,28 +9,44 @@
 namespace tessera
 {
 
+namespace
+{
+
+// The reports keep the name of the load they are known by.
+const char* const IMAGE_CREATE_REPORTER = "tessera::Image::create";
+
+} // namespace
+
 Image* Image::create(const char* path)
 {
+    return loadOrReport<Image>([&](Image** image, LoadError* error) { return parse(path, image, error); });
+}
+
+bool Image::parse(const char* path, Image** result, LoadError* error)
+{
+    *result = nullptr;
     std::string bytes;
     FileReadError readError;
     if (!FileSystem::readFile(path, FileSystem::MAX_IMAGE_FILE_SIZE, bytes, &readError))
     {
         if (readError.kind == FileReadError::CANNOT_OPEN)
-            TESSERA_ERROR("Failed to open image file '%s'.", path ? path : "");
-        TESSERA_ERROR("Failed to open image file '%s': %s.", path ? path : "", readError.reason().c_str());
+            return LoadError::fail(error, IMAGE_CREATE_REPORTER, "Failed to open image file '%s'.", path ? path : "");
+        return LoadError::fail(error, IMAGE_CREATE_REPORTER, "Failed to open image file '%s': %s.", path ? path : "",
+                               readError.reason().c_str());
     }
 
     PngPicture picture;
-    std::string error;
-    if (!readPng(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), path, picture, error))
-        TESSERA_ERROR("%s", error.c_str());
+    std::string pngError;
+    if (!readPng(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), path, picture, pngError))
+        return LoadError::fail(error, IMAGE_CREATE_REPORTER, "%s", pngError.c_str());
 
     Image* image = new Image();
     image->_data = std::move(picture.pixels);
     image->_format = picture.hasAlpha ? RGBA : RGB;
     image->_width = picture.width;
     image->_height = picture.height;
-    return image;
+    *result = image;
+    return true;
 }
 
 Image* Image::create(unsigned int width, unsigned int height, Format format, unsigned char* data)

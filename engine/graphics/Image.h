@@ -8,6 +8,8 @@
 namespace tessera
 {
 
+struct LoadError;
+
 /** A decoded picture: 8-bit RGB or RGBA, tightly packed, row 0 the bottom row as GL expects. */
 class Image : public Ref
 {
@@ -20,6 +22,8 @@ public:
 
     /** Decodes a PNG file; any failure is fatal. */
     static Image* create(const char* path);
+    /** As create, into `*image`; a refusal is false with the report create would make in `error`. */
+    static bool parse(const char* path, Image** image, LoadError* error);
 
     /**
      * width x height pixels of `format`, copied from `data` when given. A format other than RGB

@@ -26,7 +26,8 @@ namespace
 // The file form warns under the name callers know, whichever function reads the file.
 const char* const MATERIAL_FROM_FILE_REPORTER = "tessera::Material::create";
 
-void loadLevel(RenderState* state, const MaterialFile::Level& level)
+/** Sets the level up on `state`; false with the refusal of a sampler's texture. */
+bool loadLevel(RenderState* state, const MaterialFile::Level& level, LoadError* error)
 {
     for (const MaterialFile::Parameter& p : level.parameters)
     {
@@ -57,7 +58,9 @@ void loadLevel(RenderState* state, const MaterialFile::Level& level)
     {
         MaterialParameter* parameter = state->getParameter(s.uniform.c_str());
         parameter->setValue(static_cast<const Texture::Sampler*>(nullptr));
-        Texture* texture = Texture::create(s.path.c_str(), s.mipmap);
+        Texture* texture = nullptr;
+        if (!Texture::parse(s.path.c_str(), s.mipmap, &texture, error))
+            return false;
         Texture::Sampler* sampler = Texture::Sampler::create(texture);
         texture->release();
         sampler->setWrapMode(s.wrapS, s.wrapT);
@@ -68,6 +71,7 @@ void loadLevel(RenderState* state, const MaterialFile::Level& level)
 
     for (const auto& state_ : level.states)
         state->getStateBlock()->setState(state_.first.c_str(), state_.second.c_str());
+    return true;
 }
 
 } // namespace
@@ -80,11 +84,8 @@ Material::~Material()
 
 Material* Material::create(const char* url, PassCallback callback, void* cookie)
 {
-    Material* material = nullptr;
-    LoadError error;
-    if (!parse(url, &material, &error, callback, cookie))
-        error.report();
-    return material;
+    return loadOrReport<Material>([&](Material** material, LoadError* error)
+                                  { return parse(url, material, error, callback, cookie); });
 }
 
 bool Material::parse(const char* url, Material** material, LoadError* error, PassCallback callback, void* cookie)
@@ -100,39 +101,47 @@ bool Material::parse(const char* url, Material** material, LoadError* error, Pas
     Properties* space = properties.get();
     if (!*space->getNamespace())
         space = space->getNextNamespace();
-    *material = parse(space, error, callback, cookie);
-    return *material != nullptr;
+    return parse(space, material, error, callback, cookie);
 }
 
 Material* Material::create(Properties* materialProperties, PassCallback callback, void* cookie)
 {
-    LoadError error;
-    Material* material = parse(materialProperties, &error, callback, cookie);
-    if (!material)
-        error.report();
-    return material;
+    return loadOrReport<Material>([&](Material** material, LoadError* error)
+                                  { return parse(materialProperties, material, error, callback, cookie); });
 }
 
-Material* Material::parse(Properties* materialProperties, LoadError* error, PassCallback callback, void* cookie)
+bool Material::parse(Properties* materialProperties, Material** result, LoadError* error, PassCallback callback,
+                     void* cookie)
 {
+    *result = nullptr;
     MaterialFile file;
-    MaterialFile::Error fileError;
-    if (!MaterialFile::read(materialProperties, &file, &fileError))
-    {
-        *error = LoadError::of(fileError.reporter.c_str(), "%s", fileError.message.c_str());
-        return nullptr;
-    }
+    if (!MaterialFile::read(materialProperties, &file, error))
+        return false;
 
+    // What is built so far goes with a refusal: the pass and technique under way are not yet
+    // their owners'.
     Material* material = new Material();
-    loadLevel(material, file.level);
+    const auto refuse = [material](Ref* technique, Ref* pass)
+    {
+        if (pass)
+            pass->release();
+        if (technique)
+            technique->release();
+        material->release();
+        return false;
+    };
+    if (!loadLevel(material, file.level, error))
+        return refuse(nullptr, nullptr);
     for (const MaterialFile::Technique& t : file.techniques)
     {
         Technique* technique = new Technique(t.id.c_str(), material);
-        loadLevel(technique, t.level);
+        if (!loadLevel(technique, t.level, error))
+            return refuse(technique, nullptr);
         for (const MaterialFile::Pass& p : t.passes)
         {
             Pass* pass = new Pass(p.id.c_str(), technique);
-            loadLevel(pass, p.level);
+            if (!loadLevel(pass, p.level, error))
+                return refuse(technique, pass);
             std::string defines = p.defines;
             if (callback)
             {
@@ -146,7 +155,8 @@ Material* Material::parse(Properties* materialProperties, LoadError* error, Pass
         material->_techniques.push_back(technique);
     }
     material->_currentTechnique = material->_techniques.empty() ? nullptr : material->_techniques.front();
-    return material;
+    *result = material;
+    return true;
 }
 
 Material* Material::create(Effect* effect)

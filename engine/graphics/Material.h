@@ -44,9 +44,9 @@ public:
     static bool parse(const char* url, Material** material, LoadError* error, PassCallback callback = nullptr,
                       void* cookie = nullptr);
 
-    /** As create, but a refusal is null with the report create would make in `error`. */
-    static Material* parse(Properties* materialProperties, LoadError* error, PassCallback callback = nullptr,
-                           void* cookie = nullptr);
+    /** As create, into `*material`; a refusal is false with the report create would make in `error`. */
+    static bool parse(Properties* materialProperties, Material** material, LoadError* error,
+                      PassCallback callback = nullptr, void* cookie = nullptr);
 
     /** One technique of one pass holding the effect. */
     static Material* create(Effect* effect);

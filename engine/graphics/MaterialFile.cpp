@@ -1,5 +1,6 @@
 #include "graphics/MaterialFile.h"
 
+#include "foundation/LoadError.h"
 #include "foundation/Logger.h"
 #include "graphics/RenderState.h"
 #include "graphics/StateBlock.h"
@@ -22,25 +23,6 @@ const char* const MATERIAL_LOAD_TECHNIQUE_REPORTER = "tessera::Material::loadTec
 const char* const MATERIAL_CREATE_REPORTER = "tessera::Material::create";
 
 const char* const LOAD_REPORTER = "tessera::Material::loadRenderState";
-
-bool fail(MaterialFile::Error* error, const char* reporter, std::string message)
-{
-    if (error)
-    {
-        error->reporter = reporter;
-        error->message = std::move(message);
-    }
-    return false;
-}
-
-std::string quoted(const char* pattern, const std::string& value)
-{
-    std::string text(pattern);
-    const size_t at = text.find("%s");
-    if (at != std::string::npos)
-        text.replace(at, 2, value);
-    return text;
-}
 
 /**
  * Exactly `count` comma-separated floats, blanks allowed around each. Values that are not all
@@ -116,15 +98,15 @@ void readParameters(Properties* space, MaterialFile::Level& level)
     }
 }
 
-bool readSampler(Properties* space, MaterialFile::Level& level, MaterialFile::Error* error)
+bool readSampler(Properties* space, MaterialFile::Level& level, LoadError* error)
 {
     MaterialFile::Sampler sampler;
     sampler.uniform = space->getId();
     if (sampler.uniform.empty())
-        return fail(error, LOAD_REPORTER, "Texture sampler is missing required uniform name.");
+        return LoadError::fail(error, LOAD_REPORTER, "Texture sampler is missing required uniform name.");
     if (!space->getPath("path", &sampler.path))
-        return fail(error, LOAD_REPORTER,
-                    quoted("Texture sampler '%s' is missing required image file path.", sampler.uniform));
+        return LoadError::fail(error, LOAD_REPORTER, "Texture sampler '%s' is missing required image file path.",
+                               sampler.uniform.c_str());
     const char* mipmap = space->getString("mipmap");
     sampler.mipmap = mipmap && std::strcmp(mipmap, "true") == 0;
     if (!parseTextureWrapMode(space->getString("wrapS"), &sampler.wrapS, error) ||
@@ -136,7 +118,7 @@ bool readSampler(Properties* space, MaterialFile::Level& level, MaterialFile::Er
     return true;
 }
 
-bool readStates(Properties* space, MaterialFile::Level& level, MaterialFile::Error* error)
+bool readStates(Properties* space, MaterialFile::Level& level, LoadError* error)
 {
     // A scratch block checks each pair exactly as the loaded block will take it.
     struct Scratch
@@ -151,13 +133,13 @@ bool readStates(Properties* space, MaterialFile::Level& level, MaterialFile::Err
         std::string reporter;
         std::string message;
         if (!scratch.block->trySetState(name, value, &reporter, &message))
-            return fail(error, reporter.c_str(), message);
+            return LoadError::fail(error, reporter.c_str(), "%s", message.c_str());
         level.states.emplace_back(name, value ? value : "");
     }
     return true;
 }
 
-bool readLevel(Properties* space, MaterialFile::Level& level, MaterialFile::Error* error)
+bool readLevel(Properties* space, MaterialFile::Level& level, LoadError* error)
 {
     readParameters(space, level);
     space->rewind();
@@ -179,7 +161,7 @@ bool readLevel(Properties* space, MaterialFile::Level& level, MaterialFile::Erro
     return true;
 }
 
-bool readPass(Properties* space, MaterialFile::Technique& technique, MaterialFile::Error* error)
+bool readPass(Properties* space, MaterialFile::Technique& technique, LoadError* error)
 {
     MaterialFile::Pass pass;
     pass.id = space->getId();
@@ -187,9 +169,9 @@ bool readPass(Properties* space, MaterialFile::Technique& technique, MaterialFil
     const char* fragmentShader = space->getString("fragmentShader");
     const char* defines = space->getString("defines");
     if (!vertexShader || !fragmentShader)
-        return fail(error, MATERIAL_LOAD_PASS_REPORTER,
-                    quoted("Pass '%s' is missing its vertexShader or fragmentShader.", pass.id) +
-                        quoted(" (technique '%s')", technique.id));
+        return LoadError::fail(error, MATERIAL_LOAD_PASS_REPORTER,
+                               "Pass '%s' is missing its vertexShader or fragmentShader. (technique '%s')",
+                               pass.id.c_str(), technique.id.c_str());
     pass.vertexShader = vertexShader;
     pass.fragmentShader = fragmentShader;
     pass.defines = defines ? defines : "";
@@ -199,7 +181,7 @@ bool readPass(Properties* space, MaterialFile::Technique& technique, MaterialFil
     return true;
 }
 
-bool readTechnique(Properties* space, MaterialFile& file, MaterialFile::Error* error)
+bool readTechnique(Properties* space, MaterialFile& file, LoadError* error)
 {
     MaterialFile::Technique technique;
     technique.id = space->getId();
@@ -219,25 +201,25 @@ bool readTechnique(Properties* space, MaterialFile& file, MaterialFile::Error* e
 
 } // namespace
 
-bool parseTextureWrapMode(const char* text, Texture::Wrap* mode, MaterialFile::Error* error)
+bool parseTextureWrapMode(const char* text, Texture::Wrap* mode, LoadError* error)
 {
     const char* const reporter = "tessera::parseTextureWrapMode";
     if (!text || !*text)
-        return fail(error, reporter, "Texture wrap mode string must be non-null and non-empty.");
+        return LoadError::fail(error, reporter, "Texture wrap mode string must be non-null and non-empty.");
     if (std::strcmp(text, "REPEAT") == 0)
         *mode = Texture::REPEAT;
     else if (std::strcmp(text, "CLAMP") == 0)
         *mode = Texture::CLAMP;
     else
-        return fail(error, reporter, quoted("Unsupported texture wrap mode string ('%s').", text));
+        return LoadError::fail(error, reporter, "Unsupported texture wrap mode string ('%s').", text);
     return true;
 }
 
-bool parseTextureFilterMode(const char* text, Texture::Filter* mode, MaterialFile::Error* error)
+bool parseTextureFilterMode(const char* text, Texture::Filter* mode, LoadError* error)
 {
     const char* const reporter = "tessera::parseTextureFilterMode";
     if (!text || !*text)
-        return fail(error, reporter, "Texture filter mode string must be non-null and non-empty.");
+        return LoadError::fail(error, reporter, "Texture filter mode string must be non-null and non-empty.");
     static const struct
     {
         const char* name;
@@ -256,14 +238,14 @@ bool parseTextureFilterMode(const char* text, Texture::Filter* mode, MaterialFil
             *mode = entry.filter;
             return true;
         }
-    return fail(error, reporter, quoted("Unsupported texture filter mode string ('%s').", text));
+    return LoadError::fail(error, reporter, "Unsupported texture filter mode string ('%s').", text);
 }
 
-bool MaterialFile::read(Properties* material, MaterialFile* file, Error* error)
+bool MaterialFile::read(Properties* material, MaterialFile* file, LoadError* error)
 {
     if (!material || std::strcmp(material->getNamespace(), "material") != 0)
-        return fail(error, MATERIAL_CREATE_REPORTER,
-                    "Properties object must be non-null and have namespace equal to 'material'.");
+        return LoadError::fail(error, MATERIAL_CREATE_REPORTER,
+                               "Properties object must be non-null and have namespace equal to 'material'.");
     if (!readLevel(material, file->level, error))
         return false;
     material->rewind();

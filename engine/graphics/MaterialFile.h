@@ -12,6 +12,8 @@
 namespace tessera
 {
 
+struct LoadError;
+
 /**
  * What a "material" namespace asks for, read and checked without touching GL: parameters,
  * samplers, render states, techniques and passes. Building a material from it only creates
@@ -66,13 +68,6 @@ struct MaterialFile
         std::vector<Pass> passes;
     };
 
-    /** Why a file was refused: the reporting function and the message of its fatal report. */
-    struct Error
-    {
-        std::string reporter;
-        std::string message;
-    };
-
     Level level;
     std::vector<Technique> techniques;
 
@@ -80,13 +75,13 @@ struct MaterialFile
      * Reads a "material" namespace. False, with the report, for anything a load must refuse;
      * oddities a load lives with (a technique without passes) are warned about here.
      */
-    static bool read(Properties* material, MaterialFile* file, Error* error);
+    static bool read(Properties* material, MaterialFile* file, LoadError* error);
 };
 
 /** "REPEAT" or "CLAMP"; false with the report otherwise. */
-bool parseTextureWrapMode(const char* text, Texture::Wrap* mode, MaterialFile::Error* error);
+bool parseTextureWrapMode(const char* text, Texture::Wrap* mode, LoadError* error);
 
 /** "NEAREST", "LINEAR" or one of the four mipmap filters; false with the report otherwise. */
-bool parseTextureFilterMode(const char* text, Texture::Filter* mode, MaterialFile::Error* error);
+bool parseTextureFilterMode(const char* text, Texture::Filter* mode, LoadError* error);
 
 } // namespace tessera

@@ -151,29 +151,24 @@ ParticleEmitter* ParticleEmitter::create(const char* url)
 
 ParticleEmitter* ParticleEmitter::create(Properties* properties)
 {
-    LoadError error;
-    ParticleEmitter* emitter = parse(properties, &error);
-    if (!emitter)
-        error.report();
-    return emitter;
+    return loadOrReport<ParticleEmitter>([&](ParticleEmitter** emitter, LoadError* error)
+                                         { return parse(properties, emitter, error); });
 }
 
-ParticleEmitter* ParticleEmitter::parse(Properties* properties, LoadError* error)
+bool ParticleEmitter::parse(Properties* properties, ParticleEmitter** result, LoadError* error)
 {
+    *result = nullptr;
     ParticleFile file;
     std::string fileError;
     if (!ParticleFile::read(properties, &file, &fileError))
-    {
-        *error = LoadError::of(PARTICLE_EMITTER_CREATE_REPORTER, "%s", fileError.c_str());
-        return nullptr;
-    }
+        return LoadError::fail(error, PARTICLE_EMITTER_CREATE_REPORTER, "%s", fileError.c_str());
 
-    Texture* texture = Texture::create(file.path.c_str(), true);
+    Texture* texture = nullptr;
+    if (!Texture::parse(file.path.c_str(), true, &texture, error))
+        return false;
     if (!texture)
-    {
-        *error = LoadError::of(PARTICLE_EMITTER_CREATE_REPORTER, "Failed to create texture for particle emitter.");
-        return nullptr;
-    }
+        return LoadError::fail(error, PARTICLE_EMITTER_CREATE_REPORTER,
+                               "Failed to create texture for particle emitter.");
     ParticleEmitter* emitter = create(texture, file.blending, file.particleCountMax);
     texture->release();
     emitter->setEmissionRate(file.emissionRate);
@@ -192,7 +187,8 @@ ParticleEmitter* ParticleEmitter::parse(Properties* properties, LoadError* error
     emitter->setSpriteFrameDuration(file.frameDuration);
     emitter->setOrbit(file.orbitPosition, file.orbitVelocity, file.orbitAcceleration);
     emitter->setSpriteFrameCoords(file.frameCount, file.frameWidth, file.frameHeight);
-    return emitter;
+    *result = emitter;
+    return true;
 }
 
 ParticleEmitter* ParticleEmitter::create(const char* texturePath, TextureBlending textureBlending,

@@ -44,8 +44,8 @@ public:
     static ParticleEmitter* create(const char* url);
     /** From a "particle" namespace; a definition that cannot be used, or its texture, is fatal. */
     static ParticleEmitter* create(Properties* properties);
-    /** As create, but a refusal is null with the report create would make in `error`. */
-    static ParticleEmitter* parse(Properties* properties, LoadError* error);
+    /** As create, into `*emitter`; a refusal is false with the report create would make in `error`. */
+    static bool parse(Properties* properties, ParticleEmitter** emitter, LoadError* error);
     /** Over a texture file, with a pool of particleCountMax (clamped to PARTICLE_COUNT_MAX_LIMIT). */
     static ParticleEmitter* create(const char* texturePath, TextureBlending textureBlending,
                                    unsigned int particleCountMax);

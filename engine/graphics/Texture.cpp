@@ -1,6 +1,7 @@
 #include "graphics/Texture.h"
 
 #include "core/FileSystem.h"
+#include "foundation/LoadError.h"
 #include "foundation/Logger.h"
 #include "foundation/Text.h"
 #include "graphics/Image.h"
@@ -24,6 +25,7 @@ namespace
 // text rather than the name of whichever function happens to send the report.
 const char* const TEXTURE_CREATE_COMPRESSED_PVRTC_REPORTER = "tessera::Texture::createCompressedPVRTC";
 const char* const TEXTURE_CREATE_COMPRESSED_DDS_REPORTER = "tessera::Texture::createCompressedDDS";
+const char* const TEXTURE_CREATE_REPORTER = "tessera::Texture::create";
 
 /** Cached file textures in creation order; a texture leaves it when it is destroyed. */
 std::vector<Texture*>& textureCache()
@@ -49,13 +51,14 @@ std::string extensionOf(const char* path)
     return lowerCase(dot + 1);
 }
 
-using FileReader = bool (*)(const unsigned char*, size_t, const char*, TextureFile&, TextureFileError&);
+using FileReader = bool (*)(const unsigned char*, size_t, const char*, TextureFile*, LoadError*);
 
 /**
  * The checked levels of a texture file. A file that cannot be read whole (`failure` names the
- * path) or a malformed one is fatal under its loader's name.
+ * path) or a malformed one is refused under its loader's name.
  */
-TextureFile readTextureFile(const char* path, const char* reporter, const char* failure, FileReader read)
+bool readTextureFile(const char* path, const char* reporter, const char* failure, FileReader read, TextureFile* file,
+                     LoadError* error)
 {
     std::string bytes;
     FileReadError readError;
@@ -63,13 +66,9 @@ TextureFile readTextureFile(const char* path, const char* reporter, const char* 
     {
         const std::string reason =
             readError.kind == FileReadError::CANNOT_OPEN ? std::string() : " (" + readError.reason() + ")";
-        Logger::fatal(reporter, "%s%s", reportText(failure, path).c_str(), reason.c_str());
+        return LoadError::fail(error, reporter, "%s%s", reportText(failure, path).c_str(), reason.c_str());
     }
-    TextureFile file;
-    TextureFileError error;
-    if (!read(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), path, file, error))
-        Logger::fatal(error.reporter, "%s", error.message.c_str());
-    return file;
+    return read(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), path, file, error);
 }
 
 } // namespace
@@ -87,33 +86,51 @@ Texture::~Texture()
 
 Texture* Texture::create(const char* path, bool generateMipmaps)
 {
+    return loadOrReport<Texture>([&](Texture** texture, LoadError* error)
+                                 { return parse(path, generateMipmaps, texture, error); });
+}
+
+bool Texture::parse(const char* path, bool generateMipmaps, Texture** result, LoadError* error)
+{
+    *result = nullptr;
     if (Texture* cached = findCached(path))
     {
         if (generateMipmaps && !cached->isMipmapped())
             cached->generateMipmaps();
         cached->addRef();
-        return cached;
+        *result = cached;
+        return true;
     }
 
     const std::string extension = extensionOf(FileSystem::resolvePath(path));
     Texture* texture = nullptr;
     if (extension == "png")
     {
-        Image* image = Image::create(path);
+        Image* image = nullptr;
+        if (!Image::parse(path, &image, error))
+            return false;
         texture = create(image, generateMipmaps);
         image->release();
     }
-    else if (extension == "pvr")
-        texture = createCompressedPVRTC(path);
-    else if (extension == "dds")
-        texture = createCompressedDDS(path);
+    else if (extension == "pvr" || extension == "dds")
+    {
+        TextureFile file;
+        const bool read = extension == "pvr" ? readTextureFile(path, TEXTURE_CREATE_COMPRESSED_PVRTC_REPORTER,
+                                                               "Failed to load file '%s'.", readPvr, &file, error)
+                                             : readTextureFile(path, TEXTURE_CREATE_COMPRESSED_DDS_REPORTER,
+                                                               "Failed to open file '%s'.", readDds, &file, error);
+        if (!read)
+            return false;
+        texture = createFromFile(file);
+    }
     else
-        TESSERA_ERROR("Failed to load texture from file '%s'.", path);
+        return LoadError::fail(error, TEXTURE_CREATE_REPORTER, "Failed to load texture from file '%s'.", path);
 
     texture->_path = path;
     texture->_cached = true;
     textureCache().push_back(texture);
-    return texture;
+    *result = texture;
+    return true;
 }
 
 Texture* Texture::create(Image* image, bool generateMipmaps)
@@ -159,18 +176,6 @@ Texture* Texture::create(unsigned int handle, int width, int height, Format form
     texture->_height = static_cast<unsigned int>(height);
     texture->_format = format;
     return texture;
-}
-
-Texture* Texture::createCompressedPVRTC(const char* path)
-{
-    return createFromFile(
-        readTextureFile(path, TEXTURE_CREATE_COMPRESSED_PVRTC_REPORTER, "Failed to load file '%s'.", readPvr));
-}
-
-Texture* Texture::createCompressedDDS(const char* path)
-{
-    return createFromFile(
-        readTextureFile(path, TEXTURE_CREATE_COMPRESSED_DDS_REPORTER, "Failed to open file '%s'.", readDds));
 }
 
 Texture* Texture::createFromFile(const TextureFile& file)

@@ -9,6 +9,7 @@ namespace tessera
 {
 
 class Image;
+struct LoadError;
 struct TextureFile;
 
 /**
@@ -83,6 +84,9 @@ public:
     /** A cached texture from a PNG, PVR or DDS file; failures are fatal. */
     static Texture* create(const char* path, bool generateMipmaps = false);
 
+    /** As create, into `*texture`; a refusal is false with the report create would make in `error`. */
+    static bool parse(const char* path, bool generateMipmaps, Texture** texture, LoadError* error);
+
     /** From an RGB or RGBA image; any other image format is fatal. */
     static Texture* create(Image* image, bool generateMipmaps = false);
 
@@ -110,8 +114,6 @@ private:
     Texture& operator=(const Texture&) = delete;
     ~Texture() override;
 
-    static Texture* createCompressedPVRTC(const char* path);
-    static Texture* createCompressedDDS(const char* path);
     static Texture* createFromFile(const TextureFile& file);
 
     /** Sets a parameter on the bound texture unless it already has it, and records it. */

@@ -1,6 +1,6 @@
 #include "graphics/TextureFile.h"
 
-#include "graphics/ReportText.h"
+#include "foundation/LoadError.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -33,13 +33,6 @@ uint32_t readU32(const unsigned char* bytes)
 {
     return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
            static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-
-bool fail(TextureFileError& error, const char* reporter, std::string message)
-{
-    error.reporter = reporter;
-    error.message = std::move(message);
-    return false;
 }
 
 /** a x b x c, or false when the product does not fit in 64 bits. */
@@ -101,33 +94,31 @@ bool zeroSized(uint32_t width, uint32_t height)
 }
 
 // GL holds no texture beyond this; refused before any level is laid out or copied.
-bool tooLarge(uint32_t width, uint32_t height, const char* reporter, const char* path, TextureFileError& error)
+bool tooLarge(uint32_t width, uint32_t height, const char* reporter, const char* path, LoadError* error)
 {
     if (width <= MAX_TEXTURE_FILE_SIDE && height <= MAX_TEXTURE_FILE_SIDE)
         return false;
-    fail(error, reporter,
-         reportText("Texture file '%s' is %u x %u pixels; at most %u pixels per side can be loaded.", path, width,
-                    height, MAX_TEXTURE_FILE_SIDE));
+    LoadError::fail(error, reporter, "Texture file '%s' is %u x %u pixels; at most %u pixels per side can be loaded.",
+                    path, width, height, MAX_TEXTURE_FILE_SIDE);
     return true;
 }
 
-bool readPvrLegacy(const unsigned char* bytes, size_t size, const char* path, TextureFile& file,
-                   TextureFileError& error)
+bool readPvrLegacy(const unsigned char* bytes, size_t size, const char* path, TextureFile& file, LoadError* error)
 {
     if (size < PVR_HEADER_SIZE)
-        return fail(error, PVR_LEGACY_REPORTER, reportText("Failed to read file header for pvrtc file '%s'.", path));
+        return LoadError::fail(error, PVR_LEGACY_REPORTER, "Failed to read file header for pvrtc file '%s'.", path);
     const unsigned char* header = bytes;
     if (std::memcmp(header + 44, "PVR!", 4) != 0)
-        return fail(error, PVR_LEGACY_REPORTER, reportText("Failed to load pvrtc file '%s': invalid header.", path));
+        return LoadError::fail(error, PVR_LEGACY_REPORTER, "Failed to load pvrtc file '%s': invalid header.", path);
     const uint32_t bitsPerPixel = readU32(header + 24);
     if (bitsPerPixel != 4 && bitsPerPixel != 2)
-        return fail(error, PVR_LEGACY_REPORTER,
-                    reportText("Failed to load pvrtc file '%s': invalid pvrtc compressed texture format flags.", path));
+        return LoadError::fail(error, PVR_LEGACY_REPORTER,
+                               "Failed to load pvrtc file '%s': invalid pvrtc compressed texture format flags.", path);
     const uint32_t height = readU32(header + 4);
     const uint32_t width = readU32(header + 8);
     if (zeroSized(width, height))
-        return fail(error, PVR_LEGACY_REPORTER,
-                    reportText("Invalid texture size (%u x %u) in PVR file '%s'.", width, height, path));
+        return LoadError::fail(error, PVR_LEGACY_REPORTER, "Invalid texture size (%u x %u) in PVR file '%s'.", width,
+                               height, path);
     if (tooLarge(width, height, PVR_LEGACY_REPORTER, path, error))
         return false;
 
@@ -140,43 +131,41 @@ bool readPvrLegacy(const unsigned char* bytes, size_t size, const char* path, Te
     const uint64_t levelCount = static_cast<uint64_t>(readU32(header + 12)) + 1;
     if (blockSize > size - PVR_HEADER_SIZE ||
         !layOutLevels(width, height, levelCount, pvrtcLevelSize, bitsPerPixel, blockSize, file.levels))
-        return fail(error, PVR_LEGACY_REPORTER, reportText("Failed to load texture data for pvrtc file '%s'.", path));
+        return LoadError::fail(error, PVR_LEGACY_REPORTER, "Failed to load texture data for pvrtc file '%s'.", path);
     file.data.assign(bytes + PVR_HEADER_SIZE, bytes + PVR_HEADER_SIZE + dataSize(file.levels));
     return true;
 }
 
-bool readPvr3(const unsigned char* bytes, size_t size, const char* path, TextureFile& file, TextureFileError& error)
+bool readPvr3(const unsigned char* bytes, size_t size, const char* path, TextureFile& file, LoadError* error)
 {
     if (size < PVR_HEADER_SIZE)
-        return fail(error, PVR3_REPORTER, reportText("Failed to read PVR header data for file '%s'.", path));
+        return LoadError::fail(error, PVR3_REPORTER, "Failed to read PVR header data for file '%s'.", path);
     const unsigned char* header = bytes;
     const uint32_t formatHigh = readU32(header + 12);
     if (formatHigh != 0)
-        return fail(error, PVR3_REPORTER,
-                    reportText("Unsupported pixel format in PVR file '%s'. (MSB == %d != 0)", path,
-                               static_cast<int>(formatHigh)));
+        return LoadError::fail(error, PVR3_REPORTER, "Unsupported pixel format in PVR file '%s'. (MSB == %d != 0)",
+                               path, static_cast<int>(formatHigh));
     static const unsigned int formats[] = {PVRTC_RGB_2BPP, PVRTC_RGBA_2BPP, PVRTC_RGB_4BPP, PVRTC_RGBA_4BPP};
     const uint32_t formatLow = readU32(header + 8);
     if (formatLow > 3)
-        return fail(
-            error, PVR3_REPORTER,
-            reportText("Unsupported pixel format value (%d) in PVR file '%s'.", static_cast<int>(formatLow), path));
+        return LoadError::fail(error, PVR3_REPORTER, "Unsupported pixel format value (%d) in PVR file '%s'.",
+                               static_cast<int>(formatLow), path);
     file.format = formats[formatLow];
     const uint32_t height = readU32(header + 24);
     const uint32_t width = readU32(header + 28);
     if (zeroSized(width, height))
-        return fail(error, PVR3_REPORTER,
-                    reportText("Invalid texture size (%u x %u) in PVR file '%s'.", width, height, path));
+        return LoadError::fail(error, PVR3_REPORTER, "Invalid texture size (%u x %u) in PVR file '%s'.", width, height,
+                               path);
     if (tooLarge(width, height, PVR3_REPORTER, path, error))
         return false;
 
     const uint32_t metadataSize = readU32(header + 48);
     if (metadataSize > size - PVR_HEADER_SIZE)
-        return fail(error, PVR3_REPORTER, reportText("Failed to seek past header meta data in PVR file '%s'.", path));
+        return LoadError::fail(error, PVR3_REPORTER, "Failed to seek past header meta data in PVR file '%s'.", path);
     const size_t start = PVR_HEADER_SIZE + metadataSize;
     const uint64_t bitsPerPixel = file.format == PVRTC_RGB_2BPP || file.format == PVRTC_RGBA_2BPP ? 2 : 4;
     if (!layOutLevels(width, height, readU32(header + 44), pvrtcLevelSize, bitsPerPixel, size - start, file.levels))
-        return fail(error, PVR3_REPORTER, reportText("Failed to read texture data from PVR file '%s'.", path));
+        return LoadError::fail(error, PVR3_REPORTER, "Failed to read texture data from PVR file '%s'.", path);
     file.data.assign(bytes + start, bytes + start + dataSize(file.levels));
     return true;
 }
@@ -194,22 +183,21 @@ const FourCC COMPRESSED_FORMATS[] = {
 };
 
 bool readDdsCompressed(const unsigned char* header, const unsigned char* data, size_t available, uint64_t levelCount,
-                       const char* path, TextureFile& file, TextureFileError& error)
+                       const char* path, TextureFile& file, LoadError* error)
 {
     const FourCC* found = nullptr;
     for (const FourCC& candidate : COMPRESSED_FORMATS)
         if (std::memcmp(header + 80, candidate.code, 4) == 0)
             found = &candidate;
     if (!found)
-        return fail(error, DDS_REPORTER,
-                    reportText("Unsupported compressed texture format (%d) for DDS file '%s'.",
-                               static_cast<int>(readU32(header + 80)), path));
+        return LoadError::fail(error, DDS_REPORTER, "Unsupported compressed texture format (%d) for DDS file '%s'.",
+                               static_cast<int>(readU32(header + 80)), path);
     file.format = found->format;
     file.compressed = true;
     if (!layOutLevels(readU32(header + 12), readU32(header + 8), levelCount, blockLevelSize, found->blockBytes,
                       available, file.levels))
-        return fail(error, DDS_REPORTER,
-                    reportText("Failed to load dds compressed texture bytes for texture: %s", path));
+        return LoadError::fail(error, DDS_REPORTER, "Failed to load dds compressed texture bytes for texture: %s",
+                               path);
     file.data.assign(data, data + dataSize(file.levels));
     return true;
 }
@@ -255,19 +243,19 @@ void reorderToRgb(std::vector<unsigned char>& data, size_t pixelBytes, const int
 }
 
 bool readDdsUncompressed(const unsigned char* header, const unsigned char* data, size_t available, uint64_t levelCount,
-                         const char* path, TextureFile& file, TextureFileError& error)
+                         const char* path, TextureFile& file, LoadError* error)
 {
     const uint32_t bitsPerPixel = readU32(header + 84);
     int order[3];
     if (!uncompressedLayout(header, bitsPerPixel, order))
-        return fail(error, DDS_REPORTER,
-                    reportText("Failed to create texture from uncompressed DDS file '%s': Unsupported color format "
+        return LoadError::fail(error, DDS_REPORTER,
+                               "Failed to create texture from uncompressed DDS file '%s': Unsupported color format "
                                "(must be one of R8G8B8, A8R8G8B8, A8B8G8R8, X8R8G8B8, X8B8G8R8.",
-                               path));
+                               path);
     file.format = bitsPerPixel == 24 ? GL_RGB_FORMAT : GL_RGBA_FORMAT;
     if (!layOutLevels(readU32(header + 12), readU32(header + 8), levelCount, pixelLevelSize, bitsPerPixel, available,
                       file.levels))
-        return fail(error, DDS_REPORTER, reportText("Failed to load bytes for RGB dds texture: %s", path));
+        return LoadError::fail(error, DDS_REPORTER, "Failed to load bytes for RGB dds texture: %s", path);
     file.data.assign(data, data + dataSize(file.levels));
     reorderToRgb(file.data, bitsPerPixel / 8, order);
     return true;
@@ -275,23 +263,25 @@ bool readDdsUncompressed(const unsigned char* header, const unsigned char* data,
 
 } // namespace
 
-bool readPvr(const unsigned char* bytes, size_t size, const char* path, TextureFile& file, TextureFileError& error)
+bool readPvr(const unsigned char* bytes, size_t size, const char* path, TextureFile* out, LoadError* error)
 {
+    TextureFile& file = *out;
     file = TextureFile();
     if (size < 4)
-        return fail(error, PVR_REPORTER, "Failed to read PVR version.");
+        return LoadError::fail(error, PVR_REPORTER, "Failed to read PVR version.");
     file.compressed = true;
     return readU32(bytes) == PVR3_VERSION ? readPvr3(bytes, size, path, file, error)
                                           : readPvrLegacy(bytes, size, path, file, error);
 }
 
-bool readDds(const unsigned char* bytes, size_t size, const char* path, TextureFile& file, TextureFileError& error)
+bool readDds(const unsigned char* bytes, size_t size, const char* path, TextureFile* out, LoadError* error)
 {
+    TextureFile& file = *out;
     file = TextureFile();
     if (size < DDS_MAGIC_SIZE || std::memcmp(bytes, "DDS ", DDS_MAGIC_SIZE) != 0)
-        return fail(error, DDS_REPORTER, reportText("Failed to read DDS file '%s': invalid DDS magic number.", path));
+        return LoadError::fail(error, DDS_REPORTER, "Failed to read DDS file '%s': invalid DDS magic number.", path);
     if (size - DDS_MAGIC_SIZE < DDS_HEADER_SIZE)
-        return fail(error, DDS_REPORTER, reportText("Failed to read header for DDS file '%s'.", path));
+        return LoadError::fail(error, DDS_REPORTER, "Failed to read header for DDS file '%s'.", path);
 
     const unsigned char* header = bytes + DDS_MAGIC_SIZE;
     const unsigned char* data = header + DDS_HEADER_SIZE;
@@ -299,8 +289,8 @@ bool readDds(const unsigned char* bytes, size_t size, const char* path, TextureF
     const uint32_t height = readU32(header + 8);
     const uint32_t width = readU32(header + 12);
     if (zeroSized(width, height))
-        return fail(error, DDS_REPORTER,
-                    reportText("Invalid texture size (%u x %u) in DDS file '%s'.", width, height, path));
+        return LoadError::fail(error, DDS_REPORTER, "Invalid texture size (%u x %u) in DDS file '%s'.", width, height,
+                               path);
     if (tooLarge(width, height, DDS_REPORTER, path, error))
         return false;
 
@@ -310,9 +300,8 @@ bool readDds(const unsigned char* bytes, size_t size, const char* path, TextureF
         return readDdsCompressed(header, data, available, levelCount, path, file, error);
     if (pixelFlags & 0x40)
         return readDdsUncompressed(header, data, available, levelCount, path, file, error);
-    return fail(error, DDS_REPORTER,
-                reportText("Failed to create texture from DDS file '%s': unsupported flags (%d).", path,
-                           static_cast<int>(pixelFlags)));
+    return LoadError::fail(error, DDS_REPORTER, "Failed to create texture from DDS file '%s': unsupported flags (%d).",
+                           path, static_cast<int>(pixelFlags));
 }
 
 } // namespace tessera

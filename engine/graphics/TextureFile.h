@@ -3,11 +3,12 @@
 #include "graphics/PngReader.h"
 
 #include <cstddef>
-#include <string>
 #include <vector>
 
 namespace tessera
 {
+
+struct LoadError;
 
 /** The widest and tallest PVR or DDS texture read: the same bound as for PNG pictures. */
 constexpr unsigned int MAX_TEXTURE_FILE_SIDE = MAX_PNG_SIDE;
@@ -34,19 +35,12 @@ struct TextureFile
     std::vector<unsigned char> data;
 };
 
-/** Why a texture file was refused: the qualified name of the reporting loader and the report text. */
-struct TextureFileError
-{
-    const char* reporter = "";
-    std::string message;
-};
-
 /**
  * The texture-file readers work on the whole file in memory, so that every size a header
  * claims is checked against the bytes really there before anything is read or allocated.
  * Each returns false with `error` set when the file is malformed or unsupported.
  */
-bool readPvr(const unsigned char* bytes, size_t size, const char* path, TextureFile& file, TextureFileError& error);
-bool readDds(const unsigned char* bytes, size_t size, const char* path, TextureFile& file, TextureFileError& error);
+bool readPvr(const unsigned char* bytes, size_t size, const char* path, TextureFile* file, LoadError* error);
+bool readDds(const unsigned char* bytes, size_t size, const char* path, TextureFile* file, LoadError* error);
 
 } // namespace tessera

@@ -2,6 +2,7 @@
 
 #include "core/GameServices.h"
 #include "core/Properties.h"
+#include "foundation/LoadError.h"
 #include "foundation/Logger.h"
 #include "math/MathUtil.h"
 #include "physics/BulletMath.h"
@@ -17,6 +18,14 @@
 
 namespace tessera
 {
+
+namespace
+{
+
+// The reports keep the name of the load they are known by.
+const char* const CHARACTER_CREATE_REPORTER = "tessera::PhysicsCharacter::create";
+
+} // namespace
 namespace
 {
 
@@ -78,19 +87,34 @@ PhysicsCharacter::~PhysicsCharacter()
 
 PhysicsCharacter* PhysicsCharacter::create(Node* node, Properties* properties)
 {
+    return loadOrReport<PhysicsCharacter>([&](PhysicsCharacter** character, LoadError* error)
+                                          { return parse(node, properties, character, error); });
+}
+
+bool PhysicsCharacter::parse(Node* node, Properties* properties, PhysicsCharacter** result, LoadError* error)
+{
+    *result = nullptr;
     if (!properties || std::strcmp(properties->getNamespace(), "collisionObject") != 0)
-        TESSERA_ERROR("Failed to load physics character from properties object: must be non-null object and have "
-                      "namespace equal to 'collisionObject'.");
+        return LoadError::fail(
+            error, CHARACTER_CREATE_REPORTER,
+            "Failed to load physics character from properties object: must be non-null object and have "
+            "namespace equal to 'collisionObject'.");
     const char* type = properties->getString("type");
     if (!type)
-        TESSERA_ERROR("Failed to load physics character from properties object; required attribute 'type' is "
-                      "missing.");
+        return LoadError::fail(error, CHARACTER_CREATE_REPORTER,
+                               "Failed to load physics character from properties object; required attribute 'type' is "
+                               "missing.");
     if (std::strcmp(type, "CHARACTER") != 0)
-        TESSERA_ERROR("Failed to load physics character from properties object; attribute 'type' must be equal to "
-                      "'CHARACTER'.");
-    PhysicsCollisionShape::Definition shape = PhysicsCollisionShape::Definition::create(node, properties);
+        return LoadError::fail(
+            error, CHARACTER_CREATE_REPORTER,
+            "Failed to load physics character from properties object; attribute 'type' must be equal to "
+            "'CHARACTER'.");
+    PhysicsCollisionShape::Definition shape;
+    if (!PhysicsCollisionShape::Definition::parse(node, properties, &shape, error))
+        return false;
     if (shape.isEmpty())
-        TESSERA_ERROR("Failed to create collision shape during physics character creation.");
+        return LoadError::fail(error, CHARACTER_CREATE_REPORTER,
+                               "Failed to create collision shape during physics character creation.");
 
     float mass = 1.0f;
     float maxStepHeight = 0.1f;
@@ -108,7 +132,8 @@ PhysicsCharacter* PhysicsCharacter::create(Node* node, Properties* properties)
     auto* character = new PhysicsCharacter(node, shape, mass);
     character->setMaxStepHeight(maxStepHeight);
     character->setMaxSlopeAngle(maxSlopeAngle);
-    return character;
+    *result = character;
+    return true;
 }
 
 // --- settings ----------------------------------------------------------------------------------

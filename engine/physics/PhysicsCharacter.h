@@ -10,6 +10,8 @@
 namespace tessera
 {
 
+struct LoadError;
+
 /**
  * A walking character on a ghost object: each physics step it leaves penetrations, steps up
  * over small obstacles, walks with sliding along what it meets, falls onto walkable ground and
@@ -35,6 +37,8 @@ public:
 
     /** Reads a "collisionObject" section whose "type" is "CHARACTER". */
     static PhysicsCharacter* create(Node* node, Properties* properties);
+    /** As create, into `*character`; a refusal is false with the report create would make in `error`. */
+    static bool parse(Node* node, Properties* properties, PhysicsCharacter** character, LoadError* error);
 
     Type getType() const override { return CHARACTER; }
 

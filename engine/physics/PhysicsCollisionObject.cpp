@@ -557,13 +557,29 @@ bool Node::parseCollisionObject(Properties* properties, LoadError* error)
         known = false;
     }
     else if (std::strcmp(type, "RIGID_BODY") == 0)
-        extras().collisionObject = PhysicsRigidBody::create(this, properties, "RIGID_BODY");
+    {
+        PhysicsRigidBody* body = nullptr;
+        known = PhysicsRigidBody::parse(this, properties, "RIGID_BODY", &body, error);
+        extras().collisionObject = body;
+    }
     else if (std::strcmp(type, "GHOST_OBJECT") == 0)
-        extras().collisionObject = PhysicsGhostObject::create(this, properties);
+    {
+        PhysicsGhostObject* ghost = nullptr;
+        known = PhysicsGhostObject::parse(this, properties, &ghost, error);
+        extras().collisionObject = ghost;
+    }
     else if (std::strcmp(type, "CHARACTER") == 0)
-        extras().collisionObject = PhysicsCharacter::create(this, properties);
+    {
+        PhysicsCharacter* character = nullptr;
+        known = PhysicsCharacter::parse(this, properties, &character, error);
+        extras().collisionObject = character;
+    }
     else if (std::strcmp(type, "VEHICLE") == 0)
-        extras().collisionObject = PhysicsVehicle::create(this, properties);
+    {
+        PhysicsVehicle* vehicle = nullptr;
+        known = PhysicsVehicle::parse(this, properties, &vehicle, error);
+        extras().collisionObject = vehicle;
+    }
     else if (std::strcmp(type, "VEHICLE_WHEEL") == 0)
         extras().collisionObject = PhysicsVehicleWheel::create(this, properties);
     else

@@ -3,6 +3,7 @@
 #include "core/FileSystem.h"
 #include "core/GameServices.h"
 #include "core/Properties.h"
+#include "foundation/LoadError.h"
 #include "foundation/Logger.h"
 #include "graphics/HeightField.h"
 #include "graphics/Mesh.h"
@@ -198,32 +199,39 @@ struct ShapeKeys
     bool absolute = false;
 };
 
-PhysicsCollisionShape::Type shapeTypeNamed(const char* value)
+bool shapeTypeNamed(const char* value, PhysicsCollisionShape::Type* type, LoadError* error)
 {
-    if (std::strcmp(value, "BOX") == 0)
-        return PhysicsCollisionShape::SHAPE_BOX;
-    if (std::strcmp(value, "SPHERE") == 0)
-        return PhysicsCollisionShape::SHAPE_SPHERE;
-    if (std::strcmp(value, "MESH") == 0)
-        return PhysicsCollisionShape::SHAPE_MESH;
-    if (std::strcmp(value, "HEIGHTFIELD") == 0)
-        return PhysicsCollisionShape::SHAPE_HEIGHTFIELD;
-    if (std::strcmp(value, "CAPSULE") == 0)
-        return PhysicsCollisionShape::SHAPE_CAPSULE;
-    Logger::fatal(DEFINITION_CREATE_REPORTER,
-                  "Could not create physics collision shape; unsupported value for collision shape type: "
-                  "'%s'.",
-                  value);
+    static const struct
+    {
+        const char* name;
+        PhysicsCollisionShape::Type type;
+    } types[] = {
+        {"BOX", PhysicsCollisionShape::SHAPE_BOX},         {"SPHERE", PhysicsCollisionShape::SHAPE_SPHERE},
+        {"MESH", PhysicsCollisionShape::SHAPE_MESH},       {"HEIGHTFIELD", PhysicsCollisionShape::SHAPE_HEIGHTFIELD},
+        {"CAPSULE", PhysicsCollisionShape::SHAPE_CAPSULE},
+    };
+    for (const auto& entry : types)
+    {
+        if (std::strcmp(value, entry.name) == 0)
+        {
+            *type = entry.type;
+            return true;
+        }
+    }
+    return LoadError::fail(error, DEFINITION_CREATE_REPORTER,
+                           "Could not create physics collision shape; unsupported value for collision shape type: "
+                           "'%s'.",
+                           value);
 }
 
 // Reads the value of the property just named into the keys; other properties are left alone.
-void readShapeKey(Properties* properties, const char* name, ShapeKeys* keys)
+bool readShapeKey(Properties* properties, const char* name, ShapeKeys* keys, LoadError* error)
 {
     if (std::strcmp(name, "shape") == 0)
     {
         const char* value = properties->getString();
         keys->hasType = true;
-        keys->type = shapeTypeNamed(value);
+        return shapeTypeNamed(value, &keys->type, error);
     }
     else if (std::strcmp(name, "image") == 0)
     {
@@ -252,27 +260,30 @@ void readShapeKey(Properties* properties, const char* name, ShapeKeys* keys)
     }
     else if (std::strcmp(name, "centerAbsolute") == 0)
         keys->absolute = properties->getBool();
+    return true;
 }
 
-PhysicsCollisionShape::Definition meshDefinition(Node* node)
+bool meshDefinition(Node* node, PhysicsCollisionShape::Definition* definition, LoadError* error)
 {
     Model* model = node ? node->getModel() : nullptr;
     Mesh* mesh = model ? model->getMesh() : nullptr;
     if (!mesh)
-        Logger::fatal(DEFINITION_CREATE_REPORTER, "Cannot create mesh collision object for node without model/mesh.");
+        return LoadError::fail(error, DEFINITION_CREATE_REPORTER,
+                               "Cannot create mesh collision object for node without model/mesh.");
     switch (mesh->getPrimitiveType())
     {
     case Mesh::TRIANGLES:
-        return PhysicsCollisionShape::mesh(mesh);
+        *definition = PhysicsCollisionShape::mesh(mesh);
+        return true;
     case Mesh::POINTS:
     case Mesh::LINES:
     case Mesh::LINE_STRIP:
     case Mesh::TRIANGLE_STRIP:
-        Logger::fatal(DEFINITION_CREATE_REPORTER,
-                      "Mesh collision objects are currently only supported on meshes with primitive type equal "
-                      "to TRIANGLES.");
+        return LoadError::fail(error, DEFINITION_CREATE_REPORTER,
+                               "Mesh collision objects are currently only supported on meshes with primitive type "
+                               "equal to TRIANGLES.");
     }
-    return PhysicsCollisionShape::Definition();
+    return true;
 }
 
 // The field of a PNG picture or of raw 8- or 16-bit samples, by the image's extension; null for
@@ -293,69 +304,94 @@ HeightField* heightFieldOfImage(const ShapeKeys& keys)
     return nullptr;
 }
 
-PhysicsCollisionShape::Definition heightfieldDefinition(Node* node, const ShapeKeys& keys)
+bool heightfieldDefinition(Node* node, const ShapeKeys& keys, PhysicsCollisionShape::Definition* definition,
+                           LoadError* error)
 {
     if (!keys.hasImage)
     {
         if (!node || !node->getTerrain())
-            Logger::fatal(DEFINITION_CREATE_REPORTER,
-                          "Heightfield collision objects can only be specified on nodes that have a valid "
-                          "terrain, or that specify an image path.");
-        return PhysicsCollisionShape::heightfield();
+            return LoadError::fail(error, DEFINITION_CREATE_REPORTER,
+                                   "Heightfield collision objects can only be specified on nodes that have a valid "
+                                   "terrain, or that specify an image path.");
+        *definition = PhysicsCollisionShape::heightfield();
+        return true;
     }
     HeightField* field = heightFieldOfImage(keys);
     if (!field)
-        return PhysicsCollisionShape::Definition();
+        return true;
     // Bullet needs at least one cell of heights.
     if (field->getColumnCount() < 2 || field->getRowCount() < 2)
     {
         Logger::report(Logger::LEVEL_WARN, DEFINITION_CREATE_REPORTER,
                        "Heightfield image '%s' has fewer than 2 x 2 heights.", keys.image.c_str());
         field->release();
-        return PhysicsCollisionShape::Definition();
+        return true;
     }
-    PhysicsCollisionShape::Definition definition = PhysicsCollisionShape::heightfield(field);
+    *definition = PhysicsCollisionShape::heightfield(field);
     field->release();
-    return definition;
+    return true;
 }
 
 } // namespace
 
 PhysicsCollisionShape::Definition PhysicsCollisionShape::Definition::create(Node* node, Properties* properties)
 {
+    Definition definition;
+    LoadError error;
+    if (!parse(node, properties, &definition, &error))
+        error.report();
+    return definition;
+}
+
+bool PhysicsCollisionShape::Definition::parse(Node* node, Properties* properties, Definition* definition,
+                                              LoadError* error)
+{
+    *definition = Definition();
     if (!properties || std::strcmp(properties->getNamespace(), "collisionObject") != 0)
-        TESSERA_ERROR("Failed to load physics collision shape from properties object: must be non-null object and "
-                      "have namespace equal to 'collisionObject'.");
+        return LoadError::fail(error, DEFINITION_CREATE_REPORTER,
+                               "Failed to load physics collision shape from properties object: must be non-null "
+                               "object and have namespace equal to 'collisionObject'.");
     ShapeKeys keys;
     properties->rewind();
     while (const char* name = properties->getNextProperty())
-        readShapeKey(properties, name, &keys);
+    {
+        if (!readShapeKey(properties, name, &keys, error))
+            return false;
+    }
     if (!keys.hasType)
-        TESSERA_ERROR("Missing 'shape' specifier for collision shape definition.");
+        return LoadError::fail(error, DEFINITION_CREATE_REPORTER,
+                               "Missing 'shape' specifier for collision shape definition.");
 
     switch (keys.type)
     {
     case SHAPE_BOX:
         if (!keys.hasExtents)
-            return PhysicsCollisionShape::box();
-        return keys.hasCenter ? PhysicsCollisionShape::box(keys.extents, keys.center, keys.absolute)
-                              : PhysicsCollisionShape::box(keys.extents);
+            *definition = PhysicsCollisionShape::box();
+        else
+            *definition = keys.hasCenter ? PhysicsCollisionShape::box(keys.extents, keys.center, keys.absolute)
+                                         : PhysicsCollisionShape::box(keys.extents);
+        return true;
     case SHAPE_SPHERE:
         if (keys.radius == -1.0f)
-            return PhysicsCollisionShape::sphere();
-        return keys.hasCenter ? PhysicsCollisionShape::sphere(keys.radius, keys.center, keys.absolute)
-                              : PhysicsCollisionShape::sphere(keys.radius);
+            *definition = PhysicsCollisionShape::sphere();
+        else
+            *definition = keys.hasCenter ? PhysicsCollisionShape::sphere(keys.radius, keys.center, keys.absolute)
+                                         : PhysicsCollisionShape::sphere(keys.radius);
+        return true;
     case SHAPE_CAPSULE:
         if (keys.radius == -1.0f || keys.height == -1.0f)
-            return PhysicsCollisionShape::capsule();
-        return keys.hasCenter ? PhysicsCollisionShape::capsule(keys.radius, keys.height, keys.center, keys.absolute)
+            *definition = PhysicsCollisionShape::capsule();
+        else
+            *definition = keys.hasCenter
+                              ? PhysicsCollisionShape::capsule(keys.radius, keys.height, keys.center, keys.absolute)
                               : PhysicsCollisionShape::capsule(keys.radius, keys.height);
+        return true;
     case SHAPE_MESH:
-        return meshDefinition(node);
+        return meshDefinition(node, definition, error);
     case SHAPE_HEIGHTFIELD:
-        return heightfieldDefinition(node, keys);
+        return heightfieldDefinition(node, keys, definition, error);
     default:
-        return Definition();
+        return true;
     }
 }
 

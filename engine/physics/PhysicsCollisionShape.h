@@ -13,6 +13,7 @@ class btTriangleIndexVertexArray;
 namespace tessera
 {
 
+struct LoadError;
 class HeightField;
 class Mesh;
 class Node;
@@ -46,6 +47,9 @@ public:
 
         /** Reads a "collisionObject" section; an unusable height map leaves it empty. */
         static Definition create(Node* node, Properties* properties);
+
+        /** As create, into `*definition`; a refusal is false with the report create would make in `error`. */
+        static bool parse(Node* node, Properties* properties, Definition* definition, LoadError* error);
 
         Type type = SHAPE_NONE;
         union

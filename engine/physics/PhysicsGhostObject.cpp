@@ -2,6 +2,7 @@
 
 #include "core/GameServices.h"
 #include "core/Properties.h"
+#include "foundation/LoadError.h"
 #include "foundation/Logger.h"
 #include "physics/PhysicsController.h"
 #include "scene/Node.h"
@@ -12,6 +13,15 @@
 
 namespace tessera
 {
+
+namespace
+{
+
+// The reports keep the name of the load they are known by.
+const char* const GHOST_OBJECT_CREATE_REPORTER = "tessera::PhysicsGhostObject::create";
+
+} // namespace
+
 PhysicsGhostObject::PhysicsGhostObject(Node* node, const PhysicsCollisionShape::Definition& shape, int group, int mask)
     : PhysicsCollisionObject(node, group, mask)
 {
@@ -50,19 +60,34 @@ btCollisionObject* PhysicsGhostObject::getCollisionObject() const
 
 PhysicsGhostObject* PhysicsGhostObject::create(Node* node, Properties* properties)
 {
+    return loadOrReport<PhysicsGhostObject>([&](PhysicsGhostObject** ghost, LoadError* error)
+                                            { return parse(node, properties, ghost, error); });
+}
+
+bool PhysicsGhostObject::parse(Node* node, Properties* properties, PhysicsGhostObject** result, LoadError* error)
+{
+    *result = nullptr;
     if (!properties || std::strcmp(properties->getNamespace(), "collisionObject") != 0)
-        TESSERA_ERROR("Failed to load ghost object from properties object: must be non-null object and have "
-                      "namespace equal to 'collisionObject'.");
+        return LoadError::fail(error, GHOST_OBJECT_CREATE_REPORTER,
+                               "Failed to load ghost object from properties object: must be non-null object and have "
+                               "namespace equal to 'collisionObject'.");
     const char* type = properties->getString("type");
     if (!type)
-        TESSERA_ERROR("Failed to load ghost object from properties object; required attribute 'type' is missing.");
+        return LoadError::fail(
+            error, GHOST_OBJECT_CREATE_REPORTER,
+            "Failed to load ghost object from properties object; required attribute 'type' is missing.");
     if (std::strcmp(type, "GHOST_OBJECT") != 0)
-        TESSERA_ERROR("Failed to load ghost object from properties object; attribute 'type' must be equal to "
-                      "'GHOST_OBJECT'.");
-    PhysicsCollisionShape::Definition shape = PhysicsCollisionShape::Definition::create(node, properties);
+        return LoadError::fail(error, GHOST_OBJECT_CREATE_REPORTER,
+                               "Failed to load ghost object from properties object; attribute 'type' must be equal to "
+                               "'GHOST_OBJECT'.");
+    PhysicsCollisionShape::Definition shape;
+    if (!PhysicsCollisionShape::Definition::parse(node, properties, &shape, error))
+        return false;
     if (shape.isEmpty())
-        TESSERA_ERROR("Failed to create collision shape during ghost object creation.");
-    return new PhysicsGhostObject(node, shape, 1, -1);
+        return LoadError::fail(error, GHOST_OBJECT_CREATE_REPORTER,
+                               "Failed to create collision shape during ghost object creation.");
+    *result = new PhysicsGhostObject(node, shape, 1, -1);
+    return true;
 }
 
 void PhysicsGhostObject::transformChanged(Transform* /*transform*/, intptr_t /*cookie*/)

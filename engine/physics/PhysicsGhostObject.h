@@ -8,6 +8,7 @@ class btPairCachingGhostObject;
 namespace tessera
 {
 
+struct LoadError;
 class Properties;
 
 /** A collision volume without contact response that follows its node at once. */
@@ -19,6 +20,8 @@ public:
 
     /** Reads a "collisionObject" section whose "type" is "GHOST_OBJECT". */
     static PhysicsGhostObject* create(Node* node, Properties* properties);
+    /** As create, into `*ghost`; a refusal is false with the report create would make in `error`. */
+    static bool parse(Node* node, Properties* properties, PhysicsGhostObject** ghost, LoadError* error);
 
     Type getType() const override { return GHOST_OBJECT; }
     btCollisionObject* getCollisionObject() const override;

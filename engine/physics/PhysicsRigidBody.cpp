@@ -2,6 +2,7 @@
 
 #include "core/GameServices.h"
 #include "core/Properties.h"
+#include "foundation/LoadError.h"
 #include "foundation/Logger.h"
 #include "graphics/HeightField.h"
 #include "graphics/Terrain.h"
@@ -22,8 +23,12 @@
 
 namespace tessera
 {
+
 namespace
 {
+
+// The reports keep the name of the load they are known by.
+const char* const RIGID_BODY_CREATE_REPORTER = "tessera::PhysicsRigidBody::create";
 
 using MotionState = PhysicsCollisionObject::PhysicsMotionState;
 
@@ -234,21 +239,37 @@ void PhysicsRigidBody::syncInterpolation()
 
 PhysicsRigidBody* PhysicsRigidBody::create(Node* node, Properties* properties, const char* nspace)
 {
+    return loadOrReport<PhysicsRigidBody>([&](PhysicsRigidBody** body, LoadError* error)
+                                          { return parse(node, properties, nspace, body, error); });
+}
+
+bool PhysicsRigidBody::parse(Node* node, Properties* properties, const char* nspace, PhysicsRigidBody** result,
+                             LoadError* error)
+{
+    *result = nullptr;
     if (!properties || std::strcmp(properties->getNamespace(), "collisionObject") != 0)
-        TESSERA_ERROR("Failed to load rigid body from properties object: must be non-null object and have namespace "
-                      "equal to 'collisionObject'.");
+        return LoadError::fail(
+            error, RIGID_BODY_CREATE_REPORTER,
+            "Failed to load rigid body from properties object: must be non-null object and have namespace "
+            "equal to 'collisionObject'.");
     const char* type = properties->getString("type");
     if (!type)
-        TESSERA_ERROR("Failed to load physics rigid body from properties object; required attribute 'type' is "
-                      "missing.");
+        return LoadError::fail(error, RIGID_BODY_CREATE_REPORTER,
+                               "Failed to load physics rigid body from properties object; required attribute 'type' is "
+                               "missing.");
     if (!nspace || std::strcmp(type, nspace) != 0)
-        TESSERA_ERROR("Failed to load physics rigid body from properties object; attribute 'type' must be equal to "
-                      "'%s'.",
-                      nspace ? nspace : "");
+        return LoadError::fail(
+            error, RIGID_BODY_CREATE_REPORTER,
+            "Failed to load physics rigid body from properties object; attribute 'type' must be equal to "
+            "'%s'.",
+            nspace ? nspace : "");
 
-    PhysicsCollisionShape::Definition shape = PhysicsCollisionShape::Definition::create(node, properties);
+    PhysicsCollisionShape::Definition shape;
+    if (!PhysicsCollisionShape::Definition::parse(node, properties, &shape, error))
+        return false;
     if (shape.isEmpty())
-        TESSERA_ERROR("Failed to create collision shape during rigid body creation.");
+        return LoadError::fail(error, RIGID_BODY_CREATE_REPORTER,
+                               "Failed to create collision shape during rigid body creation.");
 
     Parameters parameters;
     Vector3 gravity;
@@ -284,7 +305,8 @@ PhysicsRigidBody* PhysicsRigidBody::create(Node* node, Properties* properties, c
     PhysicsRigidBody* body = new PhysicsRigidBody(node, shape, parameters, 1, -1);
     if (hasGravity)
         body->setGravity(gravity);
-    return body;
+    *result = body;
+    return true;
 }
 
 void PhysicsRigidBody::addConstraint(PhysicsConstraint* constraint)

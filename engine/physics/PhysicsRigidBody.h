@@ -11,6 +11,7 @@ class btRigidBody;
 namespace tessera
 {
 
+struct LoadError;
 class PhysicsConstraint;
 class Properties;
 
@@ -47,6 +48,9 @@ public:
 
     /** Reads a "collisionObject" section whose "type" is `nspace`. */
     static PhysicsRigidBody* create(Node* node, Properties* properties, const char* nspace = "RIGID_BODY");
+    /** As create, into `*body`; a refusal is false with the report create would make in `error`. */
+    static bool parse(Node* node, Properties* properties, const char* nspace, PhysicsRigidBody** body,
+                      LoadError* error);
 
     Type getType() const override { return RIGID_BODY; }
     btCollisionObject* getCollisionObject() const override;

@@ -2,6 +2,7 @@
 
 #include "core/GameServices.h"
 #include "core/Properties.h"
+#include "foundation/LoadError.h"
 #include "foundation/Logger.h"
 #include "physics/PhysicsController.h"
 #include "physics/PhysicsVehicleWheel.h"
@@ -106,7 +107,16 @@ PhysicsVehicle::~PhysicsVehicle()
 
 PhysicsVehicle* PhysicsVehicle::create(Node* node, Properties* properties)
 {
-    PhysicsRigidBody* chassis = PhysicsRigidBody::create(node, properties, "VEHICLE");
+    return loadOrReport<PhysicsVehicle>([&](PhysicsVehicle** vehicle, LoadError* error)
+                                        { return parse(node, properties, vehicle, error); });
+}
+
+bool PhysicsVehicle::parse(Node* node, Properties* properties, PhysicsVehicle** result, LoadError* error)
+{
+    *result = nullptr;
+    PhysicsRigidBody* chassis = nullptr;
+    if (!PhysicsRigidBody::parse(node, properties, "VEHICLE", &chassis, error))
+        return false;
     // Held until the keys are read: a log sink that turns the fatal parse report into an
     // exception must not leave a vehicle behind in the world.
     std::unique_ptr<PhysicsVehicle> vehicle(new PhysicsVehicle(node, chassis));
@@ -135,7 +145,8 @@ PhysicsVehicle* PhysicsVehicle::create(Node* node, Properties* properties)
             }
         }
     }
-    return vehicle.release();
+    *result = vehicle.release();
+    return true;
 }
 
 btCollisionObject* PhysicsVehicle::getCollisionObject() const

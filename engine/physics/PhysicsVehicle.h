@@ -10,6 +10,7 @@
 namespace tessera
 {
 
+struct LoadError;
 class PhysicsVehicleWheel;
 class Properties;
 
@@ -33,6 +34,8 @@ public:
 
     /** Reads a "collisionObject" section whose "type" is "VEHICLE". */
     static PhysicsVehicle* create(Node* node, Properties* properties);
+    /** As create, into `*vehicle`; a refusal is false with the report create would make in `error`. */
+    static bool parse(Node* node, Properties* properties, PhysicsVehicle** vehicle, LoadError* error);
 
     Type getType() const override { return VEHICLE; }
     /** The chassis body. */

@@ -80,23 +80,17 @@ Camera* Camera::createOrthographic(float zoomX, float zoomY, float aspectRatio, 
 
 Camera* Camera::create(Properties* properties)
 {
-    LoadError error;
-    Camera* camera = parse(properties, &error);
-    if (!camera)
-        error.report();
-    return camera;
+    return loadOrReport<Camera>([&](Camera** camera, LoadError* error) { return parse(properties, camera, error); });
 }
 
-Camera* Camera::parse(Properties* properties, LoadError* error)
+bool Camera::parse(Properties* properties, Camera** camera, LoadError* error)
 {
+    *camera = nullptr;
     const char* type = properties ? properties->getString("type") : nullptr;
     const bool perspective = type && std::strcmp(type, "PERSPECTIVE") == 0;
     const bool orthographic = type && std::strcmp(type, "ORTHOGRAPHIC") == 0;
     if (!perspective && !orthographic)
-    {
-        *error = LoadError::of(CAMERA_CREATE_REPORTER, "Invalid 'type' parameter for camera definition.");
-        return nullptr;
-    }
+        return LoadError::fail(error, CAMERA_CREATE_REPORTER, "Invalid 'type' parameter for camera definition.");
 
     const float width = static_cast<float>(gameServices::width());
     const float height = static_cast<float>(gameServices::height());
@@ -104,9 +98,11 @@ Camera* Camera::parse(Properties* properties, LoadError* error)
     const float nearPlane = readFloat(properties, "nearPlane", 0.2f);
     const float farPlane = readFloat(properties, "farPlane", 100.0f);
     if (perspective)
-        return createPerspective(readFloat(properties, "fieldOfView", 60.0f), aspectRatio, nearPlane, farPlane);
-    return createOrthographic(readFloat(properties, "zoomX", width), readFloat(properties, "zoomY", height),
-                              aspectRatio, nearPlane, farPlane);
+        *camera = createPerspective(readFloat(properties, "fieldOfView", 60.0f), aspectRatio, nearPlane, farPlane);
+    else
+        *camera = createOrthographic(readFloat(properties, "zoomX", width), readFloat(properties, "zoomY", height),
+                                     aspectRatio, nearPlane, farPlane);
+    return true;
 }
 
 NodeAttachment* Camera::cloneAttachment(NodeCloneContext& context)

@@ -48,8 +48,8 @@ public:
     /** From a "camera" namespace; a missing or unknown "type" is fatal. */
     static Camera* create(Properties* properties);
 
-    /** As create, but a refusal is null with the report create would make in `error`. */
-    static Camera* parse(Properties* properties, LoadError* error);
+    /** As create, into `*camera`; a refusal is false with the report create would make in `error`. */
+    static bool parse(Properties* properties, Camera** camera, LoadError* error);
 
     Type getCameraType() const { return _type; }
     float getFieldOfView() const { return _fieldOfView; }

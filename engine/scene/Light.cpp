@@ -37,12 +37,6 @@ const EnumName lightTypeNames[] = {
     {"SPOT", Light::SPOT},
 };
 
-Light* refuse(LoadError* error, const char* reporter, const char* message)
-{
-    *error = LoadError::of(reporter, "%s", message);
-    return nullptr;
-}
-
 } // namespace
 
 template <>
@@ -108,15 +102,12 @@ Light* Light::createSpot(float red, float green, float blue, float range, float 
 
 Light* Light::create(Properties* properties)
 {
-    LoadError error;
-    Light* light = parse(properties, &error);
-    if (!light)
-        error.report();
-    return light;
+    return loadOrReport<Light>([&](Light** light, LoadError* error) { return parse(properties, light, error); });
 }
 
-Light* Light::parse(Properties* properties, LoadError* error)
+bool Light::parse(Properties* properties, Light** light, LoadError* error)
 {
+    *light = nullptr;
     const char* function = LIGHT_CREATE_REPORTER;
     const char* typeName = properties ? properties->getString("type") : nullptr;
     Type type;
@@ -127,30 +118,37 @@ Light* Light::parse(Properties* properties, LoadError* error)
     else if (typeName && std::strcmp(typeName, "SPOT") == 0)
         type = SPOT;
     else
-        return refuse(error, function, "Invalid 'type' parameter for light definition.");
+        return LoadError::fail(error, function, "Invalid 'type' parameter for light definition.");
 
     Vector3 color;
     if (!Properties::parseVector3(properties->getString("color"), &color))
-        return refuse(error, function, "Missing valid 'color' parameter for light definition.");
+        return LoadError::fail(error, function, "Missing valid 'color' parameter for light definition.");
 
     if (type == DIRECTIONAL)
-        return createDirectional(color);
+    {
+        *light = createDirectional(color);
+        return true;
+    }
 
     const float range = properties->getFloat("range");
     if (range == 0.0f)
-        return refuse(error, function,
-                      type == POINT ? "Missing valid 'range' parameter for point light definition."
-                                    : "Missing valid 'range' parameter for spot light definition.");
+        return LoadError::fail(error, function, "%s",
+                               type == POINT ? "Missing valid 'range' parameter for point light definition."
+                                             : "Missing valid 'range' parameter for spot light definition.");
     if (type == POINT)
-        return createPoint(color, range);
+    {
+        *light = createPoint(color, range);
+        return true;
+    }
 
     const float innerAngle = properties->getFloat("innerAngle");
     if (innerAngle == 0.0f)
-        return refuse(error, function, "Missing valid 'innerAngle' parameter for spot light definition.");
+        return LoadError::fail(error, function, "Missing valid 'innerAngle' parameter for spot light definition.");
     const float outerAngle = properties->getFloat("outerAngle");
     if (outerAngle == 0.0f)
-        return refuse(error, function, "Missing valid 'outerAngle' parameter for spot light definition.");
-    return createSpot(color, range, innerAngle, outerAngle);
+        return LoadError::fail(error, function, "Missing valid 'outerAngle' parameter for spot light definition.");
+    *light = createSpot(color, range, innerAngle, outerAngle);
+    return true;
 }
 
 void Light::requireType(const char* function, Type first, Type second) const

@@ -38,8 +38,8 @@ public:
     /** From a "light" namespace; a missing or unusable key is fatal. */
     static Light* create(Properties* properties);
 
-    /** As create, but a refusal is null with the report create would make in `error`. */
-    static Light* parse(Properties* properties, LoadError* error);
+    /** As create, into `*light`; a refusal is false with the report create would make in `error`. */
+    static bool parse(Properties* properties, Light** light, LoadError* error);
 
     Type getLightType() const { return _type; }
     Node* getNode() const override { return _node; }

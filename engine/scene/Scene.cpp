@@ -66,7 +66,7 @@ Scene* Scene::load(const char* url)
     if (!isBundlePath(url))
     {
         SceneLoader loader;
-        return loader.loadInternal(url);
+        return loadOrReport<Scene>([&](Scene** scene, LoadError* error) { return loader.parse(url, scene, error); });
     }
     Bundle* bundle = Bundle::create(url);
     if (!bundle)

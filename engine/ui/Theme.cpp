@@ -4,6 +4,7 @@
 #include "core/FileSystem.h"
 #include "core/GameServices.h"
 #include "core/Properties.h"
+#include "foundation/LoadError.h"
 #include "foundation/Logger.h"
 #include "graphics/SpriteBatch.h"
 #include "graphics/Texture.h"
@@ -664,9 +665,9 @@ Theme* Theme::create(const char* url)
     if (!space)
         return nullptr;
     ThemeFile file;
-    ThemeFile::Error error;
+    LoadError error;
     if (!ThemeFile::read(space, &file, &error))
-        Logger::fatal(error.reporter.c_str(), "%s", error.message.c_str());
+        error.report();
     Texture* texture = loadAtlas(space, file, url);
     if (!texture)
         return nullptr;

@@ -1,6 +1,7 @@
 #include "ui/ThemeFile.h"
 
 #include "core/Properties.h"
+#include "foundation/LoadError.h"
 #include "math/Vector4.h"
 
 #include <strings.h>
@@ -25,7 +26,7 @@ bool named(Properties* space, const char* name)
 }
 
 /** As Properties::getFloat reads it, but a refusal comes back as the report instead of ending the process. */
-bool readFloat(Properties* space, const char* name, float* out, ThemeFile::Error* error)
+bool readFloat(Properties* space, const char* name, float* out, LoadError* error)
 {
     const char* text = space->getString(name);
     if (!text)
@@ -38,15 +39,13 @@ bool readFloat(Properties* space, const char* name, float* out, ThemeFile::Error
     float value = std::strtof(text, &end);
     if (end == text || (errno == ERANGE && std::isinf(value)))
     {
-        error->reporter = GET_FLOAT_REPORTER;
-        error->message = std::string("Error attempting to parse property '") + name + "' as a float.";
-        return false;
+        return LoadError::fail(error, GET_FLOAT_REPORTER, "Error attempting to parse property '%s' as a float.", name);
     }
     *out = value;
     return true;
 }
 
-bool readInt(Properties* space, const char* name, int* out, ThemeFile::Error* error)
+bool readInt(Properties* space, const char* name, int* out, LoadError* error)
 {
     const char* text = space->getString(name);
     if (!text)
@@ -59,15 +58,13 @@ bool readInt(Properties* space, const char* name, int* out, ThemeFile::Error* er
     long value = std::strtol(text, &end, 10);
     if (end == text || errno == ERANGE || value < INT_MIN || value > INT_MAX)
     {
-        error->reporter = GET_INT_REPORTER;
-        error->message = std::string("Error attempting to parse property '") + name + "' as an integer.";
-        return false;
+        return LoadError::fail(error, GET_INT_REPORTER, "Error attempting to parse property '%s' as an integer.", name);
     }
     *out = static_cast<int>(value);
     return true;
 }
 
-bool readSides(Properties* space, Theme::SideRegions* sides, ThemeFile::Error* error)
+bool readSides(Properties* space, Theme::SideRegions* sides, LoadError* error)
 {
     return readFloat(space, "top", &sides->top, error) && readFloat(space, "bottom", &sides->bottom, error) &&
            readFloat(space, "left", &sides->left, error) && readFloat(space, "right", &sides->right, error);
@@ -109,7 +106,7 @@ ThemeFile::Skin readSkin(Properties* space)
     return skin;
 }
 
-bool readOverlay(const ThemeFile& file, Properties* space, ThemeFile::Overlay* overlay, ThemeFile::Error* error)
+bool readOverlay(const ThemeFile& file, Properties* space, ThemeFile::Overlay* overlay, LoadError* error)
 {
     file.findSprites(space, &overlay->imageList, &overlay->cursor, &overlay->skin);
     if (space->exists("textColor"))
@@ -149,7 +146,7 @@ bool readOverlay(const ThemeFile& file, Properties* space, ThemeFile::Overlay* o
     return true;
 }
 
-bool readStyle(const ThemeFile& file, Properties* space, ThemeFile::Style* style, ThemeFile::Error* error)
+bool readStyle(const ThemeFile& file, Properties* space, ThemeFile::Style* style, LoadError* error)
 {
     static const char* const STATES[Theme::Style::OVERLAY_MAX] = {"stateNormal", "stateFocus", "stateActive",
                                                                   "stateDisabled", "stateHover"};
@@ -211,7 +208,7 @@ Properties* ThemeFile::findThemeNamespace(Properties* root)
     return theme;
 }
 
-bool ThemeFile::read(Properties* theme, ThemeFile* file, Error* error)
+bool ThemeFile::read(Properties* theme, ThemeFile* file, LoadError* error)
 {
     *file = ThemeFile();
     if (const char* texture = theme->getString("texture"))

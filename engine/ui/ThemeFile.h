@@ -13,6 +13,7 @@
 namespace tessera
 {
 
+struct LoadError;
 class Properties;
 
 /**
@@ -92,13 +93,6 @@ struct ThemeFile
         Overlay overlays[Theme::Style::OVERLAY_MAX];
     };
 
-    /** Why a file was refused: the reporting function and the message of its fatal report. */
-    struct Error
-    {
-        std::string reporter;
-        std::string message;
-    };
-
     /** The value of "texture" as written; the path is resolved by the builder. */
     std::string texture;
     std::vector<Image> images;
@@ -113,7 +107,7 @@ struct ThemeFile
     static Properties* findThemeNamespace(Properties* root);
 
     /** Reads a "theme" namespace. False, with the report, for anything a load must refuse. */
-    static bool read(Properties* theme, ThemeFile* file, Error* error);
+    static bool read(Properties* theme, ThemeFile* file, LoadError* error);
 
     /**
      * The indices of the namespace's "imageList", "cursor" and "skin" among this file's image

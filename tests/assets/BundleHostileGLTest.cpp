@@ -1,6 +1,6 @@
 // Hostile bundles whose failures come after meshes are made: skins and joints. Each is read in
 // a child process, which must end with the engine's clean fatal report (status 255 and the
-// message), never with a crash or a sanitizer report.
+// message) or load with a warning; never with a crash, a hang or a sanitizer report.
 #include "BundleFiles.h"
 
 #include "assets/Bundle.h"
@@ -20,12 +20,21 @@ using namespace tessera::test;
 namespace
 {
 
+enum class Load
+{
+    NODE,
+    SCENE
+};
+
 struct HostileCase
 {
     const char* name;
     std::function<std::vector<std::uint8_t>()> bytes;
-    const char* node;
+    const char* id;
     const char* message;
+    Load load = Load::NODE;
+    // 255: the fatal report; 0: the load returns, having warned.
+    int status = 255;
 };
 
 void PrintTo(const HostileCase& c, std::ostream* os)
@@ -57,6 +66,23 @@ void skinnedBody(RawBundle& raw, std::uint32_t jointCount, const std::vector<std
 void joint(RawBundle& raw, const std::string& id, const std::string& parent)
 {
     raw.ref(id, b::OBJECT_NODE).u32(2).identity().str(parent).u32(0).u8(0).u8(0).str("");
+}
+
+// A joint "j" outside the scene whose own model is skinned to "j", and a scene of one node
+// skinned to "a" and "j": the scene's search finds "a" (its skin's root joint) but not "j", so
+// every copy of "j" read for a skin would name "j" again.
+std::vector<std::uint8_t> jointSkinnedToItselfOutsideTheScene()
+{
+    RawBundle raw;
+    meshRecord(raw);
+    joint(raw, "a", "");
+    raw.ref("j", b::OBJECT_NODE).u32(2).identity().str("").u32(0).u8(0).u8(0);
+    raw.str("#m").u8(1).identity().u32(1).str("#j").u32(0).u32(0);
+    raw.ref("s", b::OBJECT_SCENE).u32(1);
+    raw.ref("body", b::OBJECT_NODE).u32(1).identity().str("").u32(0).u8(0).u8(0);
+    raw.str("#m").u8(1).identity().u32(2).str("#a").str("#j").u32(0).u32(0);
+    raw.str("").f32(0).f32(0).f32(0);
+    return raw.bytes();
 }
 
 const HostileCase HOSTILE_CASES[] = {
@@ -124,6 +150,8 @@ const HostileCase HOSTILE_CASES[] = {
          return raw.bytes();
      },
      "body", "Object 'body' in bundle 'h.qmf' has type 2 \\(expected type 34\\)."},
+    {"scene_joint_skinned_to_itself", jointSkinnedToItselfOutsideTheScene, "s",
+     "Joint 'j' in bundle 'h.qmf' holds node 'j', whose skin names it; the joint is left out.", Load::SCENE, 0},
 };
 
 class BundleHostileGLFile : public GLTest, public ::testing::WithParamInterface<HostileCase>
@@ -141,10 +169,13 @@ TEST_P(BundleHostileGLFile, EndsInACleanReport)
             Bundle* bundle = Bundle::create("h.qmf");
             if (!bundle)
                 std::exit(1);
-            bundle->loadNode(c.node);
+            if (c.load == Load::SCENE)
+                bundle->loadScene(c.id);
+            else
+                bundle->loadNode(c.id);
             std::exit(0);
         },
-        ::testing::ExitedWithCode(255), c.message);
+        ::testing::ExitedWithCode(c.status), c.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, BundleHostileGLFile, ::testing::ValuesIn(HOSTILE_CASES),

@@ -1,11 +1,15 @@
 // Audio sources named by scene files, inline and by URL, through OpenAL Soft's null device.
 #include "audio/AudioFixture.h"
 
+#include "assets/LoadError.h"
+#include "assets/SceneLoader.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
 
 #include <AL/al.h>
 #include <gtest/gtest.h>
+
+#include <string>
 
 using namespace tessera;
 using namespace tessera::test;
@@ -50,6 +54,40 @@ TEST_F(SceneAudioTest, SourceDefinitionWithoutPathIsFatal)
     files.write("level.scene", "scene\n{\nnode a\n{\naudio\n{\ngain = 1\n}\n}\n}");
     EXPECT_EXIT(Scene::load("level.scene"), ::testing::ExitedWithCode(255),
                 "Audio file failed to load; the file path was not specified.");
+}
+
+// The scene reader hands an audio source's refusal back as the error Scene::load reports.
+TEST_F(SceneAudioTest, ARefusedSourceComesBackFromTheSceneReader)
+{
+    files.write("sounds/noise.wav", "RIFF and nothing a wave file holds");
+    files.write("sounds/self.audio", "audio self\n{\npath = sounds/self.audio#self\n}\n");
+    const struct
+    {
+        const char* name;
+        const char* audio;
+        const char* report;
+    } cases[] = {
+        {"no path", "audio\n{\ngain = 1\n}",
+         "tessera::AudioSource::create -- Audio file failed to load; the file path was not specified."},
+        {"no file", "audio\n{\npath = sounds/gone.wav\n}",
+         "tessera::AudioBuffer::create -- Failed to load audio file sounds/gone.wav."},
+        {"not a sound", "audio\n{\npath = sounds/noise.wav\n}",
+         "tessera::AudioBuffer::loadWav -- Failed to verify the magic value for the wave file format."},
+        {"naming itself", "audio = sounds/self.audio#self",
+         "tessera::AudioSource::create -- Audio file 'sounds/self.audio#self' failed to load properly; audio "
+         "definitions refer to each other too deeply."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        files.write("level.scene", std::string("scene\n{\nnode a\n{\n") + c.audio + "\n}\n}");
+        SceneLoader loader;
+        Scene* scene = nullptr;
+        LoadError error;
+        EXPECT_FALSE(loader.parse("level.scene", &scene, &error));
+        EXPECT_EQ(scene, nullptr);
+        EXPECT_EQ(error.reporter + " -- " + error.message, c.report);
+    }
 }
 
 } // namespace

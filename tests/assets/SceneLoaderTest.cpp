@@ -252,8 +252,6 @@ struct FatalCase
     const char* name;
     const char* text;
     const char* message;
-    /** The refusal is a loader's below the attachments' (a texture, a collision shape), which reports it itself. */
-    bool byAttachmentLoader = false;
 };
 
 const FatalCase FATAL_CASES[] = {
@@ -333,14 +331,15 @@ const FatalCase FATAL_CASES[] = {
     {"inline_particle_emitter_without_sprite", "scene\n{\nnode a\n{\nparticle\n{\n}\n}\n}",
      "tessera::ParticleEmitter::create -- Failed to load particle emitter: required namespace 'sprite' is missing."},
     {"particle_texture_unreadable", "scene\n{\nnode a\n{\nparticle\n{\nsprite\n{\npath = lights.light\n}\n}\n}\n}",
-     "tessera::Texture::create -- Failed to load texture from file 'lights.light'.", true},
+     "tessera::Texture::create -- Failed to load texture from file 'lights.light'."},
     {"collision_object_without_type", "scene\n{\nnode a\n{\ncollisionObject\n{\nshape = BOX\n}\n}\n}",
      "tessera::Node::setCollisionObject -- Failed to load collision object from properties object; required "
      "attribute 'type' is missing."},
     {"collision_object_of_unknown_type", "scene\n{\nnode a\n{\ncollisionObject\n{\ntype = CLOUD\n}\n}\n}",
      "tessera::Node::setCollisionObject -- Unsupported collision object type 'CLOUD'."},
     {"rigid_body_without_shape", "scene\n{\nnode a\n{\ncollisionObject\n{\ntype = RIGID_BODY\n}\n}\n}",
-     "Missing 'shape' specifier for collision shape definition.", true},
+     "tessera::PhysicsCollisionShape::Definition::create -- Missing 'shape' specifier for collision shape "
+     "definition."},
     {"terrain_file_missing", "scene\n{\nnode a\n{\nterrain = gone.terrain\n}\n}\n",
      "The referenced node data at url 'gone.terrain' failed to load."},
     {"unknown_physics_child", "scene\n{\nphysics\n{\nspring s\n{\n}\n}\n}",
@@ -365,28 +364,16 @@ TEST_P(SceneFatal, EndsWithTheReport)
 }
 
 // The reading under Scene::load hands its refusal back, with the reporter and message the load
-// reports, the refusals of the attachments it reads included; a refusal from below those (a
-// texture, a collision shape) is still that loader's own fatal report.
+// reports, the refusals of the attachments it reads and their collision shapes and textures
+// included.
 TEST_P(SceneFatal, ReaderReturnsTheReport)
 {
     folder.write("fatal.scene", GetParam().text);
     const auto read = [](Scene** loaded, LoadError* error)
     {
         SceneLoader loader;
-        return loader.loadInternal("fatal.scene", loaded, error);
+        return loader.parse("fatal.scene", loaded, error);
     };
-    if (GetParam().byAttachmentLoader)
-    {
-        EXPECT_EXIT(
-            {
-                Scene* loaded = nullptr;
-                LoadError error;
-                read(&loaded, &error);
-                std::exit(0);
-            },
-            ::testing::ExitedWithCode(255), GetParam().message);
-        return;
-    }
     Scene* loaded = nullptr;
     LoadError error;
     ASSERT_FALSE(read(&loaded, &error));

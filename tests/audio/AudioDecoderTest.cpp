@@ -4,6 +4,7 @@
 #include "audio/AudioFixture.h"
 #include "core/FileSystem.h"
 #include "core/Stream.h"
+#include "foundation/LoadError.h"
 #include "support/TempFolder.h"
 
 #include <AL/al.h>
@@ -25,8 +26,8 @@ struct Decoded
 {
     bool ok = false;
     AudioData data;
-    AudioDecodeError error;
-    std::string report() const { return std::string(error.reporter) + " -- " + error.message; }
+    LoadError error;
+    std::string report() const { return error.reporter + " -- " + error.message; }
 };
 
 Decoded decodeBytes(const Bytes& bytes, const std::string& name = "t.wav")
@@ -40,7 +41,7 @@ Decoded decodeBytes(const Bytes& bytes, const std::string& name = "t.wav")
         ADD_FAILURE() << "could not open " << name;
         return result;
     }
-    result.ok = decodeAudio(*stream, name.c_str(), result.data, result.error);
+    result.ok = decodeAudio(*stream, name.c_str(), &result.data, &result.error);
     return result;
 }
 

@@ -7,6 +7,7 @@
 
 #include "courses/CourseBuilder.h"
 #include "courses/CourseGround.h"
+#include "foundation/LoadError.h"
 #include "graphics/TextureFile.h"
 
 #include <gtest/gtest.h>
@@ -58,9 +59,9 @@ std::map<std::string, tessera::TextureFile> checkers()
     std::map<std::string, tessera::TextureFile> textures;
     for (const tessera::courses::GeneratedFile& file : tessera::courses::gameCourseCheckers())
     {
-        tessera::TextureFileError error;
+        tessera::LoadError error;
         EXPECT_TRUE(
-            tessera::readDds(file.bytes.data(), file.bytes.size(), file.path.c_str(), textures[file.path], error))
+            tessera::readDds(file.bytes.data(), file.bytes.size(), file.path.c_str(), &textures[file.path], &error))
             << error.message;
     }
     return textures;

@@ -9,6 +9,7 @@
 #include "bundle/ModelBuilder.h"
 #include "core/FileSystem.h"
 #include "courses/CourseBuilder.h"
+#include "foundation/LoadError.h"
 #include "graphics/Effect.h"
 #include "graphics/Material.h"
 #include "graphics/Mesh.h"
@@ -195,8 +196,9 @@ TEST_F(CourseMaterialsGLTest, EachFloorsCheckerDrawsItsTextureSquareBySquare)
     {
         SCOPED_TRACE(file.path);
         TextureFile texture;
-        TextureFileError error;
-        ASSERT_TRUE(readDds(file.bytes.data(), file.bytes.size(), file.path.c_str(), texture, error)) << error.message;
+        LoadError error;
+        ASSERT_TRUE(readDds(file.bytes.data(), file.bytes.size(), file.path.c_str(), &texture, &error))
+            << error.message;
         const unsigned int columns = texture.levels.front().width;
         const unsigned int rows = texture.levels.front().height;
         Material* material =

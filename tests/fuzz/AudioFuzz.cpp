@@ -3,6 +3,7 @@
 // beyond what the input could hold. OpenAL is not needed: the decode stage stops before it.
 #include "audio/AudioDecoder.h"
 #include "core/Stream.h"
+#include "foundation/LoadError.h"
 
 #include <ogg/ogg.h>
 
@@ -104,21 +105,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     MemoryStream stream(data, size);
     tessera::AudioData decoded;
-    tessera::AudioDecodeError error;
-    tessera::decodeAudio(stream, "fuzz", decoded, error);
+    tessera::LoadError error;
+    tessera::decodeAudio(stream, "fuzz", &decoded, &error);
 
     // Each decoder also on its own, as the header dispatch would hand it over.
     MemoryStream wav(data, size);
     wav.seek(12, SEEK_SET);
     tessera::AudioData wavData;
-    tessera::decodeWav(wav, wavData, error);
+    tessera::decodeWav(wav, &wavData, &error);
 
     if (size >= 4 && std::memcmp(data, "OggS", 4) == 0)
     {
         const std::vector<uint8_t> fixed = withValidChecksums(data, size);
         MemoryStream ogg(fixed.data(), fixed.size());
         tessera::AudioData oggData;
-        tessera::decodeOgg(ogg, oggData, error);
+        tessera::decodeOgg(ogg, &oggData, &error);
     }
     return 0;
 }

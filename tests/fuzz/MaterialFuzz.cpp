@@ -4,6 +4,7 @@
 #include "BytesStream.h"
 #include "core/Properties.h"
 #include "core/Stream.h"
+#include "foundation/LoadError.h"
 #include "foundation/Logger.h"
 #include "graphics/MaterialFile.h"
 #include "graphics/RenderState.h"
@@ -36,7 +37,7 @@ void applyStates(const MaterialFile::Level& level)
 void readMaterial(Properties* space)
 {
     MaterialFile file;
-    MaterialFile::Error error;
+    LoadError error;
     if (!MaterialFile::read(space, &file, &error))
     {
         if (error.reporter.empty() || error.message.empty())

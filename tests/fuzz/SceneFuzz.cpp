@@ -1,10 +1,9 @@
 // Scene files of any shape through the scene reader: nothing may crash, read or write out of
 // bounds or allocate without bound. The reader's refusals, and those of the bundles, cameras,
 // lights, emitters, collision objects and animations it reads, come back as an error. What lies
-// below those loaders still makes its own fatal report (a value that is no number, a texture, a
-// collision shape or rigid body definition), a clean refusal here (FuzzSupport.h). The bytes
-// are written to a file in the run's own folder, which is the resource path, and inputs that
-// could climb out of it are passed over.
+// below those loaders still makes its own fatal report (a value that is no number), a clean
+// refusal here (FuzzSupport.h). The bytes are written to a file in the run's own folder,
+// which is the resource path, and inputs that could climb out of it are passed over.
 #include "FuzzSupport.h"
 #include "assets/LoadError.h"
 #include "assets/SceneLoader.h"
@@ -108,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             SceneLoader loader;
             Scene* scene = nullptr;
             LoadError error;
-            loader.loadInternal("fuzz.scene", &scene, &error);
+            loader.parse("fuzz.scene", &scene, &error);
             if (scene)
                 scene->release();
         });

@@ -4,6 +4,7 @@
 // without bound. What is accepted must also hold together: every piece a state names exists.
 #include "BytesStream.h"
 #include "core/Properties.h"
+#include "foundation/LoadError.h"
 #include "foundation/Logger.h"
 #include "ui/ThemeFile.h"
 
@@ -35,7 +36,7 @@ void readTheme(Properties* space)
     if (!space)
         return;
     ThemeFile file;
-    ThemeFile::Error error;
+    LoadError error;
     if (!ThemeFile::read(space, &file, &error))
     {
         if (error.reporter.empty() || error.message.empty())

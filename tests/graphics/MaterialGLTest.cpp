@@ -1,5 +1,6 @@
 #include "graphics/Material.h"
 
+#include "foundation/LoadError.h"
 #include "graphics/GLDraw.h"
 #include "graphics/ImageFiles.h"
 #include "graphics/MaterialParameter.h"
@@ -328,6 +329,35 @@ TEST_F(MaterialGLTest, HostileFilesEndInCleanReports)
                 std::exit(0);
             },
             ::testing::ExitedWithCode(255), c.report);
+    }
+}
+
+// A sampler's texture that cannot be read refuses the material through its parser, at whichever
+// level it sits; what was built up to it is let go of (the leak checker sees it).
+TEST_F(MaterialGLTest, AnUnreadableSamplerTextureComesBackFromTheParser)
+{
+    const std::string sampler = "sampler u_texture\n{\npath = picture.tga\nwrapS = REPEAT\nwrapT = REPEAT\n"
+                                "minFilter = LINEAR\nmagFilter = LINEAR\n}\n";
+    const struct
+    {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"material", "material\n{\n" + sampler + "technique\n{\n}\n}\n"},
+        {"technique", "material\n{\ntechnique\n{\n" + sampler + "}\n}\n"},
+        {"pass", flatMaterial(sampler)},
+    };
+    folder.write("picture.tga", "not a texture any loader reads");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        folder.write("unreadable.material", c.text);
+        Material* material = nullptr;
+        LoadError error;
+        EXPECT_FALSE(Material::parse("unreadable.material", &material, &error));
+        EXPECT_EQ(material, nullptr);
+        EXPECT_EQ(error.reporter, "tessera::Texture::create");
+        EXPECT_EQ(error.message, "Failed to load texture from file 'picture.tga'.");
     }
 }
 

@@ -1,12 +1,13 @@
 #include "graphics/TextureFile.h"
 
+#include "foundation/LoadError.h"
 #include "graphics/ImageFiles.h"
 
 #include <gtest/gtest.h>
 
 using namespace imagefiles;
+using tessera::LoadError;
 using tessera::TextureFile;
-using tessera::TextureFileError;
 using tessera::TextureLevel;
 
 namespace
@@ -34,7 +35,7 @@ void expectLevels(const TextureFile& file, const std::vector<Level>& expected)
     EXPECT_EQ(file.data.size(), offset);
 }
 
-using Reader = bool (*)(const unsigned char*, size_t, const char*, TextureFile&, TextureFileError&);
+using Reader = bool (*)(const unsigned char*, size_t, const char*, TextureFile*, LoadError*);
 
 struct Failure
 {
@@ -50,8 +51,8 @@ void expectFailures(Reader read, const std::vector<Failure>& cases)
     {
         SCOPED_TRACE(c.name);
         TextureFile file;
-        TextureFileError error;
-        EXPECT_FALSE(read(c.file.data(), c.file.size(), "t.bin", file, error));
+        LoadError error;
+        EXPECT_FALSE(read(c.file.data(), c.file.size(), "t.bin", &file, &error));
         EXPECT_EQ(error.reporter, c.reporter);
         EXPECT_EQ(error.message, c.message);
     }
@@ -88,8 +89,8 @@ TEST(PvrFile, ReadsLegacyAndVersion3LevelsWithTheirFormats)
     {
         SCOPED_TRACE(c.name);
         TextureFile file;
-        TextureFileError error;
-        ASSERT_TRUE(tessera::readPvr(c.file.data(), c.file.size(), "t.pvr", file, error)) << error.message;
+        LoadError error;
+        ASSERT_TRUE(tessera::readPvr(c.file.data(), c.file.size(), "t.pvr", &file, &error)) << error.message;
         EXPECT_EQ(file.format, c.format);
         EXPECT_TRUE(file.compressed);
         expectLevels(file, c.levels);
@@ -184,8 +185,8 @@ TEST(DdsFile, ReadsCompressedLevelsByFourCC)
         spec.payload = (4 + 1 + 1 + 1) * c.block;
         Bytes bytes = dds(spec);
         TextureFile file;
-        TextureFileError error;
-        ASSERT_TRUE(tessera::readDds(bytes.data(), bytes.size(), "t.dds", file, error)) << error.message;
+        LoadError error;
+        ASSERT_TRUE(tessera::readDds(bytes.data(), bytes.size(), "t.dds", &file, &error)) << error.message;
         EXPECT_EQ(file.format, c.format);
         EXPECT_TRUE(file.compressed);
         expectLevels(file, {{8, 6, 4 * c.block}, {4, 3, c.block}, {2, 1, c.block}, {1, 1, c.block}});
@@ -199,8 +200,8 @@ TEST(DdsFile, MipCountCountsOnlyWhenFlaggedValid)
     spec.payload = 3 * 8;
     Bytes bytes = dds(spec);
     TextureFile file;
-    TextureFileError error;
-    ASSERT_TRUE(tessera::readDds(bytes.data(), bytes.size(), "t.dds", file, error));
+    LoadError error;
+    ASSERT_TRUE(tessera::readDds(bytes.data(), bytes.size(), "t.dds", &file, &error));
     EXPECT_EQ(file.levels.size(), 1u);
 }
 
@@ -231,8 +232,8 @@ TEST(DdsFile, ReordersUncompressedPixelsToRgbOrder)
         SCOPED_TRACE(c.name);
         Bytes bytes = dds(c.spec);
         TextureFile file;
-        TextureFileError error;
-        ASSERT_TRUE(tessera::readDds(bytes.data(), bytes.size(), "t.dds", file, error)) << error.message;
+        LoadError error;
+        ASSERT_TRUE(tessera::readDds(bytes.data(), bytes.size(), "t.dds", &file, &error)) << error.message;
         EXPECT_EQ(file.format, c.format);
         EXPECT_FALSE(file.compressed);
         EXPECT_EQ(file.data, c.pixels);

@@ -1,6 +1,7 @@
 #include "ui/ThemeFile.h"
 
 #include "core/Properties.h"
+#include "foundation/LoadError.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 #include "support/UiFixtures.h"
@@ -19,7 +20,7 @@ class ThemeFileTest : public ::testing::Test
 {
 protected:
     /** Reads `text` as a theme file; false with the refusal in `error`. */
-    bool read(const std::string& text, ThemeFile* file, ThemeFile::Error* error)
+    bool read(const std::string& text, ThemeFile* file, LoadError* error)
     {
         _root.reset(Properties::create(_folder.write("t.theme", text).c_str()));
         Properties* theme = ThemeFile::findThemeNamespace(_root.get());
@@ -30,7 +31,7 @@ protected:
     ThemeFile readOk(const std::string& text)
     {
         ThemeFile file;
-        ThemeFile::Error error;
+        LoadError error;
         EXPECT_TRUE(read(text, &file, &error)) << error.message;
         return file;
     }
@@ -196,13 +197,13 @@ TEST_F(ThemeFileTest, NumbersThatDoNotParseAreRefusedWithTheGettersReport)
     {
         SCOPED_TRACE(c.style);
         ThemeFile file;
-        ThemeFile::Error error;
+        LoadError error;
         EXPECT_FALSE(read(std::string("theme\n{\nstyle s\n{\n") + c.style + "}\n}\n", &file, &error));
         EXPECT_EQ(error.reporter, c.reporter);
         EXPECT_EQ(error.message, c.message);
     }
     ThemeFile file;
-    ThemeFile::Error error;
+    LoadError error;
     EXPECT_FALSE(read("theme\n{\nskin s\n{\nborder\n{\nleft = x\n}\n}\n}\n", &file, &error));
     EXPECT_EQ(error.message, "Error attempting to parse property 'left' as a float.");
 }
