@@ -6,6 +6,7 @@
 #include "graphics/Material.h"
 #include "graphics/MaterialParameter.h"
 #include "graphics/MeshBatch.h"
+#include "script/ScriptValues.h"
 
 #include <GL/glew.h>
 
@@ -166,6 +167,8 @@ SpriteBatch* SpriteBatch::create(Texture* texture, Effect* effect, unsigned int 
 
 SpriteBatch::~SpriteBatch()
 {
+    // An emitter replaces its batch when its texture changes, and a script may hold the old one.
+    scriptValues::forget(this);
     delete _batch;
     if (_sampler)
         _sampler->release();

@@ -8,6 +8,7 @@
 #include "platform/Platform.h"
 #include "script/CallSignature.h"
 #include "script/ScriptBinding.h"
+#include "script/ScriptValues.h"
 
 #include <cstring>
 #include <string_view>
@@ -496,6 +497,7 @@ void ScriptController::close()
     // called by text are only a cache.
     _lastNamed = nullptr;
     _heldRefs.clear();
+    _lentForCalls = 0;
     _named.clear();
     _uncached = ScriptFunction();
     _hierarchy.clear();
@@ -711,6 +713,7 @@ bool ScriptController::call(const ScriptFunction& function, const char* signatur
     va_list copy;
     va_copy(copy, *args);
     const CallScope scope(*this);
+    const int lent = _lentForCalls;
     const bool called =
         callInterned(_lua, function._ref, function._parts, results,
                      [&](lua_State* L, int last)
@@ -721,7 +724,18 @@ bool ScriptController::call(const ScriptFunction& function, const char* signatur
                          return callSignature::pushArguments(L, signature, &copy, *this) ? lua_gettop(L) - last : -1;
                      });
     va_end(copy);
+    if (_lentForCalls != lent && _lua)
+    {
+        scriptValues::emptyCallLent(_lua, lent, _lentForCalls);
+        _lentForCalls = lent;
+    }
     return called;
+}
+
+void ScriptController::lendForCall(int index)
+{
+    if (_lua)
+        scriptValues::keepCallLent(_lua, index, ++_lentForCalls);
 }
 
 bool ScriptController::executeFunctionV(const char* function, const char* signature, va_list* args)
