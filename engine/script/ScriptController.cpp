@@ -616,6 +616,8 @@ void ScriptController::close()
     _lastNamed = nullptr;
     _heldRefs.clear();
     _lentForCalls = 0;
+    _lastClassName.clear();
+    _lastClassTag = nullptr;
     _named.clear();
     _uncached = ScriptFunction();
     _hierarchy.clear();
@@ -848,6 +850,16 @@ bool ScriptController::call(const ScriptFunction& function, const char* signatur
         _lentForCalls = lent;
     }
     return called;
+}
+
+const void* ScriptController::classTag(const char* joined) const
+{
+    if (!_lastClassTag || _lastClassName != joined)
+    {
+        _lastClassTag = _lua ? ScriptUtil::tagOf(_lua, joined) : nullptr;
+        _lastClassName = joined;
+    }
+    return _lastClassTag;
 }
 
 void ScriptController::lendForCall(int index)

@@ -190,6 +190,13 @@ public:
      */
     void lendForCall(int index);
 
+    /**
+     * The record of the bound class of this joined name (a ScriptUtil::ClassTag; null when none is
+     * bound): script events pass objects of one class over and over, and the last one asked is
+     * answered without a lookup.
+     */
+    const void* classTag(const char* joined) const;
+
 private:
     friend class ScriptFunction;
 
@@ -243,6 +250,8 @@ private:
     unsigned int _calls = 0;
     // Values lent for the length of the calls under way (see lendForCall).
     int _lentForCalls = 0;
+    mutable std::string _lastClassName;
+    mutable const void* _lastClassTag = nullptr;
     std::vector<int> _heldRefs;
     std::set<std::string> _loadedScripts;
     std::vector<EnumConverter> _enumConverters;
