@@ -18,7 +18,6 @@
 #include "graphics/Pass.h"
 #include "graphics/RenderState.h"
 #include "graphics/Technique.h"
-#include "graphics/VertexAttributeBinding.h"
 #include "graphics/VertexFormat.h"
 #include "math/Matrix.h"
 #include "math/Vector4.h"
@@ -194,13 +193,7 @@ public:
         _effect->release();
     }
 
-    void draw()
-    {
-        _scene->visit(this, &EngineFrame::drawNode);
-        // As the game's frame ends: GL goes back to others with no program or vertex array bound.
-        Effect::unbind();
-        VertexAttributeBinding::unbindVertexArray();
-    }
+    void draw() { _scene->visit(this, &EngineFrame::drawNode); }
 
     Scene* scene() const { return _scene; }
 

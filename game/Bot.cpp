@@ -8,6 +8,7 @@
 #include "foundation/Logger.h"
 #include "math/MathUtil.h"
 #include "math/Matrix.h"
+#include "math/Quaternion.h"
 #include "math/Vector3.h"
 #include "physics/PhysicsCollisionObject.h"
 #include "platform/Platform.h"
@@ -15,7 +16,9 @@
 #include "scene/Node.h"
 #include "scene/Scene.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 using namespace tessera;
 
@@ -72,6 +75,10 @@ const double LEAN_FRAMES_PER_SECOND = 60;
 const float STALLED_SPEED = 0.5f;
 const float CREEP_THROTTLE = 0.01f; // a stalled bot never sits still
 const float FULL_REVERSE = -20.0f;
+
+// Half the diagonal of the car's contact box (1.4 x 2.2, "res/Collisions.physics#Bot"), a little
+// over: no point of the car swings further than this times the angle it turns by.
+const float CAR_HALF_DIAGONAL = 1.31f;
 
 } // namespace
 
@@ -315,6 +322,126 @@ void Bot::turnBy(float radians)
     _collisionNode->rotate(rotation);
 }
 
+std::vector<VisualComponent*> Bot::contactCandidates(LevelBase* race) const
+{
+    std::vector<VisualComponent*> candidates(race->getStaticObjects().begin(), race->getStaticObjects().end());
+    for (Bot* other : race->getComputerBots())
+    {
+        if (other != this)
+            candidates.push_back(other);
+    }
+    return candidates;
+}
+
+bool Bot::isFinish(VisualComponent* candidate)
+{
+    Node* node = candidate->getNode();
+    return node && node->getId() && std::string(node->getId()) == "WIND";
+}
+
+std::vector<VisualComponent*> Bot::touching(const std::vector<VisualComponent*>& candidates)
+{
+    std::vector<VisualComponent*> touched;
+    PhysicsCollisionObject* body = getCollisionObject();
+    if (!body)
+        return touched;
+    for (VisualComponent* candidate : candidates)
+    {
+        PhysicsCollisionObject* object = candidate->getCollisionObject();
+        if (object && !isFinish(candidate) && body->collidesWith(object))
+            touched.push_back(candidate);
+    }
+    return touched;
+}
+
+void Bot::turnHeading(Node* node, const std::vector<VisualComponent*>& candidates, const Rectangle& bounds)
+{
+    float angle = degreesToRadians(_turn);
+    const Vector3 right = node->getRightVectorWorld();
+    // A car held against something only shakes there: every bounce turns its velocity round, so
+    // turning by it would steer one way and back again at each step. It turns as its engine
+    // pushes it instead, so that steering away from what holds it frees it.
+    const Vector2 heading = _held && _throttle != 0.0f ? _direction * _throttle : _velocity;
+    _reversing = (right.y * heading.x - right.x * heading.y) < 0.0f;
+    if (!_reversing)
+        angle = -angle;
+    const Vector2 direction = _direction;
+    const Vector2 velocity = _velocity;
+    const Quaternion nodeRotation = node->getRotation();
+    const Quaternion bodyRotation = _collisionNode->getRotation();
+    const double s = std::sin(static_cast<double>(angle));
+    const double c = std::cos(static_cast<double>(angle));
+    _direction = rotated(_direction, s, c);
+    _velocity = rotated(_velocity, s, c);
+    Matrix rotation;
+    Matrix::createRotationZ(angle, &rotation);
+    node->rotate(rotation);
+    _collisionNode->rotate(rotation);
+
+    // A turn swings the car's corners about its centre. One that swings them into something the
+    // car was clear of would leave the car inside it, and every later move, away from it too,
+    // would be undone. The car may then pivot off it: turned, and shifted along its heading by as
+    // far as the turn swings its corners (up to four times that), backwards first, so that a car
+    // pressed against a rock can still be steered away. Where no shift clears it, the turn is
+    // taken back.
+    const std::vector<VisualComponent*> after = touching(candidates);
+    if (after.empty())
+        return;
+    const Quaternion turnedNode = node->getRotation();
+    const Quaternion turnedBody = _collisionNode->getRotation();
+    node->setRotation(nodeRotation);
+    _collisionNode->setRotation(bodyRotation);
+    const std::vector<VisualComponent*> before = touching(after);
+    VisualComponent* struck = nullptr;
+    for (VisualComponent* candidate : after)
+    {
+        if (std::find(before.begin(), before.end(), candidate) == before.end())
+        {
+            struck = candidate;
+            break;
+        }
+    }
+    node->setRotation(turnedNode);
+    _collisionNode->setRotation(turnedBody);
+    if (!struck)
+        return;
+    const Vector2 position = getPosition();
+    const float pivot = std::fabs(angle) * CAR_HALF_DIAGONAL;
+    const float back = _throttle < 0.0f ? 1.0f : -1.0f;
+    for (float way : {back, 2.0f * back, 4.0f * back, -back, -2.0f * back, -4.0f * back})
+    {
+        const Vector2 shift = position + _direction * (pivot * way);
+        if (!bounds.contains(shift.x, shift.y))
+            continue;
+        setPosition(shift);
+        const std::vector<VisualComponent*> shifted = touching(candidates);
+        bool fresh = false;
+        for (VisualComponent* candidate : shifted)
+            fresh = fresh || std::find(before.begin(), before.end(), candidate) == before.end();
+        if (!fresh)
+            return;
+    }
+    setPosition(position);
+    node->setRotation(nodeRotation);
+    _collisionNode->setRotation(bodyRotation);
+    _direction = direction;
+    _velocity = velocity;
+}
+
+void Bot::bounceOff(VisualComponent* candidate)
+{
+    if (Bot* other = dynamic_cast<Bot*>(candidate))
+    {
+        const Vector2 relative = _velocity - other->_velocity;
+        _velocity -= relative * 0.7f;
+        other->_velocity += relative * 0.7f;
+        return;
+    }
+    _velocity = _velocity * -0.1f;
+    _acceleration = Vector2::zero();
+    _speed = 0.0f;
+}
+
 void Bot::drive(float elapsedTime)
 {
     Node* node = getNode();
@@ -323,23 +450,11 @@ void Bot::drive(float elapsedTime)
     if (!node || !race)
         return;
     const float dt = elapsedTime / 1000.0f;
+    const std::vector<VisualComponent*> candidates = contactCandidates(race);
 
+    const Rectangle& bounds = race->getBounds();
     if (_velocity.length() > 0.0f && _turn != 0.0f)
-    {
-        float angle = degreesToRadians(_turn);
-        const Vector3 right = node->getRightVectorWorld();
-        _reversing = (right.y * _velocity.x - right.x * _velocity.y) < 0.0f;
-        if (!_reversing)
-            angle = -angle;
-        const double s = std::sin(static_cast<double>(angle));
-        const double c = std::cos(static_cast<double>(angle));
-        _direction = rotated(_direction, s, c);
-        _velocity = rotated(_velocity, s, c);
-        Matrix rotation;
-        Matrix::createRotationZ(angle, &rotation);
-        node->rotate(rotation);
-        _collisionNode->rotate(rotation);
-    }
+        turnHeading(node, candidates, bounds);
 
     _acceleration = _direction * _throttle * _power;
     _velocity += (-_velocity * 0.2f) * dt;
@@ -348,7 +463,7 @@ void Bot::drive(float elapsedTime)
 
     const Vector2 before = getPosition();
     const Vector2 next = before + _velocity * dt;
-    const Rectangle& bounds = race->getBounds();
+    _held = false;
     if (next.x < bounds.x || next.x > bounds.x + bounds.width || next.y < bounds.y || next.y > bounds.y + bounds.height)
     {
         _velocity = Vector2::zero();
@@ -356,40 +471,36 @@ void Bot::drive(float elapsedTime)
         _speed = 0.0f;
         return;
     }
-    setPosition(next);
-
     PhysicsCollisionObject* body = getCollisionObject();
-    if (!body)
-        return;
-    std::vector<VisualComponent*> candidates(race->getStaticObjects().begin(), race->getStaticObjects().end());
+    // The cars this one already touches where it stands (one may have driven into it: a computer
+    // bot's contacts with the player are tested in the player's step only).
+    std::vector<Bot*> alreadyTouching;
     for (Bot* other : race->getComputerBots())
     {
-        if (other != this)
-            candidates.push_back(other);
+        if (other != this && body && other->getCollisionObject() && body->collidesWith(other->getCollisionObject()))
+            alreadyTouching.push_back(other);
     }
+    setPosition(next);
+
+    if (!body)
+        return;
     for (VisualComponent* candidate : candidates)
     {
         PhysicsCollisionObject* object = candidate->getCollisionObject();
         if (!object || !body->collidesWith(object))
             continue;
-        Node* candidateNode = candidate->getNode();
-        const bool finish = candidateNode && std::string(candidateNode->getId()) == "WIND";
-        if (Bot* other = dynamic_cast<Bot*>(candidate))
+        Bot* other = dynamic_cast<Bot*>(candidate);
+        // Two cars that already touch may always move apart: a move that brings this one no
+        // nearer is no collision, or neither could ever get free of the other.
+        if (other && std::find(alreadyTouching.begin(), alreadyTouching.end(), other) != alreadyTouching.end() &&
+            next.distanceSquared(other->getPosition()) >= before.distanceSquared(other->getPosition()))
+            continue;
+        const bool finish = isFinish(candidate);
+        if (other || !finish)
+            bounceOff(candidate);
+        if (!finish)
         {
-            const Vector2 relative = _velocity - other->_velocity;
-            _velocity -= relative * 0.7f;
-            other->_velocity += relative * 0.7f;
-            if (!finish)
-            {
-                setPosition(before);
-                return;
-            }
-        }
-        else if (!finish)
-        {
-            _velocity = _velocity * -0.1f;
-            _acceleration = Vector2::zero();
-            _speed = 0.0f;
+            _held = true;
             setPosition(before);
             return;
         }

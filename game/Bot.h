@@ -115,6 +115,19 @@ private:
     void buildCameraRig();
     void buildCarModel();
     LevelBase* level() const;
+    /** What this bot's contacts are tested against, in order: the scenery, then the other computer bots. */
+    std::vector<VisualComponent*> contactCandidates(LevelBase* race) const;
+    /** The candidates (the finish aside) that this bot's collision object touches where it is now. */
+    std::vector<VisualComponent*> touching(const std::vector<VisualComponent*>& candidates);
+    static bool isFinish(VisualComponent* candidate);
+    /**
+     * The turning part of the driving step. A turn may not bring a contact the bot did not have:
+     * the bot pivots off it by a hair along its heading, within the bounds, or the turn is taken back.
+     */
+    void turnHeading(tessera::Node* node, const std::vector<VisualComponent*>& candidates,
+                     const tessera::Rectangle& bounds);
+    /** A contact: a car takes 70% of the velocity between them; anything else throws the bot back at a tenth. */
+    void bounceOff(VisualComponent* candidate);
 
     tessera::Camera* _camera = nullptr;
     tessera::Node* _cameraRoot = nullptr;
@@ -134,4 +147,6 @@ private:
     tessera::Node* _collisionNode = nullptr;
     int _kind;
     bool _racing = true;
+    /** The last step's move was taken back: the bot stands pressed against something. */
+    bool _held = false;
 };

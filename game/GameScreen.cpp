@@ -9,8 +9,6 @@
 #include "scene/Node.h"
 #include "scene/Scene.h"
 
-#include <GL/glew.h>
-
 using namespace tessera;
 
 GameScreen::GameScreen(MainGame* game) : GameComponent(game)
@@ -40,10 +38,6 @@ void GameScreen::render(float elapsedTime)
     _view = camera ? &camera->getFrustum() : nullptr;
     _scene->visit(this, &GameScreen::drawNode);
     _view = nullptr;
-    // Hand the scene to the renderer before the children's updates and the screen's text: a
-    // renderer that draws on the processor (as on a machine without a graphics card) fills the
-    // scene's pixels on its own threads meanwhile, rather than only once the frame is swapped.
-    glFlush();
     for (size_t i = 0; i < _children.size(); ++i)
         _children[i]->update(elapsedTime);
 }

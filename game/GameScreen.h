@@ -22,8 +22,8 @@ public:
     ~GameScreen() override;
 
     /**
-     * Clears colour, depth and stencil to black, depth 1 and 0; with a scene, draws it, hands it to the
-     * renderer and then updates the children once more (after the scene was drawn).
+     * Clears colour, depth and stencil to black, depth 1 and 0; with a scene, draws it and then updates the
+     * children once more (after the scene was drawn).
      */
     void render(float elapsedTime) override;
 

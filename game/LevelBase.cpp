@@ -13,14 +13,10 @@
 #include "scene/Scene.h"
 #include "tmx/TmxMap.h"
 
-#include <GL/glew.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
-
-#include <malloc.h>
 
 using namespace tessera;
 
@@ -303,14 +299,6 @@ void LevelBase::tickCountdown()
     if (_countdown <= 0)
     {
         _raceClock.restart();
-        // By the start the race has loaded and drawn its first frames, so loading and the driver's
-        // shader compiles are over. The driver's compiler keeps what it built for them (Mesa: the
-        // built-in functions of the shading language, some 5 MB) until told it may go; a later
-        // compile builds it again. What loading freed lies in holes through the heap, which the
-        // allocator would keep for the whole race. Hand both back.
-        if ((GLEW_VERSION_4_1 || GLEW_ARB_ES2_compatibility) && glReleaseShaderCompiler)
-            glReleaseShaderCompiler();
-        malloc_trim(0);
     }
 }
 

@@ -9,8 +9,6 @@
 #include "foundation/Logger.h"
 #include "graphics/Font.h"
 
-#include <malloc.h>
-
 using namespace tessera;
 
 namespace
@@ -21,15 +19,7 @@ const char* const INITIALIZE_REPORTER = "MainGame::initialize";
 
 } // namespace
 
-MainGame::MainGame()
-{
-    // Loading passes large blocks through the heap once (files read whole, a song decoded whole
-    // before the audio library takes its copy). The allocator's default raises the size it maps
-    // from the system after each such block is freed, so the next ones land in the heap and the
-    // holes they leave stay with the process for the whole race. A fixed threshold keeps every
-    // large block mapped apart and returned to the system when freed.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-}
+MainGame::MainGame() = default;
 
 MainGame::~MainGame() = default;
 

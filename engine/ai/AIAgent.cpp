@@ -1,8 +1,10 @@
 #include "ai/AIAgent.h"
 
+#include "ai/AIController.h"
 #include "ai/AIMessage.h"
 #include "ai/AIState.h"
 #include "ai/AIStateMachine.h"
+#include "core/GameServices.h"
 #include "scene/Node.h"
 
 namespace tessera
@@ -28,6 +30,27 @@ AIAgent* AIAgent::create()
 const char* AIAgent::getId() const
 {
     return _node ? _node->getId() : "";
+}
+
+void AIAgent::setNode(Node* node)
+{
+    AIController* controller = gameServices::aiController();
+    if (!node && controller)
+        controller->removeAgent(this);
+    _node = node;
+    // Taken by another node, it moves to the head of the controller's list as if new.
+    if (node && controller)
+        controller->addAgent(this);
+}
+
+AIAgent* Node::getAgent() const
+{
+    return static_cast<AIAgent*>(attachment(NodeAttachment::AGENT));
+}
+
+void Node::setAgent(AIAgent* agent)
+{
+    attach(NodeAttachment::AGENT, agent);
 }
 
 bool AIAgent::processMessage(AIMessage* message)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/Ref.h"
+#include "scene/NodeAttachment.h"
 #include "script/ScriptTarget.h"
 
 namespace tessera
@@ -16,10 +17,9 @@ class Node;
  * its node's id. Messages reach its listener, else its script event "message"; either handles
  * one by answering true.
  */
-class AIAgent : public Ref, public ScriptTarget
+class AIAgent final : public Ref, public ScriptTarget, public NodeAttachment
 {
     friend class AIController;
-    friend class Node;
 
 public:
     class Listener
@@ -34,7 +34,7 @@ public:
 
     /** The node's id; empty without a node. */
     const char* getId() const;
-    Node* getNode() const { return _node; }
+    Node* getNode() const override { return _node; }
     AIStateMachine* getStateMachine() const { return _stateMachine; }
     bool isEnabled() const { return _enabled; }
     /** A disabled agent still receives messages; its state is not updated. */
@@ -45,6 +45,10 @@ public:
 private:
     AIAgent();
     ~AIAgent() override;
+
+    /** Joins the game's AI controller with a node, and leaves it without one. */
+    void setNode(Node* node) override;
+    Ref* attachmentRef() override { return this; }
 
     /** Switches state for a state-change message, then offers it; true when handled. */
     bool processMessage(AIMessage* message);

@@ -20,7 +20,7 @@ class Node;
 class AIController
 {
     friend class Game;
-    friend class Node;
+    friend class AIAgent;
 
 public:
     AIController();

@@ -138,25 +138,12 @@ float decodeFloat(const unsigned char* b)
     return value;
 }
 
-// Stored values are cast to the enumerations; one outside them has no meaning to a mesh.
+// The primitive types GL defines run from points (0) to triangle fans (6); another value names
+// nothing to draw.
 bool isPrimitiveType(unsigned int type)
 {
-    switch (type)
-    {
-    case Mesh::TRIANGLES:
-    case Mesh::TRIANGLE_STRIP:
-    case Mesh::LINES:
-    case Mesh::LINE_STRIP:
-    case Mesh::POINTS:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isVertexUsage(unsigned int usage)
-{
-    return usage >= VertexFormat::POSITION && usage <= VertexFormat::TEXCOORD7;
+    const unsigned int triangleFan = 6;
+    return type <= triangleFan;
 }
 
 unsigned int indexAt(const unsigned char* data, unsigned int size, size_t i)
@@ -174,9 +161,21 @@ bool isNodeReference(const std::string& text)
     return text.size() > 1 && text[0] == '#';
 }
 
+/** Whether `top` is `node` or one of its ancestors. */
+bool isAncestorOrSelf(const Node* top, const Node* node)
+{
+    for (; node; node = node->getParent())
+    {
+        if (node == top)
+            return true;
+    }
+    return false;
+}
+
 /**
  * Whether `from` holds `target` through the references nodes keep: to their children, and
- * through the skin of their model to its joints and its root node. A skin may not take a
+ * through the skin of their model to its joints and to its root node (unless that root node
+ * holds the model's node, which the skin then holds no reference on). A skin may not take a
  * reference to a node that holds the skin's own node: the loop would keep itself alive.
  */
 bool holds(Node* from, Node* target)
@@ -197,7 +196,8 @@ bool holds(Node* from, Node* target)
         {
             for (unsigned int i = 0; i < skin->getJointCount(); ++i)
                 waiting.push_back(skin->getJoint(i));
-            waiting.push_back(skin->getRootNode());
+            if (!isAncestorOrSelf(skin->getRootNode(), node))
+                waiting.push_back(skin->getRootNode());
         }
     }
     return false;
@@ -1131,7 +1131,10 @@ bool Bundle::resolveRootJoint(MeshSkinData& data, Node* owner, Scene* scene, Nod
         if (_refusal.refused())
             return false;
     }
-    if (owner && holds(rootJoint->getRootNode(), owner))
+    // A root node above the skin's node is held without a reference; one that holds it through
+    // other skins' references would make a loop of references all the same.
+    Node* rootNode = rootJoint->getRootNode();
+    if (owner && !isAncestorOrSelf(rootNode, owner) && holds(rootNode, owner))
     {
         Logger::report(Logger::LEVEL_WARN, RESOLVE_JOINTS,
                        "The hierarchy of root joint '%s' in bundle '%s' holds node '%s', whose skin it would "
@@ -1340,10 +1343,6 @@ Bundle::MeshData* Bundle::readMeshData()
             return _refusal.fail(READ_MESH_DATA, "Failed to load vertex usage.");
         if (!readUint32(&size))
             return _refusal.fail(READ_MESH_DATA, "Failed to load vertex size.");
-        if (!isVertexUsage(usage))
-            return _refusal.fail(READ_MESH_DATA,
-                                 "Failed to load mesh data; invalid usage %u of vertex element %u in bundle '%s'.",
-                                 usage, i, _path.c_str());
         // An empty element would give an empty vertex (its count divides by the vertex size), a
         // huge one a vertex size past 32 bits.
         vertexSize += static_cast<uint64_t>(size) * sizeof(float);
@@ -1351,6 +1350,8 @@ Bundle::MeshData* Bundle::readMeshData()
             return _refusal.fail(READ_MESH_DATA,
                                  "Failed to load mesh data; invalid size %u of vertex element %u in bundle '%s'.", size,
                                  i, _path.c_str());
+        // Any usage is kept: one that names no attribute feeds none when bound, and its bytes
+        // are stepped over.
         elements.emplace_back(static_cast<VertexFormat::Usage>(usage), size);
     }
     std::unique_ptr<MeshData> data(new MeshData(VertexFormat(elements.data(), elementCount)));

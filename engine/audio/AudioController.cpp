@@ -3,15 +3,15 @@
 #include "audio/ALCheck.h"
 #include "audio/AudioListener.h"
 #include "audio/AudioSource.h"
-#include "audio/ZeroPages.h"
 #include "foundation/Logger.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
-#include <AL/alext.h>
-#include <AL/efx.h>
 
+#include <cstdlib>
 #include <vector>
+
+#include <unistd.h>
 
 namespace tessera
 {
@@ -19,60 +19,19 @@ namespace tessera
 namespace
 {
 
-/** Blocks smaller than this are left alone: the pages worth handing back lie in large blocks. */
-const std::size_t ZERO_FILLED_BLOCK = 1024 * 1024;
+// The controller whose device is open, and the process that opened it. Escape, closing the
+// window and Game::exit end the process at once, without the shutdown that would close the
+// device; OpenAL then reports the device left open as the process goes. Whatever way the process
+// ends, the device is closed on the way out, and nothing else is shut down. A forked child (a
+// death test's, say) has no mixing thread to stop, so it leaves the device alone.
+AudioController* openController = nullptr;
+pid_t openedBy = 0;
 
-/**
- * Holds the device's mixer back while a context is made, then hands back the pages of zeros the
- * making left. OpenAL Soft makes every voice a context may ever mix up front and fills them with
- * zeros: some 7 MB, of which only the voices of sources actually playing are touched again. A page
- * of zeros reads as zeros once handed back, so the library cannot tell; but a write landing while
- * the pages are checked would be lost, so the mixer must not have started yet. A device paused
- * before its first context starts mixing only when resumed (stopping a running one instead would
- * not do: the wave-file writer rewrites its header on a stop and loses its place).
- */
-class ZeroFilledContext
+void closeOpenDevice()
 {
-public:
-    explicit ZeroFilledContext(ALCdevice* device) : _device(device)
-    {
-        if (!alcIsExtensionPresent(device, "ALC_SOFT_pause_device"))
-            return;
-        const auto pause = reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(device, "alcDevicePauseSOFT"));
-        _resume = reinterpret_cast<LPALCDEVICERESUMESOFT>(alcGetProcAddress(device, "alcDeviceResumeSOFT"));
-        if (!pause || !_resume)
-        {
-            _resume = nullptr;
-            return;
-        }
-        _mappedBefore = zeroPages::privateAnonymousMappings();
-        pause(device);
-    }
-
-    /**
-     * Hands the pages back (with the mixer still held) and lets the device play. False when the
-     * device could not start: the failure the context's making would have reported unpaused.
-     */
-    bool release()
-    {
-        if (!_resume)
-            return true;
-        zeroPages::release(
-            zeroPages::newlyMapped(_mappedBefore, zeroPages::privateAnonymousMappings(), ZERO_FILLED_BLOCK));
-        _resume(_device);
-        _resume = nullptr;
-        ALCint connected = ALC_TRUE;
-        if (alcIsExtensionPresent(_device, "ALC_EXT_disconnect"))
-            alcGetIntegerv(_device, ALC_CONNECTED, 1, &connected);
-        return connected != ALC_FALSE;
-    }
-
-private:
-    ALCdevice* _device;
-    // Set while the device is paused: what release calls to let it play.
-    LPALCDEVICERESUMESOFT _resume = nullptr;
-    std::vector<zeroPages::Span> _mappedBefore;
-};
+    if (openController && getpid() == openedBy)
+        openController->closeDevice();
+}
 
 } // namespace
 
@@ -86,16 +45,8 @@ void AudioController::initialize()
         return;
     }
 
-    // The engine sends no source through effect slots. OpenAL Soft sizes every one of the voices
-    // it makes up front for the sends a context allows, and by default that is two per voice:
-    // asking for none saves three quarters of a megabyte that would never be read.
-    const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
-    ZeroFilledContext zeroFilled(_alcDevice);
-    _alcContext = alcCreateContext(_alcDevice, attributes);
+    _alcContext = alcCreateContext(_alcDevice, nullptr);
     ALCenum error = alcGetError(_alcDevice);
-    // A device that cannot start once resumed fails as the context's making would have unpaused.
-    if (_alcContext && error == ALC_NO_ERROR && !zeroFilled.release())
-        error = ALC_INVALID_DEVICE;
     if (!_alcContext || error != ALC_NO_ERROR)
     {
         if (_alcContext)
@@ -110,10 +61,30 @@ void AudioController::initialize()
     error = alcGetError(_alcDevice);
     if (error != ALC_NO_ERROR)
         TESSERA_ERROR("Unable to make OpenAL context current. Error: %d\n", static_cast<int>(error));
+
+    static const bool closedOnExit = std::atexit(closeOpenDevice) == 0;
+    if (closedOnExit)
+    {
+        openController = this;
+        openedBy = getpid();
+    }
+}
+
+AudioController::~AudioController()
+{
+    if (openController == this)
+        openController = nullptr;
 }
 
 void AudioController::finalize()
 {
+    closeDevice();
+}
+
+void AudioController::closeDevice()
+{
+    if (openController == this)
+        openController = nullptr;
     alcMakeContextCurrent(nullptr);
     if (_alcContext)
     {

@@ -30,16 +30,20 @@ class AudioController
 
 public:
     AudioController() = default;
-    virtual ~AudioController() = default;
+    virtual ~AudioController();
     AudioController(const AudioController&) = delete;
     AudioController& operator=(const AudioController&) = delete;
 
     /**
      * Opens the default device and makes a context current. No device is a warning (the game
-     * runs silent); a device without a context is fatal.
+     * runs silent); a device without a context is fatal. However the process ends after this,
+     * by a return from main or at once through exit, the device is closed on the way out unless
+     * finalize closed it first.
      */
     void initialize();
     void finalize();
+    /** Lets the context go and closes the device, when open; nothing else is shut down. */
+    void closeDevice();
 
     /** Pauses every playing source; they stay in the playing set for resume. */
     void pause();

@@ -215,14 +215,11 @@ void AudioSource::setNode(Node* node)
 {
     if (_node == node)
         return;
-    if (_node)
-        _node->removeListener(this);
+    moveTransformListener(this, _node, node);
     _node = node;
+    // The position is current at once, not at the node's next move.
     if (_node)
-    {
-        _node->addListener(this, 0);
         transformChanged(_node, 0);
-    }
 }
 
 void AudioSource::transformChanged(Transform* /*transform*/, intptr_t /*cookie*/)
@@ -249,6 +246,21 @@ AudioSource* AudioSource::clone(NodeCloneContext& context)
     if (nodeCopy)
         copy->setNode(nodeCopy);
     return copy;
+}
+
+NodeAttachment* AudioSource::cloneAttachment(NodeCloneContext& context)
+{
+    return clone(context);
+}
+
+AudioSource* Node::getAudioSource() const
+{
+    return static_cast<AudioSource*>(attachment(NodeAttachment::AUDIO_SOURCE));
+}
+
+void Node::setAudioSource(AudioSource* audio)
+{
+    attach(NodeAttachment::AUDIO_SOURCE, audio);
 }
 
 } // namespace tessera

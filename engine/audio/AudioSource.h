@@ -3,6 +3,7 @@
 #include "foundation/EnumTable.h"
 #include "foundation/Ref.h"
 #include "math/Vector3.h"
+#include "scene/NodeAttachment.h"
 #include "scene/NodeLink.h"
 #include "scene/Transform.h"
 
@@ -28,9 +29,8 @@ struct AudioProbe;
  * playing it sits in the audio controller's playing set, so that the game can pause and resume
  * all sound at once; the set holds no reference, and a source leaves it when destroyed.
  */
-class AudioSource : public Ref, public Transform::Listener
+class AudioSource final : public Ref, public Transform::Listener, public NodeAttachment
 {
-    friend class Node;
     friend struct test::AudioProbe;
 
 public:
@@ -68,9 +68,9 @@ public:
     const Vector3& getVelocity() const { return _velocity; }
     void setVelocity(const Vector3& velocity);
 
-    Node* getNode() const { return _node; }
+    Node* getNode() const override { return _node; }
     /** Follows the node's world position (or nothing with null); the node holds no reference. */
-    void setNode(Node* node);
+    void setNode(Node* node) override;
 
     void transformChanged(Transform* transform, intptr_t cookie) override;
 
@@ -86,6 +86,9 @@ private:
     ~AudioSource() override;
     AudioSource(const AudioSource&) = delete;
     AudioSource& operator=(const AudioSource&) = delete;
+
+    NodeAttachment* cloneAttachment(NodeCloneContext& context) override;
+    Ref* attachmentRef() override { return this; }
 
     ALuint _alSource;
     AudioBuffer* _buffer;

@@ -32,7 +32,7 @@ void registerEngineBindings(lua_State* state)
     bindUIClasses(state);
     // After the UI core: the text and input controls, and the gamepads made of them.
     bindUIControlsClasses(state);
-    // After the gamepads' own binding: their factory, limits and checked stick and trigger indices.
+    // After the gamepads' own binding: their factory, limits and a stick's values as results.
     bindInputGamepadClasses(state);
 }
 

@@ -14,7 +14,6 @@
 #include "script/ScriptBinding.h"
 #include "ui/Gamepad.h"
 
-#include <climits>
 #include <cstdio>
 #include <limits>
 #include <string>
@@ -252,27 +251,15 @@ void addConstants(lua_State* L, const char* qualifiedName, const Constant (&cons
     lua_pop(L, 1);
 }
 
-/**
- * A stick or trigger index as the engine takes it: past the gamepad's counts the engine answers
- * as it does in C++ (0, or nothing written); what is no index at all is the script's error.
- */
-unsigned int gamepadIndex(lua_Number index)
-{
-    if (!(index >= 0) || index > static_cast<lua_Number>(UINT_MAX) ||
-        index != static_cast<lua_Number>(static_cast<long long>(index)))
-    {
-        char message[160];
-        std::snprintf(message, sizeof(message), "Index %.17g is no index of a gamepad's sticks or triggers.", index);
-        throw binding::ArgumentError{message};
-    }
-    return static_cast<unsigned int>(index);
-}
-
-// The stick's x and y as results; (0, 0) past the joystick count, where nothing is written.
+// The stick's x and y as results; (0, 0) past the joystick count, where nothing is written. The
+// index is converted as every unsigned parameter is.
 int joystickValues(lua_State* L, Gamepad* gamepad)
 {
+    binding::Arg<unsigned int> index;
+    ScriptUtil::CallError unused;
+    index.load(L, 2, 1, unused);
     Vector2 values;
-    gamepad->getJoystickValues(gamepadIndex(lua_tonumber(L, 2)), &values);
+    gamepad->getJoystickValues(index.get(), &values);
     return binding::pushResults(L, values.x, values.y);
 }
 
@@ -295,12 +282,9 @@ void bindInputGamepadClasses(lua_State* L)
 {
     ClassBinding<Gamepad>(L, "Gamepad")
         .staticMethod("create", [](const char* formUrl) { return owned(Gamepad::create(formUrl)); })
-        .method("getJoystickValues", [](const Gamepad* self, lua_Number index, Vector2* out)
-                { self->getJoystickValues(gamepadIndex(index), out); })
+        .method("getJoystickValues", &Gamepad::getJoystickValues)
         .overload("getJoystickValues",
-                  binding::resultsMember<Gamepad, &joystickValues>(2, &binding::acceptsNumbersFrom<2>))
-        .method("getTriggerValue",
-                [](const Gamepad* self, lua_Number index) { return self->getTriggerValue(gamepadIndex(index)); });
+                  binding::resultsMember<Gamepad, &joystickValues>(2, &binding::acceptsNumbersFrom<2>));
     const Constant limits[] = {{"MAX_BUTTONS", Gamepad::MAX_BUTTONS},
                                {"MAX_JOYSTICKS", Gamepad::MAX_JOYSTICKS},
                                {"MAX_TRIGGERS", Gamepad::MAX_TRIGGERS}};

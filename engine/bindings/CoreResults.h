@@ -114,14 +114,5 @@ inline void addStaticOverload(lua_State* L, const char* qualifiedName, const cha
     throw ArgumentError{message};
 }
 
-/** An index argument checked against the real count before the engine sees it. */
-inline unsigned int checkedIndex(lua_Number index, unsigned int count, const char* what)
-{
-    if (!(index >= 0) || index >= static_cast<lua_Number>(count) ||
-        index != static_cast<lua_Number>(static_cast<long long>(index)))
-        refuseIndex(what, index, count);
-    return static_cast<unsigned int>(index);
-}
-
 } // namespace binding
 } // namespace tessera

@@ -41,16 +41,6 @@ int sensorValues(lua_State* L, Game* game)
     return binding::pushResults(L, values[0], values[1], values[2], values[3], values[4], values[5]);
 }
 
-// A gamepad of the game's list: nil past its end, as the game answers; an index that is no
-// whole number at all is the script's error.
-Gamepad* gamepadAt(const Game* game, lua_Number index, bool preferPhysical)
-{
-    const unsigned int count = game->getGamepadCount();
-    if (index >= static_cast<lua_Number>(count) && index == static_cast<lua_Number>(static_cast<long long>(index)))
-        return nullptr;
-    return game->getGamepad(binding::checkedIndex(index, count, "the game's gamepads"), preferPhysical);
-}
-
 void bindGameQueries(ClassBinding<Game>& c)
 {
     c.method("getState", &Game::getState)
@@ -70,9 +60,9 @@ void bindGameQueries(ClassBinding<Game>& c)
         .method("getAIController", &Game::getAIController)
         .method("getGamepadCount", &Game::getGamepadCount)
         .method(
-            "getGamepad", [](const Game* self, lua_Number index) { return gamepadAt(self, index, true); },
-            [](const Game* self, lua_Number index, bool preferPhysical)
-            { return gamepadAt(self, index, preferPhysical); })
+            "getGamepad", [](const Game* self, unsigned int index) { return self->getGamepad(index); },
+            [](const Game* self, unsigned int index, bool preferPhysical)
+            { return self->getGamepad(index, preferPhysical); })
         .method("loadConfig", &Game::loadConfig)
         .method("run", &Game::run)
         .method("pause", &Game::pause)

@@ -303,8 +303,7 @@ void bindVertexAttributeBinding(lua_State* L)
         .method("bind", &VertexAttributeBinding::bind)
         .method("unbind", &VertexAttributeBinding::unbind)
         .method("usesVertexArrayObject", &VertexAttributeBinding::usesVertexArrayObject)
-        .staticMethod("setVertexArrayObjectsAllowed", &VertexAttributeBinding::setVertexArrayObjectsAllowed)
-        .staticMethod("unbindVertexArray", &VertexAttributeBinding::unbindVertexArray);
+        .staticMethod("setVertexArrayObjectsAllowed", &VertexAttributeBinding::setVertexArrayObjectsAllowed);
 }
 
 int pushHeights(lua_State* L, HeightField* self)

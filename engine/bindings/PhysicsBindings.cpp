@@ -440,15 +440,14 @@ void bindObjects(lua_State* L)
     pair.constructor<>()
         .constructor<PhysicsCollisionObject*>()
         .constructor<PhysicsCollisionObject*, PhysicsCollisionObject*>();
-    // A pair may be kept past the end of its objects: one that is gone reads as nil.
+    // A pair may be kept past the end of its objects: one that is gone reads as nil, even when a
+    // later object has taken its place in memory.
     pair.method(
-            "objectA",
-            [](const Pair* self) { return PhysicsCollisionObject::isAlive(self->objectA) ? self->objectA : nullptr; },
-            [](Pair* self, PhysicsCollisionObject* object) { self->objectA = object; })
+            "objectA", [](const Pair* self) { return self->liveObjectA(); },
+            [](Pair* self, PhysicsCollisionObject* object) { self->setObjectA(object); })
         .method(
-            "objectB",
-            [](const Pair* self) { return PhysicsCollisionObject::isAlive(self->objectB) ? self->objectB : nullptr; },
-            [](Pair* self, PhysicsCollisionObject* object) { self->objectB = object; });
+            "objectB", [](const Pair* self) { return self->liveObjectB(); },
+            [](Pair* self, PhysicsCollisionObject* object) { self->setObjectB(object); });
     binding::retypeMember<RetypeObject>(L, binding::ClassInfo<Pair>::metatable(), "objectA");
     binding::retypeMember<RetypeObject>(L, binding::ClassInfo<Pair>::metatable(), "objectB");
 

@@ -384,7 +384,6 @@ void bindEffect(lua_State* L)
             { setNumbers(self, uniform, values, count); })
         .method("bind", &Effect::bind)
         .staticMethod("getCurrentEffect", &Effect::getCurrentEffect)
-        .staticMethod("unbind", &Effect::unbind)
         .method("getProgram", &Effect::getProgram);
 
     ClassBinding<Uniform>(L, "Uniform")

@@ -10,11 +10,9 @@
 #include "core/GameServices.h"
 #include "core/Properties.h"
 #include "foundation/Logger.h"
-#include "graphics/Effect.h"
 #include "graphics/FrameBuffer.h"
 #include "graphics/GLBuffer.h"
 #include "graphics/RenderState.h"
-#include "graphics/VertexAttributeBinding.h"
 #include "physics/PhysicsController.h"
 #include "platform/Platform.h"
 #include "script/ScriptController.h"
@@ -309,10 +307,6 @@ void Game::frame()
         if (_scriptController)
             _scriptController->render(0.0f);
     }
-    // Draws leave their program and vertex array bound; between frames GL is handed back clean,
-    // so that drawing of the game's own at the start of the next frame cannot be confused.
-    Effect::unbind();
-    VertexAttributeBinding::unbindVertexArray();
 }
 
 void Game::sampleFrameRate()

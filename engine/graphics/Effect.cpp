@@ -377,19 +377,10 @@ void Effect::setValue(Uniform* uniform, const Texture::Sampler* const* values, u
     glUniform1iv(uniform->_location, static_cast<GLsizei>(count), units.data());
 }
 
-// Reached only when another program, or none, is in use.
-void Effect::use()
+void Effect::bind()
 {
     glUseProgram(_program);
     _current = this;
-}
-
-void Effect::unbind()
-{
-    // Before any context exists (tests of the frame loop without GL) there is nothing to unbind.
-    if (glUseProgram)
-        glUseProgram(0);
-    _current = nullptr;
 }
 
 Effect* Effect::getCurrentEffect()

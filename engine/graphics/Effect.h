@@ -88,21 +88,10 @@ public:
     void setValue(Uniform* uniform, const Texture::Sampler* const* values, unsigned int count);
 
     /**
-     * Makes the program current; nothing to do when this is the current effect already, since
-     * the engine leaves its program in use after drawing.
+     * Makes the program current, always with a call to GL: code that draws with programs of its
+     * own between the engine's draws cannot leave the next draw on the wrong one.
      */
-    void bind()
-    {
-        if (_current != this)
-            use();
-    }
-
-    /**
-     * Leaves no program in use and no current effect. Code that calls glUseProgram itself calls
-     * this before the engine draws again, so that the next bind issues its program; the game's
-     * frame does it once each frame.
-     */
-    static void unbind();
+    void bind();
 
     static Effect* getCurrentEffect();
 
@@ -118,10 +107,8 @@ private:
                                     const char* fshSource, const char* defines);
     void readAttributes();
     void readUniforms();
-    void use();
 
-    // The effect whose program GL has in use: draws leave it there, so a run of draws with one
-    // effect makes one call, and the check is inline in every draw.
+    // The effect bound last; only its own end clears it.
     static Effect* _current;
 
     unsigned int _program;

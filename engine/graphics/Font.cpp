@@ -369,6 +369,27 @@ void walkArea(const char* text, const Rectangle& area, Font::Justify justify, bo
     visitor.end(x, y);
 }
 
+// The area form lays text out in int pixels. An area from a form of any size is cut down to
+// edges within a quarter of the int range (so an edge plus a width still fits): far beyond any
+// viewport, so what is visible of the area stays where it was; an area that fits is kept as is.
+const float PIXEL_LIMIT = static_cast<float>(1 << 29);
+
+float pixelEdge(float edge)
+{
+    return std::isnan(edge) ? 0.0f : std::clamp(edge, -PIXEL_LIMIT, PIXEL_LIMIT);
+}
+
+Rectangle pixelArea(const Rectangle& area)
+{
+    const float left = pixelEdge(area.x);
+    const float top = pixelEdge(area.y);
+    const float right = pixelEdge(area.x + area.width);
+    const float bottom = pixelEdge(area.y + area.height);
+    if (left == area.x && top == area.y && right == area.x + area.width && bottom == area.y + area.height)
+        return area;
+    return Rectangle(left, top, right - left, bottom - top);
+}
+
 } // namespace
 
 Font::Text::Text(const char* text) : _text(text ? text : "")
@@ -648,17 +669,18 @@ void Font::drawText(const char* text, int x, int y, const Vector4& color, unsign
     }
 }
 
-void Font::drawText(const char* text, const Rectangle& area, const Vector4& color, unsigned int size, Justify justify,
-                    bool wrap, bool rightToLeft, const Rectangle* clip)
+void Font::drawText(const char* text, const Rectangle& givenArea, const Vector4& color, unsigned int size,
+                    Justify justify, bool wrap, bool rightToLeft, const Rectangle* clip)
 {
     if (!text)
         return;
     Font* font = fontForSize(size);
     if (font != this)
     {
-        font->drawText(text, area, color, size, justify, wrap, rightToLeft, clip);
+        font->drawText(text, givenArea, color, size, justify, wrap, rightToLeft, clip);
         return;
     }
+    const Rectangle area = pixelArea(givenArea);
     start();
 
     std::string reordered;
@@ -694,17 +716,18 @@ void Font::drawText(const char* text, const Rectangle& area, const Vector4& colo
 
     const Metrics m(_glyphs, _glyphCount, size, _size, _spacing);
     Drawer drawer{this, m, color, clip};
-    walkArea(text, area, justify, wrap, static_cast<int>(area.y - static_cast<float>(size)), m, drawer);
+    walkArea(text, area, justify, wrap, static_cast<int>(pixelEdge(area.y - static_cast<float>(size))), m, drawer);
 }
 
-Font::Text* Font::createText(const char* text, const Rectangle& area, const Vector4& color, unsigned int size,
+Font::Text* Font::createText(const char* text, const Rectangle& givenArea, const Vector4& color, unsigned int size,
                              Justify justify, bool wrap, bool rightToLeft, const Rectangle* clip)
 {
     if (!text)
         text = "";
     Font* font = fontForSize(size);
     if (font != this)
-        return font->createText(text, area, color, size, justify, wrap, rightToLeft, clip);
+        return font->createText(text, givenArea, color, size, justify, wrap, rightToLeft, clip);
+    const Rectangle area = pixelArea(givenArea);
 
     Text* prepared = new Text(text);
     addRef();
@@ -904,7 +927,7 @@ void keptExtent(const std::vector<Line>& lines, const KeptLines& kept, const Rec
 
 } // namespace
 
-void Font::measureText(const char* text, const Rectangle& clip, unsigned int size, Rectangle* out, Justify justify,
+void Font::measureText(const char* text, const Rectangle& givenClip, unsigned int size, Rectangle* out, Justify justify,
                        bool wrap, bool ignoreClip)
 {
     if (!out)
@@ -912,9 +935,10 @@ void Font::measureText(const char* text, const Rectangle& clip, unsigned int siz
     Font* font = fontForSize(size);
     if (font != this)
     {
-        font->measureText(text, clip, size, out, justify, wrap, ignoreClip);
+        font->measureText(text, givenClip, size, out, justify, wrap, ignoreClip);
         return;
     }
+    const Rectangle clip = pixelArea(givenClip);
     if (!text || !*text)
     {
         *out = Rectangle(0.0f, 0.0f, 0.0f, 0.0f);
@@ -941,11 +965,12 @@ void Font::measureText(const char* text, const Rectangle& clip, unsigned int siz
                          std::min(static_cast<float>(kept.height), clip.height));
 }
 
-int Font::getIndexOrLocation(const char* text, const Rectangle& area, unsigned int size, const Vector2& inLocation,
+int Font::getIndexOrLocation(const char* text, const Rectangle& givenArea, unsigned int size, const Vector2& inLocation,
                              Vector2* outLocation, int destIndex, Justify justify, bool wrap, bool rightToLeft)
 {
     if (!text)
         return -1;
+    const Rectangle area = pixelArea(givenArea);
     Font* font = fontForSize(size);
     if (font != this)
         return font->getIndexOrLocation(text, area, size, inLocation, outLocation, destIndex, justify, wrap,
@@ -1008,7 +1033,7 @@ int Font::getIndexOrLocation(const char* text, const Rectangle& area, unsigned i
 
     const Metrics m(_glyphs, _glyphCount, size, _size, _spacing);
     HitTest test{m, inLocation, destIndex, destIndex < 0, 0, -1, Vector2()};
-    walkArea(text, area, justify, wrap, static_cast<int>(area.y - static_cast<float>(size)), m, test);
+    walkArea(text, area, justify, wrap, static_cast<int>(pixelEdge(area.y - static_cast<float>(size))), m, test);
     if (test.result >= 0 && outLocation)
         *outLocation = test.hit;
     return test.result;

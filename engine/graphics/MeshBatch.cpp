@@ -227,13 +227,8 @@ void MeshBatch::draw()
         Pass* pass = technique->getPassByIndex(i);
         pass->bind();
         // Indices come from client memory, not from whatever element buffer is bound; set after
-        // the pass's binding, which unbinds the vertex array a model may have left bound.
+        // the pass's binding, which may bind the vertex array of a model sharing the material.
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        // A material shared with a model may give this pass the model's vertex array, which now
-        // holds no element buffer.
-        if (VertexAttributeBinding* binding = pass->getVertexAttributeBinding())
-            if (binding->usesVertexArrayObject())
-                VertexAttributeBinding::forgetElementBuffers();
         if (_indexed)
             glDrawElements(_primitiveType, static_cast<GLsizei>(_indexCount), GL_UNSIGNED_SHORT, _indices);
         else

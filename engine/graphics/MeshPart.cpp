@@ -2,7 +2,6 @@
 
 #include "foundation/Logger.h"
 #include "graphics/GLBuffer.h"
-#include "graphics/VertexAttributeBinding.h"
 #include "script/ScriptValues.h"
 
 #include <GL/glew.h>
@@ -17,7 +16,6 @@ MeshPart::~MeshPart()
     if (_indexBuffer)
     {
         glDeleteBuffers(1, &_indexBuffer);
-        VertexAttributeBinding::forgetElementBuffers();
     }
 }
 
@@ -36,8 +34,6 @@ MeshPart* MeshPart::create(Mesh* mesh, unsigned int meshIndex, Mesh::PrimitiveTy
     part->_indexCount = indexCount;
     part->_dynamic = dynamic;
     part->_indexBuffer = createBuffer(GL_ELEMENT_ARRAY_BUFFER, static_cast<unsigned long>(indexCount) * size, dynamic);
-    // Bound into whichever vertex array a draw left bound.
-    VertexAttributeBinding::forgetElementBuffers();
     return part;
 }
 
@@ -82,7 +78,6 @@ void MeshPart::setIndexData(const void* indexData, unsigned int indexStart, unsi
     if (size == 0)
         TESSERA_ERROR("Unsupported index format (%d).", static_cast<int>(_indexFormat));
     fillBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer, indexData, indexStart, indexCount, _indexCount, size, _dynamic);
-    VertexAttributeBinding::forgetElementBuffers();
 }
 
 } // namespace tessera

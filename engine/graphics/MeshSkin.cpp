@@ -28,6 +28,7 @@ MeshSkin::~MeshSkin()
 {
     // Its model replaces it (setSkin) while a script may hold it.
     scriptValues::forget(this);
+    watchHolders(false);
     clearJoints();
 }
 
@@ -114,29 +115,94 @@ void MeshSkin::setJoint(Joint* joint, unsigned int index)
         joint->addSkin(this);
 }
 
+Joint* MeshSkin::getRootJoint() const
+{
+    return static_cast<Joint*>(_rootJoint.get());
+}
+
 void MeshSkin::setRootJoint(Joint* joint)
 {
-    if (_listenedNode)
-    {
-        _listenedNode->removeListener(this);
-        safeRelease(_listenedNode);
-    }
+    if (Node* listened = _listenedNode.get())
+        listened->removeListener(this);
+    _listenedNode = nullptr;
     _rootJoint = joint;
-    if (_rootJoint && _rootJoint->getParent())
+    if (Node* parent = joint ? joint->getParent() : nullptr)
     {
-        // The node listened to is held, so the skin can always take itself off its list.
-        _listenedNode = _rootJoint->getParent();
-        _listenedNode->addRef();
-        _listenedNode->addListener(this, 1);
+        _listenedNode = parent;
+        parent->addListener(this, 1);
     }
-    Node* rootNode = _rootJoint ? _rootJoint->getRootNode() : nullptr;
-    if (rootNode != _rootNode)
+    Node* rootNode = joint ? joint->getRootNode() : nullptr;
+    if (rootNode == _rootNode.get())
     {
-        if (rootNode)
-            rootNode->addRef();
-        safeRelease(_rootNode);
-        _rootNode = rootNode;
+        updateRootNodeHold();
+        return;
     }
+    // The new root node is taken before the old one is let go of, which may hold it.
+    Node* released = _rootNodeHeld ? _rootNode.get() : nullptr;
+    _rootNode = rootNode;
+    _rootNodeHeld = false;
+    updateRootNodeHold();
+    safeRelease(released);
+}
+
+bool MeshSkin::holdsModel(const Node* node) const
+{
+    if (!_model || !node)
+        return false;
+    for (Node* holder : _model->_holders)
+    {
+        if (holder->isAncestorOrSelf(node))
+            return true;
+    }
+    return false;
+}
+
+void MeshSkin::updateRootNodeHold()
+{
+    Node* rootNode = _rootNode.get();
+    if (!rootNode)
+    {
+        _rootNodeHeld = false;
+        return;
+    }
+    // A node whose last reference has gone is being destroyed (its links clear at its end): the
+    // moves its children make meanwhile must not take it again.
+    if (rootNode->getRefCount() == 0)
+        return;
+    const bool loop = holdsModel(rootNode);
+    if (!loop && !_rootNodeHeld)
+    {
+        rootNode->addRef();
+        _rootNodeHeld = true;
+    }
+    // Held by the skin alone, the node would go at once, and the node that moved with it: the
+    // reference stays until something else holds the node too.
+    else if (loop && _rootNodeHeld && rootNode->getRefCount() > 1)
+    {
+        _rootNodeHeld = false;
+        rootNode->release();
+    }
+}
+
+void MeshSkin::watchHolder(Node* holder, bool watch)
+{
+    if (watch)
+        holder->addListener(&_holderWatch);
+    else
+        holder->removeListener(&_holderWatch);
+}
+
+void MeshSkin::watchHolders(bool watch)
+{
+    if (!_model)
+        return;
+    for (Node* holder : _model->_holders)
+        watchHolder(holder, watch);
+}
+
+void MeshSkin::HolderWatch::transformChanged(Transform* /*transform*/, intptr_t /*cookie*/)
+{
+    _skin->updateRootNodeHold();
 }
 
 unsigned int MeshSkin::getMatrixPaletteSize() const
@@ -175,33 +241,46 @@ MeshSkin* MeshSkin::clone(NodeCloneContext& context) const
 {
     auto* copy = new MeshSkin();
     copy->_bindShape = _bindShape;
-    if (!_rootJoint || !_rootNode)
+    if (!_rootJoint.get() || !_rootNode.get())
         return copy;
 
     copy->setJointCount(getJointCount());
-    Node* rootNode = context.findClonedNode(_rootNode);
-    if (rootNode)
-        rootNode->addRef();
+    if (Node* rootNode = context.findClonedNode(_rootNode.get()))
+    {
+        // Taken once the copy's model is on its node, unless that node lies below it.
+        copy->_rootNode = rootNode;
+    }
     else
-        rootNode = _rootNode->clone(context);
-    copy->_rootNode = rootNode;
+    {
+        copy->_rootNode = _rootNode->clone(context);
+        copy->_rootNodeHeld = true;
+    }
+    return copy;
+}
 
-    const char* rootJointId = _rootJoint->getId();
+void MeshSkin::findClonedJoints(const MeshSkin& source)
+{
+    Node* rootNode = _rootNode.get();
+    Joint* sourceRootJoint = source.getRootJoint();
+    if (!rootNode || !sourceRootJoint)
+        return;
+
+    const char* rootJointId = sourceRootJoint->getId();
     Joint* rootJoint =
         std::strcmp(rootNode->getId(), rootJointId) == 0 ? asJoint(rootNode) : asJoint(rootNode->findNode(rootJointId));
-    copy->_rootJoint = rootJoint;
+    _rootJoint = rootJoint;
 
-    for (std::size_t i = 0; i < _joints.size(); ++i)
+    for (std::size_t i = 0; i < source._joints.size() && i < _joints.size(); ++i)
     {
-        if (!_joints[i])
+        if (!source._joints[i])
             continue;
-        const char* id = _joints[i]->getId();
+        const char* id = source._joints[i]->getId();
         Joint* joint = asJoint(rootNode->findNode(id));
         if (!joint && rootJoint && std::strcmp(rootJoint->getId(), id) == 0)
             joint = rootJoint;
-        copy->setJoint(joint, static_cast<unsigned int>(i));
+        setJoint(joint, static_cast<unsigned int>(i));
     }
-    return copy;
+    updateRootNodeHold();
 }
 
 } // namespace tessera

@@ -2,7 +2,9 @@
 
 #include "foundation/Logger.h"
 #include "graphics/Effect.h"
+#include "graphics/Joint.h"
 #include "graphics/Material.h"
+#include "graphics/MaterialParameter.h"
 #include "graphics/Mesh.h"
 #include "graphics/MeshPart.h"
 #include "graphics/MeshSkin.h"
@@ -11,6 +13,7 @@
 #include "graphics/Technique.h"
 #include "graphics/VertexAttributeBinding.h"
 #include "scene/Node.h"
+#include "scene/NodeCloneContext.h"
 
 #include <GL/glew.h>
 
@@ -274,7 +277,11 @@ void Model::setSkin(MeshSkin* skin)
     delete _skin;
     _skin = skin;
     if (_skin)
+    {
         _skin->_model = this;
+        _skin->watchHolders(true);
+        _skin->updateRootNodeHold();
+    }
 }
 
 void Model::setNode(Node* node)
@@ -294,13 +301,18 @@ void Model::setNode(Node* node)
     }
 }
 
-void Model::addHolder(Node* node)
+void Model::attachTo(Node* node)
 {
     _holders.push_back(node);
     setNode(node);
+    if (_skin)
+    {
+        _skin->watchHolder(node, true);
+        _skin->updateRootNodeHold();
+    }
 }
 
-void Model::removeHolder(Node* node)
+void Model::detachFrom(Node* node)
 {
     auto found = std::find(_holders.rbegin(), _holders.rend(), node);
     if (found == _holders.rend())
@@ -308,6 +320,11 @@ void Model::removeHolder(Node* node)
     _holders.erase(std::next(found).base());
     if (_node == node)
         setNode(_holders.empty() ? nullptr : _holders.back());
+    if (_skin)
+    {
+        _skin->watchHolder(node, false);
+        _skin->updateRootNodeHold();
+    }
 }
 
 void Model::gatherDraw()
@@ -332,8 +349,7 @@ void Model::gatherDraw()
             _drawParts.push_back({part, technique->_passes.data(), technique->getPassCount()});
     }
     // One pass of a mesh without parts, or of a mesh's only part, as every loaded mesh with one
-    // material is drawn. Only that part is ever bound to the vertex arrays made for its mesh: the
-    // element buffer a vertex array holds can then be known without asking its binding.
+    // material is drawn.
     if (_drawParts.size() == 1 && _drawParts.front().passCount == 1 && _drawPartCount <= 1)
         gatherRecord(_drawParts.front().passes[0], _drawParts.front().part);
     _drawEpoch = RenderState::getLayoutEpoch();
@@ -354,7 +370,6 @@ void Model::gatherRecord(Pass* pass, MeshPart* part)
         record.count = static_cast<int>(part->getIndexCount());
         record.indexType = static_cast<unsigned short>(part->getIndexFormat());
         record.indexBuffer = part->getIndexBuffer();
-        record.binding = pass->_vaBinding;
     }
     else
     {
@@ -382,21 +397,16 @@ void Model::drawRecord()
     _record.effect->bind();
     RenderState::bindChain(_record.effect, _record.parameters, _record.parameterCount, _record.states,
                            _record.stateCount, _record.overrideBits);
-    // Always issued, as a pass's bind does: code that binds vertex arrays of its own cannot leave
-    // this draw reading the wrong one.
     glBindVertexArray(_record.vertexArray);
-    if (!_record.indexType)
-    {
+    // The index buffer is bound at every draw, though the vertex array keeps it: code of others
+    // may have bound another into it since.
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _record.indexBuffer);
+    if (_record.indexType)
+        glDrawElements(static_cast<GLenum>(_record.mode), static_cast<GLsizei>(_record.count),
+                       static_cast<GLenum>(_record.indexType), nullptr);
+    else
         glDrawArrays(static_cast<GLenum>(_record.mode), 0, static_cast<GLsizei>(_record.count));
-        return;
-    }
-    if (_record.elementEpoch != VertexAttributeBinding::getElementEpoch())
-    {
-        _record.binding->bindElementBuffer(_record.indexBuffer);
-        _record.elementEpoch = VertexAttributeBinding::getElementEpoch();
-    }
-    glDrawElements(static_cast<GLenum>(_record.mode), static_cast<GLsizei>(_record.count),
-                   static_cast<GLenum>(_record.indexType), nullptr);
+    glBindVertexArray(0);
 }
 
 unsigned int Model::draw(bool wireframe)
@@ -415,10 +425,9 @@ unsigned int Model::draw(bool wireframe)
         {
             Pass* pass = drawn.passes[p];
             pass->bind();
-            // What the pass undoes after its draw is read before it, as the pass's unbind would.
-            VertexAttributeBinding* const undone = pass->bindingToUnbind();
             if (!drawn.part)
             {
+                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
                 if (!wireframe || !drawWireframe(_mesh))
                     glDrawArrays(static_cast<GLenum>(_mesh->getPrimitiveType()), 0,
                                  static_cast<GLsizei>(_mesh->getVertexCount()));
@@ -426,17 +435,13 @@ unsigned int Model::draw(bool wireframe)
             else
             {
                 MeshPart* part = drawn.part;
-                if (pass->_vertexArray && pass->_effect)
-                    pass->_vaBinding->bindElementBuffer(part->getIndexBuffer());
-                else
-                    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, part->getIndexBuffer());
+                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, part->getIndexBuffer());
                 if (!wireframe || !drawWireframe(part))
                     glDrawElements(static_cast<GLenum>(part->getPrimitiveType()),
                                    static_cast<GLsizei>(part->getIndexCount()),
                                    static_cast<GLenum>(part->getIndexFormat()), nullptr);
             }
-            if (undone)
-                undone->unbind();
+            pass->unbind();
         }
     }
     return _drawPartCount;
@@ -448,7 +453,21 @@ Model* Model::clone(NodeCloneContext& context)
     if (!copy)
         Logger::fatal(MODEL_CLONE_REPORTER, "Failed to clone model.");
     if (_skin)
+    {
         copy->setSkin(_skin->clone(context));
+        // The copied skeleton may still be growing (it may hold the copy of this model's node,
+        // whose children come after its model): the joints are looked up once the tree is whole.
+        addRef();
+        copy->addRef();
+        context.whenTreeIsCloned(
+            [source = this, copy]
+            {
+                if (source->_skin && copy->_skin)
+                    copy->_skin->findClonedJoints(*source->_skin);
+                copy->release();
+                source->release();
+            });
+    }
     if (_material)
     {
         Material* material = _material->clone(context);
@@ -471,6 +490,64 @@ Model* Model::clone(NodeCloneContext& context)
         }
     }
     return copy;
+}
+
+NodeAttachment* Model::cloneAttachment(NodeCloneContext& context)
+{
+    return clone(context);
+}
+
+bool Model::getLocalBounds(BoundingSphere* bounds) const
+{
+    if (!_mesh)
+        return false;
+    *bounds = _mesh->getBoundingSphere();
+    return true;
+}
+
+Animation* Model::findAnimation(const char* id) const
+{
+    if (Node* rootNode = _skin ? _skin->getRootNode() : nullptr)
+    {
+        if (Animation* animation = rootNode->getAnimation(id))
+            return animation;
+    }
+    if (_material)
+    {
+        for (unsigned int i = 0; i < _material->getParameterCount(); ++i)
+        {
+            if (Animation* animation = _material->getParameterByIndex(i)->getAnimation(id))
+                return animation;
+        }
+    }
+    return nullptr;
+}
+
+// --- the node's side -----------------------------------------------------------------------------
+
+Model* Node::getModel() const
+{
+    return static_cast<Model*>(_model);
+}
+
+void Node::setModel(Model* model)
+{
+    attach(NodeAttachment::MODEL, model);
+}
+
+Node* Node::skinRootNode() const
+{
+    MeshSkin* skin = _model ? getModel()->getSkin() : nullptr;
+    Node* rootNode = skin ? skin->getRootNode() : nullptr;
+    // A skeleton that holds this node is walked with the tree holding them both: going into it
+    // from here would come back here.
+    return rootNode && !isAncestorOrSelf(rootNode) ? rootNode : nullptr;
+}
+
+Node* Node::skinJointParent() const
+{
+    MeshSkin* skin = _model ? getModel()->getSkin() : nullptr;
+    return skin && skin->getRootJoint() ? skin->getRootJoint()->getParent() : nullptr;
 }
 
 } // namespace tessera

@@ -2,6 +2,7 @@
 
 #include "foundation/Ref.h"
 #include "graphics/RenderState.h"
+#include "scene/NodeAttachment.h"
 #include "scene/NodeLink.h"
 
 #include <cstddef>
@@ -26,9 +27,9 @@ class VertexAttributeBinding;
  * The drawable attachment of a node: one mesh, a material shared by all its parts and,
  * optionally, materials of individual parts; a skin when the vertices follow joints.
  */
-class Model : public Ref
+class Model final : public Ref, public NodeAttachment
 {
-    friend class Node;
+    friend class MeshSkin;
 
 public:
     /** Holds a reference on the mesh; null for a null mesh. */
@@ -61,9 +62,9 @@ public:
     /** The model owns the skin from now on and deletes the one it had. */
     void setSkin(MeshSkin* skin);
 
-    Node* getNode() const { return _node; }
+    Node* getNode() const override { return _node; }
     /** The node whose matrices the materials read; Node::setModel calls it. */
-    void setNode(Node* node);
+    void setNode(Node* node) override;
 
     /** Draws every part (or the whole vertex range of a part-less mesh); returns the part count. */
     unsigned int draw(bool wireframe = false);
@@ -86,8 +87,14 @@ private:
 
     // Node::setModel lends a model to a node for a while; when that node lets it go, the model
     // returns to the node still holding it.
-    void addHolder(Node* node);
-    void removeHolder(Node* node);
+    void attachTo(Node* node) override;
+    void detachFrom(Node* node) override;
+    NodeAttachment* cloneAttachment(NodeCloneContext& context) override;
+    /** The mesh's bounding sphere. */
+    bool getLocalBounds(BoundingSphere* bounds) const override;
+    /** Those of the skeleton of its skin, then those of the parameters of its shared material. */
+    Animation* findAnimation(const char* id) const override;
+    Ref* attachmentRef() override { return this; }
 
     // What a draw walks (the mesh's parts, each one's material and its current technique's
     // passes; for a mesh without parts, the shared material's passes and no part), gathered at
@@ -128,10 +135,6 @@ private:
         RenderState::StateBlock* states[CHAIN] = {};
         // Where the chain's node matrices read their node: asked for with the parameters.
         const void* nodeBindingHint = nullptr;
-        VertexAttributeBinding* binding = nullptr;
-        // The epoch of element buffers as of which the vertex array is known to hold the part's
-        // index buffer.
-        std::uint64_t elementEpoch = 0;
     };
 
     // What every draw reads lies in the model's first three lines of memory, which the scene's

@@ -875,6 +875,11 @@ void ParticleEmitter::setNode(Node* node)
     _node = node;
 }
 
+NodeAttachment* ParticleEmitter::cloneAttachment(NodeCloneContext& /*context*/)
+{
+    return clone();
+}
+
 ParticleEmitter* ParticleEmitter::clone()
 {
     auto* copy = new ParticleEmitter(_particleCountMax);
@@ -898,6 +903,16 @@ ParticleEmitter* ParticleEmitter::clone()
     copy->setSpriteFrameDuration(_spriteFrameDuration);
     copy->setOrbit(_orbitPosition, _orbitVelocity, _orbitAcceleration);
     return copy;
+}
+
+ParticleEmitter* Node::getParticleEmitter() const
+{
+    return static_cast<ParticleEmitter*>(attachment(NodeAttachment::PARTICLE_EMITTER));
+}
+
+void Node::setParticleEmitter(ParticleEmitter* emitter)
+{
+    attach(NodeAttachment::PARTICLE_EMITTER, emitter);
 }
 
 } // namespace tessera

@@ -6,11 +6,13 @@
 #include "math/Rectangle.h"
 #include "math/Vector3.h"
 #include "math/Vector4.h"
+#include "scene/NodeAttachment.h"
 
 namespace tessera
 {
 
 class Node;
+class NodeCloneContext;
 class Properties;
 struct LoadError;
 class SpriteBatch;
@@ -21,7 +23,7 @@ class Texture;
  * drawn from ranges, moved and faded on update, drawn as one sprite batch. The frame loop does
  * neither: the emitter's owner calls update and draw.
  */
-class ParticleEmitter : public Ref
+class ParticleEmitter final : public Ref, public NodeAttachment
 {
 public:
     enum TextureBlending
@@ -155,9 +157,9 @@ public:
     /** The four texture coordinates of a frame, null beyond the frame count. */
     const float* getSpriteFrameTexCoords(unsigned int frame) const;
 
-    Node* getNode() const;
+    Node* getNode() const override;
     /** Set and cleared by the node the emitter is attached to. */
-    void setNode(Node* node);
+    void setNode(Node* node) override;
 
     /** A stopped copy without particles or node, with the same texture and settings. */
     ParticleEmitter* clone();
@@ -173,6 +175,9 @@ public:
     static constexpr unsigned int FRAME_COUNT_LIMIT = 4096;
 
 private:
+    NodeAttachment* cloneAttachment(NodeCloneContext& context) override;
+    Ref* attachmentRef() override { return this; }
+
     /** Over a texture already loaded, which the emitter's batch then holds. */
     static ParticleEmitter* create(Texture* texture, TextureBlending textureBlending, unsigned int particleCountMax);
 

@@ -66,23 +66,22 @@ void Pass::setVertexAttributeBinding(VertexAttributeBinding* binding)
 
 void Pass::bind()
 {
-    // Without an effect or a binding, the vertex array the last draw left stays bound, and an
-    // index buffer bound next lands in it whatever its binding thinks it holds.
     if (!_effect)
-    {
-        VertexAttributeBinding::forgetElementBuffers();
         return;
-    }
     _effect->bind();
     RenderState::bind(this);
-    // Always issued, as the binding itself does: code that binds vertex arrays of its own
-    // cannot leave this pass drawing from the wrong one.
     if (_vertexArray)
         glBindVertexArray(_vertexArray);
     else if (_vaBinding)
         _vaBinding->bind();
-    else
-        VertexAttributeBinding::forgetElementBuffers();
+}
+
+void Pass::unbind()
+{
+    if (_vertexArray)
+        glBindVertexArray(0);
+    else if (_vaBinding)
+        _vaBinding->unbind();
 }
 
 void Pass::gatherChain()

@@ -33,13 +33,8 @@ public:
 
     /** Binds the effect, the whole chain of render state, then the vertex binding. */
     void bind();
-    // Inline: a binding with a vertex array has nothing to undo, and that is every draw where
-    // the driver has them.
-    void unbind()
-    {
-        if (VertexAttributeBinding* binding = bindingToUnbind())
-            binding->unbind();
-    }
+    /** Unbinds the vertex binding. */
+    void unbind();
 
 private:
     Pass(const char* id, Technique* technique);
@@ -51,9 +46,6 @@ private:
     bool initialize(const char* vshPath, const char* fshPath, const char* defines);
 
     Pass* clone(Technique* technique, NodeCloneContext& context) const;
-
-    /** What unbind undoes: a binding without a vertex array of its own; else null. */
-    VertexAttributeBinding* bindingToUnbind() const { return _vertexArray ? nullptr : _vaBinding; }
 
     /** Gathers the parameters and state blocks of the chain, top level first. */
     void gatherChain();

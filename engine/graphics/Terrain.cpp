@@ -5,6 +5,7 @@
 #include "graphics/HeightField.h"
 #include "graphics/TerrainFile.h"
 #include "graphics/TerrainPatch.h"
+#include "math/BoundingSphere.h"
 #include "scene/Node.h"
 
 #include <algorithm>
@@ -176,11 +177,8 @@ void Terrain::setNode(Node* node)
 {
     if (_node == node)
         return;
-    if (_node)
-        _node->removeListener(this);
+    moveTransformListener(this, _node, node);
     _node = node;
-    if (_node)
-        _node->addListener(this, 0);
     for (TerrainPatch* patch : _patches)
     {
         patch->placeChanged();
@@ -190,6 +188,23 @@ void Terrain::setNode(Node* node)
         patch->updateNodeBindings();
     }
     _inverseWorldMatrixDirty = true;
+}
+
+bool Terrain::getLocalBounds(BoundingSphere* bounds) const
+{
+    const Vector3 center = _boundingBox.getCenter();
+    *bounds = BoundingSphere(center, center.distance(_boundingBox.max));
+    return true;
+}
+
+Terrain* Node::getTerrain() const
+{
+    return static_cast<Terrain*>(attachment(NodeAttachment::TERRAIN));
+}
+
+void Node::setTerrain(Terrain* terrain)
+{
+    attach(NodeAttachment::TERRAIN, terrain);
 }
 
 void Terrain::transformChanged(Transform* /*transform*/, intptr_t /*cookie*/)

@@ -7,6 +7,7 @@
 #include "math/Matrix.h"
 #include "math/Vector2.h"
 #include "math/Vector3.h"
+#include "scene/NodeAttachment.h"
 #include "scene/Transform.h"
 
 #include <string>
@@ -26,9 +27,8 @@ struct TerrainFile;
  * square patches, each with its levels of detail and its own material of texture layers.
  * The owner draws it (the engine's render path does not).
  */
-class Terrain : public Ref, public Transform::Listener
+class Terrain final : public Ref, public Transform::Listener, public NodeAttachment
 {
-    friend class Node;
     friend class TerrainPatch;
     friend class TerrainAutoBindingResolver;
 
@@ -63,7 +63,7 @@ public:
                            unsigned int detailLevels = 1, float skirtScale = 0.0f, const char* normalMapPath = nullptr,
                            const char* materialPath = nullptr);
 
-    Node* getNode() const { return _node; }
+    Node* getNode() const override { return _node; }
 
     /** The height at a position in world axes; the node's translation takes no part. */
     float getHeight(float x, float z) const;
@@ -107,7 +107,10 @@ private:
     static Terrain* create(TerrainFile& file);
 
     /** Node::setTerrain's half: listens to the node and binds the patch materials to it. */
-    void setNode(Node* node);
+    void setNode(Node* node) override;
+    /** The sphere about the box of every patch. */
+    bool getLocalBounds(BoundingSphere* bounds) const override;
+    Ref* attachmentRef() override { return this; }
     const Matrix& getInverseWorldMatrix() const;
 
     std::string _materialPath;

@@ -143,9 +143,7 @@ VertexAttributeBinding* VertexAttributeBinding::create(Mesh* mesh, const VertexF
     if (mesh && glGenVertexArrays && vertexArrayObjectsAllowed)
     {
         glBindBuffer(GL_ARRAY_BUFFER, 0);
-        // Into whichever vertex array a draw left bound.
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        forgetElementBuffers();
         // The mesh's own, unless it has none: made without, or taken by a binding for another effect.
         b->_handle = mesh->takeVertexArray();
         if (b->_handle == 0)
@@ -206,25 +204,13 @@ void VertexAttributeBinding::setVertexAttribPointer(unsigned int index, int size
     attribute.pointer = pointer;
 }
 
-void VertexAttributeBinding::rebindElementBuffer(unsigned int buffer)
-{
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
-    _elementBuffer = buffer;
-    _elementEpoch = elementEpoch;
-}
-
 void VertexAttributeBinding::bind()
 {
-    // Always issued: GL itself ignores binding the array already bound, and so code that binds
-    // vertex arrays of its own cannot leave this binding drawing from the wrong one.
     if (_handle)
     {
         glBindVertexArray(_handle);
         return;
     }
-    // The engine leaves its last vertex array bound: the pointers below must not change it.
-    if (glBindVertexArray)
-        glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, _mesh ? _mesh->getVertexBuffer() : 0);
     for (GLuint i = 0; i < maxVertexAttribs; ++i)
     {
@@ -239,22 +225,16 @@ void VertexAttributeBinding::bind()
 
 void VertexAttributeBinding::unbind()
 {
-    // A vertex array stays bound: the next draw binds its own, and a run of draws of one mesh
-    // binds once.
     if (_handle)
+    {
+        glBindVertexArray(0);
         return;
+    }
     if (_mesh)
         glBindBuffer(GL_ARRAY_BUFFER, 0);
     for (GLuint i = 0; i < maxVertexAttribs; ++i)
         if (_attributes[i].enabled)
             glDisableVertexAttribArray(i);
-}
-
-void VertexAttributeBinding::unbindVertexArray()
-{
-    // Before any context exists (tests of the frame loop without GL) there is nothing to unbind.
-    if (glBindVertexArray)
-        glBindVertexArray(0);
 }
 
 } // namespace tessera

@@ -3,7 +3,6 @@
 #include "foundation/Ref.h"
 #include "graphics/VertexFormat.h"
 
-#include <cstdint>
 #include <memory>
 
 namespace tessera
@@ -26,36 +25,13 @@ public:
     /** Uncached, over client memory that must outlive the binding's use. */
     static VertexAttributeBinding* create(const VertexFormat& vertexFormat, void* vertexPointer, Effect* effect);
 
-    /** Binds the vertex array, or issues the attribute pointers with no vertex array bound. */
+    /** Binds the vertex array, or issues the attribute pointers. */
     void bind();
-    /** Disables the attributes of a binding without a vertex array; a vertex array stays bound. */
+    /**
+     * Binds no vertex array, or disables the attributes: what code calls GL to do after a draw
+     * cannot reach into this binding's vertex array.
+     */
     void unbind();
-
-    /**
-     * Binds no vertex array. Draws leave theirs bound, so code that sets attribute pointers or
-     * an element buffer without a vertex array of its own calls this first, or it would change
-     * the engine's; the game's frame does it once each frame.
-     */
-    static void unbindVertexArray();
-
-    /**
-     * Makes `buffer` the element buffer of this binding's vertex array, which the caller has
-     * bound. GL keeps the element buffer with the vertex array, so a vertex array drawn again with
-     * the index buffer it already holds needs no bind at all.
-     */
-    void bindElementBuffer(unsigned int buffer)
-    {
-        if (buffer != _elementBuffer || _elementEpoch != elementEpoch)
-            rebindElementBuffer(buffer);
-    }
-
-    /**
-     * Element buffers were bound with some vertex array bound, or deleted (whose names GL hands
-     * out again): no vertex array is known to hold any, and each binds its own at its next draw.
-     */
-    static void forgetElementBuffers() { ++elementEpoch; }
-    /** Moves whenever element buffers are forgotten: what a vertex array held as of one still holds. */
-    static std::uint64_t getElementEpoch() { return elementEpoch; }
 
     /** Whether the layout lives in a vertex array object. */
     bool usesVertexArrayObject() const { return _handle != 0; }
@@ -96,15 +72,8 @@ private:
 
     void setVertexAttribPointer(unsigned int index, int size, unsigned int type, bool normalize, unsigned int stride,
                                 void* pointer);
-    void rebindElementBuffer(unsigned int buffer);
-
-    // Counts from 1, so that a binding that has bound no element buffer (epoch 0) knows none.
-    static inline std::uint64_t elementEpoch = 1;
 
     unsigned int _handle = 0;
-    // The element buffer the vertex array holds, as of `_elementEpoch`.
-    unsigned int _elementBuffer = 0;
-    std::uint64_t _elementEpoch = 0;
     std::unique_ptr<VertexAttribute[]> _attributes;
     Mesh* _mesh = nullptr;
     Effect* _effect = nullptr;

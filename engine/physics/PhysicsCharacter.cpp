@@ -136,23 +136,30 @@ void PhysicsCharacter::jump(float height)
                              v.z != 0.0f ? signedRoot(v.z) : 0.0f);
 }
 
+// Turning the node tells its scripts, which may let go of it (and with it of this character):
+// the node is held until the turn is over.
+
 void PhysicsCharacter::rotate(const Quaternion& rotation)
 {
+    const NodeHold hold(this, _node);
     _node->rotate(rotation);
 }
 
 void PhysicsCharacter::rotate(const Vector3& axis, float angle)
 {
+    const NodeHold hold(this, _node);
     _node->rotate(axis, angle);
 }
 
 void PhysicsCharacter::setRotation(const Quaternion& rotation)
 {
+    const NodeHold hold(this, _node);
     _node->setRotation(rotation);
 }
 
 void PhysicsCharacter::setRotation(const Vector3& axis, float angle)
 {
+    const NodeHold hold(this, _node);
     _node->setRotation(axis, angle);
 }
 
@@ -163,18 +170,33 @@ void PhysicsCharacter::ActionInterface::updateAction(btCollisionWorld* world, bt
     _character->step(world, deltaTime);
 }
 
-void PhysicsCharacter::step(btCollisionWorld* world, float dt)
+bool PhysicsCharacter::inWorld() const
 {
     // A ghost out of the world (disabled, or its node inactive) has no broad-phase handle for
     // the sweeps to read: the character waits until it is back.
-    if (!_enabled || !_ghostObject->getBroadphaseHandle())
+    return _enabled && _ghostObject->getBroadphaseHandle();
+}
+
+void PhysicsCharacter::step(btCollisionWorld* world, float dt)
+{
+    if (!inWorld())
         return;
 
+    // Moving the node tells its scripts, which may take this character away or out of the
+    // world: after a move the step goes on only if it is still there.
+    const NodeHold hold(this, _node);
     if (_physicsEnabled)
     {
         _penetrated = false;
-        for (int pass = 0; pass < 5 && resolvePenetration(world); ++pass)
+        for (int pass = 0; pass < 5; ++pass)
+        {
+            const bool found = resolvePenetration(world);
+            if (!hold.objectLives() || !inWorld())
+                return;
+            if (!found)
+                break;
             _penetrated = true;
+        }
     }
 
     const Vector3 start = fromBullet(_ghostObject->getWorldTransform().getOrigin());

@@ -65,7 +65,10 @@ public:
     void setRotation(const Quaternion& rotation);
     void setRotation(const Vector3& axis, float angle);
 
-    /** One step of dt seconds; Bullet calls it through the action. */
+    /**
+     * One step of dt seconds; Bullet calls it through the action. The step may end the
+     * character: it moves the node, whose scripts may take the character away.
+     */
     void step(btCollisionWorld* world, float dt);
 
 private:
@@ -80,6 +83,8 @@ private:
         PhysicsCharacter* _me;
     };
 
+    /** Whether the ghost is in the world, where the sweeps can cast it. */
+    bool inWorld() const;
     void computeWalkVelocity();
     void sweepForward(btCollisionWorld* world, float dt);
     /** stepUp: how far this step went up first, taken back here. */

@@ -1,6 +1,9 @@
 #include "physics/PhysicsCollisionObject.h"
 
 #include "core/GameServices.h"
+#include "core/Properties.h"
+#include "foundation/LoadError.h"
+#include "foundation/Logger.h"
 #include "physics/BulletMath.h"
 #include "physics/PhysicsCharacter.h"
 #include "physics/PhysicsController.h"
@@ -15,6 +18,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <unordered_set>
 
@@ -22,6 +26,9 @@ namespace tessera
 {
 namespace
 {
+
+// Reports of the loads keep the name they are known by, whichever function finds the fault.
+const char* const SET_COLLISION_OBJECT_REPORTER = "tessera::Node::setCollisionObject";
 
 struct CollidesWithCallback : public btCollisionWorld::ContactResultCallback
 {
@@ -112,17 +119,55 @@ const EnumTable& enumTable<PhysicsCollisionObject::CollisionListener::EventType>
 // --- pairs and listeners ---------------------------------------------------------------------
 
 // Pairs compare by their lower and higher pointer, so the order of the two objects does not
-// matter and the order stays a strict weak one (which a map needs to find its records).
+// matter and the order stays a strict weak one (which a map needs to find its records). Equal
+// pointers are told apart by their serials: a record of an object that went is never taken for
+// one of an object made later at its address.
 bool PhysicsCollisionObject::CollisionPair::operator<(const CollisionPair& other) const
 {
     std::less<PhysicsCollisionObject*> less;
-    PhysicsCollisionObject* low = less(objectA, objectB) ? objectA : objectB;
-    PhysicsCollisionObject* high = less(objectA, objectB) ? objectB : objectA;
-    PhysicsCollisionObject* otherLow = less(other.objectA, other.objectB) ? other.objectA : other.objectB;
-    PhysicsCollisionObject* otherHigh = less(other.objectA, other.objectB) ? other.objectB : other.objectA;
+    const bool ordered = !less(objectB, objectA);
+    const bool otherOrdered = !less(other.objectB, other.objectA);
+    PhysicsCollisionObject* low = ordered ? objectA : objectB;
+    PhysicsCollisionObject* otherLow = otherOrdered ? other.objectA : other.objectB;
     if (low != otherLow)
         return less(low, otherLow);
-    return less(high, otherHigh);
+    const std::uint64_t lowSerial = ordered ? serialA : serialB;
+    const std::uint64_t otherLowSerial = otherOrdered ? other.serialA : other.serialB;
+    if (lowSerial != otherLowSerial)
+        return lowSerial < otherLowSerial;
+    PhysicsCollisionObject* high = ordered ? objectB : objectA;
+    PhysicsCollisionObject* otherHigh = otherOrdered ? other.objectB : other.objectA;
+    if (high != otherHigh)
+        return less(high, otherHigh);
+    return (ordered ? serialB : serialA) < (otherOrdered ? other.serialB : other.serialA);
+}
+
+PhysicsCollisionObject* PhysicsCollisionObject::CollisionPair::liveObjectA() const
+{
+    return PhysicsCollisionObject::isAlive(objectA, serialA) ? objectA : nullptr;
+}
+
+PhysicsCollisionObject* PhysicsCollisionObject::CollisionPair::liveObjectB() const
+{
+    return PhysicsCollisionObject::isAlive(objectB, serialB) ? objectB : nullptr;
+}
+
+void PhysicsCollisionObject::CollisionPair::setObjectA(PhysicsCollisionObject* object)
+{
+    objectA = object;
+    serialA = serialOf(object);
+}
+
+void PhysicsCollisionObject::CollisionPair::setObjectB(PhysicsCollisionObject* object)
+{
+    objectB = object;
+    serialB = serialOf(object);
+}
+
+bool PhysicsCollisionObject::CollisionPair::isAlive() const
+{
+    return PhysicsCollisionObject::isAlive(objectA, serialA) &&
+           (!objectB || PhysicsCollisionObject::isAlive(objectB, serialB));
 }
 
 PhysicsCollisionObject::CollisionListener::~CollisionListener()
@@ -198,6 +243,10 @@ void PhysicsCollisionObject::PhysicsMotionState::getWorldTransform(btTransform& 
 // Bullet calls this for every moving body on every step, so it does no more than it must: the
 // offset only when there is one, and the node told once of its new pose rather than once for
 // the rotation and again for the translation.
+//
+// The node is held while it is told: a script told of a node below it may let go of it, which
+// would end the node in the middle of its notice. With the hold it ends as it is let go here,
+// taking the body and this motion state with it; nothing of them is touched afterwards.
 void PhysicsCollisionObject::PhysicsMotionState::setWorldTransform(const btTransform& transform)
 {
     if (_offset)
@@ -206,8 +255,11 @@ void PhysicsCollisionObject::PhysicsMotionState::setWorldTransform(const btTrans
         _worldTransform = transform;
     const btQuaternion rotation = _worldTransform.getRotation();
     const btVector3& origin = _worldTransform.getOrigin();
-    _node->set(_node->getScale(), Quaternion(rotation.x(), rotation.y(), rotation.z(), rotation.w()),
-               Vector3(origin.x(), origin.y(), origin.z()));
+    Node* node = _node;
+    node->addRef();
+    node->set(node->getScale(), Quaternion(rotation.x(), rotation.y(), rotation.z(), rotation.w()),
+              Vector3(origin.x(), origin.y(), origin.z()));
+    node->release();
 }
 
 // --- the object --------------------------------------------------------------------------------
@@ -227,9 +279,18 @@ bool PhysicsCollisionObject::isAlive(const PhysicsCollisionObject* object)
     return object && liveObjects().count(object) != 0;
 }
 
+bool PhysicsCollisionObject::isAlive(const PhysicsCollisionObject* object, std::uint64_t serial)
+{
+    // Only a live object's serial may be read.
+    return isAlive(object) && object->_serial == serial;
+}
+
 PhysicsCollisionObject::PhysicsCollisionObject(Node* node, int group, int mask)
     : _node(node), _group(group), _mask(mask)
 {
+    // 64 bits never wrap in the life of a program.
+    static std::uint64_t lastSerial = 0;
+    _serial = ++lastSerial;
     liveObjects().insert(this);
 }
 
@@ -399,10 +460,148 @@ PhysicsVehicleWheel* PhysicsCollisionObject::asVehicleWheel()
     return getType() == VEHICLE_WHEEL ? static_cast<PhysicsVehicleWheel*>(this) : nullptr;
 }
 
+PhysicsCollisionObject::NodeHold::NodeHold(const PhysicsCollisionObject* object, Node* node)
+    : _object(object), _serial(object->_serial), _node(node)
+{
+    _node->addRef();
+}
+
+PhysicsCollisionObject::NodeHold::~NodeHold()
+{
+    // The last reference, when a script let go of the node meanwhile: the node goes now, and
+    // with it the object, which is done with itself by then.
+    _node->release();
+}
+
 void PhysicsCollisionObject::leaveCollisionRecords()
 {
     if (PhysicsController* physics = gameServices::physicsController())
         physics->purgeObject(this);
+}
+
+// --- the node's side -----------------------------------------------------------------------------
+
+template <class Object, class Shape, class Body>
+PhysicsCollisionObject* Node::setCollisionObject(typename Object::Type type, const typename Shape::Definition& shape,
+                                                 typename Body::Parameters* parameters, int group, int mask)
+{
+    deleteCollisionObject();
+    switch (type)
+    {
+    case PhysicsCollisionObject::RIGID_BODY:
+        extras().collisionObject =
+            new PhysicsRigidBody(this, shape, parameters ? *parameters : PhysicsRigidBody::Parameters(), group, mask);
+        break;
+    case PhysicsCollisionObject::GHOST_OBJECT:
+        extras().collisionObject = new PhysicsGhostObject(this, shape, group, mask);
+        break;
+    case PhysicsCollisionObject::CHARACTER:
+        extras().collisionObject = new PhysicsCharacter(this, shape, parameters ? parameters->mass : 1.0f);
+        break;
+    case PhysicsCollisionObject::VEHICLE:
+        extras().collisionObject =
+            new PhysicsVehicle(this, shape, parameters ? *parameters : PhysicsRigidBody::Parameters());
+        break;
+    case PhysicsCollisionObject::VEHICLE_WHEEL:
+        extras().collisionObject = new PhysicsVehicleWheel(this);
+        break;
+    default:
+        break;
+    }
+    collisionObjectChanged();
+    return getCollisionObject();
+}
+
+template PhysicsCollisionObject* Node::setCollisionObject<>(PhysicsCollisionObject::Type,
+                                                            const PhysicsCollisionShape::Definition&,
+                                                            PhysicsRigidBody::Parameters*, int, int);
+
+PhysicsCollisionObject* Node::setCollisionObject(const char* url)
+{
+    std::unique_ptr<Properties> properties(Properties::create(url));
+    if (!properties)
+        TESSERA_ERROR("Failed to load collision object file: %s", url ? url : "");
+    Properties* section = properties.get();
+    if (section->getNamespace()[0] == '\0')
+    {
+        section->rewind();
+        section = section->getNextNamespace();
+    }
+    return setCollisionObject(section);
+}
+
+PhysicsCollisionObject* Node::setCollisionObject(Properties* properties)
+{
+    LoadError error;
+    if (!parseCollisionObject(properties, &error))
+        error.report();
+    return getCollisionObject();
+}
+
+bool Node::parseCollisionObject(Properties* properties, LoadError* error)
+{
+    deleteCollisionObject();
+    const char* type = properties ? properties->getString("type") : nullptr;
+    bool known = true;
+    if (!properties || std::strcmp(properties->getNamespace(), "collisionObject") != 0)
+    {
+        *error = LoadError::of(SET_COLLISION_OBJECT_REPORTER,
+                               "Failed to load collision object from properties object: must be non-null object and "
+                               "have namespace equal to 'collisionObject'.");
+        known = false;
+    }
+    else if (!type)
+    {
+        *error = LoadError::of(SET_COLLISION_OBJECT_REPORTER, "Failed to load collision object from properties "
+                                                              "object; required attribute 'type' is missing.");
+        known = false;
+    }
+    else if (std::strcmp(type, "RIGID_BODY") == 0)
+        extras().collisionObject = PhysicsRigidBody::create(this, properties, "RIGID_BODY");
+    else if (std::strcmp(type, "GHOST_OBJECT") == 0)
+        extras().collisionObject = PhysicsGhostObject::create(this, properties);
+    else if (std::strcmp(type, "CHARACTER") == 0)
+        extras().collisionObject = PhysicsCharacter::create(this, properties);
+    else if (std::strcmp(type, "VEHICLE") == 0)
+        extras().collisionObject = PhysicsVehicle::create(this, properties);
+    else if (std::strcmp(type, "VEHICLE_WHEEL") == 0)
+        extras().collisionObject = PhysicsVehicleWheel::create(this, properties);
+    else
+    {
+        *error = LoadError::of(SET_COLLISION_OBJECT_REPORTER, "Unsupported collision object type '%s'.", type);
+        known = false;
+    }
+    // The old object is gone either way: the node's matrices must know it.
+    collisionObjectChanged();
+    return known;
+}
+
+void Node::deleteCollisionObject()
+{
+    if (_extras)
+    {
+        delete _extras->collisionObject;
+        _extras->collisionObject = nullptr;
+    }
+}
+
+void Node::enableCollisionObject(bool enabled)
+{
+    if (PhysicsCollisionObject* object = getCollisionObject())
+        object->setEnabled(enabled);
+}
+
+bool Node::movedByPhysics() const
+{
+    const PhysicsCollisionObject* object = getCollisionObject();
+    return object && !object->isKinematic();
+}
+
+bool Node::isStatic() const
+{
+    const PhysicsCollisionObject* object = getCollisionObject();
+    return object && object->getType() != PhysicsCollisionObject::CHARACTER &&
+           object->getType() != PhysicsCollisionObject::GHOST_OBJECT && object->isStatic();
 }
 
 } // namespace tessera

@@ -7,6 +7,7 @@
 #include <LinearMath/btMotionState.h>
 #include <LinearMath/btTransform.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,18 +44,34 @@ public:
         NONE = 5
     };
 
-    /** Two objects; a null objectB stands for any other object. */
+    /**
+     * Two objects; a null objectB stands for any other object. A pair also knows each object by
+     * its serial (see getSerial), taken as the object is given to it: the objects are the ones
+     * it was made with even when a later object takes the address of one that went.
+     */
     struct CollisionPair
     {
+        /** The objects must exist (or be null). */
         CollisionPair(PhysicsCollisionObject* objectA = nullptr, PhysicsCollisionObject* objectB = nullptr)
-            : objectA(objectA), objectB(objectB)
+            : objectA(objectA), objectB(objectB), serialA(serialOf(objectA)), serialB(serialOf(objectB))
         {
         }
         /** Equal pairs hold the same two objects in either order. */
         bool operator<(const CollisionPair& other) const;
 
+        /** Each object while it is the one the pair was given; null once it went. */
+        PhysicsCollisionObject* liveObjectA() const;
+        PhysicsCollisionObject* liveObjectB() const;
+        /** Gives the pair another object (which must exist, or be null). */
+        void setObjectA(PhysicsCollisionObject* object);
+        void setObjectB(PhysicsCollisionObject* object);
+        /** Whether both objects (objectB when there is one) are still those the pair was given. */
+        bool isAlive() const;
+
         PhysicsCollisionObject* objectA;
         PhysicsCollisionObject* objectB;
+        std::uint64_t serialA;
+        std::uint64_t serialB;
     };
 
     /**
@@ -62,6 +79,11 @@ public:
      * end of one of its objects holds a pointer nobody may follow.
      */
     static bool isAlive(const PhysicsCollisionObject* object);
+    /**
+     * Whether `object` is still the object of that serial: neither destroyed nor followed at its
+     * address by a later object (rigid bodies reuse the slots of those that went).
+     */
+    static bool isAlive(const PhysicsCollisionObject* object, std::uint64_t serial);
 
     /**
      * Hears when a pair starts and stops touching. A listener that is destroyed leaves every
@@ -123,6 +145,8 @@ public:
     virtual btCollisionObject* getCollisionObject() const = 0;
 
     Node* getNode() const { return _node; }
+    /** Tells this object from every other made in the program, before or after it; never 0. */
+    std::uint64_t getSerial() const { return _serial; }
     PhysicsCollisionShape* getCollisionShape() const { return _collisionShape; }
     PhysicsCollisionShape::Type getShapeType() const;
     /** Whether the object is in the world; a vehicle is there through its chassis. */
@@ -156,6 +180,29 @@ protected:
     /** Takes the object out of the controller's collision records, for kinds not in the world themselves. */
     void leaveCollisionRecords();
 
+    /**
+     * Kept by an object while it moves a node (in a step, or for a call). Moving a node tells its
+     * scripts, which may let go of the node or take the object (or others) away. The node is
+     * held until the hold goes; after each move the object asks whether it is still there, and
+     * touches nothing of itself once it is not.
+     */
+    class NodeHold
+    {
+    public:
+        NodeHold(const PhysicsCollisionObject* object, Node* node);
+        ~NodeHold();
+        NodeHold(const NodeHold&) = delete;
+        NodeHold& operator=(const NodeHold&) = delete;
+
+        /** Whether the object the hold was taken for still exists. */
+        bool objectLives() const { return isAlive(_object, _serial); }
+
+    private:
+        const PhysicsCollisionObject* _object;
+        std::uint64_t _serial;
+        Node* _node;
+    };
+
     Node* _node;
     PhysicsCollisionShape* _collisionShape = nullptr;
     bool _enabled = true;
@@ -165,6 +212,10 @@ protected:
     int _mask;
 
 private:
+    static std::uint64_t serialOf(const PhysicsCollisionObject* object) { return object ? object->_serial : 0; }
+
+    std::uint64_t _serial;
+
     PhysicsCollisionObject(const PhysicsCollisionObject&) = delete;
     PhysicsCollisionObject& operator=(const PhysicsCollisionObject&) = delete;
 };

@@ -34,28 +34,28 @@ private:
     PhysicsController* _controller;
 };
 
-PhysicsController::CollisionRecord& PhysicsController::recordOf(const PhysicsCollisionObject::CollisionPair& pair,
-                                                                bool* existed)
+PhysicsController::PairMap::iterator PhysicsController::recordOf(const PhysicsCollisionObject::CollisionPair& pair,
+                                                                 bool* existed)
 {
     auto it = _pairRecords.find(pair);
     if (it == _pairRecords.end())
     {
         if (existed)
             *existed = false;
-        return _pairRecords.emplace(pair, CollisionRecord()).first->second;
+        return _pairRecords.emplace(pair, CollisionRecord()).first;
     }
-    // A record left by an object that no longer exists belongs to nobody: an object made since
-    // at the same address starts afresh.
+    // A record left by an object that no longer exists belongs to nobody. (Objects made since at
+    // the same address have records of their own: pairs tell objects apart by their serials.)
     if (it->second.status & PAIR_DEAD)
     {
         if (existed)
             *existed = false;
         it->second = CollisionRecord();
-        return it->second;
+        return it;
     }
     if (existed)
         *existed = true;
-    return it->second;
+    return it;
 }
 
 void PhysicsController::addCollisionListener(PhysicsCollisionObject::CollisionListener* listener,
@@ -63,7 +63,7 @@ void PhysicsController::addCollisionListener(PhysicsCollisionObject::CollisionLi
 {
     if (!listener || !objectA)
         return;
-    CollisionRecord& record = recordOf(PhysicsCollisionObject::CollisionPair(objectA, objectB));
+    CollisionRecord& record = recordOf(PhysicsCollisionObject::CollisionPair(objectA, objectB))->second;
     record.listeners.push_back(listener);
     record.status |= PAIR_LISTENED;
 }
@@ -107,7 +107,10 @@ void PhysicsController::purgeListener(PhysicsCollisionObject::CollisionListener*
 // listeners (itself included) as it runs, and those hear the next event, not this one; one it
 // removes or destroys is not called after that. So the walk goes by index up to the count it
 // started with, over a vector that may grow and whose destroyed entries turn null.
-void PhysicsController::notifyEnded(const CollisionRecord& record, const PhysicsCollisionObject::CollisionPair& pair)
+//
+// Each listener is handed copies of its own: a script may change the pair (or a point) it is
+// lent, which must not reach the next listener, nor ever the records' keys.
+void PhysicsController::notifyEnded(const CollisionRecord& record, PhysicsCollisionObject::CollisionPair pair)
 {
     const int stopping = (record.status & PAIR_DROPPED) ? PAIR_DEAD : PAIR_DROPPED | PAIR_DEAD;
     const size_t count = record.listeners.size();
@@ -116,40 +119,67 @@ void PhysicsController::notifyEnded(const CollisionRecord& record, const Physics
         if (record.status & stopping)
             return;
         if (PhysicsCollisionObject::CollisionListener* listener = record.listeners[i])
-            listener->collisionEvent(PhysicsCollisionObject::CollisionListener::NOT_COLLIDING, pair, Vector3::zero(),
+        {
+            const PhysicsCollisionObject::CollisionPair lent = pair;
+            listener->collisionEvent(PhysicsCollisionObject::CollisionListener::NOT_COLLIDING, lent, Vector3::zero(),
                                      Vector3::zero());
+        }
     }
 }
 
+// Bullet finds contacts while it walks its broad phase and the shapes of the objects it tests;
+// a listener that took an object away there would pull them from under it. So a contact only
+// books its record here, and the listeners hear of it once the test is over (notifyStarted).
 void PhysicsController::contactAdded(const PhysicsCollisionObject::CollisionPair& pair, const Vector3& pointA,
                                      const Vector3& pointB)
 {
     bool existed = false;
-    CollisionRecord& record = recordOf(pair, &existed);
+    const PairMap::iterator it = recordOf(pair, &existed);
+    CollisionRecord& record = it->second;
     if (!existed)
     {
         auto appendFrom = [&](PhysicsCollisionObject* object)
         {
-            auto it = _pairRecords.find(PhysicsCollisionObject::CollisionPair(object, nullptr));
-            if (it != _pairRecords.end() && !(it->second.status & PAIR_DEAD))
-                record.listeners.insert(record.listeners.end(), it->second.listeners.begin(),
-                                        it->second.listeners.end());
+            auto from = _pairRecords.find(PhysicsCollisionObject::CollisionPair(object, nullptr));
+            if (from != _pairRecords.end() && !(from->second.status & PAIR_DEAD))
+                record.listeners.insert(record.listeners.end(), from->second.listeners.begin(),
+                                        from->second.listeners.end());
         };
         appendFrom(pair.objectA);
         appendFrom(pair.objectB);
     }
-    if (!(record.status & PAIR_TOUCHING))
+    if (!(record.status & (PAIR_TOUCHING | PAIR_DROPPED | PAIR_DEAD)) && !record.listeners.empty())
+        _startedContacts.push_back({it, pair, pointA, pointB});
+    record.status = (record.status & ~PAIR_STALE) | PAIR_TOUCHING;
+}
+
+// Runs within the registry's walk, so the records the contacts point at are still there (dead
+// or dropped perhaps, and then not told).
+void PhysicsController::notifyStarted()
+{
+    while (!_startedContacts.empty())
     {
-        const size_t count = record.listeners.size();
-        for (size_t i = 0; i < count && i < record.listeners.size(); ++i)
+        std::vector<StartedContact> started;
+        started.swap(_startedContacts);
+        for (const StartedContact& contact : started)
         {
-            if (record.status & (PAIR_DROPPED | PAIR_DEAD))
-                break;
-            if (PhysicsCollisionObject::CollisionListener* listener = record.listeners[i])
-                listener->collisionEvent(PhysicsCollisionObject::CollisionListener::COLLIDING, pair, pointA, pointB);
+            const CollisionRecord& record = contact.record->second;
+            const size_t count = record.listeners.size();
+            for (size_t i = 0; i < count && i < record.listeners.size(); ++i)
+            {
+                if (record.status & (PAIR_DROPPED | PAIR_DEAD))
+                    break;
+                if (PhysicsCollisionObject::CollisionListener* listener = record.listeners[i])
+                {
+                    const PhysicsCollisionObject::CollisionPair lent = contact.pair;
+                    const Vector3 pointA = contact.pointA;
+                    const Vector3 pointB = contact.pointB;
+                    listener->collisionEvent(PhysicsCollisionObject::CollisionListener::COLLIDING, lent, pointA,
+                                             pointB);
+                }
+            }
         }
     }
-    record.status = (record.status & ~PAIR_STALE) | PAIR_TOUCHING;
 }
 
 // Three walks after each step: dropped records go (ending a touch they had), listened pairs are
@@ -178,11 +208,16 @@ void PhysicsController::reportCollisions()
         const int status = entry.second.status;
         if (!(status & PAIR_LISTENED) || (status & (PAIR_DROPPED | PAIR_DEAD)))
             continue;
+        // A wheel without a vehicle has no Bullet object to test.
         btCollisionObject* objectA = entry.first.objectA->getCollisionObject();
-        if (entry.first.objectB)
-            _world->contactPairTest(objectA, entry.first.objectB->getCollisionObject(), collisionCallback);
+        btCollisionObject* objectB = entry.first.objectB ? entry.first.objectB->getCollisionObject() : nullptr;
+        if (!objectA || (entry.first.objectB && !objectB))
+            continue;
+        if (objectB)
+            _world->contactPairTest(objectA, objectB, collisionCallback);
         else
             _world->contactTest(objectA, collisionCallback);
+        notifyStarted();
     }
     // Release pass.
     for (auto& entry : _pairRecords)

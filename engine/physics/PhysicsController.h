@@ -263,13 +263,24 @@ private:
 
     using PairMap = std::map<PhysicsCollisionObject::CollisionPair, CollisionRecord>;
 
+    /** A touch a contact test found, told to its record's listeners once the test is over. */
+    struct StartedContact
+    {
+        PairMap::iterator record;
+        PhysicsCollisionObject::CollisionPair pair;
+        Vector3 pointA;
+        Vector3 pointB;
+    };
+
     /** A live record of the pair, made fresh when there is none (or only a dead one). */
-    CollisionRecord& recordOf(const PhysicsCollisionObject::CollisionPair& pair, bool* existed = nullptr);
+    PairMap::iterator recordOf(const PhysicsCollisionObject::CollisionPair& pair, bool* existed = nullptr);
     void contactAdded(const PhysicsCollisionObject::CollisionPair& pair, const Vector3& pointA, const Vector3& pointB);
     void updateStatus();
     /** Tells the pairs' listeners what the step began and ended; records go as they are dropped. */
     void reportCollisions();
-    void notifyEnded(const CollisionRecord& record, const PhysicsCollisionObject::CollisionPair& pair);
+    /** Each listener is handed a pair of its own, never a key of the records. */
+    void notifyEnded(const CollisionRecord& record, PhysicsCollisionObject::CollisionPair pair);
+    void notifyStarted();
     /** Takes the object out of every record; records are erased now or, mid-walk, marked dead. */
     void purgeObject(PhysicsCollisionObject* object);
     void purgeListener(PhysicsCollisionObject::CollisionListener* listener);
@@ -293,6 +304,7 @@ private:
     std::unique_ptr<std::vector<Listener*>> _statusListeners;
     Vector3 _gravity{0.0f, -9.8f, 0.0f};
     PairMap _pairRecords;
+    std::vector<StartedContact> _startedContacts;
     std::vector<std::string> _statusScriptCallbacks;
     // Nonzero while the registry is walked: records are then marked, never erased.
     int _walking = 0;

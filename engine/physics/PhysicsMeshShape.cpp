@@ -85,11 +85,9 @@ void PhysicsController::setMeshDataReader(MeshDataReader reader)
 
 PhysicsCollisionShape* PhysicsController::createMesh(Mesh* mesh, const Vector3& scale, bool dynamic)
 {
-    if (!mesh)
-        TESSERA_ERROR("Cannot create mesh rigid body for mesh without valid URL.");
-    const char* url = mesh->getUrl() ? mesh->getUrl() : "";
-    // Mesh data lives in bundles, which are read by URL.
-    if (!meshDataReader && url[0] == '\0')
+    // Mesh data lives in bundles, which are read by URL: a mesh made in code has none to read.
+    const char* url = mesh ? mesh->getUrl() : nullptr;
+    if (!url || url[0] == '\0')
         TESSERA_ERROR("Cannot create mesh rigid body for mesh without valid URL.");
     if (!dynamic && !isTriangles(mesh))
         TESSERA_ERROR("Mesh rigid bodies are currently only supported on meshes with TRIANGLES primitive type.");

@@ -282,8 +282,11 @@ void PhysicsVehicle::update(float elapsedTime, float steering, float braking, fl
     if (driving > 0.0f && braking > 0.0f)
         driving = 0.0f;
 
-    const int count = std::min(_vehicle->getNumWheels(), static_cast<int>(_wheels.size()));
-    for (int i = 0; i < count; ++i)
+    // Posing a wheel's node tells its scripts, which may take wheels away, add some, or take
+    // this vehicle away: the wheels are counted afresh for each, and the update stops at once
+    // when the vehicle has gone. Its node stays until the update returns.
+    const NodeHold hold(this, _node);
+    for (int i = 0; i < std::min(_vehicle->getNumWheels(), static_cast<int>(_wheels.size())); ++i)
     {
         if (_vehicle->getWheelInfo(i).m_bIsFrontWheel)
             _vehicle->setSteeringValue(_steeringGain * steering, i);
@@ -295,6 +298,8 @@ void PhysicsVehicle::update(float elapsedTime, float steering, float braking, fl
         PhysicsVehicleWheel* wheel = _wheels[i];
         wheel->update(elapsedTime);
         wheel->transform(wheel->getNode());
+        if (!hold.objectLives())
+            return;
     }
 }
 

@@ -431,10 +431,19 @@ void PhysicsVehicleWheel::update(float elapsedTime)
 
 void PhysicsVehicleWheel::transform(Node* node) const
 {
-    const btWheelInfo* wheel = info();
-    if (!wheel || !node)
+    if (!node || !info())
         return;
+    // Setting the rotation tells the node's scripts, which may take this wheel or its vehicle
+    // away, add wheels (Bullet's wheels move then), or let go of the node: the node is held until
+    // both parts are set, and the translation is worked out afterwards only for a wheel that is
+    // still on its vehicle.
+    const NodeHold hold(this, node);
     node->setRotation(_orientation);
+    if (!hold.objectLives() || !_host)
+        return;
+    const btWheelInfo* wheel = info();
+    if (!wheel)
+        return;
     Vector3 strut;
     _host->getNode()->getMatrix().transformVector(fromBullet(wheel->m_wheelDirectionCS), &strut);
     const float strutSquared = strut.lengthSquared();

@@ -109,6 +109,11 @@ Camera* Camera::parse(Properties* properties, LoadError* error)
                               aspectRatio, nearPlane, farPlane);
 }
 
+NodeAttachment* Camera::cloneAttachment(NodeCloneContext& context)
+{
+    return clone(context);
+}
+
 Camera* Camera::clone(NodeCloneContext& context) const
 {
     Camera* copy = _type == PERSPECTIVE ? createPerspective(_fieldOfView, _aspectRatio, _nearPlane, _farPlane)
@@ -177,12 +182,19 @@ void Camera::setNode(Node* node)
 {
     if (_node == node)
         return;
-    if (_node)
-        _node->removeListener(this);
+    moveTransformListener(this, _node, node);
     _node = node;
-    if (_node)
-        _node->addListener(this, 0);
     changed(NODE_BITS);
+}
+
+Camera* Node::getCamera() const
+{
+    return static_cast<Camera*>(attachment(NodeAttachment::CAMERA));
+}
+
+void Node::setCamera(Camera* camera)
+{
+    attach(NodeAttachment::CAMERA, camera);
 }
 
 void Camera::transformChanged(Transform* /*transform*/, intptr_t /*cookie*/)

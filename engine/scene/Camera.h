@@ -4,6 +4,7 @@
 #include "foundation/Ref.h"
 #include "math/Frustum.h"
 #include "math/Matrix.h"
+#include "scene/NodeAttachment.h"
 #include "scene/Transform.h"
 
 #include <memory>
@@ -25,10 +26,8 @@ class Vector2;
  * inverses, the frustum, and conversions between world and viewport coordinates. Everything
  * derived is cached until the node, the lens or the projection changes.
  */
-class Camera : public Ref, public Transform::Listener
+class Camera final : public Ref, public Transform::Listener, public NodeAttachment
 {
-    friend class Node;
-
 public:
     enum Type
     {
@@ -66,7 +65,7 @@ public:
     float getFarPlane() const { return _farPlane; }
     void setFarPlane(float farPlane);
 
-    Node* getNode() const { return _node; }
+    Node* getNode() const override { return _node; }
 
     const Matrix& getViewMatrix() const;
     const Matrix& getInverseViewMatrix() const;
@@ -115,7 +114,9 @@ private:
     Camera(const Camera&) = delete;
     Camera& operator=(const Camera&) = delete;
 
-    void setNode(Node* node);
+    void setNode(Node* node) override;
+    NodeAttachment* cloneAttachment(NodeCloneContext& context) override;
+    Ref* attachmentRef() override { return this; }
     /** Marks the given caches stale and tells the listeners. */
     void changed(int dirtyBits);
     void lensChanged();

@@ -3,6 +3,7 @@
 #include "core/Properties.h"
 #include "foundation/LoadError.h"
 #include "foundation/Logger.h"
+#include "math/BoundingSphere.h"
 #include "scene/Node.h"
 #include "scene/NodeCloneContext.h"
 
@@ -260,6 +261,29 @@ Light* Light::clone(NodeCloneContext& context)
     if (Node* nodeCopy = _node ? context.findClonedNode(_node) : nullptr)
         copy->_node = nodeCopy;
     return copy;
+}
+
+NodeAttachment* Light::cloneAttachment(NodeCloneContext& context)
+{
+    return clone(context);
+}
+
+bool Light::getLocalBounds(BoundingSphere* bounds) const
+{
+    if (_type != POINT)
+        return false;
+    *bounds = BoundingSphere(Vector3::zero(), _record->range);
+    return true;
+}
+
+Light* Node::getLight() const
+{
+    return static_cast<Light*>(attachment(NodeAttachment::LIGHT));
+}
+
+void Node::setLight(Light* light)
+{
+    attach(NodeAttachment::LIGHT, light);
 }
 
 } // namespace tessera

@@ -3,6 +3,7 @@
 #include "foundation/EnumTable.h"
 #include "foundation/Ref.h"
 #include "math/Vector3.h"
+#include "scene/NodeAttachment.h"
 
 #include <memory>
 
@@ -18,10 +19,8 @@ struct LoadError;
  * A directional, point or spot light carried by a node: its colour, and by type its range and
  * cone angles, with the values shaders want precomputed (inverse range, cosines of the angles).
  */
-class Light : public Ref
+class Light final : public Ref, public NodeAttachment
 {
-    friend class Node;
-
 public:
     enum Type
     {
@@ -43,7 +42,7 @@ public:
     static Light* parse(Properties* properties, LoadError* error);
 
     Type getLightType() const { return _type; }
-    Node* getNode() const { return _node; }
+    Node* getNode() const override { return _node; }
 
     const Vector3& getColor() const;
     void setColor(const Vector3& color);
@@ -84,7 +83,11 @@ private:
     Light(const Light&) = delete;
     Light& operator=(const Light&) = delete;
 
-    void setNode(Node* node) { _node = node; }
+    void setNode(Node* node) override { _node = node; }
+    NodeAttachment* cloneAttachment(NodeCloneContext& context) override;
+    /** A point light's range around its node. */
+    bool getLocalBounds(BoundingSphere* bounds) const override;
+    Ref* attachmentRef() override { return this; }
     /** Fatal unless the light is one of the two types given (the second may repeat the first). */
     void requireType(const char* function, Type first, Type second) const;
     void boundsChanged();

@@ -1,33 +1,11 @@
 #include "scene/Node.h"
 
-#include "ai/AIAgent.h"
-#include "ai/AIController.h"
-#include "audio/AudioSource.h"
-#include "core/GameServices.h"
-#include "core/Properties.h"
 #include "foundation/IntrusiveLink.h"
-#include "foundation/LoadError.h"
 #include "foundation/Logger.h"
-#include "graphics/Joint.h"
-#include "graphics/Material.h"
-#include "graphics/MaterialParameter.h"
-#include "graphics/Mesh.h"
-#include "graphics/MeshSkin.h"
-#include "graphics/Model.h"
-#include "graphics/ParticleEmitter.h"
-#include "graphics/Terrain.h"
-#include "physics/PhysicsCharacter.h"
-#include "physics/PhysicsCollisionObject.h"
-#include "physics/PhysicsCollisionShape.h"
-#include "physics/PhysicsGhostObject.h"
-#include "physics/PhysicsRigidBody.h"
-#include "physics/PhysicsVehicle.h"
-#include "physics/PhysicsVehicleWheel.h"
+#include "foundation/Ref.h"
 #include "scene/Camera.h"
-#include "scene/Light.h"
 #include "scene/NodeCloneContext.h"
 #include "scene/Scene.h"
-#include "ui/Form.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -45,9 +23,6 @@ namespace tessera
 
 namespace
 {
-
-// Reports of the loads keep the name they are known by, whichever function finds the fault.
-const char* const SET_COLLISION_OBJECT_REPORTER = "tessera::Node::setCollisionObject";
 
 const EnumName nodeTypeNames[] = {
     {"NODE", Node::NODE},
@@ -218,21 +193,15 @@ Node::Node(const char* id) : _notifyHierarchyChanged(true), _active(true), _obse
 
 Node::~Node()
 {
-    removeAllChildren();
+    // A node on its way out tells nobody that it changed: a script told of it could take hold
+    // of it again (add it to a scene or under another node) with nothing left to keep it. So
+    // the children go without the notice removeAllChildren ends with.
+    _notifyHierarchyChanged = false;
+    while (_firstChild)
+        removeChild(_firstChild);
     // A camera kept alive by a scene (or the audio listener) must not go on reading this node.
-    setCamera(nullptr);
-    setLight(nullptr);
-    setModel(nullptr);
-    setTerrain(nullptr);
-    setAudioSource(nullptr);
-    setAgent(nullptr);
-    setParticleEmitter(nullptr);
-    setForm(nullptr);
-    if (_extras)
-    {
-        delete _extras->collisionObject;
-        _extras->collisionObject = nullptr;
-    }
+    detachAll();
+    deleteCollisionObject();
     while (_extras && _extras->links)
         _extras->links->set(nullptr);
 }
@@ -459,12 +428,6 @@ unsigned int Node::findAllInSiblings(Node* first, const char* id, std::vector<No
     return count;
 }
 
-Node* Node::skinRootNode() const
-{
-    MeshSkin* skin = _model ? _model->getSkin() : nullptr;
-    return skin ? skin->getRootNode() : nullptr;
-}
-
 Node* Node::findNode(const char* id, bool recursive, bool exactMatch) const
 {
     if (!id)
@@ -501,22 +464,11 @@ Animation* Node::getAnimation(const char* id) const
 {
     if (Animation* animation = AnimationTarget::getAnimation(id))
         return animation;
-    if (Node* rootNode = skinRootNode())
+    // The model's (its skeleton's, then its material's), then the form's.
+    for (int kind = 0; kind < NodeAttachment::KIND_COUNT; ++kind)
     {
-        if (Animation* animation = rootNode->getAnimation(id))
-            return animation;
-    }
-    if (Material* material = _model ? _model->getMaterial() : nullptr)
-    {
-        for (unsigned int i = 0; i < material->getParameterCount(); ++i)
-        {
-            if (Animation* animation = material->getParameterByIndex(i)->getAnimation(id))
-                return animation;
-        }
-    }
-    if (Form* form = getForm())
-    {
-        if (Animation* animation = form->getAnimation(id))
+        NodeAttachment* held = attachment(static_cast<NodeAttachment::Kind>(kind));
+        if (Animation* animation = held ? held->findAnimation(id) : nullptr)
             return animation;
     }
     for (Node* child = _firstChild; child; child = child->_nextSibling)
@@ -528,109 +480,6 @@ Animation* Node::getAnimation(const char* id) const
 }
 
 // --- collision objects ---------------------------------------------------------------------------
-
-template <class Object, class Shape, class Body>
-PhysicsCollisionObject* Node::setCollisionObject(typename Object::Type type, const typename Shape::Definition& shape,
-                                                 typename Body::Parameters* parameters, int group, int mask)
-{
-    if (_extras)
-    {
-        delete _extras->collisionObject;
-        _extras->collisionObject = nullptr;
-    }
-    switch (type)
-    {
-    case PhysicsCollisionObject::RIGID_BODY:
-        extras().collisionObject =
-            new PhysicsRigidBody(this, shape, parameters ? *parameters : PhysicsRigidBody::Parameters(), group, mask);
-        break;
-    case PhysicsCollisionObject::GHOST_OBJECT:
-        extras().collisionObject = new PhysicsGhostObject(this, shape, group, mask);
-        break;
-    case PhysicsCollisionObject::CHARACTER:
-        extras().collisionObject = new PhysicsCharacter(this, shape, parameters ? parameters->mass : 1.0f);
-        break;
-    case PhysicsCollisionObject::VEHICLE:
-        extras().collisionObject =
-            new PhysicsVehicle(this, shape, parameters ? *parameters : PhysicsRigidBody::Parameters());
-        break;
-    case PhysicsCollisionObject::VEHICLE_WHEEL:
-        extras().collisionObject = new PhysicsVehicleWheel(this);
-        break;
-    default:
-        break;
-    }
-    collisionObjectChanged();
-    return getCollisionObject();
-}
-
-template PhysicsCollisionObject* Node::setCollisionObject<>(PhysicsCollisionObject::Type,
-                                                            const PhysicsCollisionShape::Definition&,
-                                                            PhysicsRigidBody::Parameters*, int, int);
-
-PhysicsCollisionObject* Node::setCollisionObject(const char* url)
-{
-    std::unique_ptr<Properties> properties(Properties::create(url));
-    if (!properties)
-        TESSERA_ERROR("Failed to load collision object file: %s", url ? url : "");
-    Properties* section = properties.get();
-    if (section->getNamespace()[0] == '\0')
-    {
-        section->rewind();
-        section = section->getNextNamespace();
-    }
-    return setCollisionObject(section);
-}
-
-PhysicsCollisionObject* Node::setCollisionObject(Properties* properties)
-{
-    LoadError error;
-    if (!parseCollisionObject(properties, &error))
-        error.report();
-    return getCollisionObject();
-}
-
-bool Node::parseCollisionObject(Properties* properties, LoadError* error)
-{
-    if (_extras)
-    {
-        delete _extras->collisionObject;
-        _extras->collisionObject = nullptr;
-    }
-    const char* type = properties ? properties->getString("type") : nullptr;
-    bool known = true;
-    if (!properties || std::strcmp(properties->getNamespace(), "collisionObject") != 0)
-    {
-        *error = LoadError::of(SET_COLLISION_OBJECT_REPORTER,
-                               "Failed to load collision object from properties object: must be non-null object and "
-                               "have namespace equal to 'collisionObject'.");
-        known = false;
-    }
-    else if (!type)
-    {
-        *error = LoadError::of(SET_COLLISION_OBJECT_REPORTER, "Failed to load collision object from properties "
-                                                              "object; required attribute 'type' is missing.");
-        known = false;
-    }
-    else if (std::strcmp(type, "RIGID_BODY") == 0)
-        extras().collisionObject = PhysicsRigidBody::create(this, properties, "RIGID_BODY");
-    else if (std::strcmp(type, "GHOST_OBJECT") == 0)
-        extras().collisionObject = PhysicsGhostObject::create(this, properties);
-    else if (std::strcmp(type, "CHARACTER") == 0)
-        extras().collisionObject = PhysicsCharacter::create(this, properties);
-    else if (std::strcmp(type, "VEHICLE") == 0)
-        extras().collisionObject = PhysicsVehicle::create(this, properties);
-    else if (std::strcmp(type, "VEHICLE_WHEEL") == 0)
-        extras().collisionObject = PhysicsVehicleWheel::create(this, properties);
-    else
-    {
-        *error = LoadError::of(SET_COLLISION_OBJECT_REPORTER, "Unsupported collision object type '%s'.", type);
-        known = false;
-    }
-    // The old object is gone either way: the node's matrices must know it.
-    collisionObjectChanged();
-    return known;
-}
 
 void Node::collisionObjectChanged()
 {
@@ -650,8 +499,7 @@ void Node::setActive(bool active)
 {
     if (active == _active)
         return;
-    if (PhysicsCollisionObject* object = getCollisionObject())
-        object->setEnabled(active);
+    enableCollisionObject(active);
     _active = active;
 }
 
@@ -808,8 +656,7 @@ bool Node::followsThisParent() const
     if (_neverStatic)
         return true;
     // A body Bullet moves has its pose in world space already.
-    const PhysicsCollisionObject* object = getCollisionObject();
-    return !(object && !object->isKinematic());
+    return !movedByPhysics();
 }
 
 const Matrix& Node::getWorldMatrix() const
@@ -891,13 +738,6 @@ void Node::refreshWorld(const Matrix* parentWorld) const
         else
             child->refreshWorld(child->followsThisParent() ? &_world : nullptr);
     }
-}
-
-bool Node::isStatic() const
-{
-    const PhysicsCollisionObject* object = getCollisionObject();
-    return object && object->getType() != PhysicsCollisionObject::CHARACTER &&
-           object->getType() != PhysicsCollisionObject::GHOST_OBJECT && object->isStatic();
 }
 
 Camera* Node::getActiveCamera() const
@@ -1043,23 +883,17 @@ const BoundingSphere& Node::getBoundingSphere() const
             _bounds = sphere;
         hasContent = true;
     };
-    Light* light = getLight();
-    if (Terrain* terrain = getTerrain())
+    for (NodeAttachment::Kind kind : {NodeAttachment::TERRAIN, NodeAttachment::MODEL, NodeAttachment::LIGHT})
     {
-        const BoundingBox& box = terrain->getBoundingBox();
-        const Vector3 center = box.getCenter();
-        add(BoundingSphere(center, center.distance(box.max)));
+        BoundingSphere sphere;
+        const NodeAttachment* held = attachment(kind);
+        if (held && held->getLocalBounds(&sphere))
+            add(sphere);
     }
-    if (_model && _model->getMesh())
-        add(_model->getMesh()->getBoundingSphere());
-    if (light && light->getLightType() == Light::POINT)
-        add(BoundingSphere(Vector3::zero(), light->getRange()));
 
     if (hasContent)
     {
-        MeshSkin* skin = _model ? _model->getSkin() : nullptr;
-        Node* jointParent = skin && skin->getRootJoint() ? skin->getRootJoint()->getParent() : nullptr;
-        if (jointParent)
+        if (Node* jointParent = _model ? skinJointParent() : nullptr)
         {
             // A skinned mesh is posed in the space of its skeleton.
             Matrix boundsMatrix;
@@ -1098,166 +932,44 @@ const BoundingSphere& Node::getBoundingSphere() const
 
 // --- attachments -------------------------------------------------------------------------------
 
-void Node::setCamera(Camera* camera)
+NodeAttachment* Node::attachment(NodeAttachment::Kind kind) const
 {
-    if (getCamera() == camera)
-        return;
-    Camera*& slot = extras().camera;
-    if (slot)
-    {
-        slot->setNode(nullptr);
-        slot->release();
-    }
-    slot = camera;
-    if (slot)
-    {
-        slot->addRef();
-        slot->setNode(this);
-    }
+    if (kind == NodeAttachment::MODEL)
+        return _model;
+    return _extras ? _extras->attachments[kind] : nullptr;
 }
 
-void Node::setForm(Form* form)
+NodeAttachment*& Node::attachmentSlot(NodeAttachment::Kind kind)
 {
-    if (getForm() == form)
-        return;
-    Form*& slot = extras().form;
-    if (slot)
-    {
-        if (slot->getNode() == this)
-            slot->setNode(nullptr);
-        slot->release();
-    }
-    slot = form;
-    if (slot)
-    {
-        slot->addRef();
-        slot->setNode(this);
-    }
+    return kind == NodeAttachment::MODEL ? _model : extras().attachments[kind];
 }
 
-void Node::setAudioSource(AudioSource* audio)
+void Node::attach(NodeAttachment::Kind kind, NodeAttachment* incoming)
 {
-    if (getAudioSource() == audio)
+    if (attachment(kind) == incoming)
         return;
-    AudioSource*& slot = extras().audioSource;
+    NodeAttachment*& slot = attachmentSlot(kind);
     if (slot)
     {
-        // Moved to another node meanwhile, the source follows that node: leave it there.
-        if (slot->getNode() == this)
-            slot->setNode(nullptr);
-        slot->release();
+        slot->detachFrom(this);
+        slot->attachmentRef()->release();
     }
-    slot = audio;
+    // Set before the attachment learns its node: a terrain binding its materials here finds
+    // itself through the node.
+    slot = incoming;
     if (slot)
     {
-        slot->addRef();
-        slot->setNode(this);
+        slot->attachmentRef()->addRef();
+        slot->attachTo(this);
     }
-}
-
-void Node::setParticleEmitter(ParticleEmitter* emitter)
-{
-    if (getParticleEmitter() == emitter)
-        return;
-    ParticleEmitter*& slot = extras().particleEmitter;
-    if (slot)
-    {
-        // Moved to another node meanwhile, the emitter follows that node: leave it there.
-        if (slot->getNode() == this)
-            slot->setNode(nullptr);
-        slot->release();
-    }
-    slot = emitter;
-    if (slot)
-    {
-        slot->addRef();
-        slot->setNode(this);
-    }
-}
-
-void Node::setLight(Light* light)
-{
-    if (getLight() == light)
-        return;
-    Light*& slot = extras().light;
-    if (slot)
-    {
-        slot->setNode(nullptr);
-        slot->release();
-    }
-    slot = light;
-    if (slot)
-    {
-        slot->addRef();
-        slot->setNode(this);
-    }
+    // What the node's bounds cover may have come or gone.
     setBoundsDirty();
 }
 
-void Node::setModel(Model* model)
+void Node::detachAll()
 {
-    if (_model == model)
-        return;
-    if (_model)
-    {
-        // Back to the node it was lent by, if another node still holds it.
-        _model->removeHolder(this);
-        _model->release();
-    }
-    _model = model;
-    if (_model)
-    {
-        _model->addRef();
-        _model->addHolder(this);
-    }
-}
-
-void Node::setAgent(AIAgent* agent)
-{
-    if (getAgent() == agent)
-        return;
-    AIAgent*& slot = extras().agent;
-    AIController* controller = gameServices::aiController();
-    if (slot)
-    {
-        // Moved to another node meanwhile, the agent belongs to that node: leave it there.
-        if (slot->_node == this)
-        {
-            if (controller)
-                controller->removeAgent(slot);
-            slot->_node = nullptr;
-        }
-        slot->release();
-    }
-    slot = agent;
-    if (slot)
-    {
-        slot->addRef();
-        slot->_node = this;
-        if (controller)
-            controller->addAgent(slot);
-    }
-}
-
-void Node::setTerrain(Terrain* terrain)
-{
-    if (getTerrain() == terrain)
-        return;
-    Terrain*& slot = extras().terrain;
-    if (slot)
-    {
-        if (slot->getNode() == this)
-            slot->setNode(nullptr);
-        slot->release();
-    }
-    // Set before the terrain binds its materials here: its resolver finds it through the node.
-    slot = terrain;
-    if (slot)
-    {
-        slot->addRef();
-        slot->setNode(this);
-    }
-    setBoundsDirty();
+    for (int kind = 0; kind < NodeAttachment::KIND_COUNT; ++kind)
+        attach(static_cast<NodeAttachment::Kind>(kind), nullptr);
 }
 
 // --- cloning -----------------------------------------------------------------------------------
@@ -1270,6 +982,12 @@ Node* Node::clone() const
 
 Node* Node::clone(NodeCloneContext& context) const
 {
+    struct InTree
+    {
+        NodeCloneContext& context;
+        explicit InTree(NodeCloneContext& c) : context(c) { context.enterTree(); }
+        ~InTree() { context.leaveTree(); }
+    } inTree(context);
     Node* copy = cloneSingleNode(context);
     for (Node* child = _firstChild; child; child = child->_nextSibling)
     {
@@ -1291,35 +1009,14 @@ Node* Node::cloneSingleNode(NodeCloneContext& context) const
 void Node::cloneInto(Node* target, NodeCloneContext& context) const
 {
     Transform::cloneInto(target, context);
-    if (Camera* original = getCamera())
+    for (int kind = 0; kind < NodeAttachment::KIND_COUNT; ++kind)
     {
-        Camera* camera = original->clone(context);
-        target->setCamera(camera);
-        camera->release();
-    }
-    if (Light* original = getLight())
-    {
-        Light* light = original->clone(context);
-        target->setLight(light);
-        light->release();
-    }
-    if (AudioSource* original = getAudioSource())
-    {
-        AudioSource* audio = original->clone(context);
-        target->setAudioSource(audio);
-        audio->release();
-    }
-    if (_model)
-    {
-        Model* model = _model->clone(context);
-        target->setModel(model);
-        model->release();
-    }
-    if (ParticleEmitter* original = getParticleEmitter())
-    {
-        ParticleEmitter* emitter = original->clone();
-        target->setParticleEmitter(emitter);
-        emitter->release();
+        NodeAttachment* original = attachment(static_cast<NodeAttachment::Kind>(kind));
+        if (NodeAttachment* copy = original ? original->cloneAttachment(context) : nullptr)
+        {
+            target->attach(static_cast<NodeAttachment::Kind>(kind), copy);
+            copy->attachmentRef()->release();
+        }
     }
     target->_world = _world;
     target->_bounds = _bounds;

@@ -3,6 +3,7 @@
 #include "foundation/EnumTable.h"
 #include "foundation/Ref.h"
 #include "math/BoundingSphere.h"
+#include "scene/NodeAttachment.h"
 #include "scene/NodeLink.h"
 #include "scene/Transform.h"
 
@@ -124,33 +125,39 @@ public:
     bool isStatic() const override;
 
     // --- attachments --------------------------------------------------------------------------
+    // Each setter holds a reference on its attachment and hands it this node (NodeAttachment
+    // says how); the attachment it replaces is let go. Each is defined with its attachment's
+    // class, which knows the type. The getters answer the attachment without a reference.
 
-    Camera* getCamera() const { return _extras ? _extras->camera : nullptr; }
+    Camera* getCamera() const;
     void setCamera(Camera* camera);
 
-    /** Holds a reference on the source, which then follows this node's world position. */
+    /** The source then follows this node's world position. */
     void setAudioSource(AudioSource* audio);
+    AudioSource* getAudioSource() const;
 
-    /** Holds a reference on the emitter, which then emits from this node. */
+    /** The emitter then emits from this node. */
     void setParticleEmitter(ParticleEmitter* emitter);
+    ParticleEmitter* getParticleEmitter() const;
 
-    /** Holds a reference on the light; a point light's range widens the node's bounds. */
+    /** A point light's range widens the node's bounds. */
     void setLight(Light* light);
-    /** Holds a reference on the model, whose materials then read this node's matrices. */
+    Light* getLight() const;
+    /** The model's materials then read this node's matrices. */
     void setModel(Model* model);
-    /** Holds a reference on the terrain, which then follows this node and widens its bounds. */
+    Model* getModel() const;
+    /** The terrain then follows this node and widens its bounds. */
     void setTerrain(Terrain* terrain);
-    /** Holds a reference on the form, which then lies and takes pointer input on this node's plane. */
+    Terrain* getTerrain() const;
+    /** The form then lies and takes pointer input on this node's plane. */
     void setForm(Form* form);
+    Form* getForm() const;
 
-    // The getters answer the attachment without a reference. Collision objects are owned
-    // outright; they make a node static and decide whether it follows its parent.
-    Light* getLight() const { return _extras ? _extras->light : nullptr; }
-    Model* getModel() const { return _model; }
-    Terrain* getTerrain() const { return _extras ? _extras->terrain : nullptr; }
-    Form* getForm() const { return _extras ? _extras->form : nullptr; }
-    AudioSource* getAudioSource() const { return _extras ? _extras->audioSource : nullptr; }
-    ParticleEmitter* getParticleEmitter() const { return _extras ? _extras->particleEmitter : nullptr; }
+    /**
+     * Collision objects are owned outright, made for the node and never shared or moved; they
+     * make a node static and decide whether it follows its parent. Their node's side lives with
+     * them in the physics layer.
+     */
     PhysicsCollisionObject* getCollisionObject() const { return _extras ? _extras->collisionObject : nullptr; }
 
     /**
@@ -160,7 +167,7 @@ public:
      *
      * The physics classes are template parameters only so that the physics layer, which sits
      * above the scene, stays out of this header: they default to the real classes, whose headers
-     * a caller includes (it names their types to pass them), and Node.cpp holds the one
+     * a caller includes (it names their types to pass them), and the physics layer holds the one
      * instantiation.
      */
     template <class Object = PhysicsCollisionObject, class Shape = PhysicsCollisionShape, class Body = PhysicsRigidBody>
@@ -176,11 +183,8 @@ public:
      * collision object, with the report setCollisionObject would make in `error`.
      */
     bool parseCollisionObject(Properties* properties, LoadError* error);
-    AIAgent* getAgent() const { return _extras ? _extras->agent : nullptr; }
-    /**
-     * Holds a reference on the agent, which takes this node's id and joins the game's AI
-     * controller; the agent it replaces leaves the controller.
-     */
+    AIAgent* getAgent() const;
+    /** The agent then takes this node's id and joins the game's AI controller; the one it replaces leaves it. */
     void setAgent(AIAgent* agent);
 
     // --- cloning ------------------------------------------------------------------------------
@@ -263,6 +267,8 @@ private:
     bool followsParent() const;
     /** The same for a node known to have a parent, without a look at the link. */
     bool followsThisParent() const;
+    /** Whether a collision object that Bullet moves places this node in world space. */
+    bool movedByPhysics() const;
     /** getWorldMatrix's work when this node or a node above it may be marked. */
     void bringWorldUpToDate() const;
     /** This node's world matrix and those of every node below it, from the parent's. */
@@ -271,10 +277,27 @@ private:
     void markChildrenDirty() const;
     /** After the collision object changed: the world matrix and the static test follow it. */
     void collisionObjectChanged();
+    /** Deletes the collision object, if any; collisionObjectChanged is the caller's. */
+    void deleteCollisionObject();
+    /** Enables or disables the collision object, if any, with the node's active flag. */
+    void enableCollisionObject(bool enabled);
     /** What transformChanged does at a node without observers below: it marks this node alone. */
     void markSubtreeDirty();
-    /** The root node of the skin of this node's model, which walks of the tree visit too; or null. */
+    /**
+     * The root node of the skin of this node's model, which walks of the tree visit too; null
+     * when there is none or when it holds this node (the walk then reaches the skeleton anyway).
+     */
     Node* skinRootNode() const;
+    /** The parent of the root joint of the skin of this node's model, in whose space the skin is posed; or null. */
+    Node* skinJointParent() const;
+
+    // The attachment protocol's node side (NodeAttachment).
+    NodeAttachment* attachment(NodeAttachment::Kind kind) const;
+    NodeAttachment*& attachmentSlot(NodeAttachment::Kind kind);
+    /** Lets go of the slot's attachment and holds the new one (either may be null). */
+    void attach(NodeAttachment::Kind kind, NodeAttachment* attachment);
+    /** Lets go of every attachment. */
+    void detachAll();
 
     /**
      * What few nodes have, out of line: made on first use, so that it costs the others one
@@ -282,13 +305,8 @@ private:
      */
     struct Extras
     {
-        Camera* camera = nullptr;
-        Light* light = nullptr;
-        Terrain* terrain = nullptr;
-        Form* form = nullptr;
-        AudioSource* audioSource = nullptr;
-        ParticleEmitter* particleEmitter = nullptr;
-        AIAgent* agent = nullptr;
+        // The slot of each kind but the model, whose slot is on the node (_model).
+        NodeAttachment* attachments[NodeAttachment::KIND_COUNT] = {};
         // Owned outright.
         PhysicsCollisionObject* collisionObject = nullptr;
         // Null for the empty id.
@@ -327,7 +345,8 @@ private:
     // Read by a refresh only at the node it starts from: the children it goes on to have this one.
     Node* _parent = nullptr;
     mutable BoundingSphere _bounds;
-    Model* _model = nullptr;
+    // The model's attachment slot, kept here rather than out of line: drawing reads it.
+    NodeAttachment* _model = nullptr;
     Scene* _scene = nullptr;
     Node* _prevSibling = nullptr;
     std::unique_ptr<Extras> _extras;

@@ -25,4 +25,31 @@ void NodeCloneContext::registerClonedNode(const Node* original, Node* clone)
     _clonedNodes[original] = clone;
 }
 
+void NodeCloneContext::whenTreeIsCloned(std::function<void()> step)
+{
+    if (_treeDepth == 0)
+        step();
+    else
+        _treeSteps.push_back(std::move(step));
+}
+
+void NodeCloneContext::enterTree()
+{
+    ++_treeDepth;
+}
+
+void NodeCloneContext::leaveTree()
+{
+    if (--_treeDepth != 0)
+        return;
+    // A step may leave steps of its own.
+    while (!_treeSteps.empty())
+    {
+        std::vector<std::function<void()>> steps;
+        steps.swap(_treeSteps);
+        for (std::function<void()>& step : steps)
+            step();
+    }
+}
+
 } // namespace tessera

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <map>
+#include <vector>
 
 namespace tessera
 {
@@ -28,12 +30,26 @@ public:
     /** Records (or replaces) the copy of a node. */
     void registerClonedNode(const Node* original, Node* clone);
 
+    /**
+     * Runs `step` once the tree being copied is whole: when the outermost Node::clone running
+     * with this context returns, or at once when none is running.
+     */
+    void whenTreeIsCloned(std::function<void()> step);
+
 private:
+    friend class Node;
+
     NodeCloneContext(const NodeCloneContext&) = delete;
     NodeCloneContext& operator=(const NodeCloneContext&) = delete;
 
+    // Node::clone counts itself in and out, and the outermost call runs the steps left for the end.
+    void enterTree();
+    void leaveTree();
+
     std::map<const Animation*, Animation*> _clonedAnimations;
     std::map<const Node*, Node*> _clonedNodes;
+    unsigned int _treeDepth = 0;
+    std::vector<std::function<void()>> _treeSteps;
 };
 
 } // namespace tessera

@@ -205,6 +205,21 @@ void Form::setNode(Node* node)
     _node = node;
 }
 
+Animation* Form::findAnimation(const char* id) const
+{
+    return getAnimation(id);
+}
+
+Form* Node::getForm() const
+{
+    return static_cast<Form*>(attachment(NodeAttachment::FORM));
+}
+
+void Node::setForm(Form* form)
+{
+    attach(NodeAttachment::FORM, form);
+}
+
 // --- frame -----------------------------------------------------------------------------------
 
 void Form::update(float elapsedTime)

@@ -2,6 +2,7 @@
 
 #include "core/Keyboard.h"
 #include "math/Matrix.h"
+#include "scene/NodeAttachment.h"
 #include "scene/NodeLink.h"
 #include "ui/Container.h"
 
@@ -21,10 +22,8 @@ class Vector3;
  * are then projected onto that plane). The class also keeps the UI's input state: the focus
  * control, the controls each pointer contact holds, and the shift key.
  */
-class Form : public Container
+class Form : public Container, public NodeAttachment
 {
-    friend class Node;
-
 public:
     /** Contacts 0 to 9 hold controls; the mouse is contact 0. */
     static const unsigned int MAX_CONTACTS = 10;
@@ -48,8 +47,8 @@ public:
     /** Draws the form; the number of batches finished, or of draw calls when not batching. */
     unsigned int draw();
 
-    Node* getNode() const { return _node; }
-    void setNode(Node* node);
+    Node* getNode() const override { return _node; }
+    void setNode(Node* node) override;
 
     bool isBatchingEnabled() const { return _batched; }
     void setBatchingEnabled(bool enabled) { _batched = enabled; }
@@ -107,6 +106,10 @@ private:
     static bool toFormCoordinates(Control* control, int& x, int& y);
     bool projectScreenPoint(int x, int y, Vector3* point) const;
     void refreshForm();
+
+    /** Those of the form's controls and their descendants, as getAnimation finds them. */
+    Animation* findAnimation(const char* id) const override;
+    Ref* attachmentRef() override { return this; }
 
     // Set by the node that holds the form, or by a script alone: it may go first.
     NodeLink _node;

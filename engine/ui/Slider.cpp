@@ -90,7 +90,7 @@ void Slider::setValueTextVisible(bool visible)
 
 void Slider::setValueTextPrecision(int precision)
 {
-    _valueTextPrecision = std::clamp(precision, 0, MAX_VALUE_TEXT_PRECISION);
+    _valueTextPrecision = precision;
     updateValueText();
 }
 
@@ -99,11 +99,12 @@ void Slider::updateValueText()
     if (!_valueTextVisible)
         return;
     // Measured first, so no value (however large) can overflow the text.
-    const int length = std::snprintf(nullptr, 0, "%.*f", _valueTextPrecision, static_cast<double>(_value));
+    const int precision = std::min(_valueTextPrecision, MAX_VALUE_TEXT_PRECISION);
+    const int length = std::snprintf(nullptr, 0, "%.*f", precision, static_cast<double>(_value));
     if (length < 0)
         return;
     std::string text(static_cast<size_t>(length) + 1, '\0');
-    std::snprintf(&text[0], text.size(), "%.*f", _valueTextPrecision, static_cast<double>(_value));
+    std::snprintf(&text[0], text.size(), "%.*f", precision, static_cast<double>(_value));
     text.resize(static_cast<size_t>(length));
     _valueText = text;
 }

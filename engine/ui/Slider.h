@@ -15,8 +15,12 @@ namespace tessera
 class Slider : public Label
 {
 public:
-    /** The value text shows at most this many digits after the point. */
-    static constexpr int MAX_VALUE_TEXT_PRECISION = 16;
+    /**
+     * The value text shows at most this many digits after the point: with the sign and the 39
+     * digits of the largest float before it, what one printf conversion is sure to produce (4095
+     * characters); a larger precision is formatted as this one.
+     */
+    static constexpr int MAX_VALUE_TEXT_PRECISION = 4095 - 41;
 
     static Slider* create(const char* id, Theme::Style* style = nullptr);
     static Control* create(Theme::Style* style, Properties* properties);
@@ -39,7 +43,7 @@ public:
     Font::Justify getValueTextAlignment() const { return _valueTextAlignment; }
     void setValueTextAlignment(Font::Justify alignment) { _valueTextAlignment = alignment; }
     int getValueTextPrecision() const { return _valueTextPrecision; }
-    /** Clamped into [0, MAX_VALUE_TEXT_PRECISION]. */
+    /** Digits after the point as printf takes them: a negative precision gives its default of six. */
     void setValueTextPrecision(int precision);
     const char* getValueText() const { return _valueText.c_str(); }
 

@@ -1,24 +1,33 @@
 // Bundles whose objects live in GPU memory: meshes and their parts, models with skins and
 // joints, fonts with their sizes, and the game's own bundles.
 #include "BundleFiles.h"
+#include "graphics/GLDraw.h"
 #include "tools/BundleBytes.h"
 
 #include "assets/Bundle.h"
 #include "core/FileSystem.h"
+#include "graphics/Effect.h"
 #include "graphics/Font.h"
 #include "graphics/Joint.h"
 #include "graphics/Mesh.h"
 #include "graphics/MeshPart.h"
 #include "graphics/MeshSkin.h"
 #include "graphics/Model.h"
+#include "graphics/VertexAttributeBinding.h"
+#include "graphics/VertexFormat.h"
 #include "scene/Light.h"
 #include "scene/Node.h"
+#include "scene/NodeLink.h"
 #include "scene/Scene.h"
 #include "support/GLContext.h"
 #include "support/TempFolder.h"
 
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -282,32 +291,253 @@ TEST_F(BundleGLTest, ASkinTakesNoJointThatWouldHoldItsOwnNode)
     bundle->release();
 }
 
-// As modelling tools often lay it out: the skinned node under the top of its skeleton. The skin
-// keeps its joints but not the root joint, whose root node it would hold.
-TEST_F(BundleGLTest, ASkinUnderTheTopOfItsSkeletonHasNoRootJoint)
+// How a skinned node "body" and its skeleton hip > knee lie in a file: the scene's top-level
+// nodes, the node that holds them all (loaded alone and cloned), the skin's root node, and how
+// often a visit of the scene reaches the knee (a skeleton beside the node is a top-level node
+// of the scene too, and is visited through the skin as well).
+struct SkinLayout
 {
-    b::BundleWriter writer;
-    writer.addMesh("quadMesh", quadMesh());
-    b::Node armature = node("armature");
-    b::Node shoulder = node("shoulder", b::NODE_JOINT);
-    shoulder.children = {node("elbow", b::NODE_JOINT)};
-    armature.children = {shoulder, skinnedTo("arm", b::NODE_PLAIN, {"shoulder", "elbow"})};
-    b::Scene scene;
-    scene.nodes = {armature};
-    writer.addScene("scene", scene);
-    Bundle* bundle = open("arm.qmf", writer.bytes());
-    ASSERT_NE(bundle, nullptr);
+    const char* name;
+    std::vector<b::Node> nodes;
+    const char* top;
+    const char* rootNode;
+    long kneeVisits;
+};
 
-    Scene* loaded = bundle->loadScene("scene");
-    ASSERT_NE(loaded, nullptr);
-    Node* top = loaded->findNode("armature");
-    ASSERT_NE(top, nullptr);
-    MeshSkin* skin = loaded->findNode("arm")->getModel()->getSkin();
-    EXPECT_EQ(skin->getJoint(0u), loaded->findNode("shoulder"));
-    EXPECT_EQ(skin->getJoint(1u), loaded->findNode("elbow"));
-    EXPECT_EQ(skin->getRootJoint(), nullptr);
-    EXPECT_EQ(top->getRefCount(), 1u); // the scene's alone
-    loaded->release();
+std::vector<SkinLayout> skinLayouts()
+{
+    b::Node hip = node("hip", b::NODE_JOINT, 1.0f);
+    hip.children = {node("knee", b::NODE_JOINT, 2.0f)};
+    const b::Node body = skinnedTo("body", b::NODE_PLAIN, {"hip", "knee"});
+
+    b::Node rig = node("rig");
+    rig.children = {hip};
+    b::Node owner = body;
+    owner.children = {hip};
+    // The mesh before the bones: its copy is made before theirs.
+    b::Node armature = node("armature");
+    armature.children = {body, hip};
+    return {{"skeleton_beside_the_skinned_node", {body, rig}, "body", "rig", 2},
+            {"skeleton_under_the_skinned_node", {owner}, "body", "body", 1},
+            {"one_armature_holding_bones_and_mesh", {armature}, "armature", "armature", 1}};
+}
+
+Node* bodyIn(Node* top)
+{
+    return std::strcmp(top->getId(), "body") == 0 ? top : top->findNode("body");
+}
+
+// The ids a scene visit reaches, in order.
+struct VisitedIds
+{
+    std::vector<std::string> ids;
+    bool visit(Node* n)
+    {
+        ids.push_back(n->getId());
+        return true;
+    }
+};
+
+// A skin holds the top of its skeleton, except where that top holds the skinned node: the
+// reference would keep itself alive. In every layout the skin keeps its root joint, a copy of
+// the top gets a skeleton of its own, and every node goes with its last outside reference.
+TEST_F(BundleGLTest, EveryLayoutOfASkinKeepsItsRootJointAndItsCopyHasItsJoints)
+{
+    for (const SkinLayout& layout : skinLayouts())
+    {
+        b::BundleWriter writer;
+        writer.addMesh("quadMesh", quadMesh());
+        for (const b::Node& n : layout.nodes)
+            writer.addNode(n);
+        b::Scene scene;
+        scene.nodes = layout.nodes;
+        writer.addScene("scene", scene);
+        Bundle* bundle = open(std::string(layout.name) + ".qmf", writer.bytes());
+        ASSERT_NE(bundle, nullptr);
+
+        for (bool asScene : {true, false})
+        {
+            SCOPED_TRACE(std::string(layout.name) + (asScene ? " in a scene" : " as a node"));
+            Scene* loaded = asScene ? bundle->loadScene("scene") : nullptr;
+            Node* top = asScene ? loaded->findNode(layout.top) : bundle->loadNode(layout.top);
+            ASSERT_NE(top, nullptr);
+            NodeLink topLink;
+            topLink = top;
+            EXPECT_EQ(top->getRefCount(), 1u); // the scene's or the caller's
+
+            MeshSkin* skin = bodyIn(top)->getModel()->getSkin();
+            ASSERT_EQ(skin->getJointCount(), 2u);
+            Joint* hip = skin->getJoint(0u);
+            ASSERT_NE(hip, nullptr);
+            EXPECT_STREQ(hip->getId(), "hip");
+            EXPECT_EQ(skin->getRootJoint(), hip);
+            ASSERT_NE(skin->getRootNode(), nullptr);
+            EXPECT_STREQ(skin->getRootNode()->getId(), layout.rootNode);
+            NodeLink rootLink;
+            rootLink = skin->getRootNode();
+            // Walks through the skeleton come to an end, and reach each joint once.
+            EXPECT_EQ(top->findNode("knee"), skin->getJoint(1u));
+            EXPECT_EQ(top->findNode("nothing"), nullptr);
+            if (loaded)
+            {
+                VisitedIds visited;
+                loaded->visit(&visited, &VisitedIds::visit);
+                EXPECT_EQ(std::count(visited.ids.begin(), visited.ids.end(), "knee"), layout.kneeVisits);
+            }
+
+            Node* copy = top->clone();
+            NodeLink copyLink;
+            copyLink = copy;
+            MeshSkin* copySkin = bodyIn(copy)->getModel()->getSkin();
+            ASSERT_EQ(copySkin->getJointCount(), 2u);
+            Joint* hipCopy = copySkin->getJoint(0u);
+            ASSERT_NE(hipCopy, nullptr);
+            EXPECT_NE(hipCopy, hip);
+            EXPECT_STREQ(hipCopy->getId(), "hip");
+            EXPECT_EQ(copySkin->getRootJoint(), hipCopy);
+            EXPECT_EQ(copy->findNode("knee"), copySkin->getJoint(1u));
+            EXPECT_NE(copySkin->getJoint(1u), skin->getJoint(1u));
+            EXPECT_STREQ(copySkin->getRootNode()->getId(), layout.rootNode);
+            EXPECT_EQ(copy->getRefCount(), 1u);
+            copy->release();
+            EXPECT_EQ(copyLink.get(), nullptr);
+
+            if (loaded)
+                loaded->release();
+            else
+                top->release();
+            EXPECT_EQ(topLink.get(), nullptr);
+            EXPECT_EQ(rootLink.get(), nullptr);
+        }
+        bundle->release();
+    }
+}
+
+const char* const POSITION_VERTEX_SHADER = R"(attribute vec4 a_position;
+void main()
+{
+    gl_Position = vec4(a_position.xyz, 1.0);
+}
+)";
+const char* const WHITE_FRAGMENT_SHADER = "void main() { gl_FragColor = vec4(1.0); }\n";
+
+/** How many pixels of the window are not black. */
+size_t litPixels()
+{
+    std::vector<unsigned char> pixels(static_cast<size_t>(GLContext::WIDTH) * GLContext::HEIGHT * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, GLContext::WIDTH, GLContext::HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    size_t lit = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        lit += (pixels[i] | pixels[i + 1] | pixels[i + 2]) != 0;
+    return lit;
+}
+
+void clearToBlack()
+{
+    GLfloat previous[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, previous);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(previous[0], previous[1], previous[2], previous[3]);
+}
+
+// Every primitive type GL defines loads, and its part draws as it says; the first value past
+// them has no meaning and is refused (see the hostile bundles).
+TEST_F(BundleGLTest, EveryPrimitiveTypeOfGLLoadsAndDraws)
+{
+    const struct
+    {
+        std::uint32_t type;
+        const char* id;
+    } TYPES[] = {{GL_POINTS, "points"},           {GL_LINES, "lines"},         {GL_LINE_LOOP, "lineLoop"},
+                 {GL_LINE_STRIP, "lineStrip"},    {GL_TRIANGLES, "triangles"}, {GL_TRIANGLE_STRIP, "triangleStrip"},
+                 {GL_TRIANGLE_FAN, "triangleFan"}};
+    b::BundleWriter writer;
+    for (const auto& t : TYPES)
+    {
+        b::Mesh mesh;
+        mesh.format = {{b::POSITION, 3}};
+        mesh.vertices = {-0.5f, -0.5f, 0, 0.5f, -0.5f, 0, 0.5f, 0.5f, 0, -0.5f, 0.5f, 0};
+        mesh.computeBounds();
+        b::MeshPart part;
+        part.primitiveType = t.type;
+        part.indices = {0, 1, 2, 3};
+        mesh.parts.push_back(part);
+        writer.addMesh(t.id, mesh);
+    }
+    Bundle* bundle = open("primitives.qmf", writer.bytes());
+    ASSERT_NE(bundle, nullptr);
+    Effect* effect = Effect::createFromSource(POSITION_VERTEX_SHADER, WHITE_FRAGMENT_SHADER);
+    ASSERT_NE(effect, nullptr);
+
+    for (const auto& t : TYPES)
+    {
+        SCOPED_TRACE(t.id);
+        Mesh* mesh = bundle->loadMesh(t.id);
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_EQ(mesh->getPartCount(), 1u);
+        EXPECT_EQ(static_cast<std::uint32_t>(mesh->getPart(0)->getPrimitiveType()), t.type);
+        clearToBlack();
+        graphicstest::drawMesh(mesh, effect);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        EXPECT_GT(litPixels(), 0u);
+        mesh->release();
+    }
+    clearToBlack();
+    effect->release();
+    bundle->release();
+}
+
+// A usage the engine names no attribute for loads as it is stored; bound to a shader, it feeds
+// no attribute, and the elements after it keep their offsets.
+TEST_F(BundleGLTest, AVertexUsageOutsideTheKnownOnesFeedsNoAttribute)
+{
+    const std::uint32_t USAGES[] = {0, 16, 0xffffffffu};
+    b::BundleWriter writer;
+    for (std::uint32_t usage : USAGES)
+    {
+        b::Mesh mesh;
+        mesh.format = {{usage, 2}, {b::POSITION, 3}};
+        mesh.vertices = {9, 9, -0.5f, -0.5f, 0, 9, 9, 0.5f, -0.5f, 0, 9, 9, 0, 0.5f, 0};
+        mesh.computeBounds();
+        writer.addMesh("usage" + std::to_string(usage), mesh);
+    }
+    Bundle* bundle = open("usages.qmf", writer.bytes());
+    ASSERT_NE(bundle, nullptr);
+    Effect* effect = Effect::createFromSource(POSITION_VERTEX_SHADER, WHITE_FRAGMENT_SHADER);
+    ASSERT_NE(effect, nullptr);
+    const int position = effect->getVertexAttribute("a_position");
+    ASSERT_GE(position, 0);
+
+    for (std::uint32_t usage : USAGES)
+    {
+        SCOPED_TRACE(usage);
+        Mesh* mesh = bundle->loadMesh(("usage" + std::to_string(usage)).c_str());
+        ASSERT_NE(mesh, nullptr);
+        const VertexFormat& format = mesh->getVertexFormat();
+        ASSERT_EQ(format.getElementCount(), 2u);
+        EXPECT_EQ(format.getElement(0).usage, usage);
+        EXPECT_EQ(mesh->getVertexSize(), 20u);
+        EXPECT_EQ(mesh->getVertexCount(), 3u);
+
+        VertexAttributeBinding* binding = VertexAttributeBinding::create(mesh, effect);
+        binding->bind();
+        GLint enabled = 0, stride = 0, size = 0;
+        void* pointer = nullptr;
+        glGetVertexAttribiv(static_cast<GLuint>(position), GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+        glGetVertexAttribiv(static_cast<GLuint>(position), GL_VERTEX_ATTRIB_ARRAY_STRIDE, &stride);
+        glGetVertexAttribiv(static_cast<GLuint>(position), GL_VERTEX_ATTRIB_ARRAY_SIZE, &size);
+        glGetVertexAttribPointerv(static_cast<GLuint>(position), GL_VERTEX_ATTRIB_ARRAY_POINTER, &pointer);
+        binding->unbind();
+        EXPECT_TRUE(enabled);
+        EXPECT_EQ(stride, 20);
+        EXPECT_EQ(size, 3);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pointer), 8u);
+        binding->release();
+        mesh->release();
+    }
+    effect->release();
     bundle->release();
 }
 

@@ -197,10 +197,6 @@ const HostileCase HOSTILE_CASES[] = {
      "invalid size 0 of vertex element 0 in bundle 'h.qmf'"},
     {"vertex_size_past_32_bits", [] { return mesh(2, 0x7fffffffu, 48, b::INDEX8, {}, 0); }, Load::MESH_DATA, "h.qmf#m",
      "invalid size 2147483647 of vertex element 0 in bundle 'h.qmf'"},
-    {"vertex_usage_0", [] { return mesh(1, 3, 48, b::INDEX8, {}, 0, 0); }, Load::MESH_DATA, "h.qmf#m",
-     "invalid usage 0 of vertex element 0 in bundle 'h.qmf'"},
-    {"vertex_usage_past_texcoord7", [] { return mesh(1, 3, 48, b::INDEX8, {}, 0, 16); }, Load::MESH_DATA, "h.qmf#m",
-     "invalid usage 16 of vertex element 0 in bundle 'h.qmf'"},
     {"vertex_bytes_beyond_file", [] { return mesh(1, 3, 0x7fffffffu, b::INDEX8, {}, 0); }, Load::MESH_DATA, "h.qmf#m",
      "Failed to load vertex data."},
     {"index_format_5122",
@@ -208,11 +204,11 @@ const HostileCase HOSTILE_CASES[] = {
          return mesh(1, 3, 48, 5122, {0, 1, 2}, 3);
      },
      Load::MESH_DATA, "h.qmf#m", "Unsupported index format for mesh part with index 0."},
-    {"primitive_type_line_loop",
+    {"primitive_type_past_triangle_fan",
      [] {
-         return mesh(1, 3, 48, b::INDEX8, {0, 1, 2}, 3, b::POSITION, 2);
+         return mesh(1, 3, 48, b::INDEX8, {0, 1, 2}, 3, b::POSITION, 7);
      },
-     Load::MESH_DATA, "h.qmf#m", "Unsupported primitive type \\(2\\) for mesh part with index 0."},
+     Load::MESH_DATA, "h.qmf#m", "Unsupported primitive type \\(7\\) for mesh part with index 0."},
     {"primitive_type_past_the_last",
      [] {
          return mesh(1, 3, 48, b::INDEX8, {0, 1, 2}, 3, b::POSITION, 0x7a7a7a7au);

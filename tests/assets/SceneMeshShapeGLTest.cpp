@@ -1,6 +1,7 @@
 // A scene file whose static course is shaped by its model's mesh, read from the bundle the
 // model came from; and the meshes from files that cannot make a shape.
 #include "bundle/BundleWriter.h"
+#include "graphics/Mesh.h"
 #include "physics/PhysicsController.h"
 #include "physics/PhysicsRigidBody.h"
 #include "scene/Node.h"
@@ -173,6 +174,14 @@ TEST_F(SceneMeshShapeGLTest, AMeshThatCannotMakeAShapeIsAClearFatalReport)
         SCOPED_TRACE(std::string(c.model) + " " + c.object);
         EXPECT_EXIT(load(c.model, c.object), ::testing::ExitedWithCode(255), c.message);
     }
+    // A mesh made in code was never in a bundle: it has no URL to read its data by.
+    const VertexFormat::Element position(VertexFormat::POSITION, 3);
+    Mesh* made = Mesh::createMesh(VertexFormat(&position, 1), 3);
+    Node* holder = Node::create("holder");
+    EXPECT_EXIT(holder->setCollisionObject(PhysicsCollisionObject::RIGID_BODY, PhysicsCollisionShape::mesh(made)),
+                ::testing::ExitedWithCode(255), "Cannot create mesh rigid body for mesh without valid URL\\.");
+    holder->release();
+    made->release();
     // A dynamic body takes the hull of the points, whatever they were drawn as.
     scene = load("lines", "dynamic");
     ASSERT_NE(scene, nullptr);

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -244,6 +245,73 @@ TEST_P(CourseGroundTest, RoadEdgesAndRunOffFollowTheMapsLineInColoursOfTheirOwn)
                 for (std::uint32_t b : colours[names[j]])
                     EXPECT_GE(difference(a, b), i == 0 || j == 3 ? 0.15f : 0.1f)
                         << names[i] << " " << std::hex << a << " and " << names[j] << " " << b << " look alike";
+}
+
+/** The contrast ratio of two colours (0xRRGGBB), from their relative luminance: 1 to 21. */
+double contrast(std::uint32_t a, std::uint32_t b)
+{
+    auto luminance = [](std::uint32_t colour)
+    {
+        double sum = 0;
+        const double weights[] = {0.2126, 0.7152, 0.0722};
+        for (int i = 0; i < 3; ++i)
+        {
+            const double c = ((colour >> (16 - 8 * i)) & 0xFF) / 255.0;
+            sum += weights[i] * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+        }
+        return sum;
+    };
+    const double la = luminance(a) + 0.05;
+    const double lb = luminance(b) + 0.05;
+    return std::max(la, lb) / std::min(la, lb);
+}
+
+TEST_P(CourseGroundTest, RoadAndRunOffStandOutFromTheGround)
+{
+    // The road's own tone (the one most of it has) against the checker's lighter squares, as
+    // much on every course; the run-off, a band of its own, reads against them too.
+    using tessera::courses::KERB_OUTSIDE;
+    using tessera::courses::RUN_OFF_OUTSIDE;
+    const std::vector<Vec>& line = _course.lines.front();
+    std::map<std::uint32_t, int> road, runOff;
+    for (std::size_t i = 1; i < line.size(); ++i)
+    {
+        const Vec a = line[i - 1];
+        const Vec b = line[i];
+        if (length(b - a) < 1e-3f)
+            continue;
+        const Vec across = normalized(Vec{a.y - b.y, b.x - a.x});
+        for (float t : {0.3f, 0.5f, 0.7f})
+        {
+            const Vec p = a + (b - a) * t;
+            ++road[colourAt(p)];
+            const Vec off = p + across * (float(KERB_OUTSIDE + RUN_OFF_OUTSIDE) / 2);
+            if (std::fabs(lineDistance(line, off, nullptr) - float(KERB_OUTSIDE + RUN_OFF_OUTSIDE) / 2) < 0.3f)
+                ++runOff[colourAt(off)];
+        }
+    }
+    const auto most = [](const std::map<std::uint32_t, int>& counts)
+    {
+        return std::max_element(counts.begin(), counts.end(),
+                                [](const auto& x, const auto& y) { return x.second < y.second; })
+            ->first;
+    };
+    ASSERT_FALSE(road.empty());
+    ASSERT_FALSE(runOff.empty());
+    const tessera::TextureLevel& level = _checker->levels.front();
+    std::uint32_t lightest = 0;
+    for (unsigned int row = 0; row < level.height; ++row)
+        for (unsigned int column = 0; column < level.width; ++column)
+        {
+            const std::uint32_t t = texel((column + 0.5f) / level.width, (row + 0.5f) / level.height);
+            if (contrast(t, 0) > contrast(lightest, 0))
+                lightest = t;
+        }
+    EXPECT_GE(contrast(most(road), lightest), 2.5) << std::hex << "road " << most(road) << ", ground " << lightest;
+    EXPECT_GE(contrast(most(runOff), lightest), 1.4)
+        << std::hex << "run-off " << most(runOff) << ", ground " << lightest;
+    std::printf("L%d: road against the ground %.2f, run-off %.2f\n", GetParam(), contrast(most(road), lightest),
+                contrast(most(runOff), lightest));
 }
 
 TEST_P(CourseGroundTest, BeyondTheCourseLiesACheckerOfEightTileSquaresInTwoTones)

@@ -10,6 +10,7 @@
 #include "tools/PngOut.h"
 
 #include "bundle/ModelBuilder.h"
+#include "courses/CourseRoutes.h"
 
 #include "core/FileSystem.h"
 #include "core/Properties.h"
@@ -403,6 +404,77 @@ TEST_P(CourseMapTest, ReversingFromTheGridMeetsAWallBeforeTheGate)
         walled += first == "Barrier";
     }
     EXPECT_EQ(walled, 65) << "a barrier behind every place across the road";
+}
+
+/** What a route from the grid to the gate has to go by on the course, the scenery as big as its models. */
+tessera::courses::RouteMap routeMap(const Course& course, const std::map<std::string, Footprint>& footprints)
+{
+    tessera::courses::RouteMap map;
+    map.width = course.width;
+    map.height = course.height;
+    for (const Vec& p : course.lines.front())
+        map.line.push_back({p.x, p.y});
+    // The player takes the first place of the grid, 1.5 tiles left of START.
+    map.grid = {course.start.x - 1.5, course.start.y};
+    for (const Piece& piece : course.pieces)
+    {
+        const double a = piece.angle * 0.017453292;
+        if (piece.name == "WIND")
+        {
+            map.gate = {{piece.at.x, piece.at.y}, {3.5, 0.5}, piece.angle};
+            continue;
+        }
+        const auto footprint = footprints.find(piece.name);
+        if (footprint == footprints.end())
+            continue;
+        const Vec c = footprint->second.centre;
+        map.scenery.push_back(
+            {{piece.at.x + c.x * std::cos(a) - c.y * std::sin(a), piece.at.y + c.x * std::sin(a) + c.y * std::cos(a)},
+             {footprint->second.half.x, footprint->second.half.y},
+             piece.angle});
+    }
+    return map;
+}
+
+TEST_P(CourseMapTest, NoWayRoundTheSceneryBeatsTheLap)
+{
+    // Off the course the race slows a car by a tenth every frame; at 60 frames a second that
+    // leaves it the most speed. From the grid, no route to the gate, round the wall behind it or
+    // across the infield, is quicker than the lap.
+    ASSERT_TRUE(_course.hasStart);
+    const tessera::courses::RouteTimes times = tessera::courses::routeTimes(routeMap(_course, _footprints));
+    EXPECT_GT(times.lap, 0.0) << "the gate cannot be reached along the course";
+    EXPECT_GE(times.fastest, times.lap * (1 - 1e-9))
+        << "a way round the scenery takes " << times.fastest << " s, the lap " << times.lap << " s";
+    std::printf("L%d: the lap takes %.2f s at top speed, the quickest way from the grid to the gate %.2f s\n",
+                GetParam(), times.lap, times.fastest);
+}
+
+TEST(CourseRoutesTest, AShortWallIsDrivenRound)
+{
+    // The wall behind the gate as it was, 12 tiles to either side of the line: reversing round
+    // its end and into the gate from behind beats the lap by far.
+    TmxMap tmx;
+    tmx.parseFile(mapPath(1));
+    ASSERT_FALSE(tmx.hasError());
+    Course course = readCourse(tmx);
+    Vec gate;
+    for (const Piece& piece : course.pieces)
+        if (piece.name == "WIND")
+            gate = piece.at;
+    std::vector<Piece> kept;
+    for (const Piece& piece : course.pieces)
+        if (!(piece.name == "Barrier" && piece.angle == 0 && std::fabs(piece.at.y - gate.y) < 4 &&
+              std::fabs(piece.at.x - gate.x) > 12.5f))
+            kept.push_back(piece);
+    course.pieces = kept;
+    const tessera::courses::RouteTimes times = tessera::courses::routeTimes(routeMap(course, sceneryFootprints()));
+    EXPECT_GT(times.lap, 0.0);
+    EXPECT_LT(times.fastest, times.lap);
+    // The crawl beyond the line's band: about 4 tiles a second at 60 frames a second, faster at fewer.
+    EXPECT_NEAR(tessera::courses::crawlSpeed(60), 4.0, 0.4);
+    EXPECT_GT(tessera::courses::crawlSpeed(30), tessera::courses::crawlSpeed(60));
+    EXPECT_NEAR(tessera::courses::topSpeed(), 63.0, 0.01);
 }
 
 TEST_P(CourseMapTest, BotsThatNeverBrakeAreNeverHeldByTheScenery)

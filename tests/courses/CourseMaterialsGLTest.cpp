@@ -70,7 +70,7 @@ protected:
         VertexAttributeBinding* binding = VertexAttributeBinding::create(mesh, pass->getEffect());
         binding->bind();
         glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(mesh->getVertexCount()));
-        VertexAttributeBinding::unbindVertexArray();
+        binding->unbind();
         binding->release();
         pass->unbind();
         material->setNodeBinding(nullptr);

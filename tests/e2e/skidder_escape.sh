@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts the game from a folder that holds res/, checks that its window shows the main menu
-# (black, with the magenta title), presses Escape and expects the game to end with status 0.
+# (black, with the magenta title), presses Escape and expects the game to end with status 0,
+# having closed its sound device (OpenAL reports a device left open on its way out).
 # The first windows of class "tessera" are never shown (they only find the GL pixel format),
 # so the search takes visible windows only.
 # Usage: skidder_escape.sh <skidder binary> <repository root>
@@ -17,7 +18,7 @@ if [ -z "${DISPLAY:-}" ]; then
   exit 1
 fi
 
-"$game" & pid=$!
+"$game" 2>"$work/stderr.txt" & pid=$!
 
 window=""
 for _ in $(seq 1 100); do
@@ -73,6 +74,12 @@ status=$?
 pid=""
 if [ "$status" -ne 0 ]; then
   echo "FAIL: the game ended with status $status, not 0" >&2
+  cat "$work/stderr.txt" >&2
   exit 1
 fi
-echo "skidder showed its menu and ended with status 0 on Escape"
+if grep -q "device not closed" "$work/stderr.txt"; then
+  echo "FAIL: the game left its sound device open:" >&2
+  cat "$work/stderr.txt" >&2
+  exit 1
+fi
+echo "skidder showed its menu and ended with status 0 on Escape, its sound device closed"

@@ -246,5 +246,6 @@ if [ "$status" -ne 0 ]; then
   cat "$work/stderr.txt" >&2
   fail "the game ended with status $status, not 0"
 fi
+grep -q "device not closed" "$work/stderr.txt" && fail "the game left its sound device open"
 echo "skidder went from the menu through a lost race and four won ones to the game's end and back," \
   "and ended with status 0 on Escape, in $(($(date +%s) - started)) s"

@@ -1,5 +1,6 @@
 #include "GameFixture.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -268,7 +269,10 @@ TEST_F(MainGameGLTest, EscapeEndsTheProgramAtOnceInEveryScreen)
     for (int state : states)
     {
         game.switchToState(state);
-        EXPECT_EXIT(press(Keyboard::KEY_ESCAPE), ::testing::ExitedWithCode(0), "") << "state " << state;
+        // At once, with no shutdown, but with the sound device closed: OpenAL finds none left open.
+        EXPECT_EXIT(press(Keyboard::KEY_ESCAPE), ::testing::ExitedWithCode(0),
+                    ::testing::Not(::testing::HasSubstr("device not closed")))
+            << "state " << state;
     }
     // Only the press: a release or a character does nothing.
     Platform::keyEventInternal(Keyboard::KEY_RELEASE, Keyboard::KEY_ESCAPE);

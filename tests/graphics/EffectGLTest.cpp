@@ -152,6 +152,27 @@ TEST_F(EffectGLTest, BindMakesTheEffectCurrentUntilItIsDestroyed)
     EXPECT_EQ(program, 0);
 }
 
+// Code of others may use programs of its own between two binds: each bind issues its program,
+// also for the effect that is current already.
+TEST_F(EffectGLTest, BindIssuesTheProgramEvenForTheCurrentEffect)
+{
+    Effect* effect = Effect::createFromSource(POSITION_VERTEX_SHADER, "void main() { gl_FragColor = vec4(1.0); }");
+    // Used behind the engine's back, as code of others would.
+    Effect* other = Effect::createFromSource(POSITION_VERTEX_SHADER, "void main() { gl_FragColor = vec4(0.5); }");
+    for (GLuint inUse : {0u, other->getProgram()})
+    {
+        effect->bind();
+        glUseProgram(inUse);
+        effect->bind();
+        GLint program = -1;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+        EXPECT_EQ(static_cast<GLuint>(program), effect->getProgram()) << "after program " << inUse;
+        EXPECT_EQ(Effect::getCurrentEffect(), effect);
+    }
+    other->release();
+    effect->release();
+}
+
 namespace
 {
 

@@ -7,7 +7,6 @@
 #include "graphics/Mesh.h"
 #include "graphics/MeshPart.h"
 #include "graphics/RenderState.h"
-#include "graphics/VertexAttributeBinding.h"
 #include "support/GLContext.h"
 
 #include <GL/glew.h>
@@ -39,8 +38,6 @@ inline std::string attributeName(unsigned int usage)
 
 inline void bindAttributes(tessera::Mesh* mesh, tessera::Effect* effect)
 {
-    // Engine draws leave their vertex array bound; these pointers must not go into it.
-    tessera::VertexAttributeBinding::unbindVertexArray();
     const tessera::VertexFormat& format = mesh->getVertexFormat();
     glBindBuffer(GL_ARRAY_BUFFER, mesh->getVertexBuffer());
     size_t offset = 0;

@@ -496,8 +496,6 @@ TEST_F(MaterialGLTest, AModelDrawsWithTheTechniqueCurrentAtEachDraw)
     model->release();
     quad->release();
     material->release();
-    Effect::unbind();
-    VertexAttributeBinding::unbindVertexArray();
 }
 
 TEST_F(MaterialGLTest, AStateBlockBindAppliesOnlyItsOwnStates)

@@ -637,9 +637,8 @@ TEST_F(ModelGLTest, CloneSharesTheMeshAndCopiesMaterialsAndSkin)
     EXPECT_EQ(readClipPixel(LEFT, 0), RED);
     EXPECT_EQ(readClipPixel(MIDDLE, 0), GREEN);
 
-    // A skeleton inside the tree of its own model holds that tree: let go of the skins first.
-    modelCopy->setSkin(nullptr);
-    model->setSkin(nullptr);
+    // The skins hold no reference on the tops of their skeletons, which hold their nodes: the
+    // trees go with their last outside reference.
     copy->release();
     bot->release();
     red->release();
@@ -786,7 +785,7 @@ namespace
 {
 
 // Drawing of others that may come between two model draws: each draws a white square at the
-// right and hands GL back the way the engine asks.
+// right.
 void drawSpriteBatch()
 {
     std::vector<unsigned char> white(4 * 4 * 4, 255);
@@ -827,8 +826,6 @@ void drawByHand(bool ownVertexArray)
         glGenVertexArrays(1, &vertexArray);
         glBindVertexArray(vertexArray);
     }
-    else
-        VertexAttributeBinding::unbindVertexArray();
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
@@ -843,15 +840,14 @@ void drawByHand(bool ownVertexArray)
         glDeleteVertexArrays(1, &vertexArray);
     }
     glDeleteBuffers(1, &buffer);
+    // Still in use: GL keeps it until another program is.
     glDeleteProgram(program);
-    Effect::unbind();
 }
 
 } // namespace
 
-// The engine leaves its program and vertex array bound after a draw and skips binding them
-// again; whatever draws in between must neither be drawn wrong itself nor make the next model
-// draw wrong, also when that model's effect or vertex array is the one left bound.
+// Whatever draws between two model draws must neither be drawn wrong itself nor make the next
+// model draw wrong, though it leaves its own program in use and calls nothing of the engine's.
 TEST_F(ModelGLTest, DrawsStayRightWhenOtherDrawingComesBetween)
 {
     struct Case
@@ -922,8 +918,6 @@ TEST_F(ModelGLTest, DrawsStayRightWhenOtherDrawingComesBetween)
         leftMesh->release();
         partMesh->release();
     }
-    Effect::unbind();
-    VertexAttributeBinding::unbindVertexArray();
 }
 
 // A draw keeps what it walks (parameters, state blocks, materials, parts) from one draw to the
@@ -1020,8 +1014,6 @@ TEST_F(ModelGLTest, ChangesMadeBetweenDrawsReachTheNextDraw)
     scene.material->release();
     mesh->release();
     higher->release();
-    Effect::unbind();
-    VertexAttributeBinding::unbindVertexArray();
 }
 
 // Program and vertex array names come back after their objects are deleted; a new effect or
@@ -1082,7 +1074,7 @@ void drawAndReleaseRightSquare(Material* (*flat)(const Pixel&))
 } // namespace
 
 // A pass without an effect (a material whose shaders did not build) binds no vertex array: the
-// index buffer of its draw lands in whichever one the last draw left bound, whose model must
+// index buffer of its draw lands in whichever one is bound, and the model drawn before it must
 // still draw its own indices next.
 TEST_F(ModelGLTest, APassWithoutAnEffectLeavesTheBoundVertexArrayDrawingRight)
 {
@@ -1120,15 +1112,12 @@ TEST_F(ModelGLTest, APassWithoutAnEffectLeavesTheBoundVertexArrayDrawingRight)
     none->release();
     leftMesh->release();
     rightMesh->release();
-    Effect::unbind();
-    VertexAttributeBinding::unbindVertexArray();
 }
 
-// A vertex array keeps the element buffer last bound with it, and a draw binds its part's index
-// buffer only when the vertex array holds another. Whatever binds, fills, makes or deletes index
-// buffers between two draws (with a model's vertex array still bound) must leave both draws right:
-// a one-part model (the left square) and a model whose two parts (the middle and right squares)
-// have index buffers of their own in one vertex array.
+// A vertex array keeps the element buffer last bound with it. Whatever binds, fills, makes or
+// deletes index buffers between two draws must leave both draws right: a one-part model (the left
+// square) and a model whose two parts (the middle and right squares) have index buffers of their
+// own in one vertex array.
 TEST_F(ModelGLTest, IndexBuffersStayRightWhateverComesBetweenDraws)
 {
     struct Case
@@ -1221,6 +1210,193 @@ TEST_F(ModelGLTest, IndexBuffersStayRightWhateverComesBetweenDraws)
         }
     }
     VertexAttributeBinding::setVertexArrayObjectsAllowed(true);
-    Effect::unbind();
-    VertexAttributeBinding::unbindVertexArray();
+}
+
+namespace
+{
+
+/**
+ * A tool's own drawing in plain GL between the engine's draws: a program of its own (white, its
+ * position at attribute 0), a band across the top of the window and an index buffer over the
+ * right square's corners. It calls nothing of the engine's and leaves bound what it binds; what
+ * it made goes with it.
+ */
+class OwnGL
+{
+public:
+    static constexpr float BAND_Y = 0.75f;
+
+    OwnGL()
+    {
+        const char* vertexSource =
+            "attribute vec2 a_position; void main() { gl_Position = vec4(a_position, 0.0, 1.0); }";
+        const char* fragmentSource = "void main() { gl_FragColor = vec4(1.0); }";
+        _program = glCreateProgram();
+        for (const auto& shader :
+             {std::make_pair(GL_VERTEX_SHADER, vertexSource), std::make_pair(GL_FRAGMENT_SHADER, fragmentSource)})
+        {
+            const GLuint object = glCreateShader(shader.first);
+            glShaderSource(object, 1, &shader.second, nullptr);
+            glCompileShader(object);
+            glAttachShader(_program, object);
+            glDeleteShader(object);
+        }
+        glBindAttribLocation(_program, 0, "a_position");
+        glLinkProgram(_program);
+
+        // Filled through a target no vertex array keeps, so that making them changes nothing.
+        const float band[] = {-0.9f, 0.6f, 0.9f, 0.6f, -0.9f, 0.9f, 0.9f, 0.9f};
+        const unsigned short rightSquare[] = {8, 9, 10, 8, 10, 11};
+        glGenBuffers(1, &_band);
+        glGenBuffers(1, &_indices);
+        glBindBuffer(GL_COPY_WRITE_BUFFER, _band);
+        glBufferData(GL_COPY_WRITE_BUFFER, sizeof(band), band, GL_STATIC_DRAW);
+        glBindBuffer(GL_COPY_WRITE_BUFFER, _indices);
+        glBufferData(GL_COPY_WRITE_BUFFER, sizeof(rightSquare), rightSquare, GL_STATIC_DRAW);
+        glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+    }
+
+    ~OwnGL()
+    {
+        // Deleting a bound vertex array or buffer unbinds it; a program in use lives on until
+        // another is used.
+        if (_vertexArray)
+            glDeleteVertexArrays(1, &_vertexArray);
+        glDeleteBuffers(1, &_band);
+        glDeleteBuffers(1, &_indices);
+        glDeleteProgram(_program);
+    }
+
+    OwnGL(const OwnGL&) = delete;
+    OwnGL& operator=(const OwnGL&) = delete;
+
+    void useProgram() { glUseProgram(_program); }
+
+    /**
+     * Draws the band through attribute 0, in a vertex array of its own (left bound) or in
+     * whichever is bound, disabling every attribute after.
+     */
+    void drawBand(bool ownVertexArray)
+    {
+        glUseProgram(_program);
+        if (ownVertexArray)
+        {
+            glGenVertexArrays(1, &_vertexArray);
+            glBindVertexArray(_vertexArray);
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, _band);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glEnableVertexAttribArray(0);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        if (!ownVertexArray)
+            for (GLuint i = 0; i < 8; ++i)
+                glDisableVertexAttribArray(i);
+    }
+
+    /** Binds its index buffer into whichever vertex array is bound (as to fill it). */
+    void bindIndices() { glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indices); }
+
+private:
+    GLuint _program = 0;
+    GLuint _band = 0;
+    GLuint _indices = 0;
+    GLuint _vertexArray = 0;
+};
+
+GLint glInteger(GLenum name)
+{
+    GLint value = -1;
+    glGetIntegerv(name, &value);
+    return value;
+}
+
+} // namespace
+
+// Code that calls GL itself between two draws of the engine (an overlay of a tool's own) needs to
+// call nothing of the engine's: each draw uses its own program, vertex array and index buffer
+// whatever that code left in use, and leaves no vertex array of its own bound for that code to
+// change. Both the vertex-array and the attribute-pointer paths; a one-part model (the left
+// square) and a model of two parts (the middle and right squares).
+TEST_F(ModelGLTest, RawGLBetweenDrawsLeavesTheEngineDrawingRight)
+{
+    struct Case
+    {
+        const char* name;
+        void (*between)(OwnGL& gl, Model* left);
+        bool drawsBand;
+        bool needsVertexArrays;
+    };
+    const Case cases[] = {
+        {"its own program left in use", [](OwnGL& gl, Model*) { gl.useProgram(); }, false, false},
+        {"its own attribute pointers in the bound vertex array, then every attribute disabled",
+         [](OwnGL& gl, Model*) { gl.drawBand(false); }, true, false},
+        {"a vertex array of its own, drawn and left bound", [](OwnGL& gl, Model*) { gl.drawBand(true); }, true, false},
+        {"an index buffer of its own bound in the bound vertex array", [](OwnGL& gl, Model*) { gl.bindIndices(); },
+         false, false},
+        {"an index buffer of its own bound in the model's vertex array",
+         [](OwnGL& gl, Model* left)
+         {
+             glBindVertexArray(firstPass(left->getMaterial())->getVertexAttributeBinding()->getVertexArrayObject());
+             gl.bindIndices();
+             glBindVertexArray(0);
+         },
+         false, true},
+    };
+    for (bool vertexArrays : {true, false})
+    {
+        VertexAttributeBinding::setVertexArrayObjectsAllowed(vertexArrays);
+        for (const Case& c : cases)
+        {
+            if (c.needsVertexArrays && !vertexArrays)
+                continue;
+            SCOPED_TRACE(std::string(c.name) + (vertexArrays ? " (vertex arrays)" : " (attribute pointers)"));
+            OwnGL gl;
+            Mesh* leftMesh = squareAt(0);
+            Mesh* twoPartMesh = squares(0);
+            addSquarePart(twoPartMesh, 4);
+            addSquarePart(twoPartMesh, 8);
+            Model* left = Model::create(leftMesh);
+            Model* twoParts = Model::create(twoPartMesh);
+            Material* red = flat(RED);
+            Material* green = flat(GREEN);
+            left->setMaterial(red);
+            twoParts->setMaterial(green);
+            Node* nodes[] = {Node::create("left"), Node::create("two parts")};
+            nodes[0]->setModel(left);
+            nodes[1]->setModel(twoParts);
+
+            clearScreen();
+            twoParts->draw();
+            left->draw();
+            EXPECT_EQ(glInteger(GL_VERTEX_ARRAY_BINDING), 0) << "a draw leaves no vertex array bound";
+            c.between(gl, left);
+            left->draw();
+            twoParts->draw();
+            EXPECT_EQ(readClipPixel(LEFT, 0.0f), RED);
+            EXPECT_EQ(readClipPixel(MIDDLE, 0.0f), GREEN);
+            EXPECT_EQ(readClipPixel(RIGHT, 0.0f), GREEN);
+            EXPECT_EQ(readClipPixel(0.0f, OwnGL::BAND_Y), c.drawsBand ? WHITE : BLACK) << "its own drawing";
+
+            // And in the frames after.
+            clearScreen();
+            left->draw();
+            twoParts->draw();
+            EXPECT_EQ(readClipPixel(LEFT, 0.0f), RED);
+            EXPECT_EQ(readClipPixel(MIDDLE, 0.0f), GREEN);
+            EXPECT_EQ(readClipPixel(RIGHT, 0.0f), GREEN);
+            EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+            for (Node* node : nodes)
+                node->release();
+            for (Model* model : {left, twoParts})
+                model->release();
+            for (Material* material : {red, green})
+                material->release();
+            for (Mesh* mesh : {leftMesh, twoPartMesh})
+                mesh->release();
+        }
+    }
+    VertexAttributeBinding::setVertexArrayObjectsAllowed(true);
+    EXPECT_EQ(glInteger(GL_CURRENT_PROGRAM), 0) << "the engine's effect went with its materials";
+    EXPECT_EQ(glInteger(GL_VERTEX_ARRAY_BINDING), 0);
 }

@@ -3,11 +3,14 @@
 
 #include "graphics/HeightField.h"
 #include "physics/PhysicsCharacter.h"
+#include "scene/NodeLink.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <string>
 
 using namespace tessera;
 
@@ -224,6 +227,72 @@ TEST_F(PhysicsCharacterTest, FileSectionsSetStepAndSlope)
     EXPECT_FLOAT_EQ(second->getMaxStepHeight(), 0.1f);
     EXPECT_FLOAT_EQ(second->getMaxSlopeAngle(), 0.0f) << "a file without a slope gives 0";
     EXPECT_EQ(b->getCollisionObject()->asGhostObject(), nullptr);
+}
+
+// A step moves the character's node, which tells the node's listeners and scripts. One that takes
+// the character away (or out of the world, or lets go of its node) ends that character's step
+// there; the other characters go on stepping, and a character put in its place steps afresh.
+TEST_F(PhysicsCharacterTest, ACharacterTakenAwayDuringItsStepEndsThatStep)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(Node*)> action;
+        bool standsAfterwards; // a character on the node is back on the floor
+    };
+    const Case cases[] = {
+        {"its node drops it", [](Node* n) { n->setCollisionObject(PhysicsCollisionObject::NONE); }, false},
+        {"its node takes another",
+         [](Node* n) { n->setCollisionObject(PhysicsCollisionObject::CHARACTER, Shape::capsule(0.5f, 2.0f)); }, true},
+        {"it leaves the world", [](Node* n) { n->getCollisionObject()->setEnabled(false); }, false},
+        {"its node is let go", [](Node* n) { n->release(); }, false},
+    };
+    struct Taker : Transform::Listener
+    {
+        void transformChanged(Transform* transform, intptr_t) override
+        {
+            if (!action)
+                return;
+            const std::function<void(Node*)> once = std::move(action);
+            action = nullptr;
+            once(static_cast<Node*>(transform));
+        }
+        std::function<void(Node*)> action;
+    };
+    floor();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PhysicsCharacter* other = character(Vector3(5, 1, 0));
+        // Sunk into the floor: the step moves it out before anything else.
+        Node* sinking = Node::create("sinking");
+        sinking->setTranslation(0, 0.7f, 0);
+        sinking->setCollisionObject(PhysicsCollisionObject::CHARACTER, Shape::capsule(0.5f, 2.0f));
+        Taker taker;
+        sinking->addListener(&taker);
+        taker.action = c.action;
+        NodeLink link;
+        link = sinking;
+        step(1);
+        EXPECT_FALSE(taker.action) << "the step moved the node";
+        step(60);
+        EXPECT_NEAR(feet(other).y, 0.0f, 0.06f);
+        if (c.standsAfterwards)
+        {
+            ASSERT_NE(sinking->getCollisionObject(), nullptr);
+            EXPECT_NEAR(sinking->getTranslationY() - 1.0f, 0.0f, 0.06f);
+        }
+        if (std::string(c.name) == "its node is let go")
+        {
+            EXPECT_EQ(link.get(), nullptr) << "the node went as the step ended";
+        }
+        else
+        {
+            sinking->removeListener(&taker);
+            sinking->release();
+        }
+        other->getNode()->setCollisionObject(PhysicsCollisionObject::NONE);
+    }
 }
 
 TEST_F(PhysicsCharacterTest, NonConvexShapesAreRefused)

@@ -6,6 +6,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -340,6 +341,95 @@ TEST_F(PhysicsListenerTest, ScriptListenersAreRemovedByUrl)
     step(240);
     EXPECT_LT(falling->getTranslationY(), 2.0f);
     EXPECT_EQ(heard(), 2);
+}
+
+// A script may change the pair it is lent; that reaches neither the listeners after it nor the
+// record of the pair, which goes on hearing the box come and go, and can still be removed.
+TEST_F(PhysicsListenerTest, EachListenerIsLentAPairOfItsOwn)
+{
+    lua_State* L = game.getScriptController()->getLuaState();
+    ASSERT_EQ(luaL_dostring(L, "meddled = 0 function meddle(type, pair) meddled = meddled + 1 "
+                               "pair:objectA(nil) pair:objectB(nil) end"),
+              LUA_OK);
+    PhysicsCollisionObject* boxObject = falling->getCollisionObject();
+    PhysicsCollisionObject* groundObject = ground->getCollisionObject();
+    SortedListener after;
+    boxObject->addCollisionListener("meddle", groundObject);
+    boxObject->addCollisionListener(&after, groundObject);
+    step(60);
+    lift();
+    step(2);
+    step(240);
+    boxObject->removeCollisionListener(&after, groundObject);
+    step(2);
+    EXPECT_EQ(after.events, (std::vector<std::string>{"COLLIDING box ground", "NOT_COLLIDING box ground",
+                                                      "COLLIDING box ground", "NOT_COLLIDING box -"}));
+    lua_getglobal(L, "meddled");
+    EXPECT_EQ(lua_tointeger(L, -1), 4);
+    lua_pop(L, 1);
+}
+
+// Bullet tells of contacts while it walks its broad phase and the objects' shapes; a listener
+// that takes objects away hears of the contact once the test is over, and the contacts of the
+// objects it took away are not told.
+TEST_F(PhysicsTest, ObjectsTakenAwayByAContactListenerLeaveNoContactBehind)
+{
+    std::vector<Node*> grounds;
+    for (int i = 0; i < 6; ++i)
+        grounds.push_back(box(Vector3(i - 3.0f, -0.5f, 0), Vector3(1.5f, 1, 3), 0.0f));
+    Node* plank = box(Vector3::zero(), Vector3(6, 1, 2), 1.0f);
+    struct Remover : PhysicsCollisionObject::CollisionListener
+    {
+        void collisionEvent(EventType, const PhysicsCollisionObject::CollisionPair& pair, const Vector3&,
+                            const Vector3&) override
+        {
+            ++calls;
+            EXPECT_TRUE(pair.isAlive()) << "told of an object that went";
+            for (Node* n : nodes)
+                n->setCollisionObject(PhysicsCollisionObject::NONE);
+        }
+        std::vector<Node*> nodes;
+        int calls = 0;
+    } remover;
+    remover.nodes = grounds;
+    remover.nodes.push_back(plank);
+    plank->getCollisionObject()->addCollisionListener(&remover);
+    grounds[0]->getCollisionObject()->addCollisionListener(&remover);
+    step(3);
+    EXPECT_EQ(remover.calls, 1);
+    EXPECT_EQ(plank->getCollisionObject(), nullptr);
+}
+
+// Rigid bodies reuse the slots of those that went: a pair kept past its object never answers
+// for the body that took its place, nor does the registry take one for the other.
+TEST_F(PhysicsTest, APairTellsItsObjectFromALaterOneInItsPlace)
+{
+    Node* a = box(Vector3(0, 0.5f, 0), Vector3(1, 1, 1), 0.0f);
+    Node* ground = box(Vector3::zero(), Vector3(20, 1, 20), 0.0f);
+    PhysicsCollisionObject* first = a->getCollisionObject();
+    const std::uint64_t serial = first->getSerial();
+    PhysicsCollisionObject::CollisionPair pair(first, ground->getCollisionObject());
+    PhysicsCollisionObject::CollisionPair set;
+    set.setObjectB(first);
+    EXPECT_EQ(pair.liveObjectA(), first);
+    EXPECT_EQ(set.liveObjectB(), first);
+    EXPECT_TRUE(pair.isAlive());
+    test::RecordingListener listener;
+    first->addCollisionListener(&listener, ground->getCollisionObject());
+
+    a->setCollisionObject(PhysicsCollisionObject::NONE);
+    a->setCollisionObject(PhysicsCollisionObject::RIGID_BODY, PhysicsCollisionShape::box(Vector3(1, 1, 1)));
+    PhysicsCollisionObject* later = a->getCollisionObject();
+    ASSERT_EQ(later, first) << "the freed slot is taken again";
+    EXPECT_NE(later->getSerial(), serial);
+    EXPECT_EQ(pair.liveObjectA(), nullptr);
+    EXPECT_EQ(pair.liveObjectB(), ground->getCollisionObject());
+    EXPECT_FALSE(pair.isAlive());
+    EXPECT_EQ(set.liveObjectB(), nullptr);
+    set.setObjectB(later);
+    EXPECT_EQ(set.liveObjectB(), later);
+    step(5);
+    EXPECT_TRUE(listener.events.empty()) << "the listener was the first body's";
 }
 
 TEST_F(PhysicsListenerTest, CollidesWithAnswersTheContactStateNow)

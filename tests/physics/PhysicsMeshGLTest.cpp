@@ -1,7 +1,10 @@
 // Mesh shapes: the mesh lives in GL, its data comes through the mesh-data reader (bundles install
-// theirs; here the test supplies the data).
+// theirs; here the test supplies the data for a mesh loaded from a small bundle, which gives it
+// its URL).
 #include "physics/PhysicsFixture.h"
 
+#include "assets/Bundle.h"
+#include "bundle/BundleWriter.h"
 #include "core/Properties.h"
 #include "graphics/Mesh.h"
 #include "graphics/MeshPart.h"
@@ -68,9 +71,18 @@ protected:
         ASSERT_TRUE(test::GLContext::require());
         test::PhysicsTest::SetUp();
         PhysicsController::setMeshDataReader(&readTestData);
-        const VertexFormat::Element elements[] = {VertexFormat::Element(VertexFormat::POSITION, 3),
-                                                  VertexFormat::Element(VertexFormat::NORMAL, 3)};
-        mesh = Mesh::createMesh(VertexFormat(elements, 2), 6);
+        // Six vertices of a position and a normal; what they hold comes from meshData.
+        bundle::Mesh six;
+        six.format = {{bundle::POSITION, 3}, {bundle::NORMAL, 3}};
+        six.vertices.resize(6 * 6);
+        bundle::BundleWriter writer;
+        writer.addMesh("six", six);
+        ASSERT_TRUE(writer.writeFile(folder.path() + "/meshes.qmf"));
+        Bundle* meshes = Bundle::create("meshes.qmf");
+        ASSERT_NE(meshes, nullptr);
+        mesh = meshes->loadMesh("six");
+        meshes->release();
+        ASSERT_NE(mesh, nullptr);
     }
 
     void TearDown() override
@@ -80,6 +92,7 @@ protected:
         safeRelease(mesh);
     }
 
+    test::TempFolder folder;
     Mesh* mesh = nullptr;
 };
 
@@ -174,9 +187,15 @@ TEST_F(PhysicsMeshTest, MeshDataThatDoesNotHoldTogetherIsRefused)
         EXPECT_EXIT(node()->setCollisionObject(PhysicsCollisionObject::RIGID_BODY, Shape::mesh(mesh), &parameters),
                     ::testing::ExitedWithCode(255), c.message);
     }
-    PhysicsController::setMeshDataReader(nullptr);
-    EXPECT_EXIT(node()->setCollisionObject(PhysicsCollisionObject::RIGID_BODY, Shape::mesh(mesh)),
-                ::testing::ExitedWithCode(255), "without valid URL");
+    // A mesh made in code has no URL to read its data by, whatever reader is installed.
+    Mesh* made = Mesh::createMesh(mesh->getVertexFormat(), 6);
+    for (PhysicsController::MeshDataReader reader : {&readTestData, PhysicsController::MeshDataReader()})
+    {
+        PhysicsController::setMeshDataReader(reader);
+        EXPECT_EXIT(node()->setCollisionObject(PhysicsCollisionObject::RIGID_BODY, Shape::mesh(made)),
+                    ::testing::ExitedWithCode(255), "Cannot create mesh rigid body for mesh without valid URL\\.");
+    }
+    made->release();
     mesh->setPrimitiveType(Mesh::LINES);
     PhysicsController::setMeshDataReader(&readTestData);
     EXPECT_EXIT(node()->setCollisionObject(PhysicsCollisionObject::RIGID_BODY, Shape::mesh(mesh)),

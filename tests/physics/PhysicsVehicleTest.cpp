@@ -5,6 +5,7 @@
 #include "math/Ray.h"
 #include "physics/PhysicsVehicle.h"
 #include "physics/PhysicsVehicleWheel.h"
+#include "scene/NodeLink.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 using namespace tessera;
 
@@ -250,6 +252,90 @@ TEST_F(PhysicsVehicleTest, WheelAndHostLetGoOfEachOther)
     EXPECT_EQ(third->getCollisionObject(), nullptr);
     EXPECT_FLOAT_EQ(third->getStrutRestLength(), 0.6f);
     step(2);
+}
+
+// Posing a wheel tells the wheel node's listeners and scripts. One that takes the vehicle away
+// (or lets go of its node) ends the update there; one that takes wheels away or adds some leaves
+// the update to pose the wheels there are then.
+TEST_F(PhysicsVehicleTest, AWheelsPoseMayChangeTheCarUnderTheUpdate)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(Node* root, Node* carNode, Node* posed)> action;
+        int wheels; // -1: the vehicle has gone
+    };
+    const Case cases[] = {
+        {"the car node drops the vehicle",
+         [](Node*, Node* carNode, Node*) { carNode->setCollisionObject(PhysicsCollisionObject::NONE); }, -1},
+        {"the car node is let go", [](Node* root, Node* carNode, Node*) { root->removeChild(carNode); }, -1},
+        {"the posed wheel goes",
+         [](Node*, Node*, Node* posed) { posed->setCollisionObject(PhysicsCollisionObject::NONE); }, 3},
+        {"the posed wheel's node is let go", [](Node* root, Node*, Node* posed) { root->removeChild(posed); }, 3},
+        {"the other wheels go",
+         [](Node*, Node*, Node* posed)
+         {
+             while (Node* next = posed->getNextSibling())
+                 next->getParent()->removeChild(next);
+         },
+         1},
+        {"wheels are added",
+         [](Node* root, Node*, Node*)
+         {
+             for (int i = 0; i < 3; ++i)
+             {
+                 Node* w = Node::create("added");
+                 root->addChild(w);
+                 w->release();
+                 w->setCollisionObject(PhysicsCollisionObject::VEHICLE_WHEEL);
+             }
+         },
+         7},
+    };
+    struct Taker : Transform::Listener
+    {
+        void transformChanged(Transform*, intptr_t) override
+        {
+            const std::function<void()> once = std::move(action);
+            action = nullptr;
+            if (once)
+                once();
+        }
+        std::function<void()> action;
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PhysicsVehicle* vehicle = car(Vector3(0, 10, 0));
+        Node* carNode = vehicle->getNode();
+        Node* posed = vehicle->getWheel(0)->getNode();
+        NodeLink carLink;
+        carLink = carNode;
+        Taker taker;
+        posed->addListener(&taker);
+        taker.action = [&] { c.action(root, carNode, posed); };
+        vehicle->update(16.0f, 0.5f, 0, 1);
+        EXPECT_FALSE(taker.action) << "the wheel was posed";
+        if (c.wheels < 0)
+        {
+            EXPECT_TRUE(!carLink.get() || !carLink->getCollisionObject());
+        }
+        else
+        {
+            ASSERT_EQ(vehicle->getNumWheels(), static_cast<unsigned int>(c.wheels));
+            // The next update poses every wheel there is: each comes back from far away.
+            for (unsigned int i = 0; i < vehicle->getNumWheels(); ++i)
+                vehicle->getWheel(i)->getNode()->setTranslation(100, 100, 100);
+            vehicle->update(16.0f, 0.5f, 0, 1);
+            for (unsigned int i = 0; i < vehicle->getNumWheels(); ++i)
+                EXPECT_LT(vehicle->getWheel(i)->getNode()->getTranslation().distance(carNode->getTranslation()), 20.0f)
+                    << i;
+        }
+        step(5);
+        for (Node* n = root->getFirstChild(); n; n = n->getNextSibling())
+            n->removeListener(&taker);
+        root->removeAllChildren();
+    }
 }
 
 TEST_F(PhysicsVehicleTest, VehiclesAndWheelsDoNotSweep)

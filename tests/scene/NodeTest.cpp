@@ -1,5 +1,6 @@
 #include "scene/Node.h"
 #include "scene/Camera.h"
+#include "scene/Light.h"
 #include "scene/Scene.h"
 
 #include <gtest/gtest.h>
@@ -475,6 +476,71 @@ TEST(Node, DestroyedNodeDetachesItsCamera)
     // The camera outlives its node and must not read it.
     EXPECT_EQ(camera->getNode(), nullptr);
     EXPECT_TRUE(camera->getViewMatrix().isIdentity());
+    camera->release();
+}
+
+// A camera or light handed on to a second node stays with it when the first lets go of it, or
+// goes; the second node is the one it follows.
+TEST(Node, ACameraOrLightLeftByOneNodeStaysWithTheNodeThatTookItOn)
+{
+    struct Attachment
+    {
+        const char* name;
+        Ref* (*make)();
+        void (*attach)(Node*, Ref*);
+        Node* (*nodeOf)(Ref*);
+        Ref* (*of)(Node*);
+    };
+    const Attachment attachments[] = {
+        {"camera", [] { return static_cast<Ref*>(Camera::createPerspective(60, 1, 1, 10)); },
+         [](Node* n, Ref* r) { n->setCamera(static_cast<Camera*>(r)); },
+         [](Ref* r) { return static_cast<Camera*>(r)->getNode(); }, [](Node* n) -> Ref* { return n->getCamera(); }},
+        {"light", [] { return static_cast<Ref*>(Light::createPoint(Vector3::one(), 5)); },
+         [](Node* n, Ref* r) { n->setLight(static_cast<Light*>(r)); },
+         [](Ref* r) { return static_cast<Light*>(r)->getNode(); }, [](Node* n) -> Ref* { return n->getLight(); }},
+    };
+    for (const Attachment& x : attachments)
+    {
+        for (bool released : {false, true})
+        {
+            SCOPED_TRACE(std::string(x.name) + (released ? ", first node released" : ", first node set to nil"));
+            Ref* attached = x.make();
+            Node* a = Node::create("a");
+            NodePtr b("b");
+            x.attach(a, attached);
+            x.attach(b, attached);
+            EXPECT_EQ(x.nodeOf(attached), b.node);
+            if (released)
+                a->release();
+            else
+                x.attach(a, nullptr);
+            EXPECT_EQ(x.nodeOf(attached), b.node);
+            EXPECT_EQ(x.of(b), attached);
+            if (!released)
+            {
+                EXPECT_EQ(x.of(a), nullptr);
+                a->release();
+            }
+            x.attach(b, nullptr);
+            EXPECT_EQ(x.nodeOf(attached), nullptr) << "the node that holds it lets it go";
+            attached->release();
+        }
+    }
+}
+
+TEST(Node, ACameraTakenOnByAnotherNodeFollowsThatNodeOnly)
+{
+    Camera* camera = Camera::createPerspective(60, 1, 1, 10);
+    NodePtr a("a");
+    NodePtr b("b");
+    a->setCamera(camera);
+    b->setCamera(camera);
+    a->setCamera(nullptr);
+    b->setTranslation(0, 0, 5);
+    EXPECT_FLOAT_EQ(camera->getViewMatrix().m[14], -5.0f) << "the view is b's";
+    a->setTranslation(0, 0, 9);
+    EXPECT_FLOAT_EQ(camera->getViewMatrix().m[14], -5.0f) << "a no longer moves it";
+    b->setCamera(nullptr);
     camera->release();
 }
 

@@ -71,3 +71,38 @@ TEST_F(SceneScriptTest, ACallbackAddedToACloneReachesTheCloneAlone)
     for (Node* node : {original, copy, other})
         node->release();
 }
+
+// A node on its way out tells neither its scripts nor its listeners: a script told of it could
+// take hold of it again (here: put it under another node) with nothing left to keep it. Its
+// children still leave it, and one that lives on elsewhere hears nothing of it either.
+TEST_F(SceneScriptTest, ANodeBeingDestroyedTellsNoScriptNorListener)
+{
+    run("told = 0 keeper = Node.create('keeper') "
+        "function keep(transform) told = told + 1 convert(transform, 'Node') keeper:addChild(transform) end");
+    struct Counting : Transform::Listener
+    {
+        int calls = 0;
+        void transformChanged(Transform*, intptr_t) override { ++calls; }
+    } listener, childListener;
+    Node* dying = Node::create("dying");
+    Node* survivor = Node::create("survivor");
+    Node* child = Node::create("child");
+    dying->addChild(survivor);
+    dying->addChild(child);
+    child->release();
+    dying->addListener(&listener);
+    survivor->addListener(&childListener);
+    dying->addScriptCallback("transformChanged", "keep");
+    survivor->addScriptCallback("transformChanged", "keep");
+
+    dying->release();
+    EXPECT_EQ(listener.calls, 0);
+    EXPECT_EQ(childListener.calls, 0);
+    EXPECT_EQ(global("told"), "0");
+    EXPECT_EQ(global("keeper:getChildCount()"), "0");
+    EXPECT_EQ(survivor->getParent(), nullptr);
+    EXPECT_EQ(survivor->getRefCount(), 1u);
+    survivor->removeListener(&childListener);
+    survivor->release();
+    run("keeper = nil collectgarbage()");
+}

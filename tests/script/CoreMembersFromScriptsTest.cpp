@@ -84,26 +84,29 @@ TEST_F(CoreMembersFromScriptsTest, GameMembersReachTheGame)
     EXPECT_EQ(run("Game.ScriptListener.new('later'):timeEvent(5)"), "");
 }
 
-TEST_F(CoreMembersFromScriptsTest, GamepadIndicesOutsideTheListAreScriptErrors)
+TEST_F(CoreMembersFromScriptsTest, GamepadIndicesConvertAsEveryUnsignedParameter)
 {
     test::RecordingGame game;
-    // Past the end of the game's list the game answers nil; what is no index at all is refused.
-    expectGlobals({{"Game.getInstance():getGamepad(0) == nil", "true"},
-                   {"Game.getInstance():getGamepad(7, false) == nil", "true"}});
-    expectRefusals({{"Game.getInstance():getGamepad(-1, false)", "Index -1 is out of range"},
-                    {"Game.getInstance():getGamepad(0.5)", "Index 0.5 is out of range"}});
-
     BareGamepad pad;
     ScriptUtil::pushObject(L, &pad, "Gamepad", false);
     lua_setglobal(L, "pad");
-    // Past the pad's counts the engine's own answers: nothing written, a trigger of 0.
-    ASSERT_EQ(run("v = Vector2.new(7, 7) pad:getJoystickValues(2, v) stick = table.pack(pad:getJoystickValues(0))"),
-              "");
-    expectGlobals(
-        {{"v:x() + v:y()", "14"}, {"stick.n", "2"}, {"stick[1] + stick[2]", "0"}, {"pad:getTriggerValue(0)", "0"}});
-    expectRefusals({{"pad:getJoystickValues(-1)", "Index -1 is no index of a gamepad's sticks or triggers."},
-                    {"pad:getJoystickValues(0.5, Vector2.new())", "Index 0.5 is no index"},
-                    {"pad:getTriggerValue(-2)", "Index -2 is no index"}});
+    // Negative, fractional, huge and non-numbers alike become an unsigned index as any unsigned
+    // parameter does; past the counts (none here) the engine's own answers: no gamepad, a
+    // trigger of 0, a stick of (0, 0) and nothing written.
+    for (const char* index :
+         {"0", "7", "-1", "-0.5", "0.5", "2.5", "2^32", "2^40", "1e300", "-1e300", "math.huge", "-math.huge", "0/0"})
+    {
+        SCOPED_TRACE(index);
+        ASSERT_EQ(run(std::string("i = ") + index), "");
+        expectGlobals(
+            {{"Game.getInstance():getGamepad(i) == nil", "true"},
+             {"Game.getInstance():getGamepad(i, false) == nil", "true"},
+             {"pad:getTriggerValue(i)", "0"},
+             {"select('#', pad:getJoystickValues(i))", "2"},
+             {"select(1, pad:getJoystickValues(i)) + select(2, pad:getJoystickValues(i))", "0"},
+             {"(function() local v = Vector2.new(7, 7) pad:getJoystickValues(i, v) return v:x() + v:y() end)()",
+              "14"}});
+    }
     expectGlobals({{"Gamepad.MAX_BUTTONS + Gamepad.MAX_JOYSTICKS + Gamepad.MAX_TRIGGERS", "24"},
                    {"Gesture.SWIPE_DIRECTION_UP + Gesture.SWIPE_DIRECTION_RIGHT", "9"},
                    {"Gamepad.create('missing.form')", "nil"}});

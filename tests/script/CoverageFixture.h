@@ -2,6 +2,8 @@
 
 #include "ScriptFixture.h"
 
+#include "scene/Transform.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -63,6 +65,15 @@ protected:
             const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             writeFile("coverage/" + std::filesystem::relative(entry.path(), coverageDir()).string(), text);
         }
+    }
+
+    void TearDown() override
+    {
+        // The sweep suspends transform notices (Transform.suspendTransformChanged) without a
+        // resume: the tests after it in this process must see changes told as they happen.
+        while (Transform::isTransformChangedSuspended())
+            Transform::resumeTransformChanged();
+        ScriptFixture::TearDown();
     }
 };
 

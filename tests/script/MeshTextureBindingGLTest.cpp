@@ -1,7 +1,6 @@
 #include "ScriptFixture.h"
 
 #include "core/FileSystem.h"
-#include "graphics/Effect.h"
 #include "support/GLContext.h"
 
 #include <GL/glew.h>
@@ -241,7 +240,7 @@ TEST_F(MeshTextureBindingGLTest, ScriptsSetUniformsOfEveryKind)
     EXPECT_EQ(floats("u_lights[0]", 3), (std::vector<GLfloat>{1, 1, 1}));
     EXPECT_EQ(floats("u_lights[1]", 3), (std::vector<GLfloat>{4, 5, 6}));
     EXPECT_EQ(integer("u_textures[1]"), 1) << "sampler i on the uniform's unit + i";
-    tessera::Effect::unbind();
+    glUseProgram(0);
 }
 
 TEST_F(MeshTextureBindingGLTest, ShaderFilesLoadThroughTheCache)
@@ -305,7 +304,7 @@ TEST_F(MeshTextureBindingGLTest, OutOfRangeArgumentsAreScriptErrors)
     ASSERT_EQ(run(EFFECT), "");
     for (const Case& c : cases)
         EXPECT_NE(run(c.chunk).find(c.error), std::string::npos) << c.chunk << " gave: " << run(c.chunk);
-    tessera::Effect::unbind();
+    glUseProgram(0);
 }
 
 } // namespace

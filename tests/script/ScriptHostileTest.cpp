@@ -262,8 +262,9 @@ TEST_F(ScriptHostileTest, ObjectsRemovedInTheirOwnCallbacksLiveUntilTheCallbacks
                   "local n = s:findNode('n') n:addScriptCallback('transformChanged', 'removes') "
                   "n:addScriptCallback('transformChanged', 'after') n:setTranslation(1, 2, 3)"),
               "");
-    // Both callbacks ran on the live node; the removal is a change of its own, told once more.
-    EXPECT_EQ(global("table.concat(seen, ',')"), "1,2,2") << warnings();
+    // Both callbacks ran on the live node; its end, as the last reference goes after them, is
+    // told to no script (one could take hold of the node again with nothing left to keep it).
+    EXPECT_EQ(global("table.concat(seen, ',')"), "1,2") << warnings();
     EXPECT_EQ(warnings(), "");
     EXPECT_EQ(global("s:getNodeCount()"), "0");
 

@@ -63,6 +63,24 @@ function joinedBoxes(make)
     local made = make or function(p, x, y) return p:createSpringConstraint(x, y) end
     return a, b, made(physics, bodyA, bodyB)
 end
+-- A vehicle (global v) under a global root, with wheels on the car's sibling nodes.
+function vehicleWith(count)
+    local parameters = PhysicsRigidBody.Parameters.new()
+    parameters:mass(1)
+    root = Node.create('root')
+    local car = Node.create('car')
+    root:addChild(car)
+    v = car:setCollisionObject('VEHICLE', PhysicsCollisionShape.box(Vector3.new(2, 1, 4)), parameters)
+    local wheels = {}
+    for i = 1, count do
+        wheels[i] = Node.create('wheel' .. i)
+        wheels[i]:setTranslation(i % 2 == 0 and 1 or -1, 0, i)
+        root:addChild(wheels[i])
+        wheels[i]:setCollisionObject('VEHICLE_WHEEL', PhysicsCollisionShape.sphere(0.5))
+    end
+    assert(v:getNumWheels() == count)
+    return car, wheels
+end
 )";
 
 const LifetimeCase lifetimeCases[] = {
@@ -246,6 +264,122 @@ const LifetimeCase lifetimeCases[] = {
      "cb = c:setCollisionObject('RIGID_BODY', PhysicsCollisionShape.box(Vector3.new(1, 1, 1)), p) "
      "function hit(type, pair) end gb:addCollisionListener('hit', cb) c:release()",
      "gb:removeCollisionListener('hit', cb) cb:getMass()", "'PhysicsRigidBody' expected."},
+    {"PairChangedInItsEndEvent",
+     "g = Node.create('g') gb = g:setCollisionObject('RIGID_BODY', PhysicsCollisionShape.box(Vector3.new(20, 1, 20))) "
+     "c = Node.create('c') cb = c:setCollisionObject('GHOST_OBJECT', PhysicsCollisionShape.sphere(1)) "
+     "events = '' function hit(type, pair) events = events .. type:sub(1, 1) "
+     "pair:objectA(nil) pair:objectB(nil) end gb:addCollisionListener('hit', cb) "
+     "function away() c:setTranslation(0, 50, 0) end Game.getInstance():schedule(20, 'away')",
+     "assert(events == 'CN', events) c:setTranslation(0, 0, 0)", ""},
+    {"CollidingObjectsRemovedByTheirEvent",
+     "g = Node.create('g') gb = g:setCollisionObject('RIGID_BODY', PhysicsCollisionShape.box(Vector3.new(20, 1, 20))) "
+     "c = Node.create('c') cb = c:setCollisionObject('GHOST_OBJECT', PhysicsCollisionShape.box(Vector3.new(1, 1, 1))) "
+     "function hit(type, pair) g:setCollisionObject('NONE') c:setCollisionObject('NONE') end "
+     "cb:addCollisionListener('hit') gb:addCollisionListener('hit')",
+     "assert(g:getCollisionObject() == nil) gb:getNode()", "'PhysicsRigidBody' expected."},
+    // Listeners that take objects away while Bullet is still testing them for contacts.
+    {"ObjectsRemovedByAnEventDuringTheirTest",
+     "grounds = {} for i = 1, 6 do grounds[i] = Node.create('g' .. i) grounds[i]:setTranslation(i - 3, -0.5, 0) "
+     "grounds[i]:setCollisionObject('RIGID_BODY', PhysicsCollisionShape.box(Vector3.new(1.5, 1, 3))) end "
+     "p = PhysicsRigidBody.Parameters.new() p:mass(1) c = Node.create('c') "
+     "cb = c:setCollisionObject('RIGID_BODY', PhysicsCollisionShape.box(Vector3.new(6, 1, 2)), p) "
+     "heard = 0 function hit(type, pair) heard = heard + 1 for i = 1, 6 do grounds[i]:setCollisionObject('NONE') "
+     "end c:setCollisionObject('NONE') end cb:addCollisionListener('hit')",
+     "assert(heard == 1, heard) cb:getMass()", "'PhysicsRigidBody' expected."},
+    {"ListenerOnAWheelWithoutAVehicle",
+     "n = Node.create('n') wheel = n:setCollisionObject('VEHICLE_WHEEL', PhysicsCollisionShape.sphere(0.5)) "
+     "function hit() end wheel:addCollisionListener('hit') "
+     "car, wheels = vehicleWith(1) wheels[1]:getCollisionObject():addCollisionListener('hit') "
+     "car:setCollisionObject('NONE')",
+     "assert(wheels[1]:getCollisionObject():getType() == 'VEHICLE_WHEEL')", ""},
+    // A pair the script made names the objects it was given, never one made later where one of
+    // them was (rigid bodies reuse the slots of those that went).
+    {"PairKeptWhileItsObjectsSlotIsReused",
+     "a = Node.create('a') ba = a:setCollisionObject('RIGID_BODY', PhysicsCollisionShape.sphere(1)) "
+     "pair = PhysicsCollisionObject.CollisionPair.new(ba) set = PhysicsCollisionObject.CollisionPair.new() "
+     "set:objectB(ba) a:setCollisionObject('RIGID_BODY', PhysicsCollisionShape.sphere(1))",
+     "assert(a:getCollisionObject()) assert(pair:objectA() == nil) assert(set:objectB() == nil) "
+     "set:objectB(a:getCollisionObject()) assert(set:objectB():getNode():getId() == 'a')",
+     ""},
+    // Steps that call scripts (through the node they move) whose scripts take the stepped object
+    // away, or the node that owns it.
+    {"CharacterRemovedInItsOwnStep",
+     "g = Node.create('g') g:setCollisionObject('RIGID_BODY', PhysicsCollisionShape.box(Vector3.new(20, 1, 20))) "
+     "w = Node.create('w') w:setTranslation(0, 0.5, 0) "
+     "ch = w:setCollisionObject('CHARACTER', PhysicsCollisionShape.capsule(0.5, 2)) "
+     "function moved(t) w:setCollisionObject('NONE') end w:addScriptCallback('transformChanged', 'moved')",
+     "assert(w:getCollisionObject() == nil) ch:getCurrentVelocity()", "'PhysicsCharacter' expected."},
+    {"CharacterNodeReleasedInItsOwnStep",
+     "g = Node.create('g') g:setCollisionObject('RIGID_BODY', PhysicsCollisionShape.box(Vector3.new(20, 1, 20))) "
+     "w = Node.create('w') w:setTranslation(0, 0.5, 0) "
+     "ch = w:setCollisionObject('CHARACTER', PhysicsCollisionShape.capsule(0.5, 2)) "
+     "function moved(t) if w then w:release() w = nil end end w:addScriptCallback('transformChanged', 'moved')",
+     "ch:getCurrentVelocity()", "'PhysicsCharacter' expected."},
+    {"CharacterDisabledInItsOwnStep",
+     "g = Node.create('g') g:setCollisionObject('RIGID_BODY', PhysicsCollisionShape.box(Vector3.new(20, 1, 20))) "
+     "w = Node.create('w') w:setTranslation(0, 0.5, 0) "
+     "ch = w:setCollisionObject('CHARACTER', PhysicsCollisionShape.capsule(0.5, 2)) ch:setVelocity(1, 0, 0) "
+     "function moved(t) ch:setEnabled(false) end w:addScriptCallback('transformChanged', 'moved')",
+     "assert(not ch:isEnabled()) ch:setEnabled(true)", ""},
+    {"DynamicBodysNodeReleasedByItsChildsCallback",
+     "p = PhysicsRigidBody.Parameters.new() p:mass(1) b = Node.create('b') b:addChild(Node.create('child')) "
+     "b:setCollisionObject('RIGID_BODY', PhysicsCollisionShape.sphere(1), p) "
+     "function moved(t) if b then b:release() b = nil end end "
+     "b:getFirstChild():addScriptCallback('transformChanged', 'moved')",
+     "assert(b == nil)", ""},
+    {"CharacterNodeReleasedByItsChildWhileItTurns",
+     "w = Node.create('w') w:addChild(Node.create('child')) "
+     "ch = w:setCollisionObject('CHARACTER', PhysicsCollisionShape.capsule(0.5, 2)) "
+     "function moved(t) if w then local last = w w = nil last:release() end end "
+     "w:getFirstChild():addScriptCallback('transformChanged', 'moved') ch:setRotation(Vector3.new(0, 1, 0), 1)",
+     "ch:getCurrentVelocity()", "'PhysicsCharacter' expected."},
+    {"NodeReleasedByItsChildWhileItMoves",
+     "w = Node.create('w') w:addChild(Node.create('child')) "
+     "function moved(t) if w then local last = w w = nil last:release() end end "
+     "w:getFirstChild():addScriptCallback('transformChanged', 'moved') w:setTranslation(1, 2, 3)",
+     "assert(w == nil)", ""},
+    {"VehicleRemovedWhileItPosesAWheel",
+     "car, wheels = vehicleWith(2) "
+     "function moved(t) car:setCollisionObject('NONE') end wheels[1]:addScriptCallback('transformChanged', 'moved') "
+     "v:update(16, 0.5, 0, 1)",
+     "assert(car:getCollisionObject() == nil) v:getNumWheels()", "'PhysicsVehicle' expected."},
+    {"VehicleNodeReleasedWhileItPosesAWheel",
+     "car, wheels = vehicleWith(2) "
+     "function moved(t) if car then root:removeChild(car) car:release() car = nil end end "
+     "wheels[1]:addScriptCallback('transformChanged', 'moved') v:update(16, 0.5, 0, 1)",
+     "v:getNumWheels()", "'PhysicsVehicle' expected."},
+    {"VehicleRemovedInAnUpdateWithinItsUpdate",
+     "car, wheels = vehicleWith(2) depth = 0 "
+     "function moved(t) depth = depth + 1 if depth < 4 then v:update(16, 0.5, 0, 1) "
+     "elseif depth == 4 then car:setCollisionObject('NONE') end end "
+     "wheels[1]:addScriptCallback('transformChanged', 'moved') v:update(16, 0.5, 0, 1)",
+     "assert(depth >= 4) v:getNumWheels()", "'PhysicsVehicle' expected."},
+    {"WheelRemovedWhileItIsPosed",
+     "car, wheels = vehicleWith(3) "
+     "function moved(t) wheels[1]:setCollisionObject('NONE') wheels[2]:setCollisionObject('NONE') end "
+     "wheels[1]:addScriptCallback('transformChanged', 'moved') v:update(16, 0.5, 0, 1)",
+     "assert(v:getNumWheels() == 1) v:update(16, 0.5, 0, 1)", ""},
+    {"WheelNodeReleasedWhileItIsPosed",
+     "car, wheels = vehicleWith(2) "
+     "function moved(t) if wheels[1] then root:removeChild(wheels[1]) wheels[1]:release() wheels[1] = nil end end "
+     "wheels[1]:addScriptCallback('transformChanged', 'moved') v:update(16, 0.5, 0, 1)",
+     "assert(v:getNumWheels() == 1)", ""},
+    {"WheelAddedWhileAWheelIsPosed",
+     "car, wheels = vehicleWith(2) "
+     "function moved(t) if #wheels < 4 then local w = Node.create('w') wheels[#wheels + 1] = w root:addChild(w) "
+     "w:setCollisionObject('VEHICLE_WHEEL', PhysicsCollisionShape.sphere(0.5)) end end "
+     "wheels[1]:addScriptCallback('transformChanged', 'moved') v:update(16, 0.5, 0, 1)",
+     "assert(v:getNumWheels() == 4, v:getNumWheels())", ""},
+    // A node being destroyed tells no script: one that took hold of it again would keep it past
+    // its end.
+    {"DyingNodeTakenByItsOwnCallback",
+     "keeper = Node.create('keeper') s = Scene.create('s') n, m = Node.create('n'), Node.create('m') "
+     "n:addChild(Node.create('child')) m:addChild(Node.create('child')) "
+     "function keep(t) convert(t, 'Node') keeper:addChild(t) end "
+     "function addToScene(t) convert(t, 'Node') s:addNode(t) end "
+     "n:addScriptCallback('transformChanged', 'keep') m:addScriptCallback('transformChanged', 'addToScene') "
+     "n:release() m:release()",
+     "assert(keeper:getChildCount() == 0) assert(s:getNodeCount() == 0) keeper:release() s:release()", ""},
     // Timers that release what they were set for, schedule themselves, or are set at no time.
     {"ScheduledFunctionReleasesItsScene",
      "s = Scene.create('s') n = Node.create('n') s:addNode(n) "

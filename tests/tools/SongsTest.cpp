@@ -21,9 +21,8 @@ struct Song
     int bpm; // 4/4; the generator picks tempos whose bars are a whole number of samples
 };
 
-// Half of CD rate, nudged to a rate both tempos divide: music with little above 10 kHz sounds the
-// same, and a song decoded whole takes half the memory.
-constexpr long SONG_RATE = 22148;
+// CD rate, which both tempos divide: the hats and cymbals reach into its top octave.
+constexpr long SONG_RATE = 44100;
 // Where a click shows and the music has next to nothing: the top fifth of the band.
 constexpr double CLICK_BAND = 0.8 * SONG_RATE / 2;
 
@@ -140,12 +139,12 @@ TEST_P(SongsTest, LoopSeamIsNoLargerThanTheSongsOwnSteps)
     EXPECT_LE(std::abs(_song.right(0) - _song.right(last)), usual);
 }
 
-/** The part of a signal in the click band: a windowed-sinc high-pass (Blackman, 255 taps). */
-std::vector<double> highFrequencies(const std::vector<double>& signal)
+/** The part of a signal above `hertz`: a windowed-sinc high-pass (Blackman, 255 taps). */
+std::vector<double> highFrequencies(const std::vector<double>& signal, double hertz)
 {
     const int half = 127;
     const double pi = 3.14159265358979323846;
-    const double cutoff = CLICK_BAND / SONG_RATE;
+    const double cutoff = hertz / SONG_RATE;
     std::vector<double> taps(2 * half + 1);
     for (int i = -half; i <= half; ++i)
     {
@@ -180,7 +179,7 @@ TEST_P(SongsTest, JoinedToItselfHasNoClickAtTheJoin)
         std::vector<double> twice(2 * n);
         for (size_t i = 0; i < 2 * n; ++i)
             twice[i] = (channel == 0 ? _song.left(i % n) : _song.right(i % n)) / 32768.0;
-        const std::vector<double> high = highFrequencies(twice);
+        const std::vector<double> high = highFrequencies(twice, CLICK_BAND);
         auto energy = [&](size_t centre)
         {
             double sum = 0.0;
@@ -198,6 +197,22 @@ TEST_P(SongsTest, JoinedToItselfHasNoClickAtTheJoin)
                     channel == 0 ? "left" : "right", CLICK_BAND, join, loudest);
         EXPECT_LE(join, std::max(2 * loudest, 1e-8)) << "a click where the song joins its start";
     }
+}
+
+TEST_P(SongsTest, TheHatsAndCymbalsReachTheTopOctave)
+{
+    // Above 11 kHz lies the top octave of the hats' and cymbals' noise: at a rate of half this one
+    // it is cut (some -60 dB there, the encoder's own spill); here it carries the drums' shimmer.
+    std::vector<double> mid(_song.frames());
+    for (size_t i = 0; i < mid.size(); ++i)
+        mid[i] = (_song.left(i) + _song.right(i)) / 65536.0;
+    const std::vector<double> high = highFrequencies(mid, 11000.0);
+    double sum = 0.0;
+    for (double x : high)
+        sum += x * x;
+    const double decibels = 10.0 * std::log10(sum / static_cast<double>(high.size()));
+    std::printf("%s: %.1f dB above 11 kHz\n", GetParam().file, decibels);
+    EXPECT_GT(decibels, -50.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Committed, SongsTest, testing::Values(Song{"MenuSong.ogg", 98}, Song{"LevelSong.ogg", 140}),

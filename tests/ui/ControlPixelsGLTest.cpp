@@ -168,6 +168,82 @@ TEST_F(ControlPixelsGLTest, LabelTextLiesInItsBoundsAlignedAsAsked)
     form->release();
 }
 
+TEST_F(ControlPixelsGLTest, LabelsOfGeometryBeyondAnyPixelDrawWhatIsVisibleOfThem)
+{
+    enum Seen
+    {
+        NOTHING,         // nothing of the label lies in the window
+        AT_ITS_TOP_LEFT, // its text starts at (20, 30), however far the label reaches
+        AT_THE_ORIGIN,   // a label centred on the window's corner: its text lies about (0, 0)
+    };
+    struct Case
+    {
+        const char* formSize;
+        const char* position;
+        const char* size;
+        const char* alignment;
+        Seen seen;
+    };
+    // Sizes and places past what an int holds, some past what a float holds once added up.
+    const std::vector<Case> cases = {
+        {"400, 300", "20, 30", "3e38, 40", "ALIGN_TOP_LEFT", AT_ITS_TOP_LEFT},
+        {"400, 300", "20, 30", "3e38, 3e38", "ALIGN_TOP_LEFT", AT_ITS_TOP_LEFT},
+        {"3e38, 3e38", "20, 30", "3e38, 3e38", "ALIGN_TOP_LEFT", AT_ITS_TOP_LEFT},
+        {"400, 300", "20, 30", "3e9, 3e9", "ALIGN_TOP_LEFT", AT_ITS_TOP_LEFT},
+        {"400, 300", "20, 30", "3e38, 3e38", "ALIGN_BOTTOM_RIGHT", NOTHING},
+        {"400, 300", "20, 30", "3e38, 3e38", "ALIGN_VCENTER_HCENTER", NOTHING},
+        {"3e38, 3e38", "-3e38, -3e38", "6e38, 6e38", "ALIGN_VCENTER_HCENTER", AT_THE_ORIGIN},
+        {"400, 300", "3e38, 3e38", "100, 40", "ALIGN_TOP_LEFT", NOTHING},
+        {"400, 300", "-3e38, -3e38", "100, 40", "ALIGN_BOTTOM_RIGHT", NOTHING},
+        {"400, 300", "0, 3e9", "100, 40", "ALIGN_VCENTER_HCENTER", NOTHING},
+        {"400, 300", "0, -3e9", "100, 40", "ALIGN_TOP_LEFT", NOTHING},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.formSize) + " / " + c.position + " / " + c.size + " / " + c.alignment);
+        Form* form = load(controlsForm(c.formSize)
+                              .add(formfiles::control("label", "far", c.position, c.size)
+                                       .set("text", "MWMW")
+                                       .set("textColor", "#ffffffff")
+                                       .set("textAlignment", c.alignment)));
+        ASSERT_NE(form, nullptr);
+        drawOnBlack(form);
+        const LitBox box = lit(grab(0, 0, 400, 300));
+        if (c.seen == NOTHING)
+        {
+            EXPECT_TRUE(box.empty());
+        }
+        else
+        {
+            ASSERT_FALSE(box.empty());
+            const int left = c.seen == AT_ITS_TOP_LEFT ? 20 : 0;
+            const int top = c.seen == AT_ITS_TOP_LEFT ? 30 : 0;
+            EXPECT_GE(box.left, left);
+            EXPECT_LE(box.left, left + 4);
+            EXPECT_GE(box.top, top);
+            EXPECT_LE(box.top, top + 6);
+            EXPECT_LE(box.right, left + static_cast<int>(measure("MWMW").x));
+        }
+        form->release();
+    }
+
+    // A text box as far-reaching places its caret from a click and after typing as any other.
+    Form* form =
+        load(controlsForm().add(formfiles::control("textBox", "t", "20, 20", "3e38, 3e38").set("text", "abc")));
+    ASSERT_NE(form, nullptr);
+    auto* box = static_cast<TextBox*>(form->getControl("t"));
+    drawOnBlack(form);
+    click(200, 30);
+    ASSERT_TRUE(box->hasFocus());
+    EXPECT_EQ(box->getCaretLocation(), 3u) << "a click right of the text puts the caret at its end";
+    type("W");
+    drawOnBlack(form);
+    const LitBox caret = lit(grab(0, 0, 340, 80));
+    ASSERT_FALSE(caret.empty());
+    EXPECT_NEAR((caret.left + caret.right + 1) * 0.5f, 20.0f + measure("abcW").x, 2.0f);
+    form->release();
+}
+
 TEST_F(ControlPixelsGLTest, CheckBoxesAndRadioButtonsShowTheImageOfTheirState)
 {
     // The kit: "checked" and "selected" cyan, "unchecked" and "unselected" grey (16 x 16 pieces

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace tessera;
@@ -118,6 +119,18 @@ TEST_F(GamepadGLTest, AFormMakesAVirtualGamepadOfItsButtonsAndSticks)
         EXPECT_NEAR(value.x, move.value.x, 1e-5f) << move.x << ", " << move.y;
         EXPECT_NEAR(value.y, move.value.y, 1e-5f) << move.x << ", " << move.y;
     }
+    // Held at (0, -1): a script's index converts as every unsigned parameter does, so what lies
+    // past the count reads as the engine answers there (nothing written).
+    const std::pair<const char*, const char*> indices[] = {{"0", "-1"}, {"0.4", "-1"}, {"2^32", "-1"},
+                                                           {"1", "0"},  {"2", "14"},   {"-1", "14"}};
+    for (const auto& [index, sum] : indices)
+    {
+        EXPECT_EQ(script(pad, std::string("local v = Vector2.new(7, 7) pad:getJoystickValues(") + index +
+                                  ", v) return v:x() + v:y()"),
+                  sum)
+            << index;
+        EXPECT_EQ(script(pad, std::string("return pad:getTriggerValue(") + index + ")"), "0") << index;
+    }
     auto* stick = static_cast<JoystickControl*>(pad->getForm()->getControl("stick"));
     EXPECT_NEAR(stick->getDisplacement().y, -50.0f, 1e-4f);
     pad->draw();
@@ -133,14 +146,13 @@ TEST_F(GamepadGLTest, AFormMakesAVirtualGamepadOfItsButtonsAndSticks)
     EXPECT_EQ(pad->getTriggerValue(0), 0.0f);
 
     // Scripts get the engine's answers: 0 for a virtual pad's trigger, nothing written past the
-    // joystick count; only what is no index at all is the script's error.
+    // joystick count.
     EXPECT_EQ(script(pad, "return pad:getTriggerValue(0) + pad:getTriggerValue(3)"), "0");
     EXPECT_EQ(script(pad, "local v = Vector2.new(7, 7) pad:getJoystickValues(2, v) return v:x() + v:y()"), "14");
     EXPECT_EQ(script(pad, "local x, y = pad:getJoystickValues(9) return x + y"), "0");
     EXPECT_EQ(script(pad, "local v = Vector2.new(7, 7) pad:getJoystickValues(1, v) return v:x() + v:y()"), "0")
         << "an empty slot within the count reads zero";
-    EXPECT_NE(script(pad, "return pad:getTriggerValue(-1)").find("no index"), std::string::npos);
-    EXPECT_NE(script(pad, "return pad:getJoystickValues(0.5)").find("no index"), std::string::npos);
+    EXPECT_EQ(script(pad, "local x, y = pad:getJoystickValues(-0.5) return x + y"), "0");
 
     pad->getForm()->removeControl("a");
     EXPECT_FALSE(pad->isButtonDown(Gamepad::BUTTON_A)) << "a removed button is no longer the pad's";

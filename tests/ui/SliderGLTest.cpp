@@ -116,20 +116,28 @@ TEST_F(SliderGLTest, TheWheelMovesAFocusedSliderOutsideScrollingContainers)
     form->release();
 }
 
-TEST_F(SliderGLTest, TheValueTextHasAClampedPrecision)
+TEST_F(SliderGLTest, TheValueTextTakesThePrecisionAsPrintfDoes)
 {
     struct Case
     {
         const char* precision;
         float value;
-        const char* expected;
+        std::string expected; // empty: a long number, written whole
     };
+    // Past what one conversion is sure to produce, the digits stop at the most it is.
+    const std::string longest = "0.5" + std::string(Slider::MAX_VALUE_TEXT_PRECISION - 1, '0');
     const std::vector<Case> cases = {
-        {"2", 1.5f, "1.50"},   {"0", 1.5f, "2"}, {"-3", 1.5f, "2"}, {"1000", 0.5f, "0.5000000000000000"},
-        {"2", 3e30f, nullptr},
+        {"2", 1.5f, "1.50"},
+        {"0", 1.5f, "2"},
+        {"-3", 1.5f, "1.500000"}, // a negative precision is printf's default
+        {"20", 1.5f, "1.50000000000000000000"},
+        {"1000", 0.5f, "0.5" + std::string(999, '0')},
+        {"2147483647", 0.5f, longest},
+        {"2", 3e30f, ""},
     };
     for (const Case& c : cases)
     {
+        SCOPED_TRACE(c.precision);
         Form* form = load(controlsForm().add(slider("s", "0", "1e31", "0")
                                                  .set("valueTextVisible", "true")
                                                  .set("valueTextPrecision", c.precision)
@@ -137,10 +145,9 @@ TEST_F(SliderGLTest, TheValueTextHasAClampedPrecision)
         ASSERT_NE(form, nullptr);
         Slider* s = static_cast<Slider*>(form->getControl("s"));
         EXPECT_TRUE(s->isValueTextVisible());
-        EXPECT_GE(s->getValueTextPrecision(), 0);
-        EXPECT_LE(s->getValueTextPrecision(), Slider::MAX_VALUE_TEXT_PRECISION);
-        if (c.expected)
-            EXPECT_STREQ(s->getValueText(), c.expected) << c.precision;
+        EXPECT_EQ(s->getValueTextPrecision(), std::stoi(c.precision)) << "kept as given";
+        if (!c.expected.empty())
+            EXPECT_EQ(s->getValueText(), c.expected);
         else
             EXPECT_GT(std::string(s->getValueText()).size(), 30u) << "a long number is written whole";
         form->draw();

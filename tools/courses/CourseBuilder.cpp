@@ -2,6 +2,7 @@
 
 #include "bundle/Palette.h"
 #include "courses/CourseGround.h"
+#include "courses/CourseRoutes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,12 +69,14 @@ struct Design
 const double GATE_TO_LINE = 6;
 const double LINE_TO_GRID = 5;
 /**
- * The wall across the home straight between the gate and the grid: this many tiles past the
- * gate, reaching this far to either side of the line (well beyond the band where a car keeps
- * its speed), so that the gate is reached by driving a lap and never by reversing from the grid.
+ * The wall across the home straight between the gate and the grid: this many tiles past the gate,
+ * from the map's edge on the outer side, across the straight and on over the infield until it
+ * comes this near another part of the line. The gate is reached by driving a lap, never by
+ * reversing from the grid: going round the wall's end means crossing the infield twice at the
+ * crawl the race leaves a car beyond 6 tiles from the line.
  */
 const double GATE_TO_WALL = 3;
-const int WALL_REACH = 12;
+const double WALL_CLEARANCE = 10;
 /** Barriers round a curve stand this far apart along it, with room for a car between them. */
 const double BARRIER_SPACING = 6.5;
 /**
@@ -309,17 +312,29 @@ private:
 
     /**
      * Barriers end to end across the home straight between the gate and the grid, in one
-     * straight row, so a car that reverses from the grid meets a flat wall and no corner.
+     * straight row, so a car that reverses from the grid meets a flat wall and no corner. The
+     * first piece ends on the map's edge beside the straight (where a car's centre may stand, so
+     * no car passes); the row runs on across the straight and the infield and stops short of the
+     * course's other side, or at the map's other edge.
      */
     void placeWall()
     {
-        const Point at = _design.gate + _home * GATE_TO_WALL;
+        const double y = _design.gate.y + _home.y * GATE_TO_WALL;
         const double hw = _design.width / 2.0;
-        for (int k = -WALL_REACH; k <= WALL_REACH; k += 2)
+        const double outward = _design.gate.x > 0 ? 1 : -1;
+        bool crossed = false;
+        bool clear = false;
+        for (double x = outward * (hw - 1); std::fabs(x) <= hw - 1; x -= outward * 2)
         {
-            const Point piece = {at.x + k, at.y};
-            if (std::fabs(piece.x) <= hw - EDGE_ROOM - 1)
-                _layout.objects.push_back({"Barrier", piece, 0});
+            const Point piece = {x, y};
+            const double distance = polylineDistance(_layout.line, piece);
+            crossed = crossed || (x - _design.gate.x) * outward <= 0;
+            if (!crossed && distance < WALL_CLEARANCE && std::fabs(x - _design.gate.x) > WALL_CLEARANCE)
+                throw std::logic_error("the wall behind the gate would cross the course outside the home straight");
+            clear = clear || (crossed && distance >= WALL_CLEARANCE);
+            if (clear && distance < WALL_CLEARANCE)
+                break;
+            _layout.objects.push_back({"Barrier", piece, 0});
         }
     }
 
@@ -506,7 +521,9 @@ std::vector<Design> designs()
                    101,
                    2.5,
                    {0x6DB54F, 0x5EA544, 0x4C8A3A, 0xD3C49A, 0x5C5F66, 0x686B72, 0xD8322B, 0xF2F2EE, 31}});
-    // 2: a long loop with an S-bend in its lower half and rocks closer to the line.
+    // 2: a long loop with an S-bend in its lower half and rocks closer to the line. Its forest
+    // greens are dark: the road is darker still, and the run-off a lighter sand, to stand out as
+    // much as on the other courses.
     all.push_back({276,
                    226,
                    {{-38, 32, 14}, {4, 32, 12}, {14, 6, 10}, {40, 2, 12}, {40, -30, 14}, {-38, -30, 14}},
@@ -523,7 +540,7 @@ std::vector<Design> designs()
                    220,
                    202,
                    2.5,
-                   {0x4F8F3E, 0x427F35, 0x35662B, 0xA8845A, 0x55585E, 0x61646B, 0xD8322B, 0xF2F2EE, 32}});
+                   {0x4F8F3E, 0x427F35, 0x35662B, 0xC4A06C, 0x3C3E43, 0x484A50, 0xD8322B, 0xF2F2EE, 32}});
     // 3: a notched loop with a hairpin dipping into it, and obstacles on both sides.
     all.push_back({300,
                    250,
@@ -590,6 +607,34 @@ std::vector<Design> designs()
     return all;
 }
 
+/**
+ * Refuses a course on which the gate is reached from the grid quicker than by the lap: round the
+ * scenery, or across the infield, at the crawl the race leaves a car off the course.
+ */
+void checkRoutes(const std::string& name, const Design& design, const Layout& layout)
+{
+    RouteMap map;
+    map.width = design.width;
+    map.height = design.height;
+    map.line = layout.line;
+    // The game puts the player 1.5 tiles left of START.
+    map.grid = {layout.start.x - 1.5, layout.start.y};
+    // The finish's collision volume: 7 tiles across the gate, 1 deep.
+    map.gate = {layout.gate, {3.5, 0.5}, static_cast<double>(layout.heading)};
+    for (const Placed& piece : layout.objects)
+        if (piece.name != "START" && piece.name != "WIND")
+            map.scenery.push_back({piece.at, halfSize(piece.name), static_cast<double>(piece.angle)});
+    const RouteTimes times = routeTimes(map);
+    std::ostringstream problem;
+    if (times.lap < 0)
+        problem << name << ": the gate cannot be reached from the grid along the course";
+    else if (times.fastest < times.lap)
+        problem << name << ": the gate is reached from the grid in " << times.fastest << " s, quicker than the lap's "
+                << times.lap << " s";
+    if (!problem.str().empty())
+        throw std::logic_error(problem.str());
+}
+
 } // namespace
 
 std::vector<GeneratedMap> gameCourseMaps()
@@ -600,6 +645,7 @@ std::vector<GeneratedMap> gameCourseMaps()
     {
         const Layout layout = CourseLayout(design).build();
         const std::string name = "L" + std::to_string(level++);
+        checkRoutes(name, design, layout);
         maps.push_back({name + "/" + name + "Map.tmx", tmxText(design, layout)});
     }
     return maps;

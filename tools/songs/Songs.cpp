@@ -19,7 +19,7 @@ namespace
 
 constexpr int STEPS_PER_BAR = 16; // sixteenth notes in 4/4
 // Frames (3 ms) over which each song fades in at its start and out at its end, where it loops.
-constexpr size_t JOIN_FRAMES = 64;
+constexpr size_t JOIN_FRAMES = SAMPLE_RATE * 3 / 1000;
 
 // Frames per sixteenth note. The tempos are chosen so this is a whole number: every step, and so
 // every bar and the whole loop, starts exactly on a sample.

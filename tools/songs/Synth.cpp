@@ -92,8 +92,8 @@ struct LowPass
         {
             cutoff = 7000.0;
         }
-        // Two steps per sample: at this sample rate a cutoff of a few kHz is a fifth of the rate,
-        // where one step of this filter strays from its tuning and nears instability.
+        // Two steps per sample: as the cutoff nears a fifth of the rate, one step of this filter
+        // strays from its tuning and nears instability.
         const double f = 2.0 * sineTurns(cutoff / (4.0 * SAMPLE_RATE));
         for (int step = 0; step < 2; ++step)
         {

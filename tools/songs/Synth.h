@@ -8,10 +8,9 @@
 namespace songs
 {
 
-// Half of CD rate, where this music (synthesised, with little above 10 kHz) sounds the same and a
-// song decoded whole for playback takes half the memory; moved up from 22050 to the nearest rate
-// that both tempos (98 and 140 BPM) divide into whole-frame sixteenths: 196 x 113.
-constexpr int SAMPLE_RATE = 22148;
+// CD rate: the hats and cymbals reach into its top octave. Both tempos (98 and 140 BPM) divide it
+// into whole-frame sixteenths.
+constexpr int SAMPLE_RATE = 44100;
 
 // A stereo buffer whose end joins its start: whatever is written past the end (release tails,
 // echoes) wraps round to the beginning, so the loop has no seam.

@@ -329,7 +329,7 @@ return {
             "bind", "getId", "getProgram", "getUniform", "getUniformCount", "getVertexAttribute", "setValue",
         },
         statics = {
-            "createFromFile", "createFromSource", "getCurrentEffect", "unbind",
+            "createFromFile", "createFromSource", "getCurrentEffect",
         },
     },
     {
@@ -1289,7 +1289,7 @@ return {
             "bind", "unbind", "usesVertexArrayObject",
         },
         statics = {
-            "create", "setVertexArrayObjectsAllowed", "unbindVertexArray",
+            "create", "setVertexArrayObjectsAllowed",
         },
     },
     {
