@@ -404,11 +404,21 @@ int searchTextModule(lua_State* L)
     return 2;
 }
 
+// package.loadlib as Lua answers where it cannot load native libraries: it would call any symbol
+// of any library as a Lua function.
+int refuseNativeLibrary(lua_State* L)
+{
+    lua_pushnil(L);
+    lua_pushliteral(L, "dynamic libraries not enabled; check your Lua installation");
+    lua_pushliteral(L, "absent");
+    return 3;
+}
+
 /**
  * Game scripts load script text only (every way the standard libraries offer: load, loadstring,
- * loadfile, dofile and require) and see a debug library that reads and does not write: its
- * other functions reach metatables, upvalues and the registry, where the binding layer keeps
- * what scripts must not change.
+ * loadfile, dofile and require; no native library) and see a debug library that reads and does
+ * not write: its other functions reach metatables, upvalues and the registry, where the binding
+ * layer keeps what scripts must not change.
  */
 void restrictLibraries(lua_State* L)
 {
@@ -428,8 +438,16 @@ void restrictLibraries(lua_State* L)
             lua_pushvalue(L, -2);
             lua_pushcclosure(L, &searchTextModule, 1);
             lua_rawseti(L, -2, 2);
+            // The searchers of native modules: their code is not script text.
+            for (int searcher = static_cast<int>(lua_rawlen(L, -1)); searcher > 2; --searcher)
+            {
+                lua_pushnil(L);
+                lua_rawseti(L, -2, searcher);
+            }
         }
         lua_pop(L, 1);
+        lua_pushcfunction(L, &refuseNativeLibrary);
+        lua_setfield(L, -2, "loadlib");
     }
 
     lua_createtable(L, 0, 2);

@@ -400,6 +400,18 @@ TEST_F(ScriptHostileTest, BinaryChunksAreRefusedEverywhere)
     EXPECT_EQ(global("package.loaded.debug == debug"), "true");
 }
 
+// Native code is not script text either: a library's symbol called as a Lua function would run
+// whatever it is with a Lua state for arguments.
+TEST_F(ScriptHostileTest, NativeLibrariesAreNotLoaded)
+{
+    EXPECT_EQ(global("select('#', package.loadlib('libc.so.6', 'abort')) .. ' ' .. "
+                     "select(3, package.loadlib('libc.so.6', '*'))"),
+              "3 absent");
+    ASSERT_EQ(run("package.cpath = '/lib/x86_64-linux-gnu/?.so.6;/usr/lib/x86_64-linux-gnu/?.so'"), "");
+    EXPECT_NE(run("require('c')").find("module 'c' not found"), std::string::npos);
+    EXPECT_EQ(global("#package.searchers"), "2");
+}
+
 // Script files go through the checked whole-file read: nothing is read that is not a file of a
 // sane size, and errors name the script as it was given.
 TEST_F(ScriptHostileTest, ScriptFilesAreReadThroughTheCheckedPath)
