@@ -14,7 +14,7 @@ namespace scriptValues
  * remembered, so that forget() can empty them. Such an object calls forget as it goes. Counted
  * objects (Ref) need no tracking: a value lent of one is remembered under its Ref, whose
  * destructor calls forget; parts of a fixed place in their owner need none either, as the
- * value lent of one keeps its owner alive.
+ * value lent of one is remembered under that owner's Ref and empties with it.
  */
 void track(lua_State* state, const char* metatable);
 

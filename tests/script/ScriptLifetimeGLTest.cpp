@@ -465,6 +465,10 @@ const LifetimeCase lifetimeCases[] = {
      "tree = Properties.create('tree.props') inner = tree:getNamespace('d'):getNextNamespace() "
      "assert(inner:getId() == 'i') tree:applyInheritance()",
      "assert(tree:getNamespace('d'):getNamespace('j')) inner:getId()", "'Properties' expected."},
+    {"NamespaceKeptAcrossAMerge",
+     "tree = Properties.create('tree.props') inner = tree:getNamespace('d'):getNextNamespace() "
+     "local other = Properties.create('tree.props') tree:mergeFrom(other) other = nil collectgarbage()",
+     "assert(inner:getId() == 'i' and inner:getString('a') == '1')", ""},
     {"NamespaceFoundByPathKeptPastItsTree",
      "local tree = Properties.create('tree.props') "
      "inner = Properties.getPropertiesFromNamespacePath(tree, {'t', 'd', 'j'}) tree = nil collectgarbage()",
