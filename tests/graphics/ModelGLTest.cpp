@@ -801,7 +801,8 @@ void drawSpriteBatch()
     texture->release();
 }
 
-void drawByHand(bool ownVertexArray)
+// A program of plain GL's own that draws white, its position at attribute 0.
+GLuint linkWhiteProgram()
 {
     const char* vertexSource = "attribute vec2 a_position; void main() { gl_Position = vec4(a_position, 0.0, 1.0); }";
     const char* fragmentSource = "void main() { gl_FragColor = vec4(1.0); }";
@@ -817,6 +818,12 @@ void drawByHand(bool ownVertexArray)
     }
     glBindAttribLocation(program, 0, "a_position");
     glLinkProgram(program);
+    return program;
+}
+
+void drawByHand(bool ownVertexArray)
+{
+    const GLuint program = linkWhiteProgram();
     const float corners[] = {0.4f, -0.5f, 0.9f, -0.5f, 0.4f, 0.5f, 0.9f, 0.5f};
     GLuint buffer = 0;
     GLuint vertexArray = 0;
@@ -1228,21 +1235,7 @@ public:
 
     OwnGL()
     {
-        const char* vertexSource =
-            "attribute vec2 a_position; void main() { gl_Position = vec4(a_position, 0.0, 1.0); }";
-        const char* fragmentSource = "void main() { gl_FragColor = vec4(1.0); }";
-        _program = glCreateProgram();
-        for (const auto& shader :
-             {std::make_pair(GL_VERTEX_SHADER, vertexSource), std::make_pair(GL_FRAGMENT_SHADER, fragmentSource)})
-        {
-            const GLuint object = glCreateShader(shader.first);
-            glShaderSource(object, 1, &shader.second, nullptr);
-            glCompileShader(object);
-            glAttachShader(_program, object);
-            glDeleteShader(object);
-        }
-        glBindAttribLocation(_program, 0, "a_position");
-        glLinkProgram(_program);
+        _program = linkWhiteProgram();
 
         // Filled through a target no vertex array keeps, so that making them changes nothing.
         const float band[] = {-0.9f, 0.6f, 0.9f, 0.6f, -0.9f, 0.9f, 0.9f, 0.9f};

@@ -91,17 +91,6 @@ const double STRAIGHT_PIECE = 10;
 /** The grid's lateral offset: the game spreads its three bots from 1.5 tiles left of START. */
 const double GRID_SIDE = 1;
 
-/** Nearest distance from p to the segment a-b. */
-double segmentDistance(Point a, Point b, Point p)
-{
-    const Point ab = b - a;
-    const double l2 = dot(ab, ab);
-    if (l2 == 0)
-        return length(p - a);
-    const double t = std::clamp(dot(p - a, ab) / l2, 0.0, 1.0);
-    return length(p - (a + ab * t));
-}
-
 double polylineDistance(const std::vector<Point>& line, Point p)
 {
     double best = length(p - line.front());

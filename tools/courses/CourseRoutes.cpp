@@ -39,16 +39,6 @@ double boxDistance(const MapBox& box, Point p)
     return std::hypot(std::max(0.0, along), std::max(0.0, across));
 }
 
-double segmentDistance(Point a, Point b, Point p)
-{
-    const Point ab = b - a;
-    const double l2 = dot(ab, ab);
-    if (l2 == 0)
-        return length(p - a);
-    const double t = std::clamp(dot(p - a, ab) / l2, 0.0, 1.0);
-    return length(p - (a + ab * t));
-}
-
 /** Tiles a second covered over many frames at this rate, the race's damping on or off. */
 double steadySpeed(int framesPerSecond, bool damped)
 {

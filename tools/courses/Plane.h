@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 namespace tessera
@@ -52,6 +53,16 @@ inline Point rotated(Point a, double radians)
     const double c = std::cos(radians);
     const double s = std::sin(radians);
     return {a.x * c - a.y * s, a.y * c + a.x * s};
+}
+/** Nearest distance from p to the segment a-b. */
+inline double segmentDistance(Point a, Point b, Point p)
+{
+    const Point ab = b - a;
+    const double l2 = dot(ab, ab);
+    if (l2 == 0)
+        return length(p - a);
+    const double t = std::clamp(dot(p - a, ab) / l2, 0.0, 1.0);
+    return length(p - (a + ab * t));
 }
 
 } // namespace courses
