@@ -531,6 +531,18 @@ const LifetimeCase lifetimeCases[] = {
     {"SinkFinalisesTheVectorOfTheCall",
      "v = Vector3.new(1, 2, 3) function sink() Vector3.__metatable.__gc(v) end Logger.set('LEVEL_WARN', 'sink')",
      "v:add({1}) v:x()", "'Vector3' expected."},
+    // A call holds its object while a script the engine calls from it lets that object go.
+    {"NodeReleasedByItsOwnChangedEvent",
+     "n = Node.create('n') function changed(t) if n then n:release() n = nil collectgarbage() "
+     "t:setTranslation(1, 1, 1) end end n:addScriptCallback('transformChanged', 'changed')",
+     "n:setTranslation(1, 2, 3)", ""},
+    {"SceneReleasedByTheChangedEventOfItsNode",
+     "s = Scene.create('s') n = s:addNode('x') function changed(t) if s then s:release() s = nil collectgarbage() "
+     "end end n:addScriptCallback('transformChanged', 'changed')",
+     "n:setTranslation(1, 2, 3) n:getScene()", "'Node' expected."},
+    {"SinkFinalisesAnElementOfTheArrayItConverts",
+     "a = Vector3.new(1, 2, 3) function sink() Vector3.__metatable.__gc(a) end Logger.set('LEVEL_WARN', 'sink')",
+     "Mesh.createLines({Vector3.new(), 'x', a}, 3)", ""},
     // References a script adds go with the value they were added through.
     {"AddedReferencesGoWithTheirValues",
      "for i = 1, 200 do Node.create('n' .. i):addRef() end s = Scene.create('s') s:addNode('x') "
