@@ -193,7 +193,7 @@ public:
         _effect->release();
     }
 
-    void draw() { _scene->visit(this, &EngineFrame::drawNode); }
+    void draw() { _scene->visitToDraw(this, &EngineFrame::drawNode); }
 
     Scene* scene() const { return _scene; }
 

@@ -36,7 +36,7 @@ void GameScreen::render(float elapsedTime)
         return;
     Camera* camera = _scene->getActiveCamera();
     _view = camera ? &camera->getFrustum() : nullptr;
-    _scene->visit(this, &GameScreen::drawNode);
+    _scene->visitToDraw(this, &GameScreen::drawNode);
     _view = nullptr;
     for (size_t i = 0; i < _children.size(); ++i)
         _children[i]->update(elapsedTime);

@@ -14,6 +14,7 @@
 #include "graphics/Pass.h"
 #include "graphics/RenderState.h"
 #include "graphics/SpriteBatch.h"
+#include "graphics/StateBlock.h"
 #include "graphics/Technique.h"
 #include "graphics/Terrain.h"
 #include "graphics/TerrainPatch.h"

@@ -52,7 +52,7 @@ Properties::Properties(const Text& name, const Text& id, const Text& parentId, P
 
 Properties::Properties(const Properties& copy)
     : _namespace(copy._namespace), _id(copy._id), _parentId(copy._parentId), _properties(copy._properties),
-      _dirPath(copy._dirPath), _parent(copy._parent), _text(copy._text)
+      _dirPath(copy._dirPath), _parent(copy._parent), _text(copy._text), _inherited(copy._inherited)
 {
     _namespaces.reserve(copy._namespaces.size());
     for (const auto& child : copy._namespaces)
@@ -370,11 +370,11 @@ const Properties::Property* Properties::findVariable(const char* name) const
 {
     for (const Properties* space = this; space; space = space->_parent)
     {
-        if (space->_variables.empty())
+        if (!space->_variables)
             continue;
-        const auto found = space->_variableIndex.find(name);
-        if (found != space->_variableIndex.end())
-            return &space->_variables[found->second];
+        const auto found = space->_variables->index.find(name);
+        if (found != space->_variables->index.end())
+            return &space->_variables->list[found->second];
     }
     return nullptr;
 }
@@ -388,9 +388,11 @@ void Properties::assignVariable(const Text& name, const Text& value)
         const_cast<Property*>(variable)->value = value;
         return;
     }
-    _variables.push_back({name, value});
+    if (!_variables)
+        _variables.reset(new Variables());
+    _variables->list.push_back({name, value});
     // The key is the name's own text, which stays where it is when the vector grows.
-    _variableIndex.emplace(_variables.back().name.c_str(), _variables.size() - 1);
+    _variables->index.emplace(_variables->list.back().name.c_str(), _variables->list.size() - 1);
 }
 
 const char* Properties::getVariable(const char* name, const char* defaultValue) const

@@ -229,6 +229,8 @@ private:
     Properties(const Text& name, const Text& id, const Text& parentId, Properties* parent,
                const std::shared_ptr<const TextStore>& text);
 
+    /** Resolves inheritance below a tree just read, which holds `entries` and `inheriting` namespaces. */
+    void resolveRead(size_t entries, size_t inheriting);
     /** The root of a file's text, with inheritance applied; as `create(Stream*, error)`. */
     static Properties* parse(std::string_view text, std::string* error);
 
@@ -244,12 +246,15 @@ private:
     /** A copy (as the copy constructor makes it) whose parent link is `parent`. */
     Properties* copyUnder(Properties* parent) const;
     /**
-     * mergeFrom, spending `*visits` on each namespace merged and on each entry it looks at, and
-     * `*copies` on each entry it adds. Namespaces of one name and id may repeat, and each merges
-     * into each: without a bound a small file can ask for more merges than it has bytes squared,
-     * at every level. False, with the merge stopped where it ran out, once either is spent.
+     * mergeFrom, spending `*work` on each namespace merged and on each entry it looks at or adds.
+     * False, with the merge stopped where it ran out, once the work is spent. `owned` is null,
+     * or `&overrides` when the merge may take the overrides' namespaces instead of copying them.
      */
-    bool mergeWithin(const Properties* overrides, size_t* visits, size_t* copies);
+    bool mergeWithin(const Properties& overrides, Properties* owned, size_t* work);
+    /** Adopts a namespace taken from another tree as a copy of it would come: see forgetState. */
+    void takeChild(std::unique_ptr<Properties> child);
+    /** Drops what a copy does not carry (variables, cursors, resolution marks), here and below. */
+    void forgetState();
     /** `text` as this namespace may keep it: borrowed when it lies in this namespace's file text. */
     Text adopt(const Text& text, const Properties& from) const;
     /** setString for a name and value taken from the namespace `from`. */
@@ -262,12 +267,34 @@ private:
     std::ptrdiff_t _propertyCursor = -1;
     std::vector<std::unique_ptr<Properties>> _namespaces;
     std::ptrdiff_t _namespaceCursor = -1;
-    std::vector<Property> _variables;
-    /** Where each variable's name is in `_variables`: files may define thousands. */
-    std::unordered_map<std::string_view, size_t> _variableIndex;
+    /** The variables defined here, made on the first: few namespaces define any. */
+    struct Variables
+    {
+        std::vector<Property> list;
+        /** Where each name is in `list`: files may define thousands. */
+        std::unordered_map<std::string_view, size_t> index;
+    };
+    std::unique_ptr<Variables> _variables;
     std::string _dirPath;
     Properties* _parent = nullptr;
     std::shared_ptr<const TextStore> _text;
+
+    /** Whether this namespace is a copy inheritance made (and not one the file has). */
+    bool _inherited = false;
+
+    /** What a resolution of inheritance notes on the namespaces it goes through. */
+    struct Resolution
+    {
+        /** The resolution (pass) and base this namespace was last resolved in and from. */
+        size_t pass = 0;
+        const Properties* base = nullptr;
+        /** How many namespaces below this one are under way. */
+        unsigned unfinishedBelow = 0;
+        bool underWay = false;
+        /** Neither this namespace nor any below it names a parent, as last counted. */
+        bool plain = false;
+    };
+    Resolution _resolution;
 };
 
 /** Script names of the enumerators; the script binding of Properties registers them. */

@@ -5,12 +5,9 @@
 #include "foundation/Logger.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <cmath>
-#include <cstdlib>
-#include <cstring>
-#include <iterator>
+#include <atomic>
+#include <limits>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -24,30 +21,22 @@ using propertiesText::MAX_NESTING;
 namespace
 {
 
-// Inheritance copies namespaces and resolves each parent again wherever it is named; nested
-// "b : a" pairs can double a tree, and the work, at every level. So one file may cause only
-// so much copying (memory) and so many namespace visits (time), and in proportion to what it
-// holds: under the absolute caps alone a few hundred bytes copied 65,536 entries, and every
-// reader of the tree paid for them again. (A chain of sixty links, each inheriting all the
-// links before it, copies some thirty times its own entries.)
-const size_t INHERITED_ENTRIES_PER_ENTRY = 64;
-const size_t MIN_INHERITED_ENTRIES = size_t(1) << 12;
-const size_t MAX_INHERITED_ENTRIES = size_t(1) << 16;
-const size_t INHERITANCE_VISITS_PER_ENTRY = 1024;
-const size_t MIN_INHERITANCE_VISITS = size_t(1) << 18;
-const size_t MAX_INHERITANCE_VISITS = size_t(1) << 24;
-
-/** `perEntry` for each of `entries`, but at least `least` and at most `most`. */
-size_t budgetFor(size_t entries, size_t perEntry, size_t least, size_t most)
-{
-    return std::clamp(std::min(entries, most / perEntry) * perEntry, least, most);
-}
-
 const char* const INHERITANCE = "tessera::Properties::applyInheritance";
 
-// What one merge of a namespace costs before it looks at any entry (it builds two indexes), in
-// namespace visits.
-const size_t MERGE_VISITS = 16;
+// Inheriting without multiplying gives each inheriting namespace at most what the whole file
+// holds: a chain of links, many namespaces sharing one parent, levels nested in levels each
+// with a base of its own. Only copies of namespaces that hold copies, nested again and again,
+// go beyond that, and they go beyond it exponentially (twenty levels of three copies each are
+// three and a half billion namespaces from a kilobyte). So the work of one resolution (entries
+// copied, merged, moved and searched) is held to eight times (inheriting namespaces + 1) times
+// the file's entries, which no file that does not multiply comes near, with a floor for small
+// files and a ceiling that keeps one tree's memory in bounds.
+const size_t WORK_PER_INHERITANCE_AND_ENTRY = 8;
+const size_t LEAST_WORK = size_t(1) << 12;
+const size_t MOST_WORK = size_t(1) << 23;
+
+// What one merge of a namespace costs before it looks at any entry (it builds two indexes).
+const size_t MERGE_WORK = 16;
 
 /** Takes `amount` from `*budget`; false, taking nothing, when there is not that much left. */
 bool take(size_t* budget, size_t amount)
@@ -70,24 +59,42 @@ struct NamespaceKeyHash
     }
 };
 
+/** Tells one resolution's marks on namespaces from those an earlier one left. */
+size_t nextPass()
+{
+    static std::atomic<size_t> passes{0};
+    return ++passes;
+}
+
 } // namespace
 
 /**
- * Resolves "name id : parent" inheritance. It remembers the namespaces whose resolution is
- * under way, so that a cycle ends with a warning, and it never deletes a namespace that an
- * unfinished resolution still holds. It also remembers which namespaces it has finished, and
- * from which base: a parent named by many namespaces, or by every link of a chain, is resolved
- * once instead of again for each of them, which spent the copying budget on the same copies
- * over and over.
+ * Resolves "name id : parent" inheritance once per namespace and base, in time linear in what
+ * the tree holds and what it inherits. The namespaces carry the marks (under way, holding one
+ * under way, resolved in this pass from this base), so that a cycle ends with a warning, a
+ * namespace that an unfinished resolution still holds is never rebuilt, and a parent named by
+ * many namespaces is resolved once. A derived namespace's own entries are moved into place
+ * rather than copied: a level nested in levels, each inheriting, would otherwise copy all the
+ * levels below it once for each level above.
  */
 class Properties::InheritanceResolver
 {
 public:
-    /** A resolver whose budgets are in proportion to the `entries` of the tree it resolves. */
-    explicit InheritanceResolver(size_t entries)
-        : _copies(budgetFor(entries, INHERITED_ENTRIES_PER_ENTRY, MIN_INHERITED_ENTRIES, MAX_INHERITED_ENTRIES)),
-          _visits(budgetFor(entries, INHERITANCE_VISITS_PER_ENTRY, MIN_INHERITANCE_VISITS, MAX_INHERITANCE_VISITS))
+    /** A resolver for a tree that holds `entries`, `inheriting` of them naming parents, all marked plain or not. */
+    InheritanceResolver(size_t entries, size_t inheriting) : _pass(nextPass()), _entries(entries)
     {
+        const size_t most = MOST_WORK / WORK_PER_INHERITANCE_AND_ENTRY;
+        _work = entries > most / (inheriting + 1)
+                    ? MOST_WORK
+                    : std::max(LEAST_WORK, entries * (inheriting + 1) * WORK_PER_INHERITANCE_AND_ENTRY);
+    }
+
+    /** Counts `tree` and marks which of its namespaces are plain. */
+    static InheritanceResolver forTree(Properties& tree)
+    {
+        size_t inheriting = 0;
+        const size_t entries = countTree(tree, &inheriting);
+        return InheritanceResolver(entries, inheriting);
     }
 
     /** The namespace and its properties, and all below it. */
@@ -103,7 +110,7 @@ public:
     {
         if (id)
         {
-            if (Properties* derived = find(base, id))
+            if (Properties* derived = lookUp(base, id))
                 resolve(base, *derived);
             return;
         }
@@ -112,63 +119,157 @@ public:
     }
 
 private:
+    /** The first namespace of each id below one base, as the tree stood when each was found. */
+    struct Index
+    {
+        struct Entry
+        {
+            Properties* space;
+            size_t asOf;
+        };
+        /** When the index was made: an id it lacks was not there then. */
+        size_t made = 0;
+        std::unordered_map<std::string, Entry> first;
+    };
+
+    /**
+     * The entries of `space` and below, and how many namespaces there name a parent, leaving out
+     * the copies an earlier inheritance made: what inheriting again may take is measured by what
+     * the tree held before it inherited, or each pass over a tree would let it multiply further.
+     */
+    static size_t countTree(Properties& space, size_t* inheriting)
+    {
+        const bool counted = !space._inherited;
+        size_t count = counted ? 1 + space._properties.size() : 0;
+        bool plain = space._parentId.empty();
+        for (const auto& child : space._namespaces)
+        {
+            size_t below = 0;
+            const size_t entries = countTree(*child, &below);
+            if (counted)
+            {
+                count += entries;
+                *inheriting += below + !child->_parentId.empty();
+            }
+            plain = plain && child->_resolution.plain;
+        }
+        space._resolution.plain = plain;
+        return count;
+    }
+
     void resolve(Properties& base, Properties& derived)
     {
-        if (isFinished(base, derived))
+        Resolution& mark = derived._resolution;
+        // Most namespaces of most files: nothing to do, nor can they be part of a cycle.
+        if (mark.plain)
+            return;
+        if (mark.pass == _pass && mark.base == &base)
         {
             // Resolving it again would have met the unfinished namespace it holds.
-            if (holdsUnfinished(derived))
+            if (mark.unfinishedBelow != 0)
                 warnCycle(derived);
             return;
         }
-        if (isUnderWay(derived))
+        if (mark.underWay)
         {
             warnCycle(derived);
             return;
         }
-        if (_underWay.size() >= static_cast<size_t>(MAX_NESTING))
+        if (_depth >= static_cast<size_t>(MAX_NESTING))
         {
             Logger::report(Logger::LEVEL_WARN, INHERITANCE,
                            "Inheritance chain too long at namespace '%s'; its parent '%s' is ignored.",
                            derived._namespace.c_str(), derived._parentId.c_str());
             return;
         }
-        if (!spend(&_visits, 1))
-            return;
         begin(derived);
         if (!derived._parentId.empty())
         {
-            if (Properties* parent = find(base, derived._parentId.c_str()))
+            if (Properties* parent = lookUp(base, derived._parentId.c_str()))
             {
-                resolveBelow(base, parent->_id.c_str());
+                resolve(base, *parent);
                 inherit(derived, *parent);
             }
         }
         resolveBelow(derived, nullptr);
-        end();
-        _finished[&derived].push_back(&base);
+        end(derived);
+        mark.pass = _pass;
+        mark.base = &base;
     }
 
-    Properties* find(const Properties& base, const char* id)
+    /**
+     * The first namespace of `id` below `base`, depth first. Searched directly while searches
+     * stay cheap; once they have looked at as many namespaces as the tree held, each base gets an
+     * index, so that thousands of namespaces naming parents far down a large file cost one walk.
+     */
+    Properties* lookUp(const Properties& base, const char* id)
     {
+        if (_exhausted)
+            return nullptr;
+        if (_searched <= _entries)
+        {
+            size_t visits = 0;
+            Properties* found = base.search(id, false, true, &visits);
+            _searched += visits;
+            return spend(visits) ? found : nullptr;
+        }
+        auto made = _indexes.try_emplace(&base);
+        Index& index = made.first->second;
+        if (made.second)
+        {
+            if (!spend(countEntries(base)))
+                return nullptr;
+            index.made = _changes;
+            indexBelow(base, &index);
+        }
+        const auto known = index.first.find(id);
+        const auto changed = _changedAt.find(id);
+        const size_t asOf = known != index.first.end() ? known->second.asOf : index.made;
+        if (changed == _changedAt.end() || changed->second <= asOf)
+            return known != index.first.end() ? known->second.space : nullptr;
         size_t visits = 0;
         Properties* found = base.search(id, false, true, &visits);
-        return spend(&_visits, visits) ? found : nullptr;
+        if (!spend(visits))
+            return nullptr;
+        index.first[id] = {found, _changes};
+        return found;
+    }
+
+    static void indexBelow(const Properties& space, Index* index)
+    {
+        for (const auto& child : space._namespaces)
+        {
+            if (!child->_id.empty())
+                index->first.emplace(child->_id.c_str(), Index::Entry{child.get(), index->made});
+            indexBelow(*child, index);
+        }
+    }
+
+    /**
+     * Notes that the first namespace of each id in `space` and below may have changed, in every
+     * index. With `going`, they may be deleted: an index of one of them would outlive it.
+     */
+    void invalidate(const Properties& space, bool going)
+    {
+        if (!space._id.empty())
+            _changedAt[space._id.c_str()] = _changes;
+        if (going)
+            _indexes.erase(&space);
+        for (const auto& child : space._namespaces)
+            invalidate(*child, going);
     }
 
     void inherit(Properties& derived, const Properties& parent)
     {
-        if (&derived == &parent || holdsUnfinished(derived))
+        if (&derived == &parent || derived._resolution.unfinishedBelow != 0)
         {
             warnCycle(derived);
             return;
         }
-        const size_t overridden = countEntries(derived);
-        if (!spend(&_copies, countEntries(parent) + overridden))
+        if (_exhausted || !spend(countEntries(parent)))
             return;
 
-        std::unique_ptr<Properties> overrides(new Properties(derived));
-        // The parent may lie inside the derived namespace: copy it before that subtree goes.
+        // The parent may lie inside the derived namespace: copy it before that subtree moves.
         std::vector<Property> properties = parent._properties;
         if (parent._text != derived._text)
         {
@@ -176,79 +277,60 @@ private:
                 property = {derived.adopt(property.name, parent), derived.adopt(property.value, parent)};
         }
         std::vector<std::unique_ptr<Properties>> children;
+        children.reserve(parent._namespaces.size());
         for (const auto& child : parent._namespaces)
+        {
             children.emplace_back(child->copyUnder(&derived));
+            children.back()->_inherited = true;
+        }
 
-        // The old children go: a namespace made later at one of their addresses is not finished.
-        for (const auto& child : derived._namespaces)
-            forget(*child);
+        // The derived namespace's own entries become the overrides, merged over the copies.
+        Properties overrides(derived._namespace, derived._id, derived._parentId, nullptr, derived._text);
+        overrides._properties = std::move(derived._properties);
+        overrides._namespaces = std::move(derived._namespaces);
+        for (const auto& child : overrides._namespaces)
+            child->_parent = &overrides;
         derived._properties = std::move(properties);
         derived._namespaces = std::move(children);
         derived.rewind();
-        // The merge adds the overrides' entries, paid for above, once each where names and ids
-        // are unique; what repeated names and ids make it add beyond that comes out of the budget.
-        size_t copies = overridden + _copies;
-        const bool merged = derived.mergeWithin(overrides.get(), &_visits, &copies);
-        _copies = std::min(_copies, copies);
-        if (!merged)
+        if (!_indexes.empty())
+        {
+            ++_changes;
+            for (const auto& child : derived._namespaces)
+                invalidate(*child, false);
+            // What the merge does not move into place is deleted with the overrides.
+            for (const auto& child : overrides._namespaces)
+                invalidate(*child, true);
+        }
+        if (!derived.mergeWithin(overrides, &overrides, &_work))
             exhaust();
     }
 
-    bool isFinished(const Properties& base, const Properties& space) const
-    {
-        const auto found = _finished.find(&space);
-        if (found == _finished.end())
-            return false;
-        for (const Properties* finishedBase : found->second)
-            if (finishedBase == &base)
-                return true;
-        return false;
-    }
-
-    /** Drops `space` and all below it from the finished ones (a base always holds what it resolved). */
-    void forget(const Properties& space)
-    {
-        _finished.erase(&space);
-        for (const auto& child : space._namespaces)
-            forget(*child);
-    }
-
     /**
-     * Marks `space` as under way, and every namespace above it as holding it. Asking every
-     * unfinished namespace for its ancestors instead, on every resolution, cost a deep file
-     * the product of its depth and its unfinished count each time.
+     * Marks `space` as under way, and every namespace above it as holding it: a namespace that
+     * holds one under way is never rebuilt.
      */
-    void begin(const Properties& space)
+    void begin(Properties& space)
     {
-        _underWay.push_back(&space);
-        for (const Properties* up = space._parent; up; up = up->_parent)
-            ++_unfinishedBelow[up];
+        ++_depth;
+        space._resolution.underWay = true;
+        for (Properties* up = space._parent; up; up = up->_parent)
+            ++up->_resolution.unfinishedBelow;
     }
 
-    /** Undoes the last `begin`: a namespace never moves while its resolution is under way. */
-    void end()
+    /** Undoes `begin`: a namespace never moves while its resolution is under way. */
+    void end(Properties& space)
     {
-        for (const Properties* up = _underWay.back()->_parent; up; up = up->_parent)
-        {
-            const auto held = _unfinishedBelow.find(up);
-            if (--held->second == 0)
-                _unfinishedBelow.erase(held);
-        }
-        _underWay.pop_back();
+        for (Properties* up = space._parent; up; up = up->_parent)
+            --up->_resolution.unfinishedBelow;
+        space._resolution.underWay = false;
+        --_depth;
     }
 
-    bool isUnderWay(const Properties& space) const
+    /** Takes `amount` of work; once the work is spent, inheritance stops for good. */
+    bool spend(size_t amount)
     {
-        return std::find(_underWay.begin(), _underWay.end(), &space) != _underWay.end();
-    }
-
-    /** Whether a namespace whose resolution is under way lies below `space`. */
-    bool holdsUnfinished(const Properties& space) const { return _unfinishedBelow.count(&space) != 0; }
-
-    /** Takes `amount` from a budget; once any budget is spent, inheritance stops for good. */
-    bool spend(size_t* budget, size_t amount)
-    {
-        if (!_exhausted && take(budget, amount))
+        if (!_exhausted && take(&_work, amount))
             return true;
         exhaust();
         return false;
@@ -270,78 +352,112 @@ private:
                        space._namespace.c_str(), space._id.c_str(), space._parentId.c_str());
     }
 
-    std::vector<const Properties*> _underWay;
-    /** For each namespace above one under way, how many under way it holds. */
-    std::unordered_map<const Properties*, size_t> _unfinishedBelow;
-    std::unordered_map<const Properties*, std::vector<const Properties*>> _finished;
-    size_t _copies;
-    size_t _visits;
+    const size_t _pass;
+    size_t _entries = 0;
+    size_t _work = 0;
+    size_t _searched = 0;
+    size_t _depth = 0;
     bool _exhausted = false;
+    std::unordered_map<const Properties*, Index> _indexes;
+    /** Changes to the tree since the first index, and for each id the last change that touched it. */
+    size_t _changes = 0;
+    std::unordered_map<std::string, size_t> _changedAt;
 };
 
 void Properties::applyInheritance(const char* id)
 {
-    InheritanceResolver(InheritanceResolver::countEntries(*this)).resolveBelow(*this, id);
+    InheritanceResolver::forTree(*this).resolveBelow(*this, id);
+}
+
+void Properties::resolveRead(size_t entries, size_t inheriting)
+{
+    if (inheriting != 0)
+        InheritanceResolver(entries, inheriting).resolveBelow(*this, nullptr);
 }
 
 void Properties::mergeFrom(const Properties* overrides)
 {
     if (!overrides)
         return;
+    // Namespaces of one name and id may repeat, and each merges into each: a small pair of
+    // trees can ask for more merges than they have bytes squared, at every level. Where names
+    // and ids do not repeat, each namespace merges once, for less than MERGE_WORK and its entries.
     const size_t entries = InheritanceResolver::countEntries(*this) + InheritanceResolver::countEntries(*overrides);
-    size_t visits = budgetFor(entries, INHERITANCE_VISITS_PER_ENTRY, MIN_INHERITANCE_VISITS, MAX_INHERITANCE_VISITS);
-    size_t copies = budgetFor(entries, INHERITED_ENTRIES_PER_ENTRY, MIN_INHERITED_ENTRIES, MAX_INHERITED_ENTRIES);
-    if (!mergeWithin(overrides, &visits, &copies))
+    size_t work = std::clamp(std::min(entries, MOST_WORK / (2 * MERGE_WORK)) * 2 * MERGE_WORK, LEAST_WORK, MOST_WORK);
+    if (!mergeWithin(*overrides, nullptr, &work))
         Logger::report(Logger::LEVEL_WARN, "tessera::Properties::mergeFrom",
                        "The merge copies or visits too many namespaces; the rest of it is left out.");
 }
 
-bool Properties::mergeWithin(const Properties* overrides, size_t* visits, size_t* copies)
+void Properties::takeChild(std::unique_ptr<Properties> child)
 {
-    if (!take(visits, MERGE_VISITS + _properties.size() + _namespaces.size() + overrides->_properties.size() +
-                          overrides->_namespaces.size()))
+    child->_parent = this;
+    // As a copy would be: no variables, cursors at the start, not yet resolved here.
+    child->forgetState();
+    _namespaces.push_back(std::move(child));
+}
+
+void Properties::forgetState()
+{
+    _variables.reset();
+    rewind();
+    _resolution = Resolution();
+    for (const auto& child : _namespaces)
+        child->forgetState();
+}
+
+bool Properties::mergeWithin(const Properties& overrides, Properties* owned, size_t* work)
+{
+    if (!take(work, MERGE_WORK + _properties.size() + _namespaces.size() + overrides._properties.size() +
+                        overrides._namespaces.size()))
         return false;
     // Matched through indexes: a merge of two namespaces of many thousand entries each, as
     // inheritance makes them, must not compare every entry of one with every entry of the other.
     std::unordered_map<std::string_view, size_t> propertyIndex;
     for (size_t i = 0; i < _properties.size(); ++i)
         propertyIndex.emplace(_properties[i].name.c_str(), i);
-    for (const Property& property : overrides->_properties)
+    for (const Property& property : overrides._properties)
     {
         const auto found = propertyIndex.find(property.name.c_str());
         if (found != propertyIndex.end())
         {
-            _properties[found->second].value = adopt(property.value, *overrides);
+            _properties[found->second].value = adopt(property.value, overrides);
             continue;
         }
-        if (!take(copies, 1))
+        if (!take(work, 1))
             return false;
-        _properties.push_back({adopt(property.name, *overrides), adopt(property.value, *overrides)});
+        _properties.push_back({adopt(property.name, overrides), adopt(property.value, overrides)});
         propertyIndex.emplace(_properties.back().name.c_str(), _properties.size() - 1);
     }
 
     // Every namespace of the same name and id takes the override, and one that none matches
-    // joins this namespace, where a later override of the same name and id finds it.
+    // joins this namespace, where a later override of the same name and id finds it. An override
+    // this merge owns is moved rather than copied, into the last namespace it merges into.
     std::unordered_map<NamespaceKey, std::vector<size_t>, NamespaceKeyHash> namespaceIndex;
     const auto keyOf = [](const Properties& space)
     { return NamespaceKey(space._namespace.c_str(), space._id.c_str()); };
     for (size_t i = 0; i < _namespaces.size(); ++i)
         namespaceIndex[keyOf(*_namespaces[i])].push_back(i);
-    for (const auto& overrideChild : overrides->_namespaces)
+    for (size_t o = 0; o < overrides._namespaces.size(); ++o)
     {
-        std::vector<size_t>& matches = namespaceIndex[keyOf(*overrideChild)];
-        for (size_t i : matches)
+        const Properties& overrideChild = *overrides._namespaces[o];
+        std::vector<size_t>& matches = namespaceIndex[keyOf(overrideChild)];
+        for (size_t m = 0; m < matches.size(); ++m)
         {
-            if (!_namespaces[i]->mergeWithin(overrideChild.get(), visits, copies))
+            Properties* consumable = owned && m + 1 == matches.size() ? owned->_namespaces[o].get() : nullptr;
+            if (!_namespaces[matches[m]]->mergeWithin(overrideChild, consumable, work))
                 return false;
         }
-        if (matches.empty())
-        {
-            if (!take(copies, InheritanceResolver::countEntries(*overrideChild)))
-                return false;
-            _namespaces.emplace_back(overrideChild->copyUnder(this));
-            matches.push_back(_namespaces.size() - 1);
-        }
+        if (!matches.empty())
+            continue;
+        // The key's views point into the child, which stays where it is when it moves.
+        if (!take(work, InheritanceResolver::countEntries(overrideChild)))
+            return false;
+        if (owned)
+            takeChild(std::move(owned->_namespaces[o]));
+        else
+            _namespaces.emplace_back(overrideChild.copyUnder(this));
+        matches.push_back(_namespaces.size() - 1);
     }
     return true;
 }

@@ -147,6 +147,10 @@ public:
     }
 
     const std::shared_ptr<TextStore>& store() const { return _store; }
+    /** The namespaces and properties read so far (the root not counted). */
+    size_t entries() const { return _entries; }
+    /** How many of the namespaces read so far name a parent. */
+    size_t inheriting() const { return _inheriting; }
 
     bool readNamespace(Properties& space, int depth)
     {
@@ -179,6 +183,11 @@ public:
             }
             skipWhiteSpace();
         }
+        _entries += _properties.size() - firstProperty + _children.size() - firstChild;
+        bool plain = space._parentId.empty();
+        for (size_t i = firstChild; i < _children.size(); ++i)
+            plain = plain && _children[i]->_resolution.plain;
+        space._resolution.plain = plain;
         moveTail(&_properties, firstProperty, &space._properties);
         moveTail(&_children, firstChild, &space._namespaces);
         space.rewind();
@@ -320,6 +329,7 @@ private:
         if (depth >= MAX_NESTING)
             return fail("Error parsing properties file: namespaces nested too deeply at '%s'.", name);
         std::unique_ptr<Properties> child(new Properties(keep(name), keep(id), keep(parentId), &space, _store));
+        _inheriting += !parentId.empty();
         if (!readNamespace(*child, depth + 1))
             return false;
         _children.push_back(std::move(child));
@@ -333,6 +343,8 @@ private:
     size_t _left = 0;
     size_t _nextBlock;
     size_t _pos = 0;
+    size_t _entries = 0;
+    size_t _inheriting = 0;
     std::vector<Property> _properties;
     std::vector<std::unique_ptr<Properties>> _children;
 };
@@ -357,7 +369,7 @@ Properties* Properties::parse(std::string_view text, std::string* error)
     root->_text = reader.store();
     if (!reader.readNamespace(*root, 0))
         return nullptr;
-    root->applyInheritance();
+    root->resolveRead(reader.entries() + 1, reader.inheriting());
     root->rewind();
     return root.release();
 }

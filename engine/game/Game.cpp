@@ -13,6 +13,7 @@
 #include "graphics/FrameBuffer.h"
 #include "graphics/GLBuffer.h"
 #include "graphics/RenderState.h"
+#include "graphics/StateBlock.h"
 #include "physics/PhysicsController.h"
 #include "platform/Platform.h"
 #include "script/ScriptController.h"

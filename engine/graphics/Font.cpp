@@ -8,6 +8,7 @@
 #include "graphics/MaterialParameter.h"
 #include "graphics/MeshBatch.h"
 #include "graphics/SpriteBatch.h"
+#include "graphics/TextLayout.h"
 #include "math/Matrix.h"
 
 #include <algorithm>
@@ -65,6 +66,22 @@ const EnumTable& enumTable<Font::Justify>()
 
 static_assert(sizeof(Font::Glyph) == 24, "glyphs are copied byte for byte from bundles");
 
+using textLayout::breakLines;
+using textLayout::dropLinesOutsideClip;
+using textLayout::horizontalAlignment;
+using textLayout::isBreak;
+using textLayout::isSpace;
+using textLayout::keptExtent;
+using textLayout::KeptLines;
+using textLayout::Line;
+using textLayout::Metrics;
+using textLayout::pixelArea;
+using textLayout::pixelEdge;
+using textLayout::placeLines;
+using textLayout::rightToLeftOrder;
+using textLayout::verticalAlignment;
+using textLayout::walkArea;
+
 namespace
 {
 
@@ -74,321 +91,6 @@ std::vector<Font*> fontCache;
 // The most glyphs a prepared text holds: 6n - 2 strip indices must fit one sprite batch's
 // 16-bit index range.
 const unsigned int MAX_TEXT_GLYPHS = (65535 + 2) / 6;
-
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-bool isBreak(char c)
-{
-    return c == '\r' || c == '\n';
-}
-
-bool isDelimiter(char c)
-{
-    return isSpace(c) || isBreak(c);
-}
-
-/** The sizes of one request drawn by one font's glyph table. */
-struct Metrics
-{
-    const Font::Glyph* glyphs;
-    unsigned int glyphCount;
-    unsigned int size;
-    float scale;
-    int spacing;
-    int half;
-
-    Metrics(const Font::Glyph* glyphs, unsigned int glyphCount, unsigned int size, unsigned int fontSize,
-            float characterSpacing)
-        : glyphs(glyphs), glyphCount(glyphCount), size(size),
-          scale(static_cast<float>(size) / static_cast<float>(fontSize)),
-          spacing(static_cast<int>(characterSpacing * static_cast<float>(size))), half(static_cast<int>(size / 2))
-    {
-    }
-
-    /** The glyph of a character; null for one the table lacks (and for bytes of 128 and above). */
-    const Font::Glyph* glyph(char c) const
-    {
-        const int index = static_cast<int>(static_cast<signed char>(c)) - 32;
-        return index >= 0 && static_cast<unsigned int>(index) < glyphCount ? &glyphs[index] : nullptr;
-    }
-
-    float drawnWidth(const Font::Glyph& g) const { return static_cast<float>(g.width) * scale; }
-
-    int advance(const Font::Glyph& g) const { return static_cast<int>(drawnWidth(g) + static_cast<float>(spacing)); }
-
-    int whitespaceAdvance(char c) const { return c == '\t' ? 4 * half : half; }
-
-    /** The width of the first `length` characters. */
-    int runWidth(const char* text, size_t length) const
-    {
-        float width = 0.0f;
-        for (size_t i = 0; i < length; ++i)
-        {
-            const char c = text[i];
-            if (isSpace(c))
-            {
-                width += static_cast<float>(whitespaceAdvance(c));
-            }
-            else if (const Font::Glyph* g = glyph(c))
-            {
-                width = std::floor(width + drawnWidth(*g) + static_cast<float>(spacing));
-            }
-        }
-        return static_cast<int>(width);
-    }
-};
-
-size_t tokenLength(const char* text)
-{
-    size_t n = 0;
-    while (text[n] && !isDelimiter(text[n]))
-        ++n;
-    return n;
-}
-
-/**
- * Right-to-left text in the order it is drawn: on each line its leading whitespace first, then
- * the rest of the line from its last character to its first.
- */
-std::string rightToLeftOrder(const char* text)
-{
-    std::string out;
-    out.reserve(std::strlen(text));
-    const char* p = text;
-    while (*p)
-    {
-        while (*p && isDelimiter(*p))
-            out += *p++;
-        const char* start = p;
-        while (*p && !isBreak(*p))
-            ++p;
-        for (const char* q = p; q > start;)
-            out += *--q;
-    }
-    return out;
-}
-
-struct Line
-{
-    int width = 0;
-    /** No word on the line. */
-    bool blank = true;
-    /** Begun by a line break (not by a wrap) and ended by one. */
-    bool fromBreak = false;
-    bool toBreak = false;
-
-    /**
-     * A line the area form's pen passes over without taking a line start: within one
-     * whitespace run only the first line break moves the pen to the next start.
-     */
-    bool passedOver() const { return blank && fromBreak && toBreak; }
-};
-
-/**
- * The lines of a text in an area of `width`: with wrap, words go onto a line while they fit;
- * line breaks always end a line. Every line is listed, blank ones too, so lines.size() - 1 is
- * the number of line steps.
- */
-std::vector<Line> breakLines(const char* text, float width, bool wrap, const Metrics& m)
-{
-    std::vector<Line> lines(1);
-    int pending = 0;
-    const char* p = text;
-    while (*p)
-    {
-        const char c = *p;
-        if (isBreak(c))
-        {
-            lines.back().toBreak = true;
-            lines.emplace_back();
-            lines.back().fromBreak = true;
-            pending = 0;
-            ++p;
-        }
-        else if (isSpace(c))
-        {
-            // Whitespace counts towards a wrapped line only once a word follows it.
-            if (wrap)
-                pending += m.whitespaceAdvance(c);
-            else
-                lines.back().width += m.whitespaceAdvance(c);
-            ++p;
-        }
-        else
-        {
-            const size_t length = tokenLength(p);
-            const int tokenWidth = m.runWidth(p, length);
-            Line& line = lines.back();
-            if (!wrap || static_cast<float>(line.width + pending + tokenWidth) <= width)
-            {
-                line.width += pending + tokenWidth;
-            }
-            else
-            {
-                lines.emplace_back();
-                lines.back().width = tokenWidth;
-            }
-            lines.back().blank = false;
-            pending = 0;
-            p += length;
-        }
-    }
-    return lines;
-}
-
-int horizontalAlignment(Font::Justify justify)
-{
-    const int h = justify & 0x0F;
-    return h ? h : Font::ALIGN_LEFT;
-}
-
-int verticalAlignment(Font::Justify justify)
-{
-    const int v = justify & 0xF0;
-    return v ? v : Font::ALIGN_TOP;
-}
-
-/**
- * Where each line of the area form starts and where the first line's top is: one start for
- * each line the pen takes a start for (see Line::passedOver). Left-aligned lines list nothing:
- * they start at area.x.
- */
-void layoutLines(const char* text, const Rectangle& area, Font::Justify justify, bool wrap, const Metrics& m,
-                 std::vector<int>& lineStarts, int& y)
-{
-    y = static_cast<int>(area.y);
-    const int h = horizontalAlignment(justify);
-    const int v = verticalAlignment(justify);
-    if (h == Font::ALIGN_LEFT && v == Font::ALIGN_TOP)
-        return;
-
-    const std::vector<Line> lines = breakLines(text, area.width, wrap, m);
-    y += static_cast<int>((lines.size() - 1) * m.size);
-    if (h != Font::ALIGN_LEFT)
-    {
-        for (size_t i = 0; i < lines.size(); ++i)
-        {
-            if (i > 0 && lines[i].passedOver())
-                continue;
-            const int d = static_cast<int>(area.width - static_cast<float>(lines[i].width));
-            if (h == Font::ALIGN_HCENTER)
-                lineStarts.push_back(static_cast<int>(static_cast<float>(d / 2) + area.x));
-            else
-                lineStarts.push_back(static_cast<int>(static_cast<float>(d) + area.x));
-        }
-    }
-
-    const float free = area.height - static_cast<float>(m.size);
-    const int used = static_cast<int>(static_cast<float>(y) - area.y);
-    if (v == Font::ALIGN_VCENTER)
-        y = static_cast<int>(static_cast<float>(static_cast<int>(free - static_cast<float>(used)) / 2) + area.y);
-    else if (v == Font::ALIGN_BOTTOM)
-        y = static_cast<int>(static_cast<float>(static_cast<int>(free - static_cast<float>(used))) + area.y);
-    else
-        y = static_cast<int>(area.y);
-}
-
-/**
- * Walks a text through the area form's layout and tells the visitor about every whitespace
- * character and every glyph with the pen position:
- *   bool whitespace(int x, int y, bool counted): before the character takes effect; counted is
- *     false for the second and later line breaks of one whitespace run;
- *   bool glyph(int x, int y, const Font::Glyph&, bool shown);
- *   void end(int x, int y).
- * A true result stops the walk at once (end is not called then).
- */
-template <class Visitor>
-void walkArea(const char* text, const Rectangle& area, Font::Justify justify, bool wrap, int visibleTop,
-              const Metrics& m, Visitor& visitor)
-{
-    std::vector<int> lineStarts;
-    int y = 0;
-    layoutLines(text, area, justify, wrap, m, lineStarts, y);
-    size_t nextLine = 0;
-    auto nextStart = [&]() { return nextLine < lineStarts.size() ? lineStarts[nextLine++] : static_cast<int>(area.x); };
-
-    const float right = area.x + area.width;
-    const float lastLine = area.y + area.height - static_cast<float>(m.size);
-    int x = nextStart();
-    const char* p = text;
-    while (*p && static_cast<float>(y) <= lastLine)
-    {
-        if (isDelimiter(*p))
-        {
-            bool firstBreak = true;
-            for (; *p && isDelimiter(*p); ++p)
-            {
-                const bool isLineBreak = isBreak(*p);
-                if (visitor.whitespace(x, y, !isLineBreak || firstBreak))
-                    return;
-                if (!isLineBreak)
-                {
-                    x += m.whitespaceAdvance(*p);
-                }
-                else
-                {
-                    y += static_cast<int>(m.size);
-                    if (firstBreak)
-                        x = nextStart();
-                    firstBreak = false;
-                }
-            }
-            continue;
-        }
-
-        const size_t length = tokenLength(p);
-        if (wrap && static_cast<float>(x + m.runWidth(p, length)) > right)
-        {
-            y += static_cast<int>(m.size);
-            x = nextStart();
-            if (static_cast<float>(y) > lastLine)
-                break;
-        }
-        const bool lineShown = y >= visibleTop;
-        const char* end = p + length;
-        for (; p < end; ++p)
-        {
-            const Font::Glyph* g = m.glyph(*p);
-            if (!g)
-                continue;
-            if (static_cast<float>(x + static_cast<int>(m.drawnWidth(*g))) > right)
-            {
-                // Past the right edge: the rest of the line is not drawn.
-                while (*p && *p != '\n')
-                    ++p;
-                break;
-            }
-            if (visitor.glyph(x, y, *g, lineShown && static_cast<float>(x) >= area.x))
-                return;
-            x = static_cast<int>(m.drawnWidth(*g) + static_cast<float>(m.spacing) + static_cast<float>(x));
-        }
-    }
-    visitor.end(x, y);
-}
-
-// The area form lays text out in int pixels. An area from a form of any size is cut down to
-// edges within a quarter of the int range (so an edge plus a width still fits): far beyond any
-// viewport, so what is visible of the area stays where it was; an area that fits is kept as is.
-const float PIXEL_LIMIT = static_cast<float>(1 << 29);
-
-float pixelEdge(float edge)
-{
-    return std::isnan(edge) ? 0.0f : std::clamp(edge, -PIXEL_LIMIT, PIXEL_LIMIT);
-}
-
-Rectangle pixelArea(const Rectangle& area)
-{
-    const float left = pixelEdge(area.x);
-    const float top = pixelEdge(area.y);
-    const float right = pixelEdge(area.x + area.width);
-    const float bottom = pixelEdge(area.y + area.height);
-    if (left == area.x && top == area.y && right == area.x + area.width && bottom == area.y + area.height)
-        return area;
-    return Rectangle(left, top, right - left, bottom - top);
-}
 
 } // namespace
 
@@ -838,94 +540,6 @@ void Font::measureText(const char* text, unsigned int size, unsigned int* widthO
     if (heightOut)
         *heightOut = height;
 }
-
-namespace
-{
-
-/** The lines of a measure that stay, [first, last), their top and their height. */
-struct KeptLines
-{
-    size_t first = 0;
-    size_t last = 0;
-    int y = 0;
-    int height = 0;
-};
-
-/** Every line, placed in the clip by the vertical alignment. */
-KeptLines placeLines(const std::vector<Line>& lines, const Rectangle& clip, int v, int line)
-{
-    KeptLines kept;
-    kept.last = lines.size();
-    kept.height = static_cast<int>(lines.size()) * line;
-    kept.y = static_cast<int>(clip.y);
-    const int free = static_cast<int>(clip.height - static_cast<float>(kept.height));
-    if (v == Font::ALIGN_VCENTER)
-        kept.y += free / 2;
-    else if (v == Font::ALIGN_BOTTOM)
-        kept.y += free;
-    return kept;
-}
-
-// Lines that start above the clip go, and then lines that end below it; blank lines left at
-// either end by that go with them.
-void dropLinesOutsideClip(const std::vector<Line>& lines, const Rectangle& clip, int line, KeptLines* kept)
-{
-    while (kept->first < kept->last && static_cast<float>(kept->y) < clip.y)
-    {
-        kept->y += line;
-        kept->height -= line;
-        ++kept->first;
-    }
-    while (kept->first < kept->last && lines[kept->first].blank && kept->first > 0)
-    {
-        kept->y += line;
-        kept->height -= line;
-        ++kept->first;
-    }
-    const float clipBottom = clip.y + clip.height;
-    const size_t before = kept->last;
-    while (kept->first<kept->last&& static_cast<float>(kept->y + kept->height)> clipBottom)
-    {
-        kept->height -= line;
-        --kept->last;
-    }
-    while (kept->last != before && kept->first < kept->last && lines[kept->last - 1].blank)
-    {
-        kept->height -= line;
-        --kept->last;
-    }
-}
-
-int lineStartInClip(const Rectangle& clip, int h, int width)
-{
-    int start = static_cast<int>(clip.x);
-    if (h == Font::ALIGN_HCENTER)
-        start += static_cast<int>(clip.width - static_cast<float>(width)) / 2;
-    else if (h == Font::ALIGN_RIGHT)
-        start += static_cast<int>(clip.width - static_cast<float>(width));
-    return start;
-}
-
-/** Where the kept lines with words start leftmost, and the widest of them. */
-void keptExtent(const std::vector<Line>& lines, const KeptLines& kept, const Rectangle& clip, int h, int* x, int* width)
-{
-    *x = 0;
-    *width = 0;
-    bool any = false;
-    for (size_t i = kept.first; i < kept.last; ++i)
-    {
-        if (lines[i].blank)
-            continue;
-        const int start = lineStartInClip(clip, h, lines[i].width);
-        *x = any ? std::min(*x, start) : start;
-        *width = std::max(*width, lines[i].width);
-        any = true;
-    }
-    if (!any)
-        *x = lineStartInClip(clip, h, 0);
-}
-
-} // namespace
 
 void Font::measureText(const char* text, const Rectangle& givenClip, unsigned int size, Rectangle* out, Justify justify,
                        bool wrap, bool ignoreClip)

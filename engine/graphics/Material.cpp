@@ -3,10 +3,12 @@
 #include "core/Properties.h"
 #include "foundation/LoadError.h"
 #include "foundation/Logger.h"
+#include "graphics/DrawRecord.h"
 #include "graphics/Effect.h"
 #include "graphics/MaterialFile.h"
 #include "graphics/MaterialParameter.h"
 #include "graphics/Pass.h"
+#include "graphics/StateBlock.h"
 #include "graphics/Technique.h"
 #include "graphics/Texture.h"
 #include "math/Vector2.h"
@@ -203,7 +205,7 @@ void Material::setTechnique(const char* id)
     {
         _currentTechnique = technique;
         // Models gather the passes of the current technique.
-        layoutChanged();
+        DrawRecord::invalidateAll();
     }
 }
 

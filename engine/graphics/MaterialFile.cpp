@@ -2,6 +2,7 @@
 
 #include "foundation/Logger.h"
 #include "graphics/RenderState.h"
+#include "graphics/StateBlock.h"
 
 #include <cctype>
 #include <cstdlib>

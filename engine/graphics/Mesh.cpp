@@ -1,8 +1,8 @@
 #include "graphics/Mesh.h"
 
+#include "graphics/DrawRecord.h"
 #include "graphics/GLBuffer.h"
 #include "graphics/MeshPart.h"
-#include "graphics/RenderState.h"
 #include "graphics/VertexAttributeBinding.h"
 #include "math/Vector3.h"
 
@@ -159,7 +159,7 @@ void Mesh::setPrimitiveType(PrimitiveType type)
         return;
     _primitiveType = type;
     // Models gather the draw of a mesh without parts with its primitive.
-    RenderState::layoutChanged();
+    DrawRecord::invalidateAll();
 }
 
 void Mesh::setVertexData(const void* vertexData, unsigned int vertexStart, unsigned int vertexCount)
@@ -175,7 +175,7 @@ MeshPart* Mesh::addPart(PrimitiveType primitiveType, IndexFormat indexFormat, un
     {
         _parts.emplace_back(part);
         // Models gather their parts for drawing.
-        RenderState::layoutChanged();
+        DrawRecord::invalidateAll();
     }
     return part;
 }

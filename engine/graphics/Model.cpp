@@ -219,8 +219,8 @@ void Model::setMaterial(Material* material, int partIndex)
     {
         return;
     }
-    // Draws gather what they walk from the materials.
-    RenderState::layoutChanged();
+    // This model's draw is gathered from its materials; no other draw is.
+    _drawEpoch = 0;
 
     if (replaced)
     {
@@ -336,7 +336,7 @@ void Model::gatherDraw()
     {
         Technique* technique = _material ? _material->getTechnique() : nullptr;
         if (technique && technique->getPassCount() > 0)
-            _drawParts.push_back({nullptr, technique->_passes.data(), technique->getPassCount()});
+            _drawParts.push_back({nullptr, technique->getPasses(), technique->getPassCount()});
     }
     for (unsigned int i = 0; i < _drawPartCount; ++i)
     {
@@ -346,24 +346,20 @@ void Model::gatherDraw()
         Material* material = i < _partCount && _partMaterials && _partMaterials[i] ? _partMaterials[i] : _material;
         Technique* technique = material ? material->getTechnique() : nullptr;
         if (part && technique && technique->getPassCount() > 0)
-            _drawParts.push_back({part, technique->_passes.data(), technique->getPassCount()});
+            _drawParts.push_back({part, technique->getPasses(), technique->getPassCount()});
     }
     // One pass of a mesh without parts, or of a mesh's only part, as every loaded mesh with one
     // material is drawn.
     if (_drawParts.size() == 1 && _drawParts.front().passCount == 1 && _drawPartCount <= 1)
         gatherRecord(_drawParts.front().passes[0], _drawParts.front().part);
-    _drawEpoch = RenderState::getLayoutEpoch();
+    _drawEpoch = DrawRecord::layoutEpoch();
 }
 
 void Model::gatherRecord(Pass* pass, MeshPart* part)
 {
-    if (pass->_chainEpoch != RenderState::getLayoutEpoch())
-        pass->gatherChain();
-    if (!pass->_effect || !pass->_vertexArray || pass->_chainParameterCount > DrawRecord::CHAIN ||
-        pass->_chainStateCount > DrawRecord::CHAIN)
-        return;
     DrawRecord record;
-    record.vertexArray = pass->_vertexArray;
+    if (!pass->gatherDrawRecord(&record))
+        return;
     if (part)
     {
         record.mode = static_cast<unsigned short>(part->getPrimitiveType());
@@ -376,46 +372,18 @@ void Model::gatherRecord(Pass* pass, MeshPart* part)
         record.mode = static_cast<unsigned short>(_mesh->getPrimitiveType());
         record.count = static_cast<int>(_mesh->getVertexCount());
     }
-    record.overrideBits = pass->_chainOverrideBits;
-    record.parameterCount = static_cast<unsigned char>(pass->_chainParameterCount);
-    std::copy_n(pass->chainParameters(), record.parameterCount, record.parameters);
-    record.stateCount = static_cast<unsigned char>(pass->_chainStateCount);
-    std::copy_n(pass->_chainStates, record.stateCount, record.states);
-    record.nodeBindingHint = pass->_nodeBindingHint;
-    record.effect = pass->_effect;
     _record = record;
-}
-
-void Model::drawRecord()
-{
-    // Each of these lies in a block of its own: asked for together, they arrive together.
-    for (unsigned int i = 0; i < _record.parameterCount; ++i)
-        _record.parameters[i]->prefetch();
-    if (_record.nodeBindingHint)
-        __builtin_prefetch(_record.nodeBindingHint);
-    prefetchNode(_node);
-    _record.effect->bind();
-    RenderState::bindChain(_record.effect, _record.parameters, _record.parameterCount, _record.states,
-                           _record.stateCount, _record.overrideBits);
-    glBindVertexArray(_record.vertexArray);
-    // The index buffer is bound at every draw, though the vertex array keeps it: code of others
-    // may have bound another into it since.
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _record.indexBuffer);
-    if (_record.indexType)
-        glDrawElements(static_cast<GLenum>(_record.mode), static_cast<GLsizei>(_record.count),
-                       static_cast<GLenum>(_record.indexType), nullptr);
-    else
-        glDrawArrays(static_cast<GLenum>(_record.mode), 0, static_cast<GLsizei>(_record.count));
-    glBindVertexArray(0);
 }
 
 unsigned int Model::draw(bool wireframe)
 {
-    if (_drawEpoch != RenderState::getLayoutEpoch())
+    if (_drawEpoch != DrawRecord::layoutEpoch())
         gatherDraw();
     if (_record.effect && !wireframe)
     {
-        drawRecord();
+        _record.prefetch();
+        prefetchNode(_node);
+        _record.draw();
         return _drawPartCount;
     }
 
@@ -533,6 +501,12 @@ Model* Node::getModel() const
 void Node::setModel(Model* model)
 {
     attach(NodeAttachment::MODEL, model);
+}
+
+void Node::prefetchModel() const
+{
+    if (const Model* model = getModel())
+        model->prefetchDraw();
 }
 
 Node* Node::skinRootNode() const

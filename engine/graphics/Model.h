@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/Ref.h"
-#include "graphics/RenderState.h"
+#include "graphics/DrawRecord.h"
 #include "scene/NodeAttachment.h"
 #include "scene/NodeLink.h"
 
@@ -68,6 +68,12 @@ public:
 
     /** Draws every part (or the whole vertex range of a part-less mesh); returns the part count. */
     unsigned int draw(bool wireframe = false);
+    /** Asks for what a draw reads first (see below): a walk that draws asks for the next model's. */
+    void prefetchDraw() const
+    {
+        for (size_t offset = 0; offset < DRAW_BYTES; offset += 64)
+            __builtin_prefetch(reinterpret_cast<const char*>(this) + offset);
+    }
 
     /** A model over the same mesh with copies of the materials and skin. */
     Model* clone(NodeCloneContext& context);
@@ -98,8 +104,10 @@ private:
 
     // What a draw walks (the mesh's parts, each one's material and its current technique's
     // passes; for a mesh without parts, the shared material's passes and no part), gathered at
-    // the layout epoch `_drawEpoch`: a draw reads it from here, next to the mesh, rather than
-    // from the material, technique and pass lists one after another.
+    // the layout epoch `_drawEpoch` (0: gather at the next draw): a draw reads it from here, next
+    // to the mesh, rather than from the material, technique and pass lists one after another.
+    // The draw of nearly every model (one part, one pass, from a vertex array) is the record
+    // alone; its `effect` is null when the draw goes through the passes.
     struct DrawPart
     {
         MeshPart* part;
@@ -109,36 +117,10 @@ private:
     void gatherDraw();
     /** Gathers the draw record of the one pass of the model's one part (null for a mesh without parts). */
     void gatherRecord(Pass* pass, MeshPart* part);
-    /** Draws what the record holds. */
-    void drawRecord();
 
-    // The whole of a draw in one pass that draws from a vertex array, gathered with the rest
-    // (the draw of nearly every model): its GL names and counts, and the parameters and state
-    // blocks of the pass's chain. The draw then reads the model, the parameters and the node,
-    // and not the pass, its binding and the part, each a line of memory of its own that GL's
-    // work since the last draw has most likely pushed out of the cache. `effect` is null when
-    // the draw goes through the passes.
-    struct DrawRecord
-    {
-        static const unsigned int CHAIN = 3;
-        unsigned int vertexArray = 0;
-        unsigned int indexBuffer = 0;
-        int count = 0;
-        unsigned int overrideBits = 0;
-        unsigned short mode = 0;
-        // 0 for vertices drawn in order; else the index type of the part.
-        unsigned short indexType = 0;
-        unsigned char parameterCount = 0;
-        unsigned char stateCount = 0;
-        Effect* effect = nullptr;
-        MaterialParameter* parameters[CHAIN] = {};
-        RenderState::StateBlock* states[CHAIN] = {};
-        // Where the chain's node matrices read their node: asked for with the parameters.
-        const void* nodeBindingHint = nullptr;
-    };
-
-    // What every draw reads lies in the model's first three lines of memory, which the scene's
-    // walk asks for before the draw.
+    // What every draw reads lies in the model's first three lines of memory (DRAW_BYTES), which
+    // the scene's drawing walk asks for before the draw.
+    static const size_t DRAW_BYTES = 192;
     std::uint64_t _drawEpoch = 0;
     DrawRecord _record;
     unsigned int _drawPartCount = 0;

@@ -6,6 +6,7 @@
 #include "graphics/ParticleFile.h"
 #include "graphics/RenderState.h"
 #include "graphics/SpriteBatch.h"
+#include "graphics/StateBlock.h"
 #include "graphics/Texture.h"
 #include "math/Vector2.h"
 #include "scene/Camera.h"

@@ -1,12 +1,15 @@
 #include "graphics/Pass.h"
 
 #include "foundation/Logger.h"
+#include "graphics/DrawRecord.h"
 #include "graphics/Effect.h"
 #include "graphics/MaterialParameter.h"
 #include "graphics/Technique.h"
 #include "graphics/VertexAttributeBinding.h"
 
 #include <GL/glew.h>
+
+#include <algorithm>
 
 namespace tessera
 {
@@ -60,8 +63,8 @@ void Pass::setVertexAttributeBinding(VertexAttributeBinding* binding)
     safeRelease(_vaBinding);
     _vaBinding = binding;
     _vertexArray = binding ? binding->getVertexArrayObject() : 0;
-    // Models gather their draws with the binding's vertex array.
-    layoutChanged();
+    // Draw records hold the binding's vertex array.
+    DrawRecord::invalidateAll();
 }
 
 void Pass::bind()
@@ -122,7 +125,24 @@ void Pass::gatherChain()
             _chainOverrideBits |= level->_state->getOverrideBits();
         }
     }
-    _chainEpoch = getLayoutEpoch();
+    _chainEpoch = DrawRecord::layoutEpoch();
+}
+
+bool Pass::gatherDrawRecord(DrawRecord* record)
+{
+    if (_chainEpoch != DrawRecord::layoutEpoch())
+        gatherChain();
+    if (!_effect || !_vertexArray || _chainParameterCount > DrawRecord::CHAIN || _chainStateCount > DrawRecord::CHAIN)
+        return false;
+    record->vertexArray = _vertexArray;
+    record->overrideBits = _chainOverrideBits;
+    record->parameterCount = static_cast<unsigned char>(_chainParameterCount);
+    std::copy_n(chainParameters(), _chainParameterCount, record->parameters);
+    record->stateCount = static_cast<unsigned char>(_chainStateCount);
+    std::copy_n(_chainStates, _chainStateCount, record->states);
+    record->nodeBindingHint = _nodeBindingHint;
+    record->effect = _effect;
+    return true;
 }
 
 Pass* Pass::clone(Technique* technique, NodeCloneContext& context) const

@@ -13,12 +13,12 @@ namespace tessera
 class Effect;
 class NodeCloneContext;
 class Technique;
+struct DrawRecord;
 
 /** One way through the pipeline: a shader effect, its level of render state, and per mesh a vertex binding. */
 class Pass : public RenderState
 {
     friend class Material;
-    friend class Model;
     friend class RenderState;
     friend class Technique;
 
@@ -35,6 +35,15 @@ public:
     void bind();
     /** Unbinds the vertex binding. */
     void unbind();
+
+    /**
+     * Fills in what this pass's chain gives a draw record: the effect, the binding's vertex
+     * array, and the parameters, state blocks and override bits of the chain, gathered again
+     * when the layout epoch has moved. False, with the record untouched, for a pass that a record
+     * cannot draw (no effect, no vertex array, or a chain longer than a record holds): it is
+     * drawn through bind and unbind.
+     */
+    bool gatherDrawRecord(DrawRecord* record);
 
 private:
     Pass(const char* id, Technique* technique);

@@ -2,11 +2,12 @@
 
 #include "foundation/IntrusiveLink.h"
 #include "foundation/Logger.h"
-#include "foundation/Text.h"
+#include "graphics/DrawRecord.h"
 #include "graphics/MaterialParameter.h"
 #include "graphics/MeshSkin.h"
 #include "graphics/Model.h"
 #include "graphics/Pass.h"
+#include "graphics/StateBlock.h"
 #include "graphics/Technique.h"
 #include "math/Matrix.h"
 #include "math/Vector3.h"
@@ -15,12 +16,8 @@
 #include "scene/Node.h"
 #include "scene/Scene.h"
 
-#include <GL/glew.h>
-
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 namespace tessera
@@ -29,23 +26,9 @@ namespace tessera
 namespace
 {
 
-// Every bit of a stencil value: the masks' default.
-const unsigned int STENCIL_MASK_ALL = 0xFFFFFFFFu;
-
 // Reporter names are part of the log format that tests and log readers match, so they are fixed
 // text rather than the name of whichever function happens to send the report.
-const char* const PARSE_BLEND_REPORTER = "tessera::parseBlend";
-const char* const PARSE_DEPTH_FUNC_REPORTER = "tessera::parseDepthFunc";
-const char* const PARSE_CULL_FACE_SIDE_REPORTER = "tessera::parseCullFaceSide";
-const char* const PARSE_FRONT_FACE_REPORTER = "tessera::parseFrontFace";
-const char* const PARSE_STENCIL_FUNC_REPORTER = "tessera::parseStencilFunc";
-const char* const PARSE_STENCIL_OP_REPORTER = "tessera::parseStencilOp";
-const char* const PARSE_INT_REPORTER = "tessera::parseInt";
-const char* const PARSE_UINT_REPORTER = "tessera::parseUInt";
 const char* const RENDER_STATE_APPLY_AUTO_BINDING_REPORTER = "tessera::RenderState::applyAutoBinding";
-const char* const STATE_BLOCK_SET_STATE_REPORTER = "tessera::RenderState::StateBlock::setState";
-
-RenderState::StateBlock* defaultState = nullptr;
 
 std::vector<RenderState::AutoBindingResolver*>& resolvers()
 {
@@ -122,197 +105,6 @@ const EnumName stencilOperationNames[] = {
     {"STENCIL_OP_DECR_WRAP", RenderState::STENCIL_OP_DECR_WRAP},
 };
 
-const EnumName overrideBitsNames[] = {
-    {"RS_BLEND", RenderState::StateBlock::RS_BLEND},
-    {"RS_BLEND_FUNC", RenderState::StateBlock::RS_BLEND_FUNC},
-    {"RS_CULL_FACE", RenderState::StateBlock::RS_CULL_FACE},
-    {"RS_DEPTH_TEST", RenderState::StateBlock::RS_DEPTH_TEST},
-    {"RS_DEPTH_WRITE", RenderState::StateBlock::RS_DEPTH_WRITE},
-    {"RS_DEPTH_FUNC", RenderState::StateBlock::RS_DEPTH_FUNC},
-    {"RS_CULL_FACE_SIDE", RenderState::StateBlock::RS_CULL_FACE_SIDE},
-    {"RS_STENCIL_TEST", RenderState::StateBlock::RS_STENCIL_TEST},
-    {"RS_STENCIL_WRITE", RenderState::StateBlock::RS_STENCIL_WRITE},
-    {"RS_STENCIL_FUNC", RenderState::StateBlock::RS_STENCIL_FUNC},
-    {"RS_STENCIL_OP", RenderState::StateBlock::RS_STENCIL_OP},
-    {"RS_FRONT_FACE", RenderState::StateBlock::RS_FRONT_FACE},
-    {"RS_ALL_ONES", static_cast<int>(RenderState::StateBlock::RS_ALL_ONES)},
-};
-
-// ---- the text form of state values ----------------------------------------------------------
-
-/** A failed value: the reporting function and its message. */
-struct ParseError
-{
-    std::string* reporter;
-    std::string* message;
-
-    bool fail(const char* function, const std::string& text) const
-    {
-        if (reporter)
-            *reporter = function;
-        if (message)
-            *message = text;
-        return false;
-    }
-};
-
-std::string format(const char* pattern, const char* value)
-{
-    const int length = std::snprintf(nullptr, 0, pattern, value);
-    std::string text(static_cast<size_t>(std::max(length, 0)) + 1, '\0');
-    std::snprintf(&text[0], text.size(), pattern, value);
-    text.resize(static_cast<size_t>(std::max(length, 0)));
-    return text;
-}
-
-bool parseBoolean(const char* value)
-{
-    return upperCase(value) == "TRUE";
-}
-
-struct NamedValue
-{
-    const char* name;
-    int value;
-};
-
-template <size_t N>
-bool lookUp(const NamedValue (&table)[N], const char* value, int* out)
-{
-    const std::string text = upperCase(value);
-    for (const NamedValue& entry : table)
-        if (text == entry.name)
-        {
-            *out = entry.value;
-            return true;
-        }
-    return false;
-}
-
-const NamedValue blendValues[] = {
-    {"ZERO", RenderState::BLEND_ZERO},
-    {"ONE", RenderState::BLEND_ONE},
-    {"SRC_COLOR", RenderState::BLEND_SRC_COLOR},
-    {"ONE_MINUS_SRC_COLOR", RenderState::BLEND_ONE_MINUS_SRC_COLOR},
-    {"DST_COLOR", RenderState::BLEND_DST_COLOR},
-    {"ONE_MINUS_DST_COLOR", RenderState::BLEND_ONE_MINUS_DST_COLOR},
-    {"SRC_ALPHA", RenderState::BLEND_SRC_ALPHA},
-    {"ONE_MINUS_SRC_ALPHA", RenderState::BLEND_ONE_MINUS_SRC_ALPHA},
-    {"DST_ALPHA", RenderState::BLEND_DST_ALPHA},
-    {"ONE_MINUS_DST_ALPHA", RenderState::BLEND_ONE_MINUS_DST_ALPHA},
-    {"CONSTANT_ALPHA", RenderState::BLEND_CONSTANT_ALPHA},
-    {"ONE_MINUS_CONSTANT_ALPHA", RenderState::BLEND_ONE_MINUS_CONSTANT_ALPHA},
-    {"SRC_ALPHA_SATURATE", RenderState::BLEND_SRC_ALPHA_SATURATE},
-};
-
-// Depth and stencil functions share their names and GL values.
-const NamedValue functionValues[] = {
-    {"NEVER", RenderState::DEPTH_NEVER},     {"LESS", RenderState::DEPTH_LESS},
-    {"EQUAL", RenderState::DEPTH_EQUAL},     {"LEQUAL", RenderState::DEPTH_LEQUAL},
-    {"GREATER", RenderState::DEPTH_GREATER}, {"NOTEQUAL", RenderState::DEPTH_NOTEQUAL},
-    {"GEQUAL", RenderState::DEPTH_GEQUAL},   {"ALWAYS", RenderState::DEPTH_ALWAYS},
-};
-
-const NamedValue cullFaceSideValues[] = {
-    {"BACK", RenderState::CULL_FACE_SIDE_BACK},
-    {"FRONT", RenderState::CULL_FACE_SIDE_FRONT},
-    {"FRONT_AND_BACK", RenderState::CULL_FACE_SIDE_FRONT_AND_BACK},
-};
-
-const NamedValue frontFaceValues[] = {
-    {"CCW", RenderState::FRONT_FACE_CCW},
-    {"CW", RenderState::FRONT_FACE_CW},
-};
-
-const NamedValue stencilOpValues[] = {
-    {"KEEP", RenderState::STENCIL_OP_KEEP},           {"ZERO", RenderState::STENCIL_OP_ZERO},
-    {"REPLACE", RenderState::STENCIL_OP_REPLACE},     {"INCR", RenderState::STENCIL_OP_INCR},
-    {"DECR", RenderState::STENCIL_OP_DECR},           {"INVERT", RenderState::STENCIL_OP_INVERT},
-    {"INCR_WRAP", RenderState::STENCIL_OP_INCR_WRAP}, {"DECR_WRAP", RenderState::STENCIL_OP_DECR_WRAP},
-};
-
-/** A named value, or the report of its parser. */
-template <size_t N>
-bool parseNamed(const NamedValue (&table)[N], const char* value, int* out, const char* reporter, const char* message,
-                const ParseError& error)
-{
-    if (lookUp(table, value, out))
-        return true;
-    return error.fail(reporter, format(message, value ? value : ""));
-}
-
-bool parseBlend(const char* value, int* out, const ParseError& error)
-{
-    return parseNamed(blendValues, value, out, PARSE_BLEND_REPORTER,
-                      "Unsupported blend value (%s). (Will default to BLEND_ONE if errors are treated as warnings)",
-                      error);
-}
-
-bool parseDepthFunc(const char* value, int* out, const ParseError& error)
-{
-    return parseNamed(
-        functionValues, value, out, PARSE_DEPTH_FUNC_REPORTER,
-        "Unsupported depth function value (%s). Will default to DEPTH_LESS if errors are treated as warnings)", error);
-}
-
-bool parseCullFaceSide(const char* value, int* out, const ParseError& error)
-{
-    return parseNamed(cullFaceSideValues, value, out, PARSE_CULL_FACE_SIDE_REPORTER,
-                      "Unsupported cull face side value (%s). Will default to BACK if errors are treated as warnings.",
-                      error);
-}
-
-bool parseFrontFace(const char* value, int* out, const ParseError& error)
-{
-    return parseNamed(frontFaceValues, value, out, PARSE_FRONT_FACE_REPORTER,
-                      "Unsupported front face side value (%s). Will default to CCW if errors are treated as warnings.",
-                      error);
-}
-
-bool parseStencilFunc(const char* value, int* out, const ParseError& error)
-{
-    return parseNamed(functionValues, value, out, PARSE_STENCIL_FUNC_REPORTER,
-                      "Unsupported stencil function value (%s). Will default to STENCIL_ALWAYS if errors are treated "
-                      "as warnings)",
-                      error);
-}
-
-bool parseStencilOp(const char* value, int* out, const ParseError& error)
-{
-    return parseNamed(stencilOpValues, value, out, PARSE_STENCIL_OP_REPORTER,
-                      "Unsupported stencil operation value (%s). Will default to STENCIL_OP_KEEP if errors are "
-                      "treated as warnings)",
-                      error);
-}
-
-bool parseInt(const char* value, int* out, const ParseError& error)
-{
-    if (value && std::sscanf(value, "%d", out) == 1)
-        return true;
-    return error.fail(PARSE_INT_REPORTER,
-                      format("Error attempting to parse int '%s'. (Will default to 0 if errors are treated as "
-                             "warnings)",
-                             value ? value : ""));
-}
-
-bool parseUInt(const char* value, unsigned int* out, const ParseError& error)
-{
-    if (value && std::sscanf(value, "%u", out) == 1)
-        return true;
-    return error.fail(PARSE_UINT_REPORTER,
-                      format("Error attempting to parse unsigned int '%s'. (Will default to 0 if errors are treated "
-                             "as warnings)",
-                             value ? value : ""));
-}
-
-void enable(GLenum capability, bool enabled)
-{
-    if (enabled)
-        glEnable(capability);
-    else
-        glDisable(capability);
-}
-
 } // namespace
 
 template <>
@@ -358,13 +150,6 @@ const EnumTable& enumTable<RenderState::FrontFace>()
 }
 
 template <>
-const EnumTable& enumTable<RenderState::StateBlock::OverrideBits>()
-{
-    static const EnumTable table = makeEnumTable("RenderState::StateBlock::OverrideBits", overrideBitsNames);
-    return table;
-}
-
-template <>
 const EnumTable& enumTable<RenderState::StencilOperation>()
 {
     static const EnumTable table = makeEnumTable("RenderState::StencilOperation", stencilOperationNames);
@@ -372,9 +157,6 @@ const EnumTable& enumTable<RenderState::StencilOperation>()
 }
 
 // ---- RenderState ------------------------------------------------------------------------------
-
-// Starts above the zero of a pass or model that has gathered nothing yet.
-std::uint64_t RenderState::_layoutEpoch = 1;
 
 RenderState::RenderState() = default;
 
@@ -394,13 +176,13 @@ void RenderStateLink::set(RenderState* state)
 
 void RenderState::initialize()
 {
-    if (!defaultState)
-        defaultState = StateBlock::create();
+    if (!StateBlock::_default)
+        StateBlock::_default = StateBlock::create();
 }
 
 void RenderState::finalize()
 {
-    safeRelease(defaultState);
+    safeRelease(StateBlock::_default);
 }
 
 MaterialParameter* RenderState::getParameter(const char* name) const
@@ -410,9 +192,15 @@ MaterialParameter* RenderState::getParameter(const char* name) const
         if (std::strcmp(parameter->getName(), key) == 0)
             return parameter;
     MaterialParameter* parameter = new MaterialParameter(key);
-    _parameters.push_back(parameter);
-    layoutChanged();
+    appendParameter(parameter);
     return parameter;
+}
+
+void RenderState::appendParameter(MaterialParameter* parameter) const
+{
+    _parameters.push_back(parameter);
+    // Passes gather the parameters of their chain.
+    DrawRecord::invalidateAll();
 }
 
 unsigned int RenderState::getParameterCount() const
@@ -429,9 +217,8 @@ void RenderState::addParameter(MaterialParameter* param)
 {
     if (!param)
         return;
-    _parameters.push_back(param);
     param->addRef();
-    layoutChanged();
+    appendParameter(param);
 }
 
 void RenderState::removeParameter(const char* name)
@@ -444,7 +231,7 @@ void RenderState::removeParameter(const char* name)
             MaterialParameter* parameter = *it;
             _parameters.erase(it);
             parameter->release();
-            layoutChanged();
+            DrawRecord::invalidateAll();
             return;
         }
 }
@@ -543,7 +330,7 @@ void RenderState::applyAutoBinding(const char* uniformName, const char* autoBind
         param->_autoState = this;
         param->_autoMatrix = static_cast<unsigned char>(matrix);
         // Passes gather where their node matrices lead.
-        layoutChanged();
+        DrawRecord::invalidateAll();
     }
 
     // Cloning skips these: the clone re-creates them from its own map.
@@ -658,28 +445,31 @@ void RenderState::setStateBlock(StateBlock* state)
 {
     if (_state == state)
         return;
-    safeRelease(_state);
-    _state = state;
-    if (_state)
-        _state->addRef();
-    layoutChanged();
+    if (state)
+        state->addRef();
+    holdStateBlock(state);
 }
 
 RenderState::StateBlock* RenderState::getStateBlock() const
 {
     if (!_state)
-    {
-        _state = StateBlock::create();
-        layoutChanged();
-    }
+        holdStateBlock(StateBlock::create());
     return _state;
+}
+
+void RenderState::holdStateBlock(StateBlock* state) const
+{
+    safeRelease(_state);
+    _state = state;
+    // Passes gather the state blocks of their chain.
+    DrawRecord::invalidateAll();
 }
 
 void RenderState::bind(Pass* pass)
 {
     if (!pass)
         return;
-    if (pass->_chainEpoch != _layoutEpoch)
+    if (pass->_chainEpoch != DrawRecord::layoutEpoch())
         pass->gatherChain();
     MaterialParameter* const* parameters = pass->chainParameters();
     // Each parameter lies on its own: asked for together, they arrive together.
@@ -695,18 +485,19 @@ void RenderState::bindChain(Effect* effect, MaterialParameter* const* parameters
                             StateBlock* const* states, unsigned int stateCount, unsigned int overrideBits)
 {
     // Most draws leave every state at its default: then there is nothing to put back.
-    if (defaultState && (defaultState->_bits & ~overrideBits))
+    const StateBlock* mirror = StateBlock::_default;
+    if (mirror && (mirror->_bits & ~overrideBits))
         StateBlock::restore(overrideBits);
-    const std::uint64_t epoch = _layoutEpoch;
+    const std::uint64_t epoch = DrawRecord::layoutEpoch();
     for (unsigned int i = 0; i < parameterCount; ++i)
     {
         // A method binding that adds or removes parameters (or state blocks) leaves these lists
         // behind: what is left of them is sent at the next bind, gathered afresh.
-        if (_layoutEpoch != epoch)
+        if (DrawRecord::layoutEpoch() != epoch)
             return;
         parameters[i]->bind(effect);
     }
-    if (_layoutEpoch != epoch)
+    if (DrawRecord::layoutEpoch() != epoch)
         return;
     for (unsigned int i = 0; i < stateCount; ++i)
         states[i]->bind();
@@ -726,8 +517,7 @@ void RenderState::cloneInto(RenderState* renderState, NodeCloneContext& context)
             continue;
         MaterialParameter* copy = new MaterialParameter(parameter->getName());
         parameter->cloneInto(copy, context);
-        renderState->_parameters.push_back(copy);
-        layoutChanged();
+        renderState->appendParameter(copy);
     }
 
     if (_state)
@@ -747,425 +537,6 @@ RenderState::AutoBindingResolver::~AutoBindingResolver()
     auto found = std::find(list.begin(), list.end(), this);
     if (found != list.end())
         list.erase(found);
-}
-
-// ---- StateBlock ---------------------------------------------------------------------------------
-
-RenderState::StateBlock* RenderState::StateBlock::create()
-{
-    return new StateBlock();
-}
-
-RenderState::StateBlock* RenderState::StateBlock::getDefault()
-{
-    return defaultState;
-}
-
-void RenderState::StateBlock::bind()
-{
-    // Drawing outside a running game (tools, tests) still needs the mirror of GL's state.
-    RenderState::initialize();
-    StateBlock& current = *defaultState;
-
-    if ((_bits & RS_BLEND) && _blendEnabled != current._blendEnabled)
-    {
-        enable(GL_BLEND, _blendEnabled);
-        current._blendEnabled = _blendEnabled;
-    }
-    if ((_bits & RS_BLEND_FUNC) && (_blendSrc != current._blendSrc || _blendDst != current._blendDst))
-    {
-        glBlendFunc(static_cast<GLenum>(_blendSrc), static_cast<GLenum>(_blendDst));
-        current._blendSrc = _blendSrc;
-        current._blendDst = _blendDst;
-    }
-    if ((_bits & RS_CULL_FACE) && _cullFaceEnabled != current._cullFaceEnabled)
-    {
-        enable(GL_CULL_FACE, _cullFaceEnabled);
-        current._cullFaceEnabled = _cullFaceEnabled;
-    }
-    if ((_bits & RS_CULL_FACE_SIDE) && _cullFaceSide != current._cullFaceSide)
-    {
-        glCullFace(static_cast<GLenum>(_cullFaceSide));
-        current._cullFaceSide = _cullFaceSide;
-    }
-    if ((_bits & RS_FRONT_FACE) && _frontFace != current._frontFace)
-    {
-        glFrontFace(static_cast<GLenum>(_frontFace));
-        current._frontFace = _frontFace;
-    }
-    if ((_bits & RS_DEPTH_TEST) && _depthTestEnabled != current._depthTestEnabled)
-    {
-        enable(GL_DEPTH_TEST, _depthTestEnabled);
-        current._depthTestEnabled = _depthTestEnabled;
-    }
-    if ((_bits & RS_DEPTH_WRITE) && _depthWriteEnabled != current._depthWriteEnabled)
-    {
-        glDepthMask(_depthWriteEnabled ? GL_TRUE : GL_FALSE);
-        current._depthWriteEnabled = _depthWriteEnabled;
-    }
-    if ((_bits & RS_DEPTH_FUNC) && _depthFunction != current._depthFunction)
-    {
-        glDepthFunc(static_cast<GLenum>(_depthFunction));
-        current._depthFunction = _depthFunction;
-    }
-    if ((_bits & RS_STENCIL_TEST) && _stencilTestEnabled != current._stencilTestEnabled)
-    {
-        enable(GL_STENCIL_TEST, _stencilTestEnabled);
-        current._stencilTestEnabled = _stencilTestEnabled;
-    }
-    if ((_bits & RS_STENCIL_WRITE) && _stencilWrite != current._stencilWrite)
-    {
-        glStencilMask(_stencilWrite);
-        current._stencilWrite = _stencilWrite;
-    }
-    if ((_bits & RS_STENCIL_FUNC) &&
-        (_stencilFunction != current._stencilFunction || _stencilFunctionRef != current._stencilFunctionRef ||
-         _stencilFunctionMask != current._stencilFunctionMask))
-    {
-        glStencilFunc(static_cast<GLenum>(_stencilFunction), _stencilFunctionRef, _stencilFunctionMask);
-        current._stencilFunction = _stencilFunction;
-        current._stencilFunctionRef = _stencilFunctionRef;
-        current._stencilFunctionMask = _stencilFunctionMask;
-    }
-    if ((_bits & RS_STENCIL_OP) &&
-        (_stencilOpSfail != current._stencilOpSfail || _stencilOpDpfail != current._stencilOpDpfail ||
-         _stencilOpDppass != current._stencilOpDppass))
-    {
-        glStencilOp(static_cast<GLenum>(_stencilOpSfail), static_cast<GLenum>(_stencilOpDpfail),
-                    static_cast<GLenum>(_stencilOpDppass));
-        current._stencilOpSfail = _stencilOpSfail;
-        current._stencilOpDpfail = _stencilOpDpfail;
-        current._stencilOpDppass = _stencilOpDppass;
-    }
-
-    current._bits |= _bits;
-}
-
-void RenderState::StateBlock::restore(unsigned int overrideBits)
-{
-    if (!defaultState || defaultState->_bits == 0)
-        return;
-    StateBlock& current = *defaultState;
-    // States GL has away from their defaults that no block of this chain asks for.
-    const unsigned int stale = current._bits & ~overrideBits;
-
-    if (stale & RS_BLEND)
-    {
-        glDisable(GL_BLEND);
-        current._blendEnabled = false;
-    }
-    if (stale & RS_BLEND_FUNC)
-    {
-        glBlendFunc(GL_ONE, GL_ZERO);
-        current._blendSrc = BLEND_ONE;
-        current._blendDst = BLEND_ZERO;
-    }
-    if (stale & RS_CULL_FACE)
-    {
-        glDisable(GL_CULL_FACE);
-        current._cullFaceEnabled = false;
-    }
-    if (stale & RS_CULL_FACE_SIDE)
-    {
-        glCullFace(GL_BACK);
-        current._cullFaceSide = CULL_FACE_SIDE_BACK;
-    }
-    if (stale & RS_FRONT_FACE)
-    {
-        glFrontFace(GL_CCW);
-        current._frontFace = FRONT_FACE_CCW;
-    }
-    if (stale & RS_DEPTH_TEST)
-    {
-        glDisable(GL_DEPTH_TEST);
-        current._depthTestEnabled = false;
-    }
-    if (stale & RS_DEPTH_WRITE)
-    {
-        glDepthMask(GL_TRUE);
-        current._depthWriteEnabled = true;
-    }
-    if (stale & RS_DEPTH_FUNC)
-    {
-        glDepthFunc(GL_LESS);
-        current._depthFunction = DEPTH_LESS;
-    }
-    if (stale & RS_STENCIL_TEST)
-    {
-        glDisable(GL_STENCIL_TEST);
-        current._stencilTestEnabled = false;
-    }
-    if (stale & RS_STENCIL_WRITE)
-    {
-        glStencilMask(STENCIL_MASK_ALL);
-        current._stencilWrite = STENCIL_MASK_ALL;
-    }
-    if (stale & RS_STENCIL_FUNC)
-    {
-        glStencilFunc(GL_ALWAYS, 0, STENCIL_MASK_ALL);
-        current._stencilFunction = STENCIL_ALWAYS;
-        current._stencilFunctionRef = 0;
-        current._stencilFunctionMask = STENCIL_MASK_ALL;
-    }
-    if (stale & RS_STENCIL_OP)
-    {
-        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-        current._stencilOpSfail = STENCIL_OP_KEEP;
-        current._stencilOpDpfail = STENCIL_OP_KEEP;
-        current._stencilOpDppass = STENCIL_OP_KEEP;
-    }
-    current._bits &= ~stale;
-}
-
-void RenderState::StateBlock::enableDepthWrite()
-{
-    if (defaultState && !defaultState->_depthWriteEnabled)
-    {
-        glDepthMask(GL_TRUE);
-        defaultState->_bits &= ~RS_DEPTH_WRITE;
-        defaultState->_depthWriteEnabled = true;
-    }
-}
-
-void RenderState::StateBlock::cloneInto(StateBlock* block) const
-{
-    block->_cullFaceEnabled = _cullFaceEnabled;
-    block->_depthTestEnabled = _depthTestEnabled;
-    block->_depthWriteEnabled = _depthWriteEnabled;
-    block->_depthFunction = _depthFunction;
-    block->_blendEnabled = _blendEnabled;
-    block->_blendSrc = _blendSrc;
-    block->_blendDst = _blendDst;
-    block->_cullFaceSide = _cullFaceSide;
-    block->_frontFace = _frontFace;
-    block->_stencilTestEnabled = _stencilTestEnabled;
-    block->_stencilWrite = _stencilWrite;
-    block->_stencilFunction = _stencilFunction;
-    block->_stencilFunctionRef = _stencilFunctionRef;
-    block->_stencilFunctionMask = _stencilFunctionMask;
-    block->_stencilOpSfail = _stencilOpSfail;
-    block->_stencilOpDpfail = _stencilOpDpfail;
-    block->_stencilOpDppass = _stencilOpDppass;
-    block->_bits = _bits;
-    RenderState::layoutChanged();
-}
-
-namespace
-{
-
-// A block's bits are gathered by the passes that bind it: a change to them is a change of layout.
-void setBit(unsigned int& bits, unsigned int bit, bool set)
-{
-    const unsigned int changed = set ? bits | bit : bits & ~bit;
-    if (changed != bits)
-        RenderState::layoutChanged();
-    bits = changed;
-}
-
-} // namespace
-
-void RenderState::StateBlock::setBlend(bool enabled)
-{
-    _blendEnabled = enabled;
-    setBit(_bits, RS_BLEND, enabled);
-}
-
-void RenderState::StateBlock::setBlendSrc(Blend blend)
-{
-    _blendSrc = blend;
-    setBit(_bits, RS_BLEND_FUNC, _blendSrc != BLEND_ONE || _blendDst != BLEND_ZERO);
-}
-
-void RenderState::StateBlock::setBlendDst(Blend blend)
-{
-    _blendDst = blend;
-    setBit(_bits, RS_BLEND_FUNC, _blendSrc != BLEND_ONE || _blendDst != BLEND_ZERO);
-}
-
-void RenderState::StateBlock::setCullFace(bool enabled)
-{
-    _cullFaceEnabled = enabled;
-    setBit(_bits, RS_CULL_FACE, enabled);
-}
-
-void RenderState::StateBlock::setCullFaceSide(CullFaceSide side)
-{
-    _cullFaceSide = side;
-    setBit(_bits, RS_CULL_FACE_SIDE, side != CULL_FACE_SIDE_BACK);
-}
-
-void RenderState::StateBlock::setFrontFace(FrontFace winding)
-{
-    _frontFace = winding;
-    setBit(_bits, RS_FRONT_FACE, winding != FRONT_FACE_CCW);
-}
-
-void RenderState::StateBlock::setDepthTest(bool enabled)
-{
-    _depthTestEnabled = enabled;
-    setBit(_bits, RS_DEPTH_TEST, enabled);
-}
-
-void RenderState::StateBlock::setDepthWrite(bool enabled)
-{
-    _depthWriteEnabled = enabled;
-    setBit(_bits, RS_DEPTH_WRITE, !enabled);
-}
-
-void RenderState::StateBlock::setDepthFunction(DepthFunction func)
-{
-    _depthFunction = func;
-    setBit(_bits, RS_DEPTH_FUNC, func != DEPTH_LESS);
-}
-
-void RenderState::StateBlock::setStencilTest(bool enabled)
-{
-    _stencilTestEnabled = enabled;
-    setBit(_bits, RS_STENCIL_TEST, enabled);
-}
-
-void RenderState::StateBlock::setStencilWrite(unsigned int mask)
-{
-    _stencilWrite = mask;
-    setBit(_bits, RS_STENCIL_WRITE, mask != STENCIL_MASK_ALL);
-}
-
-void RenderState::StateBlock::setStencilFunction(StencilFunction func, int ref, unsigned int mask)
-{
-    _stencilFunction = func;
-    _stencilFunctionRef = ref;
-    _stencilFunctionMask = mask;
-    setBit(_bits, RS_STENCIL_FUNC, func != STENCIL_ALWAYS || ref != 0 || mask != STENCIL_MASK_ALL);
-}
-
-void RenderState::StateBlock::setStencilOperation(StencilOperation sfail, StencilOperation dpfail,
-                                                  StencilOperation dppass)
-{
-    _stencilOpSfail = sfail;
-    _stencilOpDpfail = dpfail;
-    _stencilOpDppass = dppass;
-    setBit(_bits, RS_STENCIL_OP, sfail != STENCIL_OP_KEEP || dpfail != STENCIL_OP_KEEP || dppass != STENCIL_OP_KEEP);
-}
-
-void RenderState::StateBlock::setState(const char* name, const char* value)
-{
-    std::string reporter;
-    std::string message;
-    if (!trySetState(name, value, &reporter, &message))
-        Logger::fatal(reporter.c_str(), "%s", message.c_str());
-}
-
-namespace
-{
-
-using StateBlock = RenderState::StateBlock;
-
-// A state's text as a number wide enough for every value a state holds: an int, an unsigned mask
-// or an enumerator.
-using StateParser = bool (*)(const char* value, int64_t* out, const ParseError& error);
-
-template <class T, bool (*Parse)(const char*, T*, const ParseError&)>
-bool parseInto(const char* value, int64_t* out, const ParseError& error)
-{
-    T parsed{};
-    if (!Parse(value, &parsed, error))
-        return false;
-    *out = parsed;
-    return true;
-}
-
-bool parseSwitch(const char* value, int64_t* out, const ParseError& /*error*/)
-{
-    *out = parseBoolean(value);
-    return true;
-}
-
-const StateParser parseFlag = parseSwitch;
-const StateParser parseBlendValue = parseInto<int, parseBlend>;
-const StateParser parseCullFaceSideValue = parseInto<int, parseCullFaceSide>;
-const StateParser parseFrontFaceValue = parseInto<int, parseFrontFace>;
-const StateParser parseDepthFuncValue = parseInto<int, parseDepthFunc>;
-const StateParser parseStencilFuncValue = parseInto<int, parseStencilFunc>;
-const StateParser parseStencilOpValue = parseInto<int, parseStencilOp>;
-const StateParser parseIntValue = parseInto<int, parseInt>;
-const StateParser parseMaskValue = parseInto<unsigned int, parseUInt>;
-
-// A state of the text form: its key, how its value reads, and what the block is then told. A part
-// of a grouped state (the stencil function and operations) keeps the group's other parts.
-struct TextState
-{
-    const char* name;
-    StateParser parse;
-    void (*apply)(StateBlock& block, int64_t value);
-};
-
-using Blend = RenderState::Blend;
-using StencilOperation = RenderState::StencilOperation;
-
-const TextState textStates[] = {
-    {"blend", parseFlag, [](StateBlock& b, int64_t v) { b.setBlend(v != 0); }},
-    {"blendSrc", parseBlendValue, [](StateBlock& b, int64_t v) { b.setBlendSrc(static_cast<Blend>(v)); }},
-    {"srcBlend", parseBlendValue, [](StateBlock& b, int64_t v) { b.setBlendSrc(static_cast<Blend>(v)); }},
-    {"blendDst", parseBlendValue, [](StateBlock& b, int64_t v) { b.setBlendDst(static_cast<Blend>(v)); }},
-    {"dstBlend", parseBlendValue, [](StateBlock& b, int64_t v) { b.setBlendDst(static_cast<Blend>(v)); }},
-    {"cullFace", parseFlag, [](StateBlock& b, int64_t v) { b.setCullFace(v != 0); }},
-    {"cullFaceSide", parseCullFaceSideValue,
-     [](StateBlock& b, int64_t v) { b.setCullFaceSide(static_cast<RenderState::CullFaceSide>(v)); }},
-    {"frontFace", parseFrontFaceValue,
-     [](StateBlock& b, int64_t v) { b.setFrontFace(static_cast<RenderState::FrontFace>(v)); }},
-    {"depthTest", parseFlag, [](StateBlock& b, int64_t v) { b.setDepthTest(v != 0); }},
-    {"depthWrite", parseFlag, [](StateBlock& b, int64_t v) { b.setDepthWrite(v != 0); }},
-    {"depthFunc", parseDepthFuncValue,
-     [](StateBlock& b, int64_t v) { b.setDepthFunction(static_cast<RenderState::DepthFunction>(v)); }},
-    {"stencilTest", parseFlag, [](StateBlock& b, int64_t v) { b.setStencilTest(v != 0); }},
-    {"stencilWrite", parseMaskValue, [](StateBlock& b, int64_t v) { b.setStencilWrite(static_cast<unsigned int>(v)); }},
-    {"stencilFunc", parseStencilFuncValue,
-     [](StateBlock& b, int64_t v)
-     {
-         b.setStencilFunction(static_cast<RenderState::StencilFunction>(v), b.getStencilFunctionRef(),
-                              b.getStencilFunctionMask());
-     }},
-    {"stencilFuncRef", parseIntValue,
-     [](StateBlock& b, int64_t v)
-     { b.setStencilFunction(b.getStencilFunction(), static_cast<int>(v), b.getStencilFunctionMask()); }},
-    {"stencilFuncMask", parseMaskValue,
-     [](StateBlock& b, int64_t v)
-     { b.setStencilFunction(b.getStencilFunction(), b.getStencilFunctionRef(), static_cast<unsigned int>(v)); }},
-    {"stencilOpSfail", parseStencilOpValue,
-     [](StateBlock& b, int64_t v)
-     { b.setStencilOperation(static_cast<StencilOperation>(v), b.getStencilOpDpfail(), b.getStencilOpDppass()); }},
-    {"stencilOpDpfail", parseStencilOpValue,
-     [](StateBlock& b, int64_t v)
-     { b.setStencilOperation(b.getStencilOpSfail(), static_cast<StencilOperation>(v), b.getStencilOpDppass()); }},
-    {"stencilOpDppass", parseStencilOpValue,
-     [](StateBlock& b, int64_t v)
-     { b.setStencilOperation(b.getStencilOpSfail(), b.getStencilOpDpfail(), static_cast<StencilOperation>(v)); }},
-};
-
-const TextState* textStateNamed(const std::string& key)
-{
-    for (const TextState& state : textStates)
-        if (key == state.name)
-            return &state;
-    return nullptr;
-}
-
-} // namespace
-
-bool RenderState::StateBlock::trySetState(const char* name, const char* value, std::string* reporter,
-                                          std::string* message)
-{
-    const ParseError error{reporter, message};
-    const std::string key(name ? name : "");
-    const TextState* state = textStateNamed(key);
-    if (!state)
-        return error.fail(STATE_BLOCK_SET_STATE_REPORTER, format("Unsupported render state string '%s'.", key.c_str()));
-    // The value is read before anything is set: a value that does not read leaves the block as it was.
-    int64_t parsed = 0;
-    if (!state->parse(value, &parsed, error))
-        return false;
-    state->apply(*this, parsed);
-    return true;
 }
 
 } // namespace tessera

@@ -6,6 +6,7 @@
 #include "graphics/Material.h"
 #include "graphics/MaterialParameter.h"
 #include "graphics/MeshBatch.h"
+#include "graphics/StateBlock.h"
 #include "script/ScriptValues.h"
 
 #include <GL/glew.h>

@@ -16,7 +16,6 @@ class Pass;
 class Technique : public RenderState
 {
     friend class Material;
-    friend class Model;
     friend class Pass;
 
 public:
@@ -24,6 +23,8 @@ public:
     // Inline: every draw asks for them.
     unsigned int getPassCount() const { return static_cast<unsigned int>(_passes.size()); }
     Pass* getPassByIndex(unsigned int index) const { return index < _passes.size() ? _passes[index] : nullptr; }
+    /** The passes in order, getPassCount() of them; valid until the technique's passes change. */
+    Pass* const* getPasses() const { return _passes.data(); }
     /** The first pass with exactly this id, or null. */
     Pass* getPass(const char* id) const;
 

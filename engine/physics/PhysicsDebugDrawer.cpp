@@ -7,6 +7,7 @@
 #include "graphics/Mesh.h"
 #include "graphics/MeshBatch.h"
 #include "graphics/RenderState.h"
+#include "graphics/StateBlock.h"
 #include "graphics/VertexFormat.h"
 #include "math/Matrix.h"
 

@@ -290,6 +290,8 @@ private:
     Node* skinRootNode() const;
     /** The parent of the root joint of the skin of this node's model, in whose space the skin is posed; or null. */
     Node* skinJointParent() const;
+    /** Asks for the lines of memory a draw of this node's model reads, if it has one. */
+    void prefetchModel() const;
 
     // The attachment protocol's node side (NodeAttachment).
     NodeAttachment* attachment(NodeAttachment::Kind kind) const;

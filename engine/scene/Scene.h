@@ -62,6 +62,13 @@ public:
     template <class T>
     void visit(T* instance, bool (T::*visitMethod)(Node*));
 
+    /**
+     * The same walk for a visitor that draws each node's model: while one node is visited, the
+     * next one's model and the node after that are asked for from memory, to arrive meanwhile.
+     */
+    template <class T>
+    void visitToDraw(T* instance, bool (T::*visitMethod)(Node*));
+
     /** The same walk with a script function taking the node and returning a boolean. */
     void visit(const char* visitMethod);
 
@@ -80,9 +87,9 @@ private:
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    template <class T>
+    template <bool Drawing, class T>
     void visitNode(Node* node, T* instance, bool (T::*visitMethod)(Node*));
-    template <class T>
+    template <bool Drawing, class T>
     void visitSiblings(Node* first, Node* parent, T* instance, bool (T::*visitMethod)(Node*));
 
     /** Whether a node is still a top-level node of this scene (no parent) or a child of parent. */
@@ -116,11 +123,19 @@ template <class T>
 void Scene::visit(T* instance, bool (T::*visitMethod)(Node*))
 {
     addRef();
-    visitSiblings(_firstNode, nullptr, instance, visitMethod);
+    visitSiblings<false>(_firstNode, nullptr, instance, visitMethod);
     release();
 }
 
 template <class T>
+void Scene::visitToDraw(T* instance, bool (T::*visitMethod)(Node*))
+{
+    addRef();
+    visitSiblings<true>(_firstNode, nullptr, instance, visitMethod);
+    release();
+}
+
+template <bool Drawing, class T>
 void Scene::visitSiblings(Node* first, Node* parent, T* instance, bool (T::*visitMethod)(Node*))
 {
     Node* node = first;
@@ -132,20 +147,17 @@ void Scene::visitSiblings(Node* first, Node* parent, T* instance, bool (T::*visi
         if (following)
         {
             following->addRef();
-            // The visit of this node takes long enough for the next ones to arrive meanwhile:
-            // the next node's model (the next node came one visit ago; a draw reads the model's
-            // first three lines) and the node after it.
-            if (const void* model = following->getModel())
+            // The draw of this node takes long enough for the next ones to arrive meanwhile: the
+            // next node's model (the next node came one visit ago) and the node after it.
+            if constexpr (Drawing)
             {
-                __builtin_prefetch(model);
-                __builtin_prefetch(static_cast<const char*>(model) + 64);
-                __builtin_prefetch(static_cast<const char*>(model) + 128);
+                following->prefetchModel();
+                if (const Node* after = following->getNextSibling())
+                    for (size_t offset = 0; offset < sizeof(Node); offset += 64)
+                        __builtin_prefetch(reinterpret_cast<const char*>(after) + offset);
             }
-            if (const Node* after = following->getNextSibling())
-                for (size_t offset = 0; offset < sizeof(Node); offset += 64)
-                    __builtin_prefetch(reinterpret_cast<const char*>(after) + offset);
         }
-        visitNode(node, instance, visitMethod);
+        visitNode<Drawing>(node, instance, visitMethod);
         Node* next = isInPlace(node, parent) ? node->getNextSibling() : nullptr;
         if (!next && following && isInPlace(following, parent) && !isInPlace(node, parent))
             next = following;
@@ -158,7 +170,7 @@ void Scene::visitSiblings(Node* first, Node* parent, T* instance, bool (T::*visi
     }
 }
 
-template <class T>
+template <bool Drawing, class T>
 void Scene::visitNode(Node* node, T* instance, bool (T::*visitMethod)(Node*))
 {
     if (!(instance->*visitMethod)(node))
@@ -167,10 +179,10 @@ void Scene::visitNode(Node* node, T* instance, bool (T::*visitMethod)(Node*))
     if (Node* rootNode = node->skinRootNode())
     {
         rootNode->addRef();
-        visitNode(rootNode, instance, visitMethod);
+        visitNode<Drawing>(rootNode, instance, visitMethod);
         rootNode->release();
     }
-    visitSiblings(node->getFirstChild(), node, instance, visitMethod);
+    visitSiblings<Drawing>(node->getFirstChild(), node, instance, visitMethod);
 }
 
 } // namespace tessera

@@ -164,6 +164,21 @@ private:
     /** Starts auto-hidden bars fading once the content rests. */
     void fadeScrollBarsAtRest();
     void pressToScroll(int x, int y, unsigned int contactIndex);
+
+    // One axis of scrolling, in the terms of the container's fields.
+    struct ScrollAxis
+    {
+        float Rectangle::*start;
+        float Rectangle::*size;
+        float Vector2::*coordinate;
+        float Container::*total;
+        Theme::ThemeImage* Container::*bar;
+        bool Container::*dragging;
+    };
+    static const ScrollAxis HORIZONTAL_AXIS;
+    static const ScrollAxis VERTICAL_AXIS;
+    /** A press at `press` on the bar of `axis`: beside its thumb it pages, on the thumb it starts a drag. */
+    void pressScrollBar(const ScrollAxis& axis, const Vector2& press);
     void dragToScroll(int x, int y, double time);
     void scrollByDrag(int dx, int dy);
     void trackDragDirection(int x, int y, int dx, int dy, double time);

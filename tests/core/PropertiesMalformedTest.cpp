@@ -45,6 +45,16 @@ protected:
         return count;
     }
 
+    /** Levels named by `ids`, each holding the level below and two namespaces inheriting it. */
+    static std::string tripling(const std::string& ids)
+    {
+        std::string text = "n a{\nv=1\n}\n";
+        for (size_t level = 1; level < ids.size(); ++level)
+            text = std::string("n ") + ids[level] + "{\n" + text + "c :" + ids[level - 1] + "{}\nc :" + ids[level - 1] +
+                   "{}\n}\n";
+        return text;
+    }
+
     static std::string nested(int depth)
     {
         std::string text;
@@ -137,11 +147,7 @@ TEST_F(PropertiesMalformedTest, AFewHundredBytesCannotInheritTheirWayToHundredsO
 {
     // Each level holds the level below and two namespaces inheriting it: 3^11 copies of the
     // innermost namespace, some 350,000 entries, if nothing stopped it.
-    std::string text = "n a{\nv=1\n}\n";
-    const std::string ids = "abcdefghijkl";
-    for (size_t level = 1; level < ids.size(); ++level)
-        text = std::string("n ") + ids[level] + "{\n" + text + "c :" + ids[level - 1] + "{}\nc :" + ids[level - 1] +
-               "{}\n}\n";
+    const std::string text = tripling("abcdefghijkl");
     ASSERT_LT(text.size(), 260u);
     std::string error;
     std::unique_ptr<Properties> root = parseText(text, &error);
@@ -198,15 +204,6 @@ TEST_F(PropertiesMalformedTest, ASmallFileInheritsOnlyInProportionToItsSize)
     // Shapes that multiply their namespaces at every level. The absolute cap let each of them
     // reach 65,536 copied entries from a few hundred bytes; what they make now is bounded by a
     // small floor plus a fixed multiple of what they hold.
-    const auto tripling = []
-    {
-        std::string text = "n a{\nv=1\n}\n";
-        const std::string ids = "abcdefghijkl";
-        for (size_t level = 1; level < ids.size(); ++level)
-            text = std::string("n ") + ids[level] + "{\n" + text + "c :" + ids[level - 1] + "{}\nc :" + ids[level - 1] +
-                   "{}\n}\n";
-        return text;
-    };
     const auto doubling = []
     {
         std::string text = "leaf l {\n  v = 1\n}\n";
@@ -219,7 +216,7 @@ TEST_F(PropertiesMalformedTest, ASmallFileInheritsOnlyInProportionToItsSize)
     {
         const char* what;
         std::string text;
-    } cases[] = {{"three copies of the level below at each level", tripling()},
+    } cases[] = {{"three copies of the level below at each level", tripling("abcdefghijkl")},
                  {"two copies of the level below at each level", doubling()}};
     for (const auto& c : cases)
     {
@@ -231,6 +228,23 @@ TEST_F(PropertiesMalformedTest, ASmallFileInheritsOnlyInProportionToItsSize)
         const size_t lines = static_cast<size_t>(std::count(c.text.begin(), c.text.end(), '\n'));
         EXPECT_LT(countEntries(root.get()), 4096 + 64 * lines);
         EXPECT_NE(warnings().find("Inheritance copies or visits too many namespaces"), std::string::npos);
+    }
+}
+
+TEST_F(PropertiesMalformedTest, InheritingAgainMeasuresWhatTheTreeHeldBeforeItsCopies)
+{
+    // Three copies of the level below at each level: the first pass stops early, and a pass
+    // over the tree it left, or over a clone of it, may do no more than the first.
+    const std::string text = tripling("abcdefghijklmnopqrst");
+    std::string error;
+    std::unique_ptr<Properties> root = parseText(text, &error);
+    ASSERT_TRUE(root) << error;
+    const size_t first = countEntries(root.get());
+    std::unique_ptr<Properties> clone(root->cloneNamespace());
+    for (Properties* tree : {root.get(), clone.get()})
+    {
+        tree->applyInheritance();
+        EXPECT_LT(countEntries(tree), 2 * first);
     }
 }
 
@@ -247,6 +261,87 @@ TEST_F(PropertiesMalformedTest, AMergeOfManyNamesakesStopsAtItsBudget)
     Properties* first = target->getNextNamespace()->getNextNamespace()->getNextNamespace();
     EXPECT_STREQ(first->getString("v"), "1");
     EXPECT_STREQ(first->getString("w"), "2");
+}
+
+/** `count` lines made by `line` from their number. */
+template <class Line>
+std::string lines(int count, Line line)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += line(std::to_string(i));
+    return text;
+}
+
+// Shapes a hostile file may take. Each resolves in time linear in what it holds and what it
+// inherits: it either reads whole or, past what inheriting without multiplying can take, warns
+// and keeps what it resolved before.
+TEST_F(PropertiesMalformedTest, HostileInheritanceReadsWholeOrStopsWithAWarning)
+{
+    const std::string hundredProperties = lines(100, [](const std::string& n) { return " p" + n + " = " + n + "\n"; });
+    const struct
+    {
+        const char* what;
+        std::string text;
+        const char* probe;
+        size_t probeProperties;
+        const char* warning;
+    } cases[] = {
+        {"a namespace inheriting itself, ten thousand times",
+         lines(10000, [](const std::string& n) { return "s s" + n + " : s" + n + " {\n v = " + n + "\n}\n"; }), "s9999",
+         1, "in a cycle"},
+        {"ten thousand namespaces in pairs naming each other",
+         lines(10000,
+               [](const std::string& n) { return "a x" + n + " : y" + n + " {\n}\nb y" + n + " : x" + n + " {\n}\n"; }),
+         "x0", 0, "in a cycle"},
+        {"a chain of two thousand links, each inheriting the one before",
+         "k k0 {\n v0 = 0\n}\n" + lines(1999,
+                                        [](const std::string& n)
+                                        {
+                                            const std::string next = std::to_string(std::stoi(n) + 1);
+                                            return "k k" + next + " : k" + n + " {\n v" + next + " = 1\n}\n";
+                                        }),
+         "k1999", 2000, ""},
+        {"a chain of ten thousand links, each inheriting the one after",
+         lines(10000,
+               [](const std::string& n) { return "k k" + n + " : k" + std::to_string(std::stoi(n) + 1) + " {\n}\n"; }),
+         "k9999", 0, "Inheritance chain too long"},
+        {"ten thousand namespaces inheriting one of a hundred properties",
+         "base b {\n" + hundredProperties + "}\n" +
+             lines(10000, [](const std::string& n) { return "d d" + n + " : b {\n own = " + n + "\n}\n"; }),
+         "d9999", 101, ""},
+        {"ten thousand namespaces inheriting the last namespace of the file",
+         lines(10000, [](const std::string& n) { return "d d" + n + " : b {\n}\n"; }) + "base b {\n" +
+             hundredProperties + "}\n",
+         "d9999", 100, ""},
+        {"ten thousand namespaces naming parents that are not there",
+         lines(10000, [](const std::string& n) { return "d d" + n + " : missing" + n + " {\n v = 1\n}\n"; }), "d9999",
+         1, ""},
+        {"twenty thousand namespaces inheriting one of a thousand properties",
+         "base b {\n" + lines(1000, [](const std::string& n) { return " p" + n + " = " + n + "\n"; }) + "}\n" +
+             lines(20000, [](const std::string& n) { return "d d" + n + " : b {\n}\n"; }),
+         "b", 1000, "Inheritance copies or visits too many namespaces"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        clearWarnings();
+        std::string error;
+        std::unique_ptr<Properties> root = parseText(c.text, &error);
+        ASSERT_TRUE(root) << error;
+        if (*c.warning)
+            EXPECT_NE(warnings().find(c.warning), std::string::npos) << warnings().substr(0, 200);
+        else
+            EXPECT_EQ(warnings(), "");
+        Properties* probe = root->getNamespace(c.probe);
+        ASSERT_TRUE(probe);
+        size_t properties = 0;
+        while (probe->getNextProperty())
+            ++properties;
+        EXPECT_EQ(properties, c.probeProperties);
+        // What a tree may grow to is bounded, whatever its file asks for.
+        EXPECT_LT(countEntries(root.get()), size_t(5) << 20);
+    }
 }
 
 TEST_F(PropertiesMalformedTest, ThousandsOfVariablesResolveToTheNearestDefinition)

@@ -232,6 +232,140 @@ TEST_F(PropertiesTest, InheritanceChainsResolveParentsFirstAndStayInsideTheirSco
     EXPECT_EQ(dump(outer), "outer{child : z{}inner w{d=4;}sibling : w{d=4;}}");
 }
 
+// Copies carry no variables, and an inheriting namespace's own namespaces come back as copies:
+// they lose theirs, while the inheriting namespace keeps its own.
+TEST_F(PropertiesTest, VariablesBelowAnInheritingNamespaceDoNotSurviveItsInheritance)
+{
+    Properties* root = parse("${top} = t\nbase b {\n  x = 1\n}\n"
+                             "derived d : b {\n  ${mine} = m\n  a = ${mine}\n  part {\n    ${inner} = i\n"
+                             "    b = ${inner}\n    c = ${mine}\n    d = ${top}\n  }\n}\n"
+                             "plain p {\n  part {\n    ${inner} = i\n    b = ${inner}\n  }\n}\n");
+    EXPECT_EQ(dump(root->getNamespace("d")), "derived d : b{x=1;a=m;part{b=<absent>;c=m;d=t;}}");
+    EXPECT_EQ(dump(root->getNamespace("p")), "plain p{part{b=i;}}");
+}
+
+// A parent id names the first namespace of that id in the tree as inheritance has left it so far
+// (here a copy an earlier namespace took and merged its own entries into), whether the parents
+// are searched for or, in a file of many namespaces, looked up in an index.
+TEST_F(PropertiesTest, ParentIdsNameTheFirstNamespaceOfTheTreeAsItStands)
+{
+    for (int filler : {0, 2000})
+    {
+        SCOPED_TRACE(filler);
+        std::string text;
+        for (int i = 0; i < filler; ++i)
+            text += "filler f" + std::to_string(i) + " {\n}\n";
+        for (int i = 0; i < filler; ++i)
+            text += "asker a" + std::to_string(i) + " : f" + std::to_string(filler - 1 - i) + " {\n}\n";
+        text += "first e1 : x {\n}\n"
+                "derived d : p {\n  inner x {\n    own = d\n  }\n}\n"
+                "parent p {\n  inner x {\n    base = p\n  }\n}\n"
+                "second e2 : x {\n}\n";
+        Properties* root = parse(text);
+        ASSERT_TRUE(root);
+        EXPECT_EQ(warnings(), "");
+        // Before the derived namespace was resolved, its own namespace came first...
+        EXPECT_EQ(dump(root->getNamespace("e1")), "first e1 : x{own=d;}");
+        // ...then the copy of the parent's that it merged it into.
+        EXPECT_EQ(dump(root->getNamespace("d")), "derived d : p{inner x{base=p;own=d;}}");
+        EXPECT_EQ(dump(root->getNamespace("e2")), "second e2 : x{base=p;own=d;}");
+    }
+}
+
+/**
+ * Levels nested one in the other, each inheriting a base beside it that holds properties and a
+ * namespace of its own; the bases come before their level or after it.
+ */
+std::string nestedLevels(int levels, bool basesAfter)
+{
+    const auto base = [](const std::string& n)
+    {
+        return "base b" + n + " {\n  from" + n + " = " + n + "\n  shared = base" + n + "\n  part q" + n +
+               " {\n    deep" + n + " = " + n + "\n  }\n}\n";
+    };
+    std::string text;
+    for (int k = 0; k < levels; ++k)
+    {
+        const std::string n = std::to_string(k);
+        if (!basesAfter)
+            text += base(n);
+        text += "level l" + n + " : b" + n + " {\n  own" + n + " = " + n + "\n  shared = level" + n + "\n";
+    }
+    for (int k = levels - 1; k >= 0; --k)
+        text += "}\n" + (basesAfter ? base(std::to_string(k)) : std::string());
+    return text;
+}
+
+/** Namespaces each inheriting the one before it (or, reversed, the one after it). */
+std::string chain(int links, bool reversed)
+{
+    std::string text;
+    for (int k = 0; k < links; ++k)
+    {
+        const int parent = reversed ? k + 1 : k - 1;
+        text += "link k" + std::to_string(k);
+        if (parent >= 0 && parent < links)
+            text += " : k" + std::to_string(parent);
+        text += " {\n  own" + std::to_string(k) + " = " + std::to_string(k) + "\n}\n";
+    }
+    return text;
+}
+
+// Every level of a deep nest takes all of its base, however many levels there are up to the
+// nesting a file may have (the base's namespace is one deeper than the level).
+TEST_F(PropertiesTest, EveryNestedInheritingLevelTakesAllOfItsBase)
+{
+    for (int levels : {128, 180, 250})
+    {
+        for (bool basesAfter : {false, true})
+        {
+            SCOPED_TRACE(std::to_string(levels) + (basesAfter ? " levels, bases after" : " levels, bases first"));
+            clearWarnings();
+            Properties* root = parse(nestedLevels(levels, basesAfter));
+            ASSERT_TRUE(root);
+            EXPECT_EQ(warnings(), "");
+            int whole = 0;
+            for (int k = 0; k < levels; ++k)
+            {
+                const std::string n = std::to_string(k);
+                Properties* level = root->getNamespace(("l" + n).c_str());
+                ASSERT_TRUE(level);
+                Properties* part = level->getNamespace(("q" + n).c_str(), false, false);
+                whole += level->getString(("from" + n).c_str(), "") == n &&
+                         level->getString("shared", "") == "level" + n &&
+                         level->getString(("own" + n).c_str(), "") == n && part &&
+                         part->getString(("deep" + n).c_str(), "") == n;
+            }
+            EXPECT_EQ(whole, levels);
+        }
+    }
+}
+
+TEST_F(PropertiesTest, EveryLinkOfALongChainTakesEveryLinkBeyondIt)
+{
+    for (int links : {128, 180, 250})
+    {
+        for (bool reversed : {false, true})
+        {
+            SCOPED_TRACE(std::to_string(links) + (reversed ? " links, each inheriting the next" : " links"));
+            clearWarnings();
+            Properties* root = parse(chain(links, reversed));
+            ASSERT_TRUE(root);
+            EXPECT_EQ(warnings(), "");
+            // The end of the chain holds every link's own property, in the order inherited.
+            const int last = reversed ? 0 : links - 1;
+            Properties* end = root->getNamespace(("k" + std::to_string(last)).c_str());
+            ASSERT_TRUE(end);
+            std::string expected, names;
+            for (int i = 0; i < links; ++i)
+                expected += "own" + std::to_string(reversed ? links - 1 - i : i) + ";";
+            while (const char* name = end->getNextProperty())
+                names += std::string(name) + ";";
+            EXPECT_EQ(names, expected);
+        }
+    }
+}
+
 TEST_F(PropertiesTest, CopiesOwnTheirChildrenAndCarryNoVariables)
 {
     Properties* root = parse("${top} = t\nholder h\n{\n  ${mine} = m\n  child c\n  {\n    value = ${mine}\n"

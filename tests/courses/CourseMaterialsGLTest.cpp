@@ -3,6 +3,7 @@
 // model bundles, which must hold every material name the bundles' model records ask for. Drawn,
 // the highlights run from dim to bright, the lit material shades by the sun, and each checker
 // shows its texture square by square with sharp edges.
+#include "graphics/StateBlock.h"
 #include "tools/BundleBytes.h"
 
 #include "bundle/ModelBuilder.h"

@@ -7,6 +7,7 @@
 #include "foundation/Logger.h"
 #include "graphics/MaterialFile.h"
 #include "graphics/RenderState.h"
+#include "graphics/StateBlock.h"
 
 #include <algorithm>
 #include <cstdint>

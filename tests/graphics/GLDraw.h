@@ -7,6 +7,7 @@
 #include "graphics/Mesh.h"
 #include "graphics/MeshPart.h"
 #include "graphics/RenderState.h"
+#include "graphics/StateBlock.h"
 #include "support/GLContext.h"
 
 #include <GL/glew.h>

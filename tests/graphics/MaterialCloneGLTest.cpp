@@ -5,6 +5,7 @@
 #include "graphics/Mesh.h"
 #include "graphics/Pass.h"
 #include "graphics/RenderState.h"
+#include "graphics/StateBlock.h"
 #include "graphics/Technique.h"
 #include "graphics/VertexAttributeBinding.h"
 #include "math/Vector4.h"

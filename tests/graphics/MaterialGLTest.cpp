@@ -7,6 +7,7 @@
 #include "graphics/Model.h"
 #include "graphics/Pass.h"
 #include "graphics/RenderState.h"
+#include "graphics/StateBlock.h"
 #include "graphics/Technique.h"
 #include "graphics/VertexAttributeBinding.h"
 #include "scene/Node.h"

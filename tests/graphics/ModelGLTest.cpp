@@ -2,6 +2,7 @@
 
 #include "animation/Animation.h"
 #include "core/FileSystem.h"
+#include "graphics/DrawRecord.h"
 #include "graphics/FrameBuffer.h"
 #include "graphics/GLDraw.h"
 #include "graphics/Joint.h"
@@ -11,6 +12,7 @@
 #include "graphics/Pass.h"
 #include "graphics/RenderState.h"
 #include "graphics/SpriteBatch.h"
+#include "graphics/StateBlock.h"
 #include "graphics/Technique.h"
 #include "graphics/Texture.h"
 #include "graphics/VertexAttributeBinding.h"
@@ -929,6 +931,40 @@ TEST_F(ModelGLTest, DrawsStayRightWhenOtherDrawingComesBetween)
 
 // A draw keeps what it walks (parameters, state blocks, materials, parts) from one draw to the
 // next: every change made between two draws still reaches the second.
+// A pass fills in a draw record only for a draw a record can make: from a vertex array, with an
+// effect, and a chain of at most DrawRecord::CHAIN parameters; a change to the chain's layout
+// reaches the next record.
+TEST_F(ModelGLTest, APassFillsInADrawRecordOnlyForADrawFromAVertexArray)
+{
+    Mesh* mesh = arrays(Mesh::TRIANGLES, {0, 0, 0, 1, 0, 0, 0, 1, 0});
+    Material* material = flat(RED);
+    Pass* pass = firstPass(material);
+
+    DrawRecord record;
+    EXPECT_FALSE(pass->gatherDrawRecord(&record)) << "no vertex binding yet";
+    EXPECT_EQ(record.effect, nullptr) << "a refused record is left as it was";
+
+    bindVertices(pass, mesh);
+    ASSERT_TRUE(pass->gatherDrawRecord(&record));
+    EXPECT_EQ(record.effect, pass->getEffect());
+    EXPECT_EQ(record.vertexArray, pass->getVertexAttributeBinding()->getVertexArrayObject());
+    ASSERT_EQ(record.parameterCount, 1u);
+    EXPECT_EQ(record.parameters[0], material->getParameter("u_diffuseColor"));
+
+    pass->getParameter("u_extra");
+    ASSERT_TRUE(pass->gatherDrawRecord(&record));
+    EXPECT_EQ(record.parameterCount, 2u) << "a parameter added since";
+
+    pass->getParameter("u_more");
+    pass->getParameter("u_most");
+    DrawRecord tooLong;
+    EXPECT_FALSE(pass->gatherDrawRecord(&tooLong)) << "four parameters: drawn through bind and unbind";
+    EXPECT_EQ(tooLong.effect, nullptr);
+
+    material->release();
+    mesh->release();
+}
+
 TEST_F(ModelGLTest, ChangesMadeBetweenDrawsReachTheNextDraw)
 {
     struct Scene
@@ -1006,6 +1042,14 @@ TEST_F(ModelGLTest, ChangesMadeBetweenDrawsReachTheNextDraw)
          },
          FIRST_X, LOWER_Y, BLUE},
         {"a part of the first triangle added to the mesh (outside it)", [](Scene&) {}, SECOND_X, UPPER_Y, BLACK},
+        {"a material of its own on that part",
+         [](Scene& s)
+         {
+             Material* red = flat(RED);
+             s.model->setMaterial(red, 0);
+             red->release();
+         },
+         FIRST_X, LOWER_Y, RED},
     };
     for (const Step& step : steps)
     {

@@ -6,6 +6,7 @@
 #include "graphics/MeshBatch.h"
 #include "graphics/RenderState.h"
 #include "graphics/SpriteBatch.h"
+#include "graphics/StateBlock.h"
 #include "graphics/Texture.h"
 #include "scene/Camera.h"
 #include "scene/Node.h"

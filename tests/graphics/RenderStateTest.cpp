@@ -5,6 +5,7 @@
 #include "graphics/Material.h"
 #include "graphics/MaterialParameter.h"
 #include "graphics/Pass.h"
+#include "graphics/StateBlock.h"
 #include "graphics/Technique.h"
 #include "math/Matrix.h"
 #include "math/Vector2.h"

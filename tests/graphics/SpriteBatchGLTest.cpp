@@ -6,6 +6,7 @@
 #include "graphics/Material.h"
 #include "graphics/MeshBatch.h"
 #include "graphics/Pass.h"
+#include "graphics/StateBlock.h"
 #include "graphics/Technique.h"
 #include "support/GLContext.h"
 #include "support/RecordingGame.h"

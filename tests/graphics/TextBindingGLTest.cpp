@@ -1,4 +1,5 @@
 #include "graphics/RenderState.h"
+#include "graphics/StateBlock.h"
 #include "script/ScriptFixture.h"
 #include "support/GLContext.h"
 

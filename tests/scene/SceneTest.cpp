@@ -58,14 +58,28 @@ TEST_F(SceneTest, VisitIsDepthFirstAndSkipsRefusedSubtrees)
     a11->release();
     (void)b;
 
-    Recorder recorder;
-    scene->visit(&recorder, &Recorder::visit);
-    EXPECT_EQ(recorder.visited, (std::vector<std::string>{"a", "a1", "a11", "a2", "b"}));
+    // The drawing walk differs only in what it asks for from memory ahead of each visit.
+    struct Walk
+    {
+        const char* name;
+        void (*walk)(Scene* scene, Recorder* recorder);
+    };
+    const Walk walks[] = {
+        {"visit", [](Scene* s, Recorder* r) { s->visit(r, &Recorder::visit); }},
+        {"visitToDraw", [](Scene* s, Recorder* r) { s->visitToDraw(r, &Recorder::visit); }},
+    };
+    for (const Walk& walk : walks)
+    {
+        SCOPED_TRACE(walk.name);
+        Recorder recorder;
+        walk.walk(scene, &recorder);
+        EXPECT_EQ(recorder.visited, (std::vector<std::string>{"a", "a1", "a11", "a2", "b"}));
 
-    recorder.visited.clear();
-    recorder.skip = "a1";
-    scene->visit(&recorder, &Recorder::visit);
-    EXPECT_EQ(recorder.visited, (std::vector<std::string>{"a", "a1", "a2", "b"}));
+        recorder.visited.clear();
+        recorder.skip = "a1";
+        walk.walk(scene, &recorder);
+        EXPECT_EQ(recorder.visited, (std::vector<std::string>{"a", "a1", "a2", "b"}));
+    }
 }
 
 TEST_F(SceneTest, FirstCameraNodeBecomesTheActiveCamera)

@@ -6,6 +6,7 @@
 #include "graphics/FrameBuffer.h"
 #include "graphics/ImageFiles.h"
 #include "graphics/RenderState.h"
+#include "graphics/StateBlock.h"
 #include "support/GLContext.h"
 #include "support/RecordingGame.h"
 

@@ -1,6 +1,7 @@
 #include "support/GLContext.h"
 
 #include "graphics/RenderState.h"
+#include "graphics/StateBlock.h"
 #include "platform/PlatformInternal.h"
 
 #include <GL/glew.h>

@@ -3,6 +3,7 @@
 // support/UiFixtures.h), so a pixel says which piece covers it.
 
 #include "graphics/RenderState.h"
+#include "graphics/StateBlock.h"
 #include "ui/ControlsGLFixture.h"
 
 #include <GL/glew.h>

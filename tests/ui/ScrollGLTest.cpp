@@ -180,6 +180,52 @@ TEST_F(ScrollGLTest, PageClicksBesideTheBarAndDraggingTheBar)
     EXPECT_EQ(position(), -50.0f);
 }
 
+// Eight 80-pixel items in a row along the scrolling axis: 640 in all, so a page is 128. The
+// bar of either axis lies in the last few pixels across it, its thumb at the start.
+TEST_F(ScrollGLTest, PageClicksBesideTheThumbWorkTheSameOnEitherAxis)
+{
+    struct Case
+    {
+        const char* scroll;
+        bool vertical;
+    };
+    const Case cases[] = {{"SCROLL_VERTICAL", true}, {"SCROLL_HORIZONTAL", false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.scroll);
+        Space space = formfiles::control("container", "list", "0, 0", "100, 100");
+        space.set("style", "Scroller").set("scroll", c.scroll).add(Space("layout").set("type", "LAYOUT_ABSOLUTE"));
+        for (int i = 0; i < 8; ++i)
+        {
+            const std::string at = c.vertical ? "0, " + std::to_string(i * 80) : std::to_string(i * 80) + ", 0";
+            space.add(
+                formfiles::control("container", "item" + std::to_string(i), at, c.vertical ? "50, 80" : "80, 50"));
+        }
+        form = load(formSpace("f", "300, 200").add(space));
+        ASSERT_NE(form, nullptr);
+        list = static_cast<Container*>(form->getControl("list"));
+        frame(16);
+        // The point on the bar's line `along` pixels from the list's start.
+        const auto onBar = [&](int along) {
+            return c.vertical ? std::array<int, 2>{97, along} : std::array<int, 2>{along, 98};
+        };
+        const auto scrolled = [&] { return c.vertical ? list->getScrollPosition().y : list->getScrollPosition().x; };
+
+        const std::array<int, 2> pastThumb = onBar(60), beforeThumb = onBar(2), onThumb = onBar(5);
+        click(pastThumb[0], pastThumb[1]);
+        EXPECT_EQ(scrolled(), -128.0f) << "past the thumb: a fifth of the content on";
+        frame(16);
+        click(beforeThumb[0], beforeThumb[1]);
+        frame(16);
+        EXPECT_EQ(scrolled(), 0.0f) << "before the thumb: a fifth back";
+        press(onThumb[0], onThumb[1]);
+        EXPECT_EQ(scrolled(), 0.0f) << "on the thumb: a drag begins, nothing pages";
+        release(onThumb[0], onThumb[1]);
+        form->release();
+        form = nullptr;
+    }
+}
+
 TEST_F(ScrollGLTest, DraggingTheHorizontalBarMovesTheContentAcross)
 {
     // Ten 80 x 50 items side by side: 800 across in a 100-wide list, so the bar moves the content
