@@ -14,7 +14,13 @@ AIAgent::Listener::~Listener() = default;
 
 AIAgent::AIAgent() : _stateMachine(new AIStateMachine(this))
 {
-    registerEvent("message", "<AIMessage>");
+}
+
+const ScriptEvents& AIAgent::scriptEvents() const
+{
+    static constexpr ScriptEvent events[] = {{"message", "<AIMessage>"}};
+    static constexpr ScriptEvents table(events);
+    return table;
 }
 
 AIAgent::~AIAgent()

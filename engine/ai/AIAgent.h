@@ -43,6 +43,9 @@ public:
     void setListener(Listener* listener) { _listener = listener; }
 
 private:
+    /** The events the class announces to scripts. */
+    const ScriptEvents& scriptEvents() const override;
+
     AIAgent();
     ~AIAgent() override;
 

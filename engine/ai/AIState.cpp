@@ -21,9 +21,14 @@ void AIState::Listener::stateUpdate(AIAgent*, AIState*, float)
 
 AIState::AIState(const char* id) : _id(id ? id : "")
 {
-    registerEvent("enter", "<AIAgent><AIState>");
-    registerEvent("exit", "<AIAgent><AIState>");
-    registerEvent("update", "<AIAgent><AIState>f");
+}
+
+const ScriptEvents& AIState::scriptEvents() const
+{
+    static constexpr ScriptEvent events[] = {
+        {"enter", "<AIAgent><AIState>"}, {"exit", "<AIAgent><AIState>"}, {"update", "<AIAgent><AIState>f"}};
+    static constexpr ScriptEvents table(events);
+    return table;
 }
 
 AIState::~AIState() = default;

@@ -37,6 +37,9 @@ public:
     void setListener(Listener* listener) { _listener = listener; }
 
 private:
+    /** The events the class announces to scripts. */
+    const ScriptEvents& scriptEvents() const override;
+
     explicit AIState(const char* id);
     ~AIState() override;
 

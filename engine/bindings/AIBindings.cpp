@@ -49,8 +49,9 @@ Take takeScriptMessage(lua_State* L, int index, int parameter, const char* repor
         return Take::REFUSED;
     }
     *message = static_cast<AIMessage*>(object->instance);
+    ScriptUtil::handOver(L, index, nullptr);
     object->instance = nullptr;
-    object->owned = false;
+    object->origin = nullptr;
     return Take::TAKEN;
 }
 

@@ -89,7 +89,7 @@ int channelsOf(lua_State* L, const void*, ScriptUtil::CallError& error)
     lua_createtable(L, static_cast<int>(channels.size()), 0);
     for (size_t i = 0; i < channels.size(); ++i)
     {
-        ScriptUtil::pushObject(L, channels[i], binding::ClassInfo<Animation::Channel>::metatable(), false);
+        ScriptUtil::pushObject(L, channels[i], &binding::ClassInfo<Animation::Channel>::tag(), false, 1);
         lua_rawseti(L, -2, static_cast<int>(i + 1));
     }
     return 1;

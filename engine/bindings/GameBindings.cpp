@@ -12,6 +12,7 @@
 #include "script/ScriptBinding.h"
 #include "script/ScriptController.h"
 #include "script/ScriptUtil.h"
+#include "script/ScriptValues.h"
 
 #include <cerrno>
 #include <climits>
@@ -351,7 +352,8 @@ int namespaceFromPath(lua_State* L)
         L, 1, binding::ClassInfo<Properties>::key(), binding::ClassInfo<Properties>::metatable(), true, &success, 1));
     if (!success)
         throw binding::ArgumentError{"Failed to convert parameter 1 to type 'Properties'."};
-    binding::pushResult(L, Properties::getPropertiesFromNamespacePath(root, idsOf(L, 2)));
+    // A namespace of the tree the first argument holds: lent by it.
+    binding::pushResult(L, Properties::getPropertiesFromNamespacePath(root, idsOf(L, 2)), 1);
     return 1;
 }
 
@@ -463,6 +465,8 @@ void bindCoreGameClasses(lua_State* L)
     bindPlatform(L);
     bindScreenDisplayer(L);
     bindProperties(L);
+    // Inheritance and merges rebuild namespaces below the one they are called on.
+    scriptValues::track(L, binding::ClassInfo<Properties>::metatable());
 }
 
 } // namespace tessera

@@ -747,7 +747,9 @@ void bindGraphicsClasses(lua_State* L)
     bindSpriteBatch(L);
     bindFont(L);
     // A patch is part of its terrain: the values scripts were lent of it empty when the terrain goes.
+    // An emitter replaces its sprite batch when its texture changes.
     scriptValues::track(L, binding::ClassInfo<TerrainPatch>::metatable());
+    scriptValues::track(L, binding::ClassInfo<SpriteBatch>::metatable());
 }
 
 } // namespace tessera

@@ -15,7 +15,6 @@
 #include "math/Vector3.h"
 #include "math/Vector4.h"
 #include "script/ScriptBinding.h"
-#include "script/ScriptValues.h"
 
 namespace tessera
 {
@@ -624,8 +623,6 @@ void bindMathClasses(lua_State* L)
     bindVolumes(L);
     bindCurve(L);
     bindMathUtil(L);
-    // Events lend contact points for the length of the call: the values scripts keep of them empty after it.
-    scriptValues::track(L, binding::ClassInfo<Vector3>::metatable());
 }
 
 } // namespace tessera

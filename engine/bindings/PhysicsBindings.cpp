@@ -662,8 +662,8 @@ void bindPhysicsClasses(lua_State* state)
     bindConstraints(state);
     bindControllerQueries(state);
     // A node destroys its collision object (and the object its motion state) whenever it is
-    // told to, and an event's pair lives for the event: the values a script was lent of them
-    // empty as they go.
+    // told to, and an event's pair lives for the event (lent for the call, as a tracked class):
+    // the values a script was lent of them empty as they go.
     for (const char* metatable :
          {binding::ClassInfo<PhysicsCollisionObject>::metatable(), binding::ClassInfo<PhysicsRigidBody>::metatable(),
           binding::ClassInfo<PhysicsGhostObject>::metatable(), binding::ClassInfo<PhysicsCharacter>::metatable(),

@@ -19,6 +19,7 @@
 #include "scene/NodeCloneContext.h"
 #include "scene/Scene.h"
 #include "scene/Transform.h"
+#include "script/ScriptValues.h"
 #include "ui/Form.h"
 
 #include <cstdio>
@@ -79,7 +80,7 @@ int findNodesInto(lua_State* L, const void*, ScriptUtil::CallError& error)
     int at = static_cast<int>(lua_rawlen(L, 3));
     for (Node* node : nodes)
     {
-        ScriptUtil::pushObject(L, node, ClassInfo<Node>::metatable(), false);
+        ScriptUtil::pushObject(L, node, &ClassInfo<Node>::tag(), false, 1);
         lua_rawseti(L, 3, ++at);
     }
     lua_pushunsigned(L, count);
@@ -549,7 +550,7 @@ int setSkinFromScript(lua_State* L, const void*, ScriptUtil::CallError& error)
                          skin->getModel() ? "another model owns it" : "the engine lent it");
         return -1;
     }
-    value->owned = false;
+    ScriptUtil::handOver(L, 2, model);
     model->setSkin(skin);
     return 0;
 }
@@ -649,6 +650,8 @@ void bindSceneClasses(lua_State* L)
     bindModel(L);
     bindMeshSkin(L);
     bindScene(L);
+    // A model replaces its skin (setSkin) while it lives.
+    scriptValues::track(L, binding::ClassInfo<MeshSkin>::metatable());
 }
 
 } // namespace tessera

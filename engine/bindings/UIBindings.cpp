@@ -71,7 +71,7 @@ int pushControls(lua_State* L, const void*, ScriptUtil::CallError& error)
     lua_createtable(L, static_cast<int>(controls.size()), 0);
     for (size_t i = 0; i < controls.size(); ++i)
     {
-        ScriptUtil::pushObject(L, controls[i], binding::ClassInfo<Control>::metatable(), false);
+        ScriptUtil::pushObject(L, controls[i], &binding::ClassInfo<Control>::tag(), false, 1);
         RetypeControl::top(L);
         lua_rawseti(L, -2, static_cast<int>(i + 1));
     }

@@ -3,6 +3,7 @@
 #include "core/FileSystem.h"
 #include "core/PropertiesText.h"
 #include "core/Stream.h"
+#include "foundation/LentObjects.h"
 #include "foundation/Logger.h"
 
 #include <algorithm>
@@ -58,7 +59,11 @@ Properties::Properties(const Properties& copy)
         _namespaces.emplace_back(child->copyUnder(this));
 }
 
-Properties::~Properties() = default;
+Properties::~Properties()
+{
+    // Inheritance and merges drop namespaces while their tree lives, and a script may hold one.
+    lentObjects::forget(this);
+}
 
 Properties* Properties::copyUnder(Properties* parent) const
 {

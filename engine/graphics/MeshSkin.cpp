@@ -3,6 +3,7 @@
 #include "graphics/Joint.h"
 #include "graphics/Model.h"
 #include "scene/NodeCloneContext.h"
+#include "script/ScriptValues.h"
 
 #include <cstring>
 
@@ -25,6 +26,8 @@ MeshSkin::MeshSkin() = default;
 
 MeshSkin::~MeshSkin()
 {
+    // Its model replaces it (setSkin) while a script may hold it.
+    scriptValues::forget(this);
     watchHolders(false);
     clearJoints();
 }

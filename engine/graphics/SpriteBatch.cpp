@@ -7,6 +7,7 @@
 #include "graphics/MaterialParameter.h"
 #include "graphics/MeshBatch.h"
 #include "graphics/StateBlock.h"
+#include "script/ScriptValues.h"
 
 #include <GL/glew.h>
 
@@ -167,6 +168,8 @@ SpriteBatch* SpriteBatch::create(Texture* texture, Effect* effect, unsigned int 
 
 SpriteBatch::~SpriteBatch()
 {
+    // An emitter replaces its batch when its texture changes, and a script may hold the old one.
+    scriptValues::forget(this);
     delete _batch;
     if (_sampler)
         _sampler->release();

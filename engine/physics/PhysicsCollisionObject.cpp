@@ -195,11 +195,6 @@ void PhysicsCollisionObject::ScriptListener::collisionEvent(EventType type, cons
         "[PhysicsCollisionObject::CollisionListener::EventType]<PhysicsCollisionObject::CollisionPair><Vector3><"
         "Vector3>",
         static_cast<int>(type), &collisionPair, &contactPointA, &contactPointB);
-    // The pair and the points are the caller's: a script that kept one holds an empty value
-    // from now on.
-    scriptValues::forget(const_cast<CollisionPair*>(&collisionPair));
-    scriptValues::forget(const_cast<Vector3*>(&contactPointA));
-    scriptValues::forget(const_cast<Vector3*>(&contactPointB));
 }
 
 // --- motion state ------------------------------------------------------------------------------

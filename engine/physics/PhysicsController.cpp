@@ -32,9 +32,13 @@ const EnumTable& enumTable<PhysicsController::Listener::EventType>()
 
 // --- life cycle --------------------------------------------------------------------------------
 
-PhysicsController::PhysicsController()
+PhysicsController::PhysicsController() = default;
+
+const ScriptEvents& PhysicsController::scriptEvents() const
 {
-    registerEvent("statusEvent", "[PhysicsController::Listener::EventType]");
+    static constexpr ScriptEvent events[] = {{"statusEvent", "[PhysicsController::Listener::EventType]"}};
+    static constexpr ScriptEvents table(events);
+    return table;
 }
 
 PhysicsController::~PhysicsController()

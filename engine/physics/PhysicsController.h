@@ -233,6 +233,9 @@ public:
     void removeScriptCallback(const char* eventName, const char* function) override;
 
 private:
+    /** The events the class announces to scripts. */
+    const ScriptEvents& scriptEvents() const override;
+
     enum PairStatus
     {
         PAIR_STALE = 1,

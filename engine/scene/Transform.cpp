@@ -34,9 +34,13 @@ float blend(float current, float target, float weight)
 
 } // namespace
 
-Transform::Transform()
+Transform::Transform() = default;
+
+const ScriptEvents& Transform::scriptEvents() const
 {
-    registerEvent("transformChanged", "<Transform>");
+    static constexpr ScriptEvent events[] = {{"transformChanged", "<Transform>"}};
+    static constexpr ScriptEvents table(events);
+    return table;
 }
 
 Transform::Transform(const Vector3& scale, const Quaternion& rotation, const Vector3& translation) : Transform()

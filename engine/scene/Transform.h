@@ -259,6 +259,9 @@ protected:
     mutable std::unique_ptr<OutOfLine> _outOfLine;
 
 private:
+    /** The events the class announces to scripts. */
+    const ScriptEvents& scriptEvents() const override;
+
     Transform& operator=(const Transform&) = delete;
 
     void applyAnimationValueRotation(AnimationValue* value, unsigned int index, float blendWeight);

@@ -58,11 +58,15 @@ bool pushArguments(lua_State* L, const char* signature, va_list* args, const Scr
                 if (static_cast<size_t>(end - sig - 1) < sizeof(joined))
                 {
                     *std::remove_copy(sig + 1, end, joined, ':') = '\0';
-                    ScriptUtil::pushObject(L, object, joined, false);
+                    if (const void* tag = object ? controller.classTag(joined) : nullptr)
+                        ScriptUtil::pushObject(L, object, static_cast<const ScriptUtil::ClassTag*>(tag), false,
+                                               ScriptUtil::LENT_FOR_CALL);
+                    else
+                        ScriptUtil::pushObject(L, object, joined, false, ScriptUtil::LENT_FOR_CALL);
                 }
                 else
                     ScriptUtil::pushObject(L, object, ScriptUtil::joinedName(std::string(sig + 1, end).c_str()).c_str(),
-                                           false);
+                                           false, ScriptUtil::LENT_FOR_CALL);
             }
             sig = end;
             break;

@@ -47,6 +47,27 @@ private:
 namespace
 {
 
+/**
+ * Whether the arguments whose owner may drop them are still there once every argument is
+ * converted (a log sink may have run meanwhile and dropped one): the call must not run on what
+ * has gone. False with the refusal set otherwise.
+ */
+[[gnu::noinline]] bool stillThere(lua_State* L, const CallTable* table, ScriptUtil::CallError& error)
+{
+    for (int i = 0; i < error.watchedCount; ++i)
+    {
+        const ScriptUtil::CallError::Watched& watched = error.watched[i];
+        if (watched.object->instance)
+            continue;
+        const std::string* name = watched.object->tag ? watched.object->tag->joined : nullptr;
+        if (watched.index == 1 && table->skipped)
+            return ScriptUtil::refuseSelf(L, error, 1, name ? name->c_str() : "");
+        return ScriptUtil::fail(L, error, "Failed to convert parameter %d to type '%s'.",
+                                watched.index - table->skipped, name ? name->c_str() : "");
+    }
+    return true;
+}
+
 /** Loads the arguments from `first` on into their slots and calls the function; `offset` is where slot `first` starts.
  */
 [[gnu::always_inline]] inline int loadAndCall(lua_State* L, const CallTable* table, const void* function,
@@ -63,6 +84,8 @@ namespace
         if (!conversion.load(slots[i], L, i + 1, i + 1 - table->skipped, error))
             return -1;
     }
+    if (error.watchedCount > 0 && !stillThere(L, table, error))
+        return -1;
     // Caught here, inside C++ frames only: the error is raised once the arguments are destroyed.
     try
     {
@@ -166,7 +189,7 @@ namespace
 
 const char* nameOf(const RefClass& refClass)
 {
-    const std::string* name = *static_cast<const std::string* const*>(refClass.key);
+    const std::string* name = static_cast<const ScriptUtil::ClassTag*>(refClass.key)->joined;
     return name ? name->c_str() : "";
 }
 
@@ -174,7 +197,7 @@ const char* nameOf(const RefClass& refClass)
 ScriptUtil::LuaObject* refSelf(lua_State* L, const RefClass& refClass, ScriptUtil::CallError& error)
 {
     ScriptUtil::LuaObject* object = ScriptUtil::getSelf(L, 1, refClass.key);
-    if (object && object->instance)
+    if (object && object->instance && object->counted)
         return object;
     ScriptUtil::refuseSelf(L, error, 1, nameOf(refClass));
     return nullptr;
@@ -194,7 +217,7 @@ int addRefFromScript(lua_State* L, const void* stored, ScriptUtil::CallError& er
     if (!object)
         return -1;
     ++object->added;
-    refClass.counted(object->instance)->addRef();
+    object->counted->addRef();
     return 0;
 }
 
@@ -204,7 +227,7 @@ int releaseFromScript(lua_State* L, const void* stored, ScriptUtil::CallError& e
     ScriptUtil::LuaObject* object = refSelf(L, refClass, error);
     if (!object)
         return -1;
-    Ref* instance = refClass.counted(object->instance);
+    Ref* instance = object->counted;
     if (object->added > 0)
         --object->added;
     else if (object->owned)
@@ -216,6 +239,7 @@ int releaseFromScript(lua_State* L, const void* stored, ScriptUtil::CallError& e
         ScriptUtil::fail(L, error, "The script holds no reference to this '%s' to release.", nameOf(refClass));
         return -1;
     }
+    // The value keeps naming its count: a call under way still holds the object.
     if (object->added == 0 && !object->owned)
     {
         object->instance = nullptr;
@@ -231,7 +255,7 @@ int refCountFromScript(lua_State* L, const void* stored, ScriptUtil::CallError& 
     ScriptUtil::LuaObject* object = refSelf(L, refClass, error);
     if (!object)
         return -1;
-    lua_pushunsigned(L, refClass.counted(object->instance)->getRefCount());
+    lua_pushunsigned(L, object->counted->getRefCount());
     return 1;
 }
 
@@ -246,17 +270,13 @@ struct ClassBindingCore::Bound
     std::vector<void (*)()> memberSets;
 };
 
-ClassBindingCore::ClassBindingCore(lua_State* L, const char* qualifiedName, const std::string*& joined,
-                                   lua_CFunction finalizer)
-    : _state(L), _qualifiedName(qualifiedName), _bound(new Bound())
+ClassBindingCore::ClassBindingCore(lua_State* L, const char* qualifiedName, ScriptUtil::ClassTag& tag)
+    : _state(L), _qualifiedName(qualifiedName), _key(&tag), _bound(new Bound())
 {
-    if (!joined)
-        joined = new std::string(ScriptUtil::joinedName(qualifiedName));
-    _joined = *joined;
-    ScriptUtil::registerClass(L, qualifiedName, finalizer);
-    // Calls find the metatable by the class's own key, without hashing its name.
-    luaL_getmetatable(L, _joined.c_str());
-    lua_rawsetp(L, LUA_REGISTRYINDEX, &joined);
+    if (!tag.joined)
+        tag.joined = new std::string(ScriptUtil::joinedName(qualifiedName));
+    _joined = *tag.joined;
+    ScriptUtil::registerClass(L, qualifiedName, tag);
 }
 
 ClassBindingCore::ClassBindingCore(ClassBindingCore&& moved) noexcept = default;
@@ -283,7 +303,12 @@ void ClassBindingCore::addBase(const std::string* base, const char* typeName, Sc
 {
     if (!base || !ScriptUtil::isClassRegistered(_state, base->c_str()))
         ScriptUtil::reportUnboundBase(_qualifiedName, typeName);
-    ScriptUtil::registerDerived(_state, base->c_str(), _joined.c_str(), upcast, downcast);
+    ScriptUtil::registerDerived(_state, base->c_str(), _joined.c_str(), _key, upcast, downcast);
+}
+
+void ClassBindingCore::leaveUnheld(const char* name)
+{
+    bindingOf(name, MEMBER)->holds = false;
 }
 
 bool ClassBindingCore::firstApplication(void (*set)())

@@ -31,9 +31,11 @@
  *   name, the table lives in the outer class's table.
  * - `.base<B...>()` for every base class, direct or not, that scripts may pass it as; each must
  *   be bound already (a fatal report otherwise). Ref is added without being named.
- * - Results: a pointer or reference to a bound class is handed over borrowed; `owned(p)` hands
- *   it over owned (released or deleted by `__gc`); a class returned by value is copied into a
- *   new owned object. Enumerations travel as their enumerator names (see EnumTable.h).
+ * - Results: a pointer or reference to a bound class is lent, tied to the counted object behind
+ *   it (its own, or the call's object's) and emptied when that goes (the rule is in
+ *   engine/bindings/README.md and ScriptUtil::LuaObject); `owned(p)` hands it over owned
+ *   (released or deleted when collected); a class returned by value is copied into a new owned
+ *   object. Enumerations travel as their enumerator names (see EnumTable.h).
  * - Parameters: numbers, booleans, `const char*` (nil gives null), `std::string`,
  *   enumerations, bound classes by pointer (nil allowed), reference or value (nil refused),
  *   and `LuaArray<T>` for C arrays (a Lua table copied into an owned array, or a light
@@ -200,19 +202,68 @@ struct Nullable
 namespace binding
 {
 
-/** The joined (metatable) and display names of a bound C++ class; null until it is bound. */
+/** An object of T as its own count, when it has one: found from its dynamic type when T is polymorphic. */
+template <class T>
+Ref* countedOf(void* instance)
+{
+    if constexpr (std::is_base_of_v<Ref, T>)
+        return static_cast<T*>(instance);
+    else if constexpr (std::is_polymorphic_v<T>)
+        return dynamic_cast<Ref*>(static_cast<T*>(instance));
+    else
+        return nullptr;
+}
+
+/**
+ * Ends an object of T a script owns: a counted one is released (its class may hide its
+ * destructor, so that only `release` ends it), any other deleted.
+ */
+template <class T>
+void disposeOf(void* instance)
+{
+    if constexpr (std::is_base_of_v<Ref, T>)
+        static_cast<T*>(instance)->release();
+    else if constexpr (std::is_destructible_v<T>)
+        delete static_cast<T*>(instance);
+    else
+        (void)instance;
+}
+
+template <class T>
+constexpr void (*disposerOf())(void*)
+{
+    if constexpr (std::is_base_of_v<Ref, T> || std::is_destructible_v<T>)
+        return &disposeOf<T>;
+    else
+        return nullptr;
+}
+
+template <class T>
+constexpr Ref* (*countingOf())(void*)
+{
+    if constexpr (std::is_base_of_v<Ref, T> || std::is_polymorphic_v<T>)
+        return &countedOf<T>;
+    else
+        return nullptr;
+}
+
+/**
+ * The record of a bound C++ class (see ScriptUtil::ClassTag), empty until the class is bound (a
+ * class a result merely names may be incomplete where it is named).
+ */
 template <class T>
 struct ClassInfo
 {
-    static const std::string*& name()
+    static ScriptUtil::ClassTag& tag()
     {
-        // Deliberately never freed: statics must stay trivially destructible.
-        static const std::string* joined = nullptr;
-        return joined;
+        // Constant-initialised and never freed: statics must stay trivially destructible.
+        static ScriptUtil::ClassTag record{nullptr, nullptr, nullptr, false, false};
+        return record;
     }
+    static const std::string*& name() { return tag().joined; }
     static const char* metatable() { return name() ? name()->c_str() : ""; }
-    /** The registry key the class's metatable is also kept under: the address of its own static. */
-    static const void* key() { return &name(); }
+    /** The key of the class: what its values carry, and what its metatable is kept under. */
+    static const void* key() { return &tag(); }
 };
 
 template <class T>
@@ -259,55 +310,6 @@ template <class T>
 struct ArrayCopies<T, false>
 {
 };
-
-/**
- * A reference on a counted object for the length of a call: a script function the call reaches
- * (a log sink, say) may release the object the call is working on. An object already on its way
- * out (no references left: a destructor handing it to a script) is not held again.
- */
-class CallHold
-{
-public:
-    CallHold() = default;
-    CallHold(const CallHold&) = delete;
-    CallHold& operator=(const CallHold&) = delete;
-    ~CallHold()
-    {
-        if (_held)
-            _held->release();
-    }
-
-    template <class T>
-    void hold(T* object)
-    {
-        if constexpr (std::is_base_of_v<Ref, T>)
-            _held = object;
-        else if constexpr (std::is_polymorphic_v<T>)
-            _held = object ? dynamic_cast<Ref*>(object) : nullptr;
-        else
-            (void)object;
-        if (_held && _held->getRefCount() > 0)
-            _held->addRef();
-        else
-            _held = nullptr;
-    }
-
-private:
-    Ref* _held = nullptr;
-};
-
-/** Nothing to hold: an object that is neither counted nor polymorphic cannot be a Ref. */
-struct NoHold
-{
-    template <class T>
-    void hold(T*)
-    {
-    }
-};
-
-/** What a call holds its object of class T with. */
-template <class T>
-using CallHoldFor = std::conditional_t<std::is_base_of_v<Ref, T> || std::is_polymorphic_v<T>, CallHold, NoHold>;
 
 /*
  * Whether a stack value may be an argument of a parameter: one plain function per kind of
@@ -363,7 +365,6 @@ template <class T>
 struct ObjectArg : ArrayCopies<T>
 {
     T* pointer = nullptr;
-    CallHoldFor<T> held;
 
     static constexpr Acceptor accepts = &acceptsObjectOrTable;
 
@@ -377,11 +378,7 @@ struct ObjectArg : ArrayCopies<T>
             pointer = static_cast<T*>(ScriptUtil::getObjectPointer(
                 L, index, ClassInfo<T>::key(), ClassInfo<T>::metatable(), nonNull, &success, parameter));
         if (success)
-        {
-            if (!table)
-                held.hold(pointer);
             return true;
-        }
         return ScriptUtil::fail(L, error, "Failed to convert parameter %d to type '%s'.", parameter,
                                 ClassInfo<T>::metatable());
     }
@@ -600,13 +597,18 @@ struct IsOwned<Owned<T>> : std::true_type
     using Class = T;
 };
 
-/** Pushes a call's result; compiled once per result type, not in every call path. */
+/**
+ * Pushes a call's result; compiled once per result type, not in every call path. An object the
+ * engine keeps is lent by `lender` (the stack index of the object whose member returned it, or
+ * one of ScriptUtil's LENT_ constants).
+ */
 template <class R>
-[[gnu::noinline]] void pushResult(lua_State* L, R&& result)
+[[gnu::noinline]] void pushResult(lua_State* L, R&& result, int lender = 1)
 {
     using V = std::remove_cv_t<std::remove_reference_t<R>>;
+    (void)lender;
     if constexpr (IsOwned<V>::value)
-        ScriptUtil::pushObject(L, result.object, ClassInfo<typename IsOwned<V>::Class>::metatable(), true);
+        ScriptUtil::pushObject(L, result.object, &ClassInfo<typename IsOwned<V>::Class>::tag(), true, 0);
     else if constexpr (std::is_same_v<V, bool>)
         lua_pushboolean(L, result ? 1 : 0);
     else if constexpr (std::is_floating_point_v<V>)
@@ -625,12 +627,12 @@ template <class R>
         lua_pushlstring(L, result.data(), result.size());
     else if constexpr (std::is_pointer_v<V>)
         ScriptUtil::pushObject(L, const_cast<void*>(static_cast<const void*>(result)),
-                               ClassInfo<std::remove_cv_t<std::remove_pointer_t<V>>>::metatable(), false);
+                               &ClassInfo<std::remove_cv_t<std::remove_pointer_t<V>>>::tag(), false, lender);
     else if constexpr (std::is_lvalue_reference_v<R>)
-        ScriptUtil::pushObject(L, const_cast<void*>(static_cast<const void*>(&result)), ClassInfo<V>::metatable(),
-                               false);
+        ScriptUtil::pushObject(L, const_cast<void*>(static_cast<const void*>(&result)), &ClassInfo<V>::tag(), false,
+                               lender);
     else
-        ScriptUtil::pushObject(L, new V(std::forward<R>(result)), ClassInfo<V>::metatable(), true);
+        ScriptUtil::pushObject(L, new V(std::forward<R>(result)), &ClassInfo<V>::tag(), true, 0);
 }
 
 /**
@@ -650,7 +652,6 @@ template <class T>
 struct SelfArg
 {
     T* pointer = nullptr;
-    CallHoldFor<T> held;
     static constexpr Acceptor accepts = &acceptsUserdata;
     bool load(lua_State* L, int index, int, ScriptUtil::CallError& error)
     {
@@ -658,7 +659,6 @@ struct SelfArg
         if (!object || !object->instance)
             return ScriptUtil::refuseSelf(L, error, index, ClassInfo<T>::metatable());
         pointer = static_cast<T*>(object->instance);
-        held.hold(pointer);
         return true;
     }
     SelfObject<T> get() const { return SelfObject<T>{pointer}; }
@@ -674,8 +674,6 @@ struct SharedSelf
     const void* key;
     ScriptUtil::Upcast upcast;
     ScriptUtil::Upcast step;
-    /** The object as the Ref a call holds (null when the class is not counted), found from the class's own side. */
-    Ref* (*counted)(void* instance);
     bool (*load)(void* slot, lua_State* L, const SharedSelf& self, ScriptUtil::CallError& error);
 };
 
@@ -691,7 +689,6 @@ template <class B>
 struct SharedSelfArg
 {
     B* pointer = nullptr;
-    CallHold held;
     static constexpr Acceptor accepts = &acceptsUserdata;
 
     static bool loadFor(void* slot, lua_State* L, const SharedSelf& self, ScriptUtil::CallError& error)
@@ -700,13 +697,11 @@ struct SharedSelfArg
         ScriptUtil::LuaObject* object = ScriptUtil::getSelf(L, 1, self.key);
         if (!object || !object->instance)
         {
-            const std::string* name = *static_cast<const std::string* const*>(self.key);
+            const std::string* name = static_cast<const ScriptUtil::ClassTag*>(self.key)->joined;
             return ScriptUtil::refuseSelf(L, error, 1, name ? name->c_str() : "");
         }
         void* viewed = self.upcast(object->instance);
         arg->pointer = static_cast<B*>(self.step ? self.step(viewed) : viewed);
-        // Found from the bound class, not from B: a cross-cast from a base beside Ref is slow.
-        arg->held.hold(self.counted(object->instance));
         return true;
     }
     SelfObject<B> get() const { return SelfObject<B>{pointer}; }
@@ -866,7 +861,7 @@ struct TableOf<Self, F, R, std::index_sequence<I...>, C...>
         }
         else
         {
-            pushResult<R>(L, bound(static_cast<C*>(slots[I])->get()...));
+            pushResult<R>(L, bound(static_cast<C*>(slots[I])->get()...), std::is_void_v<Self> ? 0 : 1);
             return 1;
         }
     }
@@ -898,7 +893,7 @@ struct MemberTableOf<Self, F, R, Object, std::index_sequence<I...>, O, C...>
         }
         else
         {
-            pushResult<R>(L, (object->*bound)(static_cast<C*>(slots[I + 1])->get()...));
+            pushResult<R>(L, (object->*bound)(static_cast<C*>(slots[I + 1])->get()...), std::is_void_v<Self> ? 0 : 1);
             return 1;
         }
     }
@@ -986,28 +981,6 @@ Owned<T> construct(A... args)
     return owned(new T(args...));
 }
 
-/**
- * The finaliser of a bound class: owned objects are released (Ref) or deleted. A Ref-derived
- * class may hide its destructor so that only `release` ends it: it is released all the same.
- */
-template <class T>
-int collect(lua_State* L)
-{
-    // The finaliser is reachable from scripts through the metatable: a value of another class
-    // handed to it is left alone, and one recast to this class ends as the class it came as.
-    ScriptUtil::LuaObject* object = ScriptUtil::collectable(L, 1, ClassInfo<T>::metatable());
-    if (!object)
-        return 0;
-    T* instance = static_cast<T*>(object->origin);
-    object->instance = nullptr;
-    object->origin = nullptr;
-    if constexpr (std::is_base_of_v<Ref, T>)
-        instance->release();
-    else if constexpr (std::is_destructible_v<T>)
-        delete instance;
-    return 0;
-}
-
 } // namespace binding
 } // namespace tessera
 
@@ -1046,7 +1019,7 @@ public:
     bool firstApplication(void (*set)());
 
 protected:
-    ClassBindingCore(lua_State* L, const char* qualifiedName, const std::string*& joined, lua_CFunction finalizer);
+    ClassBindingCore(lua_State* L, const char* qualifiedName, ScriptUtil::ClassTag& tag);
     ClassBindingCore(ClassBindingCore&& moved) noexcept;
     ~ClassBindingCore();
 
@@ -1056,6 +1029,8 @@ protected:
      * (null for a base without virtual functions) tells whether a base-class object is one of it.
      */
     void addBase(const std::string* base, const char* typeName, ScriptUtil::Upcast upcast, ScriptUtil::Upcast downcast);
+    /** Calls of the member `name` leave its object unheld (see ScriptUtil::Binding::holds). */
+    void leaveUnheld(const char* name);
 
     lua_State* _state;
 
@@ -1066,6 +1041,7 @@ private:
 
     const char* _qualifiedName;
     std::string _joined;
+    const void* _key;
     /** The named bindings made so far and the member sets applied. */
     std::unique_ptr<Bound> _bound;
 };
@@ -1120,8 +1096,7 @@ public:
             return *this;
         // One step only: a set applied from here reaches A from B.
         assert(!_self.step);
-        binding::SharedSelf viewed{_self.key, _self.upcast, nullptr, _self.counted,
-                                   &binding::SharedSelfArg<A>::loadFor};
+        binding::SharedSelf viewed{_self.key, _self.upcast, nullptr, &binding::SharedSelfArg<A>::loadFor};
         if constexpr (!std::is_same_v<A, B>)
             viewed.step = &stepTo<A>;
         SharedMembers<A> shared(_core, viewed);
@@ -1150,8 +1125,7 @@ template <class T>
 class ClassBinding : private binding::ClassBindingCore
 {
 public:
-    ClassBinding(lua_State* L, const char* qualifiedName)
-        : ClassBindingCore(L, qualifiedName, binding::ClassInfo<T>::name(), finalizer())
+    ClassBinding(lua_State* L, const char* qualifiedName) : ClassBindingCore(L, qualifiedName, describe())
     {
         // Every reference-counted class stands for a Ref and has Ref's members.
         if constexpr (std::is_base_of_v<Ref, T> && !std::is_same_v<T, Ref>)
@@ -1181,6 +1155,13 @@ public:
     ClassBinding& overload(const char* name, ScriptUtil::Overload entry)
     {
         add(name, std::move(entry));
+        return *this;
+    }
+
+    /** Calls of the member `name` do not hold their object (for a member that reads its count). */
+    ClassBinding& unheld(const char* name)
+    {
+        leaveUnheld(name);
         return *this;
     }
 
@@ -1236,7 +1217,7 @@ public:
         if (firstApplication(reinterpret_cast<void (*)()>(set)))
         {
             SharedMembers<B> shared(*this, binding::SharedSelf{binding::ClassInfo<T>::key(), &selfAs<B>, nullptr,
-                                                               &countedOf, &binding::SharedSelfArg<B>::loadFor});
+                                                               &binding::SharedSelfArg<B>::loadFor});
             set(shared);
         }
         return *this;
@@ -1251,18 +1232,20 @@ public:
     }
 
 private:
+    /** The class's record, told here (where T is complete) how its objects are counted and ended. */
+    static ScriptUtil::ClassTag& describe()
+    {
+        ScriptUtil::ClassTag& tag = binding::ClassInfo<T>::tag();
+        tag.counted = binding::countingOf<T>();
+        tag.dispose = binding::disposerOf<T>();
+        tag.plain = binding::isValueClass<T>;
+        return tag;
+    }
+
     /** One overload: the call table of the function's pointer type and the function's bytes. */
     void addPlain(const char* name, Kind kind, const binding::CallTable* table, const void* function, size_t size)
     {
         add(name, kind, table, binding::FunctionWords(function, size));
-    }
-
-    static lua_CFunction finalizer()
-    {
-        if constexpr (std::is_base_of_v<Ref, T> || std::is_destructible_v<T>)
-            return &binding::collect<T>;
-        else
-            return nullptr;
     }
 
     template <class B>
@@ -1277,17 +1260,6 @@ private:
     {
         if constexpr (std::is_polymorphic_v<B>)
             return &downcast<B>;
-        else
-            return nullptr;
-    }
-
-    /** The Ref a call holds an object of T by, if T is counted. */
-    static Ref* countedOf(void* p)
-    {
-        if constexpr (std::is_base_of_v<Ref, T>)
-            return static_cast<T*>(p);
-        else if constexpr (std::is_polymorphic_v<T>)
-            return dynamic_cast<Ref*>(static_cast<T*>(p));
         else
             return nullptr;
     }
@@ -1369,7 +1341,8 @@ void refMembers(ClassBinding<T>& c)
     const binding::RefClass refClass{binding::ClassInfo<T>::key(), &binding::refOf<T>};
     c.overload("addRef", binding::refOverload(&binding::addRefFromScript, refClass))
         .overload("release", binding::refOverload(&binding::releaseFromScript, refClass))
-        .overload("getRefCount", binding::refOverload(&binding::refCountFromScript, refClass));
+        .overload("getRefCount", binding::refOverload(&binding::refCountFromScript, refClass))
+        .unheld("getRefCount");
 }
 
 } // namespace tessera

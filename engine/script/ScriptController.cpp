@@ -8,6 +8,7 @@
 #include "platform/Platform.h"
 #include "script/CallSignature.h"
 #include "script/ScriptBinding.h"
+#include "script/ScriptValues.h"
 
 #include <cstring>
 #include <string_view>
@@ -340,6 +341,141 @@ bool convertAccepts(lua_State* L)
     return lua_type(L, 1) == LUA_TUSERDATA && lua_type(L, 2) == LUA_TSTRING;
 }
 
+// The library loader in upvalue 1, called with its mode argument (at the position upvalue 2
+// names) set to text: a binary chunk is refused with the loader's own message, as malformed
+// bytecode is not checked and would crash the interpreter.
+int loadTextOnly(lua_State* L)
+{
+    const int mode = static_cast<int>(lua_tointeger(L, lua_upvalueindex(2)));
+    if (lua_gettop(L) < mode)
+        lua_settop(L, mode);
+    lua_pushliteral(L, "t");
+    lua_replace(L, mode);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+void replaceLoader(lua_State* L, int table, const char* name, int modeArgument)
+{
+    table = lua_absindex(L, table);
+    lua_getfield(L, table, name);
+    if (!lua_isfunction(L, -1))
+    {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pushinteger(L, modeArgument);
+    lua_pushcclosure(L, &loadTextOnly, 2);
+    lua_setfield(L, table, name);
+}
+
+// dofile, reading text only.
+int doTextFile(lua_State* L)
+{
+    const char* name = luaL_optstring(L, 1, nullptr);
+    lua_settop(L, 1);
+    if (luaL_loadfilex(L, name, "t") != LUA_OK)
+        return lua_error(L);
+    lua_call(L, 0, LUA_MULTRET);
+    return lua_gettop(L) - 1;
+}
+
+// The searcher of Lua modules for require (package table in upvalue 1), reading text only.
+int searchTextModule(lua_State* L)
+{
+    const char* name = luaL_checkstring(L, 1);
+    lua_getfield(L, lua_upvalueindex(1), "searchpath");
+    lua_pushvalue(L, 1);
+    lua_getfield(L, lua_upvalueindex(1), "path");
+    if (!lua_isstring(L, -1))
+        return luaL_error(L, "'package.path' must be a string");
+    lua_call(L, 2, 2);
+    if (lua_isnil(L, -2))
+        return 1;
+    lua_pop(L, 1);
+    const char* file = lua_tostring(L, -1);
+    if (!file)
+        return 0;
+    if (luaL_loadfilex(L, file, "t") != LUA_OK)
+        return luaL_error(L, "error loading module '%s' from file '%s':\n\t%s", name, file, lua_tostring(L, -1));
+    lua_insert(L, -2);
+    return 2;
+}
+
+// package.loadlib as Lua answers where it cannot load native libraries: it would call any symbol
+// of any library as a Lua function.
+int refuseNativeLibrary(lua_State* L)
+{
+    lua_pushnil(L);
+    lua_pushliteral(L, "dynamic libraries not enabled; check your Lua installation");
+    lua_pushliteral(L, "absent");
+    return 3;
+}
+
+/**
+ * Game scripts load script text only (every way the standard libraries offer: load, loadstring,
+ * loadfile, dofile and require; no native library) and see a debug library that reads and does
+ * not write: its other functions reach metatables, upvalues and the registry, where the binding
+ * layer keeps what scripts must not change.
+ */
+void restrictLibraries(lua_State* L)
+{
+    lua_pushglobaltable(L);
+    replaceLoader(L, -1, "load", 3);
+    replaceLoader(L, -1, "loadstring", 3);
+    replaceLoader(L, -1, "loadfile", 2);
+    lua_pushcfunction(L, &doTextFile);
+    lua_setfield(L, -2, "dofile");
+
+    lua_getfield(L, -1, "package");
+    if (lua_istable(L, -1))
+    {
+        lua_getfield(L, -1, "searchers");
+        if (lua_istable(L, -1))
+        {
+            lua_pushvalue(L, -2);
+            lua_pushcclosure(L, &searchTextModule, 1);
+            lua_rawseti(L, -2, 2);
+            // The searchers of native modules: their code is not script text.
+            for (int searcher = static_cast<int>(lua_rawlen(L, -1)); searcher > 2; --searcher)
+            {
+                lua_pushnil(L);
+                lua_rawseti(L, -2, searcher);
+            }
+        }
+        lua_pop(L, 1);
+        lua_pushcfunction(L, &refuseNativeLibrary);
+        lua_setfield(L, -2, "loadlib");
+    }
+
+    lua_createtable(L, 0, 2);
+    lua_getfield(L, -3, "debug");
+    if (lua_istable(L, -1))
+    {
+        for (const char* kept : {"traceback", "getinfo"})
+        {
+            lua_getfield(L, -1, kept);
+            lua_setfield(L, -3, kept);
+        }
+    }
+    lua_pop(L, 1);
+    lua_pushvalue(L, -1);
+    lua_setfield(L, -4, "debug");
+    if (lua_istable(L, -2))
+    {
+        lua_getfield(L, -2, "loaded");
+        if (lua_istable(L, -1))
+        {
+            lua_pushvalue(L, -2);
+            lua_setfield(L, -2, "debug");
+        }
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 3);
+}
+
 void registerGlobals(lua_State* L)
 {
     ScriptUtil::Binding* compare = ScriptUtil::pushBinding(L, "lua_strcmpnocase");
@@ -419,6 +555,7 @@ void ScriptController::initialize()
         TESSERA_ERROR("Failed to initialize Lua scripting engine.");
     _generation = ++generations;
     luaL_openlibs(_lua);
+    restrictLibraries(_lua);
     lua_pushlightuserdata(_lua, this);
     lua_setfield(_lua, LUA_REGISTRYINDEX, controllerKey);
     activeController = this;
@@ -496,6 +633,9 @@ void ScriptController::close()
     // called by text are only a cache.
     _lastNamed = nullptr;
     _heldRefs.clear();
+    _lentForCalls = 0;
+    _lastClassName.clear();
+    _lastClassTag = nullptr;
     _named.clear();
     _uncached = ScriptFunction();
     _hierarchy.clear();
@@ -561,7 +701,7 @@ void ScriptController::loadScript(const char* path, bool forceReload)
     else
     {
         const std::string chunkName = std::string("@") + path;
-        ran = luaL_loadbuffer(_lua, source.data(), source.size(), chunkName.c_str()) == LUA_OK &&
+        ran = luaL_loadbufferx(_lua, source.data(), source.size(), chunkName.c_str(), "t") == LUA_OK &&
               lua_pcall(_lua, 0, LUA_MULTRET, 0) == LUA_OK;
     }
     if (!ran)
@@ -711,6 +851,7 @@ bool ScriptController::call(const ScriptFunction& function, const char* signatur
     va_list copy;
     va_copy(copy, *args);
     const CallScope scope(*this);
+    const int lent = _lentForCalls;
     const bool called =
         callInterned(_lua, function._ref, function._parts, results,
                      [&](lua_State* L, int last)
@@ -721,7 +862,28 @@ bool ScriptController::call(const ScriptFunction& function, const char* signatur
                          return callSignature::pushArguments(L, signature, &copy, *this) ? lua_gettop(L) - last : -1;
                      });
     va_end(copy);
+    if (_lentForCalls != lent && _lua)
+    {
+        scriptValues::emptyCallLent(_lua, lent, _lentForCalls);
+        _lentForCalls = lent;
+    }
     return called;
+}
+
+const void* ScriptController::classTag(const char* joined) const
+{
+    if (!_lastClassTag || _lastClassName != joined)
+    {
+        _lastClassTag = _lua ? ScriptUtil::tagOf(_lua, joined) : nullptr;
+        _lastClassName = joined;
+    }
+    return _lastClassTag;
+}
+
+void ScriptController::lendForCall(int index)
+{
+    if (_lua)
+        scriptValues::keepCallLent(_lua, index, ++_lentForCalls);
 }
 
 bool ScriptController::executeFunctionV(const char* function, const char* signature, va_list* args)

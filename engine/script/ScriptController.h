@@ -86,6 +86,8 @@ public:
         // From the base to this class when the object really is one (null when it is not);
         // absent when the base has no run-time type to tell.
         void* (*downcast)(void* base) = nullptr;
+        // The class's key (its record in the binding layer), which its values carry.
+        const void* key = nullptr;
     };
 
     /** Turns (enumeration type name, value) into the enumerator's name, or "" when it has none. */
@@ -182,6 +184,19 @@ public:
     /** Hands a log message to a level's script function; false when the call failed. */
     bool callLogFunction(const char* function, int level, const char* message);
 
+    /**
+     * The value at `index`, an argument of the script call under way, is lent for that call only:
+     * it empties when the call returns.
+     */
+    void lendForCall(int index);
+
+    /**
+     * The record of the bound class of this joined name (a ScriptUtil::ClassTag; null when none is
+     * bound): script events pass objects of one class over and over, and the last one asked is
+     * answered without a lookup.
+     */
+    const void* classTag(const char* joined) const;
+
 private:
     friend class ScriptFunction;
 
@@ -233,6 +248,10 @@ private:
     // through its reference after the script ran, so none is given back (and handed out again)
     // before the outermost call returns.
     unsigned int _calls = 0;
+    // Values lent for the length of the calls under way (see lendForCall).
+    int _lentForCalls = 0;
+    mutable std::string _lastClassName;
+    mutable const void* _lastClassTag = nullptr;
     std::vector<int> _heldRefs;
     std::set<std::string> _loadedScripts;
     std::vector<EnumConverter> _enumConverters;

@@ -2,6 +2,7 @@
 
 #include "script/ScriptController.h"
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -11,11 +12,40 @@
 namespace tessera
 {
 
+/** An event a class announces to scripts: its name and its argument signature (see ScriptController). */
+struct ScriptEvent
+{
+    const char* name;
+    const char* signature;
+};
+
+/**
+ * The events of a class, declared once for the class in a constant table: its own, then those of
+ * the class it derives from (an event declared again takes the later signature).
+ */
+class ScriptEvents
+{
+public:
+    constexpr ScriptEvents() = default;
+    template <std::size_t N>
+    constexpr ScriptEvents(const ScriptEvent (&events)[N], const ScriptEvents* base = nullptr)
+        : _events(events), _count(N), _base(base)
+    {
+    }
+
+    /** The declaration of the event of this name; null when the class announces none such. */
+    const ScriptEvent* find(const char* name) const;
+
+private:
+    const ScriptEvent* _events = nullptr;
+    std::size_t _count = 0;
+    const ScriptEvents* _base = nullptr;
+};
+
 /**
  * Base of engine objects that announce named events to script functions. A derived class
- * registers each event it supports, with its argument signature (see ScriptController), in
- * its constructor; scripts attach functions to an event of one object, and the object fires
- * the event with matching arguments.
+ * declares the events it supports in a table of its class (scriptEvents); scripts attach
+ * functions to an event of one object, and the object fires the event with matching arguments.
  */
 class ScriptTarget
 {
@@ -28,7 +58,7 @@ public:
 
     virtual ~ScriptTarget();
 
-    /** Whether this object registered the event (adding or removing a callback for any other is fatal). */
+    /** Whether the object's class declares the event (adding or removing a callback for any other is fatal). */
     bool hasScriptEvent(const char* eventName) const;
 
     /**
@@ -41,11 +71,8 @@ public:
 protected:
     ScriptTarget();
 
-    /**
-     * Makes an event known to this object, with its argument signature. Both are literals: a
-     * lone event is looked up among the shared declarations by their addresses first.
-     */
-    void registerEvent(const char* eventName, const char* signature);
+    /** The events of the object's class; a class that announces events overrides it. */
+    virtual const ScriptEvents& scriptEvents() const;
 
 private:
     ScriptTarget(const ScriptTarget&) = delete;
@@ -55,20 +82,13 @@ private:
     struct Events;
     class Hold;
 
-    /** The table shared by every object that has registered this one event alone. */
-    static Events* sharedDeclaration(const char* eventName, const char* signature);
-
-    /** The events, made this object's own (copied from a shared declaration) on first need. */
-    Events& ownEvents();
+    /** The declared event's entry in this object's own list, made on first need when `make`. */
+    Event* findEvent(const char* eventName, bool make);
     /** The event, when it has callbacks; null otherwise. */
     const Event* firingEvent(const char* eventName) const;
-    /** The registered event, in this object's own table; null if unknown. */
-    Event* findEvent(const char* eventName);
 
-    // Everything this object knows of its events, behind one pointer. Most objects (every scene
-    // node) register one event and never see a callback: they point at a declaration shared by
-    // every object that registered the same event alone, and allocate nothing. The first
-    // callback, or a second event, gives the object a table of its own.
+    // The callbacks of this object and the walks over them, behind one pointer: most objects
+    // (every scene node) never see a callback and allocate nothing.
     Events* _events = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include "script/ScriptUtil.h"
 #include "script/ScriptValues.h"
 
+#include "foundation/LentObjects.h"
 #include "foundation/Logger.h"
 #include "foundation/Ref.h"
 #include "script/ScriptController.h"
@@ -39,11 +40,91 @@ const char BOUND_CLASSES_KEY = 0;
 // statics must stay trivially destructible.
 std::vector<const EnumTable*>* enumTables = nullptr;
 
+// Registry keys: per object that values are registered under (a light userdata: a counted
+// object's Ref, or a tracked object as it was pushed) the weak set of those values; the values
+// a script call was lent for its length, in the order lent; each bound class's key by its name.
+const char LENT_VALUES_KEY = 0;
+const char CALL_LENT_KEY = 0;
+const char CLASS_TAGS_KEY = 0;
+
+bool pushRegistryTable(lua_State* L, const void* key, bool make);
+void forgetLent(Ref* object);
+int collectValue(lua_State* L);
+void settleValue(lua_State* L, ScriptUtil::LuaObject* object);
+
+// At most this many arguments are looked at for holding: no bound function takes more, so a call
+// with more finds no overload.
+constexpr int HELD_ARGUMENTS = 24;
+
+/**
+ * What a bound call works on, held for its length, whatever runs meanwhile (a log sink while
+ * the arguments convert, a script the engine calls): a reference on the counted object behind
+ * each argument (the object of the call among them; for a part, its owner), and every argument
+ * value marked busy, so that a finaliser a script calls on it waits for the call. A part of an
+ * object the script owns outright needs no more: its value, an argument on the stack, holds
+ * the object. The parts an owner may drop while it lives are noted in `error`, for the call to
+ * check once its arguments are converted.
+ */
+class CallHolds
+{
+public:
+    CallHolds(lua_State* L, ScriptUtil::CallError& error, bool holdCounts)
+    {
+        const int top = lua_gettop(L);
+        const int count = top < HELD_ARGUMENTS ? top : HELD_ARGUMENTS;
+        for (int index = 1; index <= count; ++index)
+        {
+            ScriptUtil::LuaObject* object = ScriptUtil::boundObject(L, index);
+            if (!object)
+                continue;
+            ++object->busy;
+            _objects[_count] = object;
+            // An object on its way out (a destructor handing it to a script) is not held again.
+            Ref* counted =
+                object->instance && holdCounts ? (object->counted ? object->counted : object->root) : nullptr;
+            if (counted && counted->getRefCount() > 0)
+                counted->addRef();
+            else
+                counted = nullptr;
+            _held[_count++] = counted;
+            if (object->instance && object->watch && !object->counted)
+                error.watched[error.watchedCount++] = {object, index};
+        }
+    }
+    CallHolds(const CallHolds&) = delete;
+    CallHolds& operator=(const CallHolds&) = delete;
+
+    /** Gives everything back; a value a script finalised meanwhile ends now. */
+    void release(lua_State* L)
+    {
+        for (int i = 0; i < _count; ++i)
+        {
+            ScriptUtil::LuaObject* object = _objects[i];
+            if (--object->busy == 0 && object->doomed)
+                settleValue(L, object);
+        }
+        for (int i = 0; i < _count; ++i)
+        {
+            if (_held[i])
+                _held[i]->release();
+        }
+        _count = 0;
+    }
+
+private:
+    ScriptUtil::LuaObject* _objects[HELD_ARGUMENTS];
+    Ref* _held[HELD_ARGUMENTS];
+    int _count = 0;
+};
+
 int dispatch(lua_State* L)
 {
     auto* binding = static_cast<ScriptUtil::Binding*>(lua_touserdata(L, lua_upvalueindex(1)));
     ScriptUtil::CallError error;
+    CallHolds holds(L, error, binding->holds);
     const int results = binding->call(L, error);
+    // Given back before an error is raised: raising leaves this frame without its destructors.
+    holds.release(L);
     if (results < 0)
         return ScriptUtil::raise(L, error);
     return results;
@@ -118,26 +199,6 @@ void markBoundClass(lua_State* L, int metatable, const char* joined)
 }
 
 // Raw lookups only: a foreign metatable's own handlers never run.
-// The joined name of a bound class's metatable; empty for anything else.
-std::string boundClassName(lua_State* L, int metatable)
-{
-    metatable = lua_absindex(L, metatable);
-    std::string name;
-    if (!lua_istable(L, metatable))
-        return name;
-    lua_rawgetp(L, LUA_REGISTRYINDEX, &BOUND_CLASSES_KEY);
-    if (lua_istable(L, -1))
-    {
-        lua_pushvalue(L, metatable);
-        lua_rawget(L, -2);
-        if (lua_type(L, -1) == LUA_TSTRING)
-            name = lua_tostring(L, -1);
-        lua_pop(L, 1);
-    }
-    lua_pop(L, 1);
-    return name;
-}
-
 bool isBoundClass(lua_State* L, int metatable)
 {
     metatable = lua_absindex(L, metatable);
@@ -152,26 +213,6 @@ bool isBoundClass(lua_State* L, int metatable)
     }
     lua_pop(L, 1);
     return bound;
-}
-
-bool hasMetatable(lua_State* L, int index, const char* metatable)
-{
-    if (!lua_getmetatable(L, index))
-        return false;
-    luaL_getmetatable(L, metatable);
-    const bool equal = lua_rawequal(L, -1, -2) != 0;
-    lua_pop(L, 2);
-    return equal;
-}
-
-bool hasClassMetatable(lua_State* L, int index, const void* classKey)
-{
-    if (!lua_getmetatable(L, index))
-        return false;
-    lua_rawgetp(L, LUA_REGISTRYINDEX, classKey);
-    const bool equal = lua_rawequal(L, -1, -2) != 0;
-    lua_pop(L, 2);
-    return equal;
 }
 
 } // namespace
@@ -255,38 +296,50 @@ void ScriptUtil::pushClassTable(lua_State* L, const char* qualifiedName)
     pushTablePath(L, parts, parts.size());
 }
 
-void ScriptUtil::registerClass(lua_State* L, const char* qualifiedName, lua_CFunction finalizer)
+void ScriptUtil::registerClass(lua_State* L, const char* qualifiedName, ClassTag& tag)
 {
     const std::string joined = joinedName(qualifiedName);
     luaL_newmetatable(L, joined.c_str());
     lua_pushvalue(L, -1);
     lua_setfield(L, -2, "__index");
     markBoundClass(L, -1, joined.c_str());
-    if (finalizer)
-    {
-        lua_pushcfunction(L, finalizer);
-        lua_setfield(L, -2, "__gc");
-    }
+    // The finaliser knows its class: handed a value of another (scripts reach every finaliser
+    // through the metatables), it leaves it alone.
+    lua_pushlightuserdata(L, &tag);
+    lua_pushcclosure(L, &collectValue, 1);
+    lua_setfield(L, -2, "__gc");
+    // Calls find the metatable by the class's key, and name-based pushes the key by the name;
+    // both in the registry, which scripts never see.
+    lua_pushvalue(L, -1);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, &tag);
+    pushRegistryTable(L, &CLASS_TAGS_KEY, true);
+    lua_pushlightuserdata(L, &tag);
+    lua_setfield(L, -2, joined.c_str());
+    lua_pop(L, 1);
     pushClassTable(L, qualifiedName);
     lua_pushvalue(L, -2);
     lua_setfield(L, -2, "__metatable");
     lua_pop(L, 2);
 }
 
-namespace
+const ScriptUtil::ClassTag* ScriptUtil::tagOf(lua_State* L, const char* joined)
 {
-// Registry key of the table from the joined name of each counted class to its view as a Ref.
-const char REF_VIEWS_KEY = 0;
-void rememberRefView(lua_State* L, const char* derived, ScriptUtil::Upcast upcast);
-void forgetLent(Ref* object);
-} // namespace
+    if (!joined || !pushRegistryTable(L, &CLASS_TAGS_KEY, false))
+        return nullptr;
+    lua_getfield(L, -1, joined);
+    const auto* tag = static_cast<const ClassTag*>(lua_touserdata(L, -1));
+    lua_pop(L, 2);
+    return tag;
+}
 
-void ScriptUtil::registerDerived(lua_State* L, const char* base, const char* derived, Upcast upcast, Upcast downcast)
+void ScriptUtil::registerDerived(lua_State* L, const char* base, const char* derived, const void* derivedKey,
+                                 Upcast upcast, Upcast downcast)
 {
     if (ScriptController* controller = ScriptController::fromState(L))
-        controller->addDerivedClass(base, {derived, upcast, downcast});
+        controller->addDerivedClass(base, {derived, upcast, downcast, derivedKey});
+    // A counted object lent to a script empties its values as it goes.
     if (std::strcmp(base, "Ref") == 0)
-        rememberRefView(L, derived, upcast);
+        Ref::setLentHook(&forgetLent);
 }
 
 bool ScriptUtil::isClassRegistered(lua_State* L, const char* joined)
@@ -347,11 +400,6 @@ std::string ScriptUtil::stringFromEnumGlobal(const std::string& type, int value)
 namespace
 {
 
-// Registry keys: the set of tracked class names, and per lent object (a light userdata: the
-// object's Ref for a counted one, else its pointer as pushed) the weak set of the values lent it.
-const char TRACKED_CLASSES_KEY = 0;
-const char LENT_VALUES_KEY = 0;
-
 // The table at a registry key, made on first use when `make`; pushes it, or nothing (false).
 bool pushRegistryTable(lua_State* L, const void* key, bool make)
 {
@@ -367,56 +415,41 @@ bool pushRegistryTable(lua_State* L, const void* key, bool make)
     return true;
 }
 
-void rememberRefView(lua_State* L, const char* derived, ScriptUtil::Upcast upcast)
-{
-    pushRegistryTable(L, &REF_VIEWS_KEY, true);
-    auto* stored = static_cast<ScriptUtil::Upcast*>(lua_newuserdata(L, sizeof(ScriptUtil::Upcast)));
-    *stored = upcast;
-    lua_setfield(L, -2, derived);
-    lua_pop(L, 1);
-    Ref::setLentHook(&forgetLent);
-}
-
 void forgetLent(Ref* object)
 {
     scriptValues::forget(object);
 }
 
-// The Ref of `instance` pushed as `metatable`, or null for a class that is not counted.
-Ref* refOf(lua_State* L, void* instance, const char* metatable)
+/**
+ * The holder of an object a script owns outright (uncounted) once its value lends parts of it:
+ * the script's value and the parts' values share it, and the last of them ends the object.
+ * Handed to the engine, it ends nothing.
+ */
+class SharedOwnership : public Ref
 {
-    if (std::strcmp(metatable, "Ref") == 0)
-        return static_cast<Ref*>(instance);
-    if (!pushRegistryTable(L, &REF_VIEWS_KEY, false))
-        return nullptr;
-    lua_getfield(L, -1, metatable);
-    const auto* upcast = static_cast<const ScriptUtil::Upcast*>(lua_touserdata(L, -1));
-    lua_pop(L, 2);
-    return upcast ? static_cast<Ref*>((*upcast)(instance)) : nullptr;
-}
+public:
+    SharedOwnership(void* object, void (*dispose)(void*)) : _object(object), _dispose(dispose) {}
 
-// The value on top of the stack was lent `instance`: remembered when it is counted (the object
-// then calls forget as it goes) or its class is tracked.
-void rememberLent(lua_State* L, void* instance, const char* metatable)
+    void handOver() { _object = nullptr; }
+
+protected:
+    ~SharedOwnership() override
+    {
+        if (_object)
+            _dispose(_object);
+    }
+
+private:
+    void* _object;
+    void (*_dispose)(void*);
+};
+
+// Registers the value on top of the stack under `key`: forget(key) empties it.
+void registerUnder(lua_State* L, void* key)
 {
     const int value = lua_gettop(L);
-    if (Ref* counted = refOf(L, instance, metatable))
-    {
-        counted->markLent();
-        instance = counted;
-    }
-    else
-    {
-        if (!pushRegistryTable(L, &TRACKED_CLASSES_KEY, false))
-            return;
-        lua_getfield(L, -1, metatable);
-        const bool tracked = lua_toboolean(L, -1) != 0;
-        lua_pop(L, 2);
-        if (!tracked)
-            return;
-    }
     pushRegistryTable(L, &LENT_VALUES_KEY, true);
-    lua_rawgetp(L, -1, instance);
+    lua_rawgetp(L, -1, key);
     if (!lua_istable(L, -1))
     {
         lua_pop(L, 1);
@@ -426,7 +459,7 @@ void rememberLent(lua_State* L, void* instance, const char* metatable)
         lua_setfield(L, -2, "__mode");
         lua_setmetatable(L, -2);
         lua_pushvalue(L, -1);
-        lua_rawsetp(L, -3, instance);
+        lua_rawsetp(L, -3, key);
     }
     lua_pushvalue(L, value);
     lua_pushboolean(L, 1);
@@ -434,14 +467,122 @@ void rememberLent(lua_State* L, void* instance, const char* metatable)
     lua_pop(L, 2);
 }
 
+// The value on top of the stack is tied to the counted object `root`: it empties as `root` goes.
+void tieTo(lua_State* L, Ref* root)
+{
+    root->markLent();
+    registerUnder(L, root);
+}
+
+// The shared holder of the object a script owns outright at `owner`, made the first time it lends.
+Ref* sharedHolder(ScriptUtil::LuaObject* owner)
+{
+    if (!owner->holder && owner->owned && owner->origin && owner->originTag->dispose)
+        owner->holder = new SharedOwnership(owner->origin, owner->originTag->dispose);
+    return owner->holder;
+}
+
+// Ties the lent value on top of the stack to what lent it (see ScriptUtil::LuaObject).
+void lend(lua_State* L, ScriptUtil::LuaObject* object, int lender)
+{
+    if (object->counted)
+    {
+        tieTo(L, object->counted);
+        return;
+    }
+    if (lender == ScriptUtil::LENT_FOR_CALL && (object->tag->plain || object->tag->tracked))
+    {
+        // The engine's own services (the controller, say) are passed too: they stay lent.
+        if (ScriptController* controller = ScriptController::fromState(L))
+            controller->lendForCall(lua_gettop(L));
+    }
+    if (ScriptUtil::LuaObject* from = lender > 0 ? ScriptUtil::boundObject(L, lender) : nullptr)
+    {
+        // A value emptied by its release while the call runs still names its count (the call
+        // holds the object); one emptied as its object went names none.
+        object->root = from->counted ? from->counted : from->root;
+        if (object->root)
+            tieTo(L, object->root);
+        else if (Ref* shared = sharedHolder(from))
+        {
+            shared->addRef();
+            object->holder = shared;
+        }
+        object->watch = from->watch;
+    }
+    if (object->tag->tracked)
+        object->watch = object->origin;
+    if (object->watch)
+        registerUnder(L, object->watch);
+}
+
+// The value's object as it knows it stops being reachable through it (the value keeps what it
+// holds until it is collected).
+void empty(ScriptUtil::LuaObject* object)
+{
+    object->instance = nullptr;
+    object->origin = nullptr;
+}
+
+/**
+ * Gives back everything a value holds, once: the references the script added through it and
+ * its own (counted), the object it owns (deleted), the holder it shares. Never more than it
+ * holds: an object that went meanwhile (the value is empty) is given back nothing.
+ */
+void settleValue(lua_State* L, ScriptUtil::LuaObject* object)
+{
+    (void)L;
+    Ref* const counted = object->counted;
+    Ref* const holder = object->holder;
+    object->root = nullptr;
+    void* const origin = object->origin;
+    const ScriptUtil::ClassTag* const tag = object->originTag;
+    unsigned int releases = object->added + (object->owned ? 1u : 0u);
+    const bool owned = object->owned;
+    empty(object);
+    object->counted = nullptr;
+    object->holder = nullptr;
+    object->added = 0;
+    object->owned = false;
+    object->doomed = false;
+    if (origin)
+    {
+        if (counted)
+        {
+            for (; releases > 0; --releases)
+                counted->release();
+        }
+        else if (owned && !holder && tag && tag->dispose)
+            tag->dispose(origin);
+    }
+    if (holder)
+        holder->release();
+}
+
+// The finaliser of every bound class (its tag the upvalue): a value of another class, handed to
+// it by a script, is left alone; one a call is working on ends when the call is done.
+int collectValue(lua_State* L)
+{
+    ScriptUtil::LuaObject* object = ScriptUtil::boundObject(L, 1);
+    if (!object || object->tag != lua_touserdata(L, lua_upvalueindex(1)))
+        return 0;
+    if (object->busy > 0)
+    {
+        object->doomed = true;
+        return 0;
+    }
+    settleValue(L, object);
+    return 0;
+}
+
 } // namespace
 
 void scriptValues::track(lua_State* L, const char* metatable)
 {
-    pushRegistryTable(L, &TRACKED_CLASSES_KEY, true);
-    lua_pushboolean(L, 1);
-    lua_setfield(L, -2, metatable);
-    lua_pop(L, 1);
+    if (const ScriptUtil::ClassTag* tag = ScriptUtil::tagOf(L, metatable))
+        const_cast<ScriptUtil::ClassTag*>(tag)->tracked = true;
+    // The layers below the scripts tell of their tracked objects' ends through this hook.
+    lentObjects::setHook(&forget);
 }
 
 void scriptValues::forget(void* instance)
@@ -457,10 +598,14 @@ void scriptValues::forget(void* instance)
         while (lua_next(L, -2) != 0)
         {
             lua_pop(L, 1);
-            if (auto* object = static_cast<ScriptUtil::LuaObject*>(lua_touserdata(L, -1)))
+            if (ScriptUtil::LuaObject* object = ScriptUtil::boundObject(L, -1))
             {
-                object->instance = nullptr;
-                object->origin = nullptr;
+                empty(object);
+                // A counted object that goes takes its count with it, and its parts' tie.
+                if (object->counted == instance)
+                    object->counted = nullptr;
+                if (object->root == instance)
+                    object->root = nullptr;
             }
         }
     }
@@ -470,35 +615,104 @@ void scriptValues::forget(void* instance)
     lua_pop(L, 1);
 }
 
-void ScriptUtil::pushObject(lua_State* L, void* instance, const char* metatable, bool owned)
+void scriptValues::emptyCallLent(lua_State* L, int from, int to)
+{
+    if (to <= from || !pushRegistryTable(L, &CALL_LENT_KEY, false))
+        return;
+    for (int i = to; i > from; --i)
+    {
+        lua_rawgeti(L, -1, i);
+        if (ScriptUtil::LuaObject* object = ScriptUtil::boundObject(L, -1))
+            empty(object);
+        lua_pop(L, 1);
+        lua_pushnil(L);
+        lua_rawseti(L, -2, i);
+    }
+    lua_pop(L, 1);
+}
+
+void scriptValues::keepCallLent(lua_State* L, int index, int slot)
+{
+    index = lua_absindex(L, index);
+    pushRegistryTable(L, &CALL_LENT_KEY, true);
+    lua_pushvalue(L, index);
+    lua_rawseti(L, -2, slot);
+    lua_pop(L, 1);
+}
+
+void ScriptUtil::pushObject(lua_State* L, void* instance, const ClassTag* tag, bool owned, int lender)
+{
+    if (!instance || !tag)
+    {
+        lua_pushnil(L);
+        return;
+    }
+    if (lender > 0)
+        lender = lua_absindex(L, lender);
+    auto* object = static_cast<LuaObject*>(lua_newuserdata(L, sizeof(LuaObject)));
+    object->self = object;
+    object->tag = tag;
+    object->instance = instance;
+    object->originTag = tag;
+    object->origin = instance;
+    object->counted = tag->counted ? tag->counted(instance) : nullptr;
+    object->root = nullptr;
+    object->holder = nullptr;
+    // An object of a tracked class: what its values lend empties as it goes, owned or not.
+    object->watch = tag->tracked ? instance : nullptr;
+    object->added = 0;
+    object->busy = 0;
+    object->owned = owned;
+    object->doomed = false;
+    lua_rawgetp(L, LUA_REGISTRYINDEX, tag);
+    lua_setmetatable(L, -2);
+    if (!owned)
+        lend(L, object, lender);
+}
+
+void ScriptUtil::pushObject(lua_State* L, void* instance, const char* metatable, bool owned, int lender)
 {
     if (!instance)
     {
         lua_pushnil(L);
         return;
     }
+    if (const ClassTag* tag = tagOf(L, metatable))
+    {
+        pushObject(L, instance, tag, owned, lender);
+        return;
+    }
+    // A class nothing bound: a value no call takes, standing in the argument's place.
     auto* object = static_cast<LuaObject*>(lua_newuserdata(L, sizeof(LuaObject)));
-    object->instance = instance;
-    object->owned = owned;
-    object->added = 0;
-    object->origin = instance;
-    luaL_getmetatable(L, metatable);
-    lua_pushvalue(L, -1);
-    lua_setmetatable(L, -3);
-    lua_setuservalue(L, -2);
-    if (!owned)
-        rememberLent(L, instance, metatable);
+    std::memset(object, 0, sizeof(LuaObject));
+}
+
+void ScriptUtil::handOver(lua_State* L, int index, Ref* owner)
+{
+    LuaObject* object = boundObject(L, index);
+    if (!object || !object->owned || object->counted)
+        return;
+    object->owned = false;
+    // The parts it lent meanwhile stay tied to it: its class is tracked, so they empty as it goes.
+    if (object->holder)
+        static_cast<SharedOwnership*>(object->holder)->handOver();
+    lua_pushvalue(L, index);
+    if (object->watch)
+        registerUnder(L, object->watch);
+    object->root = owner;
+    if (owner)
+        tieTo(L, owner);
+    lua_pop(L, 1);
 }
 
 bool ScriptUtil::recast(lua_State* L, int index, const char* target)
 {
     index = lua_absindex(L, index);
-    auto* object = static_cast<LuaObject*>(lua_touserdata(L, index));
-    lua_getuservalue(L, index);
-    const std::string origin = boundClassName(L, -1);
-    lua_pop(L, 1);
-    if (origin.empty() || !target)
+    LuaObject* object = boundObject(L, index);
+    const ClassTag* targetTag = tagOf(L, target);
+    if (!object || !object->originTag || !object->originTag->joined || !targetTag)
         return false;
+    const std::string origin = *object->originTag->joined;
     // An emptied value (released) keeps no pointer to cast: only its class changes.
     void* const from = object->instance ? object->origin : nullptr;
     void* cast = from;
@@ -537,7 +751,8 @@ bool ScriptUtil::recast(lua_State* L, int index, const char* target)
     if (!along)
         return false;
     object->instance = cast;
-    luaL_getmetatable(L, target);
+    object->tag = targetTag;
+    lua_rawgetp(L, LUA_REGISTRYINDEX, targetTag);
     lua_setmetatable(L, index);
     return true;
 }
@@ -545,66 +760,28 @@ bool ScriptUtil::recast(lua_State* L, int index, const char* target)
 void ScriptUtil::retype(lua_State* L, int index, void* instance, const char* metatable)
 {
     index = lua_absindex(L, index);
-    auto* object = static_cast<LuaObject*>(lua_touserdata(L, index));
+    LuaObject* object = boundObject(L, index);
+    const ClassTag* tag = tagOf(L, metatable);
+    if (!object || !tag)
+        return;
     object->instance = instance;
     object->origin = instance;
-    luaL_getmetatable(L, metatable);
-    lua_pushvalue(L, -1);
+    object->tag = tag;
+    object->originTag = tag;
+    lua_rawgetp(L, LUA_REGISTRYINDEX, tag);
     lua_setmetatable(L, index);
-    lua_setuservalue(L, index);
-}
-
-ScriptUtil::LuaObject* ScriptUtil::collectable(lua_State* L, int index, const char* metatable)
-{
-    if (!isBoundObject(L, index))
-        return nullptr;
-    auto* object = static_cast<LuaObject*>(lua_touserdata(L, index));
-    if (!object->owned || !object->instance)
-        return nullptr;
-    lua_getuservalue(L, index);
-    luaL_getmetatable(L, metatable);
-    const bool cameAsThis = lua_rawequal(L, -1, -2) != 0;
-    lua_pop(L, 1);
-    if (cameAsThis)
-    {
-        lua_pop(L, 1);
-        return object;
-    }
-    // A value recast to this class: the finaliser of the class it came as ends it.
-    if (hasMetatable(L, index, metatable) && lua_istable(L, -1))
-    {
-        lua_pushliteral(L, "__gc");
-        lua_rawget(L, -2);
-        if (lua_tocfunction(L, -1))
-        {
-            lua_pushvalue(L, index);
-            lua_call(L, 1, 0);
-        }
-        else
-            lua_pop(L, 1);
-    }
-    lua_pop(L, 1);
-    return nullptr;
 }
 
 ScriptUtil::LuaObject* ScriptUtil::getSelf(lua_State* L, int index, const char* metatable)
 {
-    if (lua_type(L, index) != LUA_TUSERDATA || !hasMetatable(L, index, metatable))
-        return nullptr;
-    return static_cast<LuaObject*>(lua_touserdata(L, index));
-}
-
-ScriptUtil::LuaObject* ScriptUtil::getSelf(lua_State* L, int index, const void* classKey)
-{
-    if (lua_type(L, index) != LUA_TUSERDATA || !hasClassMetatable(L, index, classKey))
-        return nullptr;
-    return static_cast<LuaObject*>(lua_touserdata(L, index));
+    LuaObject* object = boundObject(L, index);
+    return object && object->tag && object->tag == tagOf(L, metatable) ? object : nullptr;
 }
 
 void* ScriptUtil::getObjectPointer(lua_State* L, int index, const char* metatable, bool nonNull, bool* success,
                                    int parameter)
 {
-    return getObjectPointer(L, index, nullptr, metatable, nonNull, success, parameter);
+    return getObjectPointer(L, index, tagOf(L, metatable), metatable, nonNull, success, parameter);
 }
 
 void* ScriptUtil::getObjectPointer(lua_State* L, int index, const void* classKey, const char* metatable, bool nonNull,
@@ -614,8 +791,10 @@ void* ScriptUtil::getObjectPointer(lua_State* L, int index, const void* classKey
     void* pointer = nullptr;
     if (lua_type(L, index) == LUA_TUSERDATA)
     {
-        auto* object = static_cast<LuaObject*>(lua_touserdata(L, index));
-        if (classKey ? hasClassMetatable(L, index, classKey) : hasMetatable(L, index, metatable))
+        LuaObject* object = boundObject(L, index);
+        if (!object || !object->tag)
+            return nullptr;
+        if (object->tag == classKey)
         {
             pointer = object->instance;
             *success = true;
@@ -626,7 +805,7 @@ void* ScriptUtil::getObjectPointer(lua_State* L, int index, const void* classKey
             {
                 for (const ScriptController::DerivedClass& candidate : *derived)
                 {
-                    if (hasMetatable(L, index, candidate.name.c_str()))
+                    if (candidate.key == object->tag)
                     {
                         pointer = object->instance ? candidate.upcast(object->instance) : nullptr;
                         *success = true;
@@ -682,17 +861,6 @@ int ScriptUtil::raise(lua_State* L, const CallError& error)
     if (error.kind == CallError::ARGUMENT)
         return luaL_argerror(L, error.argument, lua_tostring(L, -1));
     return lua_error(L);
-}
-
-bool ScriptUtil::isBoundObject(lua_State* L, int index)
-{
-    if (lua_type(L, index) != LUA_TUSERDATA || lua_rawlen(L, index) != sizeof(LuaObject))
-        return false;
-    if (!lua_getmetatable(L, index))
-        return false;
-    const bool bound = isBoundClass(L, -1);
-    lua_pop(L, 1);
-    return bound;
 }
 
 } // namespace tessera

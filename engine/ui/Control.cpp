@@ -121,9 +121,13 @@ const EnumTable& enumTable<Control::Listener::EventType>()
 
 // --- Life ---------------------------------------------------------------------------------------
 
-Control::Control()
+Control::Control() = default;
+
+const ScriptEvents& Control::scriptEvents() const
 {
-    registerEvent("controlEvent", "<Control>[Control::Listener::EventType]");
+    static constexpr ScriptEvent events[] = {{"controlEvent", "<Control>[Control::Listener::EventType]"}};
+    static constexpr ScriptEvents table(events);
+    return table;
 }
 
 Control::~Control()

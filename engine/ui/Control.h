@@ -371,6 +371,9 @@ protected:
     static const unsigned int BOUNDS_HEIGHT_PERCENTAGE_BIT = 0x08;
 
 private:
+    /** The events the class announces to scripts. */
+    const ScriptEvents& scriptEvents() const override;
+
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
 

@@ -1,6 +1,8 @@
 #include "ScriptFixture.h"
 
 #include "animation/AnimationController.h"
+#include "math/Vector3.h"
+#include "scene/Node.h"
 #include "script/ScriptUtil.h"
 #include "support/ControllableClock.h"
 #include "support/HostileFiles.h"
@@ -298,6 +300,116 @@ TEST_F(ScriptHostileTest, FailingFinalisersAreReportedAtShutdown)
         << warnings();
     controller.close();
     EXPECT_EQ(controller.getLuaState(), nullptr);
+}
+
+// A value's class is the one its own block names, which no script can change: another class's
+// metatable on it (from C, as the debug library would have set it) reaches that class's members,
+// and each refuses it.
+TEST_F(ScriptHostileTest, AMetatableOfAnotherClassDoesNotMakeAValueOfIt)
+{
+    ASSERT_EQ(run("v = Vector3.new(1, 2, 3) n = Node.create('n')"), "");
+    lua_getglobal(L, "v");
+    lua_getglobal(L, "n");
+    ASSERT_TRUE(lua_getmetatable(L, -1));
+    lua_setmetatable(L, -3);
+    lua_pop(L, 2);
+    EXPECT_NE(run("v:getId()").find("'Node' expected."), std::string::npos);
+    EXPECT_NE(run("n:addChild(v)").find("Failed to convert parameter 1 to type 'Node'."), std::string::npos);
+    EXPECT_NE(run("v:release()").find("'Node' expected."), std::string::npos);
+    // A block of the right size that the binding layer did not make is no object at all.
+    auto* forged = static_cast<ScriptUtil::LuaObject*>(lua_newuserdata(L, sizeof(ScriptUtil::LuaObject)));
+    lua_getglobal(L, "n");
+    *forged = *static_cast<ScriptUtil::LuaObject*>(lua_touserdata(L, -1));
+    lua_getmetatable(L, -1);
+    lua_setmetatable(L, -3);
+    lua_pop(L, 1);
+    lua_setglobal(L, "forged");
+    EXPECT_NE(run("forged:getId()").find("'Node' expected."), std::string::npos);
+    EXPECT_EQ(global("n:getId()"), "n");
+    // Its own finaliser ends the vector: another class's leaves it alone.
+    lua_getglobal(L, "v");
+    ASSERT_EQ(run("Node.__metatable.__gc(v)"), "");
+    luaL_getmetatable(L, "Vector3");
+    lua_setmetatable(L, -2);
+    lua_pop(L, 1);
+    EXPECT_EQ(global("v:x()"), "1");
+    run("v = nil n = nil forged = nil collectgarbage()");
+}
+
+// What a script adds through a value it gives back through that value, or the collector does
+// when the value goes; never more than the value holds.
+TEST_F(ScriptHostileTest, ReferencesAScriptAddsGoWithTheValue)
+{
+    Node* node = Node::create("kept");
+    ScriptUtil::pushObject(L, node, "Node", false);
+    lua_setglobal(L, "lent");
+    ASSERT_EQ(run("lent:addRef() lent:addRef() lent:addRef() lent:release() other = lent"), "");
+    EXPECT_EQ(node->getRefCount(), 3u);
+    ASSERT_EQ(run("lent = nil collectgarbage() collectgarbage()"), "");
+    EXPECT_EQ(node->getRefCount(), 3u) << "another name for the value still holds its references";
+    ASSERT_EQ(run("other = nil collectgarbage() collectgarbage()"), "");
+    EXPECT_EQ(node->getRefCount(), 1u);
+    // An owned value with references added: the collector gives back all of them.
+    ASSERT_EQ(run("for i = 1, 100 do local n = Node.create('n') n:addRef() n:addRef() n:addChild(Node.create('c')) "
+                  "end collectgarbage() collectgarbage()"),
+              "");
+    node->release();
+}
+
+// An uncounted value a script call is lent (a contact point, say) is the caller's for the call;
+// the engine's services passed the same way stay lent.
+TEST_F(ScriptHostileTest, ValuesLentForACallEmptyWhenItReturns)
+{
+    ASSERT_EQ(run("function keep(v, c) saved, controllerSaved = v, c return v:y() end"), "");
+    {
+        Vector3 point(1, 2, 3);
+        controller.executeFunction<void>("keep", "<Vector3><ScriptController>", &point, &controller);
+    }
+    EXPECT_NE(run("saved:y()").find("'Vector3' expected."), std::string::npos);
+    EXPECT_EQ(global("controllerSaved ~= nil"), "true");
+    EXPECT_EQ(run("controllerSaved:loadScript('nothing.lua')"), "");
+}
+
+// Scripts are text: a binary chunk (whose bytecode Lua does not check) is refused by every
+// loader, the controller's own included.
+TEST_F(ScriptHostileTest, BinaryChunksAreRefusedEverywhere)
+{
+    ASSERT_EQ(run("local code = string.dump(function() return 1 end) "
+                  "local out = io.open(FileSystem.getResourcePath() .. 'binary.lua', 'wb') out:write(code) out:close() "
+                  "binary = code"),
+              "");
+    for (const char* snippet :
+         {"assert(load(binary))", "assert(load(binary, 'b', 'b'))", "assert(loadfile('binary.lua', 'b'))",
+          "dofile('binary.lua')", "assert(load(function() local c = binary binary = nil return c end))"})
+    {
+        SCOPED_TRACE(snippet);
+        EXPECT_NE(run(snippet).find("attempt to load a binary chunk (mode is 't')"), std::string::npos);
+    }
+    ASSERT_EQ(run("package.path = FileSystem.getResourcePath() .. '?.lua'"), "");
+    EXPECT_NE(run("require('binary')").find("attempt to load a binary chunk"), std::string::npos);
+    clearWarnings();
+    controller.loadScript("binary.lua");
+    EXPECT_NE(warnings().find("attempt to load a binary chunk (mode is 't')"), std::string::npos) << warnings();
+    // Text still loads every way.
+    writeFile("text.lua", "return 7");
+    EXPECT_EQ(run("assert(load('return 1')() == 1) assert(loadfile('text.lua')() == 7) assert(dofile('text.lua') == 7) "
+                  "assert(require('text') == 7)"),
+              "");
+    EXPECT_EQ(global("debug.traceback ~= nil and debug.getinfo(1, 'S') ~= nil"), "true");
+    EXPECT_EQ(global("debug.getregistry or debug.setmetatable or debug.getupvalue or debug.setlocal"), "nil");
+    EXPECT_EQ(global("package.loaded.debug == debug"), "true");
+}
+
+// Native code is not script text either: a library's symbol called as a Lua function would run
+// whatever it is with a Lua state for arguments.
+TEST_F(ScriptHostileTest, NativeLibrariesAreNotLoaded)
+{
+    EXPECT_EQ(global("select('#', package.loadlib('libc.so.6', 'abort')) .. ' ' .. "
+                     "select(3, package.loadlib('libc.so.6', '*'))"),
+              "3 absent");
+    ASSERT_EQ(run("package.cpath = '/lib/x86_64-linux-gnu/?.so.6;/usr/lib/x86_64-linux-gnu/?.so'"), "");
+    EXPECT_NE(run("require('c')").find("module 'c' not found"), std::string::npos);
+    EXPECT_EQ(global("#package.searchers"), "2");
 }
 
 // Script files go through the checked whole-file read: nothing is read that is not a file of a

@@ -439,6 +439,129 @@ const LifetimeCase lifetimeCases[] = {
      "second:addParameter(first:getParameter('u_worldViewProjectionMatrix')) first:release() first = nil "
      "collectgarbage()",
      "model:draw()", ""},
+    // Values lent by an owner that goes: each is tied to the counted object behind it and empties
+    // with it, whatever its class; a part of what the script owns outright keeps that alive.
+    {"TranslationKeptPastItsNode",
+     "n = Node.create('n') n:setTranslation(1, 2, 3) t = n:getTranslation() "
+     "n:release() n = nil collectgarbage()",
+     "t:y()", "'Vector3' expected."},
+    {"TranslationOfAFoundNodeKeptPastItsRemoval",
+     "s = Scene.create('s') s:addNode('x') t = s:findNode('x'):getTranslation() s:removeNode(s:findNode('x')) "
+     "collectgarbage()",
+     "t:y()", "'Vector3' expected."},
+    {"TransformOfAChangedEventKeptPastItsNode",
+     "n = Node.create('n') function changed(t) saved = t end n:addScriptCallback('transformChanged', 'changed') "
+     "n:setTranslation(1, 2, 3) n:release() n = nil collectgarbage()",
+     "assert(saved) saved:getTranslationX()", "'Transform' expected."},
+    {"AnimationTargetKeptPastItsNode",
+     "n = Node.create('n') n:createAnimationFromTo('a', 10, {0}, {1}, 'LINEAR', 1000) "
+     "target = n:getAnimation('a'):getChannels()[1]:getTarget() n:release() n = nil collectgarbage()",
+     "assert(target) target:getTargetType()", "'AnimationTarget' expected."},
+    {"NamespaceKeptPastItsTree",
+     "local tree = Properties.create('tree.props') inner = tree:getNamespace('d'):getNextNamespace() "
+     "tree = nil collectgarbage() collectgarbage()",
+     "assert(inner:getNamespace() == 'inner' and inner:getString('a') == '1')", ""},
+    {"NamespaceRebuiltByInheritance",
+     "tree = Properties.create('tree.props') inner = tree:getNamespace('d'):getNextNamespace() "
+     "assert(inner:getId() == 'i') tree:applyInheritance()",
+     "assert(tree:getNamespace('d'):getNamespace('j')) inner:getId()", "'Properties' expected."},
+    {"NamespaceKeptAcrossAMerge",
+     "tree = Properties.create('tree.props') inner = tree:getNamespace('d'):getNextNamespace() "
+     "local other = Properties.create('tree.props') tree:mergeFrom(other) other = nil collectgarbage()",
+     "assert(inner:getId() == 'i' and inner:getString('a') == '1')", ""},
+    {"NamespaceFoundByPathKeptPastItsTree",
+     "local tree = Properties.create('tree.props') "
+     "inner = Properties.getPropertiesFromNamespacePath(tree, {'t', 'd', 'j'}) tree = nil collectgarbage()",
+     "assert(inner:getString('b') == '2')", ""},
+    {"StateMachineKeptPastItsAgent",
+     "a = AIAgent.create() sm = a:getStateMachine() sm:addState('run') a:release() a = nil collectgarbage()",
+     "sm:getActiveState()", "'AIStateMachine' expected."},
+    {"SpriteBatchKeptPastItsEmitter",
+     "e = ParticleEmitter.create('atlas.png', 'BLEND_ADDITIVE', 8) batch = e:getSpriteBatch() e:release() e = nil "
+     "collectgarbage()",
+     "batch:getSampler()", "'SpriteBatch' expected."},
+    {"SpriteBatchReplacedOnItsEmitter",
+     "e = ParticleEmitter.create('atlas.png', 'BLEND_ADDITIVE', 8) batch = e:getSpriteBatch() "
+     "e:setTexture('atlas.png', 'BLEND_ALPHA')",
+     "assert(e:getSpriteBatch()) batch:getSampler()", "'SpriteBatch' expected."},
+    {"SpriteBatchKeptPastItsFont",
+     "f = Font.create('res/Font.qmf') batch = f:getSpriteBatch() matrix = batch:getProjectionMatrix() f:release() "
+     "f = nil collectgarbage()",
+     "assert(not pcall(matrix.m, matrix)) batch:getSampler()", "'SpriteBatch' expected."},
+    {"SkinKeptPastItsModel",
+     "model = quadModel() model:setSkin(MeshSkin.new()) skin = model:getSkin() shape = skin:getBindShape() "
+     "model:release() model = nil collectgarbage()",
+     "assert(not pcall(shape.m, shape)) skin:getJointCount()", "'MeshSkin' expected."},
+    {"SkinReplacedOnItsModel",
+     "model = quadModel() mine = MeshSkin.new() shape = mine:getBindShape() model:setSkin(mine) "
+     "skin = model:getSkin() model:setSkin(MeshSkin.new())",
+     "assert(not pcall(shape.m, shape)) assert(not pcall(mine.getJointCount, mine)) skin:getJointCount()",
+     "'MeshSkin' expected."},
+    {"FrustumKeptPastItsCamera",
+     "c = Camera.createPerspective(45, 1, 1, 10) f = c:getFrustum() c:release() c = nil collectgarbage()",
+     "f:getNear()", "'Frustum' expected."},
+    {"StyleMarginKeptPastItsTheme",
+     "theme = Theme.create('test.theme') style = theme:getStyle('Button') margin = style:getMargin() "
+     "theme:release() theme = nil collectgarbage()",
+     "assert(not pcall(style.getId, style)) margin:top()", "'ThemeSideRegions' expected."},
+    {"TranslationKeptPastItsOwnedTransform",
+     "local t = Transform.new() t:setTranslation(1, 2, 3) v = t:getTranslation() t = nil collectgarbage() "
+     "collectgarbage()",
+     "assert(v:y() == 2)", ""},
+    // A call holds what it works on while its arguments convert: a log sink (a short table warns)
+    // that drops the object of the call, or an argument, leaves the call refused, not running on
+    // freed memory.
+    {"SinkDropsTheBodyOfTheCall",
+     "n = Node.create('n') b = n:setCollisionObject('RIGID_BODY', PhysicsCollisionShape.box(Vector3.new(1, 1, 1))) "
+     "function sink() n:setCollisionObject('NONE') end Logger.set('LEVEL_WARN', 'sink')",
+     "b:setLinearVelocity({1})", "'PhysicsRigidBody' expected."},
+    {"SinkDropsTheMotionStateOfTheCall",
+     "n = Node.create('n') ms = n:setCollisionObject('RIGID_BODY', PhysicsCollisionShape.sphere(1)):getMotionState() "
+     "function sink() n:setCollisionObject('NONE') end Logger.set('LEVEL_WARN', 'sink')",
+     "ms:setCenterOfMassOffset({1})", "expected."},
+    {"SinkDropsTheBodyASweepTests",
+     "n = Node.create('n') b = n:setCollisionObject('RIGID_BODY', PhysicsCollisionShape.box(Vector3.new(1, 1, 1))) "
+     "physics = Game.getInstance():getPhysicsController() "
+     "function sink() n:setCollisionObject('NONE') end Logger.set('LEVEL_WARN', 'sink')",
+     "physics:sweepTest(b, {1})", "Failed to convert parameter 1 to type 'PhysicsRigidBody'."},
+    {"SinkReleasesTheNodeOfAPartInTheCall",
+     "n = Node.create('n') t = n:getTranslation() "
+     "function sink() if n then n:release() n = nil collectgarbage() end end Logger.set('LEVEL_WARN', 'sink')",
+     "t:add({1}) t:x()", "'Vector3' expected."},
+    {"SinkFinalisesTheVectorOfTheCall",
+     "v = Vector3.new(1, 2, 3) function sink() Vector3.__metatable.__gc(v) end Logger.set('LEVEL_WARN', 'sink')",
+     "v:add({1}) v:x()", "'Vector3' expected."},
+    // A call holds its object while a script the engine calls from it lets that object go.
+    {"NodeReleasedByItsOwnChangedEvent",
+     "n = Node.create('n') function changed(t) if n then n:release() n = nil collectgarbage() "
+     "t:setTranslation(1, 1, 1) end end n:addScriptCallback('transformChanged', 'changed')",
+     "n:setTranslation(1, 2, 3)", ""},
+    {"SceneReleasedByTheChangedEventOfItsNode",
+     "s = Scene.create('s') n = s:addNode('x') function changed(t) if s then s:release() s = nil collectgarbage() "
+     "end end n:addScriptCallback('transformChanged', 'changed')",
+     "n:setTranslation(1, 2, 3) n:getScene()", "'Node' expected."},
+    {"SinkFinalisesAnElementOfTheArrayItConverts",
+     "a = Vector3.new(1, 2, 3) function sink() Vector3.__metatable.__gc(a) end Logger.set('LEVEL_WARN', 'sink')",
+     "Mesh.createLines({Vector3.new(), 'x', a}, 3)", ""},
+    // References a script adds go with the value they were added through.
+    {"AddedReferencesGoWithTheirValues",
+     "for i = 1, 200 do Node.create('n' .. i):addRef() end s = Scene.create('s') s:addNode('x') "
+     "for i = 1, 20 do s:findNode('x'):addRef() end local kept = s:findNode('x') kept:addRef() kept:addRef() "
+     "kept:release()",
+     "collectgarbage() collectgarbage() assert(s:findNode('x'):getRefCount() == 1, s:findNode('x'):getRefCount())", ""},
+    // Script text only, and a debug library that only reads.
+    {"BinaryChunksAreRefused",
+     "code = string.dump(function() return 1 end) base = os.tmpname() "
+     "local out = io.open(base .. 'm.lua', 'wb') out:write(code) out:close() package.path = base .. '?.lua'",
+     "local f, e = load(code) assert(not f and e:find('binary')) "
+     "f, e = load(code, 'c', 'b') assert(not f and e:find('binary')) "
+     "assert(not loadfile(base .. 'm.lua')) assert(not pcall(dofile, base .. 'm.lua')) "
+     "os.remove(base) local ok, err = pcall(require, 'm') os.remove(base .. 'm.lua') error(err, 0)",
+     "attempt to load a binary chunk"},
+    {"DebugLibraryOnlyReads",
+     "assert(debug.traceback and debug.getinfo and not debug.getregistry and not debug.setupvalue "
+     "and not debug.setmetatable and not debug.sethook)",
+     "debug.setmetatable(Vector3.new(), getmetatable(Node.create('n')))", "attempt to call field 'setmetatable'"},
 };
 
 class ScriptLifetimeGLTest : public ::testing::TestWithParam<LifetimeCase>
@@ -449,6 +572,10 @@ protected:
         ASSERT_TRUE(test::GLContext::require());
         test::ui::linkEngineResources(folder);
         test::ui::writeAtlas(folder);
+        test::ui::writeTheme(folder, "style Button\n{\nmargin\n{\ntop = 1\n}\nstateNormal\n{\nskin = frame\n}\n}\n");
+        folder.write("tree.props", "tree t\n{\n    base b\n    {\n        inner i\n        {\n            a = 1\n"
+                                   "        }\n    }\n    derived d : b\n    {\n        inner j\n        {\n"
+                                   "            b = 2\n        }\n    }\n}\n");
         game.setViewport(Rectangle(0, 0, test::GLContext::WIDTH, test::GLContext::HEIGHT));
         ASSERT_EQ(game.run(), 0);
         clock.set(1000.0);

@@ -15,43 +15,58 @@ namespace
 class Door : public ScriptTarget
 {
 public:
-    Door()
-    {
-        registerEvent("opened", "is");
-        registerEvent("knock", "");
-    }
+    static constexpr ScriptEvent events[] = {{"opened", "is"}, {"knock", ""}};
+    static constexpr ScriptEvents table{events};
+
+private:
+    const ScriptEvents& scriptEvents() const override { return table; }
 };
 
 // A shared target: it passes itself to its event, and says when it is gone.
 class CountedDoor : public Ref, public ScriptTarget
 {
 public:
-    explicit CountedDoor(bool* gone) : _gone(gone) { registerEvent("shut", "<Ref>"); }
+    explicit CountedDoor(bool* gone) : _gone(gone) {}
     ~CountedDoor() override { *_gone = true; }
 
     void shut() { fireScriptEvent<void>("shut", static_cast<Ref*>(this)); }
 
 private:
+    const ScriptEvents& scriptEvents() const override
+    {
+        static constexpr ScriptEvent events[] = {{"shut", "<Ref>"}};
+        static constexpr ScriptEvents table{events};
+        return table;
+    }
+
     bool* _gone;
 };
 
-// Registers its base's first event again, with another signature.
+// Declares its base's first event again, with another signature.
 class LoudDoor : public Door
 {
-public:
-    LoudDoor() { registerEvent("opened", "s"); }
+    const ScriptEvents& scriptEvents() const override
+    {
+        static constexpr ScriptEvent events[] = {{"opened", "s"}};
+        static constexpr ScriptEvents table{events, &Door::table};
+        return table;
+    }
 };
 
-// Registers the same lone event as CountedDoor, with another signature.
+// Declares the same event as CountedDoor, with another signature.
 class Bell : public ScriptTarget
 {
-public:
-    Bell() { registerEvent("shut", "s"); }
+    const ScriptEvents& scriptEvents() const override
+    {
+        static constexpr ScriptEvent events[] = {{"shut", "s"}};
+        static constexpr ScriptEvents table{events};
+        return table;
+    }
 };
 
 using ScriptTargetTest = test::ScriptFixture;
 
-TEST_F(ScriptTargetTest, AnEventRegisteredAgainTakesTheLaterSignature)
+TEST_F(ScriptTargetTest, AnEventDeclaredAgainTakesTheLaterSignature)
 {
     run("got = '' function onOpened(...) got = table.concat({...}, ',') end");
     LoudDoor door;
