@@ -6,6 +6,7 @@
 #include "core/GameServices.h"
 #include "core/Properties.h"
 #include "foundation/Logger.h"
+#include "foundation/RefPtr.h"
 #include "graphics/Material.h"
 #include "graphics/Model.h"
 #include "graphics/ParticleEmitter.h"
@@ -67,28 +68,6 @@ size_t countNodes(const Scene* scene)
     }
     return count;
 }
-
-/** One reference on a Ref-counted object, given up when the holder goes, however the reader leaves. */
-template <class T>
-class Held
-{
-public:
-    explicit Held(T* object = nullptr) : _object(object) {}
-    ~Held()
-    {
-        if (_object)
-            _object->release();
-    }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-
-    T* get() const { return _object; }
-    T* operator->() const { return _object; }
-    explicit operator bool() const { return _object != nullptr; }
-
-private:
-    T* _object;
-};
 
 struct AttachmentName
 {
@@ -467,7 +446,7 @@ void SceneLoader::loadReferencedFiles()
 
 Scene* SceneLoader::loadMainSceneData()
 {
-    Held<Bundle> bundle(openBundle(_bundlePath));
+    RefPtr<Bundle> bundle = adoptRef(openBundle(_bundlePath));
     if (_refusal.refused())
         return Refusal();
     if (!bundle)
@@ -534,7 +513,7 @@ bool SceneLoader::takeNodes(SceneNode& record, Node* parent)
         Node* node = findNodeUnder(record.id, parent);
         if (!node)
         {
-            Held<Node> created(Node::create(record.id.c_str()));
+            RefPtr<Node> created = adoptRef(Node::create(record.id.c_str()));
             placeNode(created.get(), parent);
             node = created.get();
         }
@@ -554,7 +533,7 @@ bool SceneLoader::takeNodes(SceneNode& record, Node* parent)
 bool SceneLoader::stitchFromBundle(SceneNode& record, Node* parent, const std::string& file,
                                    const std::string& objectId)
 {
-    Held<Bundle> bundle(openBundle(file));
+    RefPtr<Bundle> bundle = adoptRef(openBundle(file));
     if (_refusal.refused())
         return false;
     if (!bundle)
@@ -562,7 +541,7 @@ bool SceneLoader::stitchFromBundle(SceneNode& record, Node* parent, const std::s
     if (!record.exactMatch)
         return stitchBundleNodes(record, parent, bundle.get(), file, objectId);
 
-    Held<Node> node(loadBundleNode(bundle.get(), objectId, _scene));
+    RefPtr<Node> node = adoptRef(loadBundleNode(bundle.get(), objectId, _scene));
     if (_refusal.refused())
         return false;
     if (!node)
@@ -589,7 +568,7 @@ bool SceneLoader::stitchBundleNodes(SceneNode& record, Node* parent, Bundle* bun
     const size_t first = record.nodes.size();
     for (const std::string& entryId : matches)
     {
-        Held<Node> node(loadBundleNode(bundle, entryId, nullptr));
+        RefPtr<Node> node = adoptRef(loadBundleNode(bundle, entryId, nullptr));
         if (_refusal.refused())
             return false;
         if (!node)
@@ -708,7 +687,7 @@ bool SceneLoader::applyNodeProperty(SceneNode& record, Node* node, const SceneNo
         {
         case AUDIO:
         {
-            Held<AudioSource> source(AudioSource::create(space));
+            RefPtr<AudioSource> source = adoptRef(AudioSource::create(space));
             node->setAudioSource(source.get());
             break;
         }
@@ -718,7 +697,7 @@ bool SceneLoader::applyNodeProperty(SceneNode& record, Node* node, const SceneNo
             if (!model)
                 return REFUSE("Attempting to set a material on node '%s', which has no model.", record.id.c_str());
             LoadError error;
-            Held<Material> material(Material::parse(space, &error));
+            RefPtr<Material> material = adoptRef(Material::parse(space, &error));
             if (!material)
                 return _refusal.fail(std::move(error));
             model->setMaterial(material.get(), property.index);
@@ -727,7 +706,7 @@ bool SceneLoader::applyNodeProperty(SceneNode& record, Node* node, const SceneNo
         case PARTICLE:
         {
             LoadError error;
-            Held<ParticleEmitter> emitter(ParticleEmitter::parse(space, &error));
+            RefPtr<ParticleEmitter> emitter = adoptRef(ParticleEmitter::parse(space, &error));
             if (!emitter)
                 return _refusal.fail(std::move(error));
             node->setParticleEmitter(emitter.get());
@@ -735,14 +714,14 @@ bool SceneLoader::applyNodeProperty(SceneNode& record, Node* node, const SceneNo
         }
         case TERRAIN:
         {
-            Held<Terrain> terrain(Terrain::create(space));
+            RefPtr<Terrain> terrain = adoptRef(Terrain::create(space));
             node->setTerrain(terrain.get());
             break;
         }
         case LIGHT:
         {
             LoadError error;
-            Held<Light> light(Light::parse(space, &error));
+            RefPtr<Light> light = adoptRef(Light::parse(space, &error));
             if (!light)
                 return _refusal.fail(std::move(error));
             node->setLight(light.get());
@@ -751,7 +730,7 @@ bool SceneLoader::applyNodeProperty(SceneNode& record, Node* node, const SceneNo
         case CAMERA:
         {
             LoadError error;
-            Held<Camera> camera(Camera::parse(space, &error));
+            RefPtr<Camera> camera = adoptRef(Camera::parse(space, &error));
             if (!camera)
                 return _refusal.fail(std::move(error));
             node->setCamera(camera.get());
@@ -815,9 +794,7 @@ bool SceneLoader::applyCollisionObject(SceneNode& record, Node* node, Properties
     // The lent model is this node's only while the shape is made from it; both models then go
     // back to their own nodes (taking a model away leaves it without a node).
     Model* own = node->getModel();
-    if (own)
-        own->addRef();
-    Held<Model> ownHeld(own);
+    RefPtr<Model> ownHeld = retainRef(own);
     node->setModel(lent);
     const bool made = node->parseCollisionObject(space, &error);
     node->setModel(own);
