@@ -1,6 +1,5 @@
 #include "scene/Node.h"
 
-#include "foundation/IntrusiveLink.h"
 #include "foundation/Logger.h"
 #include "foundation/Ref.h"
 #include "scene/Camera.h"
@@ -202,16 +201,8 @@ Node::~Node()
     // A camera kept alive by a scene (or the audio listener) must not go on reading this node.
     detachAll();
     deleteCollisionObject();
-    while (_extras && _extras->links)
-        _extras->links->set(nullptr);
-}
-
-void NodeLink::set(Node* node)
-{
-    // The list's head lives in the node's out-of-line part; a node with a link already has one.
-    relink(
-        this, _node, node, [](Node* target) -> NodeLink*& { return target->extras().links; }, &NodeLink::_previous,
-        &NodeLink::_next);
+    if (_extras)
+        WeakLink<Node>::emptyAll(_extras->links);
 }
 
 Node::Extras& Node::extras()

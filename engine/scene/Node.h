@@ -2,9 +2,9 @@
 
 #include "foundation/EnumTable.h"
 #include "foundation/Ref.h"
+#include "foundation/WeakLink.h"
 #include "math/BoundingSphere.h"
 #include "scene/NodeAttachment.h"
-#include "scene/NodeLink.h"
 #include "scene/Transform.h"
 
 #include <cstddef>
@@ -40,7 +40,7 @@ class Terrain;
 class Node : public Transform, public Ref
 {
     friend class Light;
-    friend class NodeLink;
+    friend class WeakLink<Node>;
     friend class MeshSkin;
     friend class Scene;
 
@@ -313,9 +313,10 @@ private:
         std::unique_ptr<char[]> id;
         std::map<std::string, std::string> tags;
         // The links pointing here, emptied when the node goes.
-        NodeLink* links = nullptr;
+        WeakLink<Node>* links = nullptr;
     };
     Extras& extras();
+    WeakLink<Node>*& weakLinks() { return extras().links; }
 
     // A refresh reads and writes the first three cache lines of a node alone: the parts and bits
     // Transform keeps on the first line (which is all that a change of a node without children

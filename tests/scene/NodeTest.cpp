@@ -546,13 +546,13 @@ namespace
 
 // Links hold no reference: each empties when its node goes, the others on that node with it,
 // and a link moved to another node no longer hears the first.
-TEST(NodeLink, EmptiesWhenItsNodeGoes)
+TEST(NodeWeakLink, EmptiesWhenItsNodeGoes)
 {
     Node* a = Node::create("a");
     Node* b = Node::create("b");
-    NodeLink first;
-    NodeLink second;
-    NodeLink moved;
+    WeakLink<Node> first;
+    WeakLink<Node> second;
+    WeakLink<Node> moved;
     first = a;
     second = a;
     moved = a;
@@ -563,7 +563,7 @@ TEST(NodeLink, EmptiesWhenItsNodeGoes)
     EXPECT_EQ(second.get(), nullptr);
     EXPECT_EQ(moved.get(), b);
     {
-        NodeLink shortLived;
+        WeakLink<Node> shortLived;
         shortLived = b;
     }
     b->release();
