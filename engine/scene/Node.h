@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/BlockPool.h"
 #include "foundation/EnumTable.h"
 #include "foundation/Ref.h"
 #include "foundation/WeakLink.h"
@@ -52,6 +53,8 @@ public:
     };
 
     static Node* create(const char* id = nullptr);
+    /** How far apart two nodes made one after the other lie (in a build that pools them). */
+    static constexpr std::size_t slotSize();
 
     const char* getId() const { return _extras && _extras->id ? _extras->id.get() : ""; }
     /** Null is ignored. */
@@ -352,6 +355,11 @@ private:
     Node* _prevSibling = nullptr;
     std::unique_ptr<Extras> _extras;
 };
+
+constexpr std::size_t Node::slotSize()
+{
+    return BlockPool::slotFor(sizeof(Node));
+}
 
 /** Script names of the node types. */
 template <>

@@ -1,9 +1,18 @@
+#include "foundation/BlockPool.h"
 #include "foundation/Ref.h"
 #include "foundation/RefPtr.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <stdexcept>
+#include <utility>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 using namespace tessera;
 
@@ -99,6 +108,80 @@ TEST_F(RefPtrTest, AHolderLetsGoWhenItsScopeUnwinds)
     EXPECT_EQ(object->getRefCount(), 1u);
     object->release();
     EXPECT_EQ(holdablesEnded, 1);
+}
+
+// ---- block pools ----------------------------------------------------------------------------
+
+bool slotPoisoned(void* slot)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __asan_address_is_poisoned(slot);
+#else
+    (void)slot;
+    return false;
+#endif
+}
+
+TEST(BlockPool, SlotsLieInOrderOnCacheLinesAndFreedOnesComeBackFirst)
+{
+    BlockPool pool(100, 4, 4 * 128, BlockPool::RETURN_EMPTY_BLOCKS);
+    ASSERT_EQ(pool.slotSize(), 128u);
+    std::vector<unsigned char*> slots;
+    for (int i = 0; i < 4; ++i)
+        slots.push_back(static_cast<unsigned char*>(pool.take()));
+    for (std::size_t i = 0; i < slots.size(); ++i)
+    {
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(slots[i]) % BlockPool::LINE, 0u);
+        EXPECT_EQ(slots[i], slots[0] + i * pool.slotSize());
+    }
+    pool.give(slots[1]);
+    EXPECT_EQ(pool.live(), 3u);
+    EXPECT_EQ(slotPoisoned(slots[1]), slotPoisoned(slots[1] + 1) && slotPoisoned(slots[1] + pool.slotSize() - 1));
+    EXPECT_EQ(pool.take(), slots[1]);
+    EXPECT_EQ(pool.blockCount(), 1u);
+    EXPECT_FALSE(slotPoisoned(slots[1]));
+    for (unsigned char* slot : slots)
+        pool.give(slot);
+    EXPECT_EQ(pool.live(), 0u);
+}
+
+// Blocks of 2, 4 and 4 slots, emptied oldest, newest, middle: a pool that gives empty blocks
+// back keeps the one new slots come from; one that keeps them holds all three for the next ones.
+TEST(BlockPool, EmptiedBlocksGoBackOnlyWhereThePoolSaysSo)
+{
+    struct Case
+    {
+        BlockPool::EmptyBlocks policy;
+        std::size_t blocksAfterEachEmptying[3];
+    };
+    const Case cases[] = {
+        {BlockPool::RETURN_EMPTY_BLOCKS, {2u, 2u, 1u}},
+        {BlockPool::KEEP_EMPTY_BLOCKS, {3u, 3u, 3u}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.policy);
+        BlockPool pool(64, 2, 4 * 64, c.policy);
+        std::vector<void*> slots;
+        for (int i = 0; i < 2 + 4 + 4; ++i)
+            slots.push_back(pool.take());
+        ASSERT_EQ(pool.blockCount(), 3u);
+        const std::pair<int, int> blocks[] = {{0, 2}, {6, 10}, {2, 6}};
+        for (int b = 0; b < 3; ++b)
+        {
+            for (int i = blocks[b].first; i < blocks[b].second; ++i)
+                pool.give(slots[i]);
+            EXPECT_EQ(pool.blockCount(), c.blocksAfterEachEmptying[b]) << "after emptying block " << b;
+        }
+        EXPECT_EQ(pool.live(), 0u);
+        // What a kept block held is handed out again before anything new.
+        if (c.policy == BlockPool::KEEP_EMPTY_BLOCKS)
+        {
+            for (std::size_t i = 0; i < slots.size(); ++i)
+                EXPECT_NE(std::find(slots.begin(), slots.end(), pool.take()), slots.end());
+            EXPECT_EQ(pool.blockCount(), 3u);
+        }
+    }
 }
 
 } // namespace
