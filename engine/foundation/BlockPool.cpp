@@ -12,22 +12,15 @@
 namespace tessera
 {
 
-struct BlockPool::Block
+namespace
 {
-    Block(std::size_t bytes, std::size_t slots) : bytes(bytes), slots(slots) {}
 
-    unsigned char* memory = nullptr;
-    std::size_t bytes;
-    std::size_t slots;
-    // Slots handed out at least once: a new one follows them.
-    std::size_t used = 0;
-    std::size_t live = 0;
-    std::vector<void*> free;
-    bool hasRoom = true;
+std::align_val_t alignmentOf(std::size_t bytes)
+{
+    return std::align_val_t(bytes == BlockPool::HUGE_PAGE ? BlockPool::HUGE_PAGE : BlockPool::LINE);
+}
 
-    bool full() const { return free.empty() && used == slots; }
-    std::size_t alignment() const { return bytes == HUGE_PAGE ? HUGE_PAGE : LINE; }
-};
+} // namespace
 
 BlockPool::BlockPool(std::size_t size, std::size_t firstSlots, std::size_t largestBlock, EmptyBlocks emptyBlocks)
     : _slotSize(slotFor(size)), _nextSlots(std::max<std::size_t>(firstSlots, 1)),
@@ -38,82 +31,87 @@ BlockPool::BlockPool(std::size_t size, std::size_t firstSlots, std::size_t large
 
 BlockPool::~BlockPool()
 {
-    for (Block* block : _blocks)
+    for (const Block& block : _blocks)
         drop(block);
 }
 
 void* BlockPool::take()
 {
-    while (!_room.empty() && _room.back()->full())
-    {
-        _room.back()->hasRoom = false;
-        _room.pop_back();
-    }
-    Block* block = _room.empty() ? grow() : _room.back();
     void* slot;
-    if (!block->free.empty())
+    if (!_free.empty())
     {
-        slot = block->free.back();
-        block->free.pop_back();
+        slot = _free.back();
+        _free.pop_back();
     }
     else
-        slot = block->memory + _slotSize * block->used++;
+    {
+        if (_next == _end)
+            grow();
+        slot = _next;
+        _next += _slotSize;
+    }
     ASAN_UNPOISON_MEMORY_REGION(slot, _slotSize);
-    ++block->live;
     ++_live;
+    if (_emptyBlocks == RETURN_EMPTY_BLOCKS)
+        ++blockOf(slot)->live;
     return slot;
 }
 
 void BlockPool::give(void* slot)
 {
-    auto* at = static_cast<unsigned char*>(slot);
-    auto it = std::upper_bound(_blocks.begin(), _blocks.end(), at,
-                               [](const unsigned char* p, const Block* block) { return p < block->memory; });
-    Block* block = *(it - 1);
     ASAN_POISON_MEMORY_REGION(slot, _slotSize);
-    block->free.push_back(slot);
-    --block->live;
     --_live;
-    if (block->live == 0 && _emptyBlocks == RETURN_EMPTY_BLOCKS && block != _newest)
-    {
-        _blocks.erase(it - 1);
-        if (block->hasRoom)
-            _room.erase(std::find(_room.begin(), _room.end(), block));
-        drop(block);
+    _free.push_back(slot);
+    if (_emptyBlocks != RETURN_EMPTY_BLOCKS)
         return;
-    }
-    if (!block->hasRoom)
-    {
-        block->hasRoom = true;
-        _room.push_back(block);
-    }
+    auto block = blockOf(slot);
+    // The newest block stays: new slots are cut from it.
+    if (--block->live > 0 || (_end > block->memory && _end <= block->memory + block->bytes))
+        return;
+    const unsigned char* first = block->memory;
+    const unsigned char* last = block->memory + block->bytes;
+    _free.erase(std::remove_if(_free.begin(), _free.end(),
+                               [&](void* p)
+                               {
+                                   const auto* q = static_cast<const unsigned char*>(p);
+                                   return q >= first && q < last;
+                               }),
+                _free.end());
+    drop(*block);
+    _blocks.erase(block);
 }
 
-BlockPool::Block* BlockPool::grow()
+void BlockPool::grow()
 {
     const std::size_t slots = std::min(_nextSlots, _largestSlots);
     _nextSlots = std::min(slots * 2, _largestSlots);
     const std::size_t bytes = _hugeBlocks && slots == _largestSlots ? HUGE_PAGE : slots * _slotSize;
-    auto* block = new Block(bytes, slots);
-    block->memory = static_cast<unsigned char*>(::operator new(bytes, std::align_val_t(block->alignment())));
+    auto* memory = static_cast<unsigned char*>(::operator new(bytes, alignmentOf(bytes)));
 #if defined(__linux__)
     if (bytes == HUGE_PAGE)
-        madvise(block->memory, bytes, MADV_HUGEPAGE);
+        madvise(memory, bytes, MADV_HUGEPAGE);
 #endif
-    ASAN_POISON_MEMORY_REGION(block->memory, bytes);
-    _blocks.insert(std::upper_bound(_blocks.begin(), _blocks.end(), block,
-                                    [](const Block* a, const Block* b) { return a->memory < b->memory; }),
-                   block);
-    _room.push_back(block);
-    _newest = block;
-    return block;
+    ASAN_POISON_MEMORY_REGION(memory, bytes);
+    _blocks.insert(firstAfter(memory), Block{memory, bytes, 0});
+    _next = memory;
+    _end = memory + slots * _slotSize;
 }
 
-void BlockPool::drop(Block* block)
+std::vector<BlockPool::Block>::iterator BlockPool::firstAfter(const void* address)
 {
-    ASAN_UNPOISON_MEMORY_REGION(block->memory, block->bytes);
-    ::operator delete(block->memory, std::align_val_t(block->alignment()));
-    delete block;
+    return std::upper_bound(_blocks.begin(), _blocks.end(), static_cast<const unsigned char*>(address),
+                            [](const unsigned char* p, const Block& b) { return p < b.memory; });
+}
+
+std::vector<BlockPool::Block>::iterator BlockPool::blockOf(const void* slot)
+{
+    return firstAfter(slot) - 1;
+}
+
+void BlockPool::drop(const Block& block)
+{
+    ASAN_UNPOISON_MEMORY_REGION(block.memory, block.bytes);
+    ::operator delete(block.memory, alignmentOf(block.bytes));
 }
 
 } // namespace tessera

@@ -49,10 +49,18 @@ public:
     std::size_t blockCount() const { return _blocks.size(); }
 
 private:
-    struct Block;
+    struct Block
+    {
+        unsigned char* memory;
+        std::size_t bytes;
+        std::size_t live;
+    };
 
-    Block* grow();
-    void drop(Block* block);
+    void grow();
+    std::vector<Block>::iterator firstAfter(const void* address);
+    /** The block that holds a slot this pool gave. */
+    std::vector<Block>::iterator blockOf(const void* slot);
+    void drop(const Block& block);
 
     std::size_t _slotSize;
     std::size_t _nextSlots;
@@ -61,11 +69,12 @@ private:
     EmptyBlocks _emptyBlocks;
     std::size_t _live = 0;
     // In address order, so that a slot finds its block by a binary search.
-    std::vector<Block*> _blocks;
-    // Blocks with a slot to spare; slots come from the last.
-    std::vector<Block*> _room;
-    // The block made last, kept when it empties.
-    Block* _newest = nullptr;
+    std::vector<Block> _blocks;
+    // Freed slots, the last freed first: it is the likeliest still to be in the cache.
+    std::vector<void*> _free;
+    // The unused rest of the newest block.
+    unsigned char* _next = nullptr;
+    unsigned char* _end = nullptr;
 };
 
 } // namespace tessera
