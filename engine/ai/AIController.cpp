@@ -4,6 +4,7 @@
 #include "ai/AIMessage.h"
 #include "core/GameServices.h"
 #include "foundation/Logger.h"
+#include "foundation/RefPtr.h"
 
 #include <cstring>
 #include <vector>
@@ -17,30 +18,13 @@ namespace
 // Callbacks run during a walk of the agents may detach any agent (the one called included) or
 // attach new ones. A walk therefore goes over its own held copy of the list and passes over the
 // agents that have left it meanwhile.
-class HeldAgents
+std::vector<RefPtr<AIAgent>> heldAgents(AIAgent* first, AIAgent* (*next)(AIAgent*))
 {
-public:
-    HeldAgents(AIAgent* first, AIAgent* (*next)(AIAgent*))
-    {
-        for (AIAgent* agent = first; agent; agent = next(agent))
-        {
-            agent->addRef();
-            _agents.push_back(agent);
-        }
-    }
-    ~HeldAgents()
-    {
-        for (AIAgent* agent : _agents)
-            agent->release();
-    }
-    HeldAgents(const HeldAgents&) = delete;
-    HeldAgents& operator=(const HeldAgents&) = delete;
-
-    const std::vector<AIAgent*>& agents() const { return _agents; }
-
-private:
-    std::vector<AIAgent*> _agents;
-};
+    std::vector<RefPtr<AIAgent>> agents;
+    for (AIAgent* agent = first; agent; agent = next(agent))
+        agents.push_back(retainRef(agent));
+    return agents;
+}
 
 } // namespace
 
@@ -82,8 +66,7 @@ void AIController::deliver(AIMessage* message)
     message->_next = nullptr;
     if (message->_receiver.empty())
     {
-        HeldAgents held(_agents, [](AIAgent* agent) { return agent->_next; });
-        for (AIAgent* agent : held.agents())
+        for (AIAgent* agent : heldAgents(_agents, [](AIAgent* agent) { return agent->_next; }))
         {
             if (agent->_controller == this && agent->processMessage(message))
                 break;
@@ -132,8 +115,7 @@ void AIController::update(float elapsedTime)
         deliver(message);
     }
 
-    HeldAgents held(_agents, [](AIAgent* agent) { return agent->_next; });
-    for (AIAgent* agent : held.agents())
+    for (AIAgent* agent : heldAgents(_agents, [](AIAgent* agent) { return agent->_next; }))
     {
         if (agent->_controller == this && agent->_node && agent->_enabled)
             agent->update(elapsedTime);

@@ -7,6 +7,7 @@
 #include "core/FileSystem.h"
 #include "core/Stream.h"
 #include "foundation/Logger.h"
+#include "foundation/RefPtr.h"
 #include "graphics/Font.h"
 #include "graphics/Joint.h"
 #include "graphics/Material.h"
@@ -92,11 +93,6 @@ std::vector<Bundle*>& openBundles()
     return bundles;
 }
 
-struct Releaser
-{
-    void operator()(Ref* object) const { object->release(); }
-};
-
 // Restores a value when the reader leaves, however it leaves.
 template <class T>
 struct Restore
@@ -109,9 +105,6 @@ struct Restore
     Restore& operator=(const Restore&) = delete;
 };
 
-// One reference held while a reader works, released when the reader leaves by any way.
-template <class T>
-using Held = std::unique_ptr<T, Releaser>;
 
 unsigned int decodeUint32(const unsigned char* b)
 {
@@ -241,11 +234,11 @@ bool Bundle::open(const char* path, Bundle** result, LoadError* error)
     const long fileSize = length > static_cast<size_t>(std::numeric_limits<long>::max())
                               ? std::numeric_limits<long>::max()
                               : static_cast<long>(length);
-    Held<Bundle> bundle(new Bundle(path, stream, fileSize));
+    RefPtr<Bundle> bundle = adoptRef(new Bundle(path, stream, fileSize));
     if (!bundle->readHeader())
         return bundle->_refusal.take(error);
     openBundles().push_back(bundle.get());
-    *result = bundle.release();
+    *result = bundle.take();
     return true;
 }
 
@@ -567,14 +560,14 @@ Scene* Bundle::readScene(const char* id)
     const std::string* sceneId = idAtPosition();
     if (!sceneId)
         return Refusal();
-    Held<Scene> scene(Scene::create(sceneId->c_str()));
+    RefPtr<Scene> scene = adoptRef(Scene::create(sceneId->c_str()));
 
     unsigned int nodeCount = 0;
     if (!readUint32(&nodeCount))
         return _refusal.fail(LOAD_SCENE, "Failed to read the scene's number of children.");
     for (unsigned int i = 0; i < nodeCount; ++i)
     {
-        Held<Node> node(readNode(scene.get(), nullptr));
+        RefPtr<Node> node = adoptRef(readNode(scene.get(), nullptr));
         if (_refusal.refused())
             return Refusal();
         if (node)
@@ -608,7 +601,7 @@ Scene* Bundle::readScene(const char* id)
     TrackNodes tracking(this);
     if (!resolveJointReferences(scene.get(), nullptr))
         return Refusal();
-    return scene.release();
+    return scene.take();
 }
 
 Bundle::TrackNodes::TrackNodes(Bundle* bundle) : _bundle(bundle)
@@ -639,24 +632,23 @@ Node* Bundle::readRootNode(const char* id, Scene* scene)
     _meshSkins.clear();
     TrackNodes tracking(this);
 
-    Held<Node> node;
+    RefPtr<Node> node;
     if (Node* existing = scene && id ? scene->findNode(id) : nullptr)
     {
-        existing->addRef();
-        node.reset(existing);
+        node = retainRef(existing);
     }
     else
     {
         if (!seekTo(id, NODE))
             return Refusal();
-        node.reset(readNode(scene, nullptr));
+        node = adoptRef(readNode(scene, nullptr));
         if (_refusal.refused())
             return Refusal();
     }
     // Animations are read for the nodes this load tracks (null: no scene to look them up in).
     if (!resolveJointReferences(scene, node.get()) || !readAllAnimations(nullptr, LOAD_NODE))
         return Refusal();
-    return node.release();
+    return node.take();
 }
 
 bool Bundle::readAllAnimations(Scene* scene, const char* reporter)
@@ -709,11 +701,11 @@ Node* Bundle::readNode(Scene* scene, Node* root)
     unsigned int type = 0;
     if (!readUint32(&type))
         return _refusal.fail(READ_NODE, "Failed to read node type for node '%s'.", id.c_str());
-    Held<Node> node;
+    RefPtr<Node> node;
     if (type == Node::NODE)
-        node.reset(Node::create(id.c_str()));
+        node = adoptRef(Node::create(id.c_str()));
     else if (type == Node::JOINT)
-        node.reset(Joint::create(id.c_str()));
+        node = adoptRef(Joint::create(id.c_str()));
     else
         return nullptr;
     if (_trackedNodes)
@@ -741,7 +733,7 @@ Node* Bundle::readNode(Scene* scene, Node* root)
         return Refusal();
     if (!readAttachments(node.get()))
         return Refusal();
-    return node.release();
+    return node.take();
 }
 
 bool Bundle::readChildren(Node* node, unsigned int childCount, Scene* scene, Node* root)
@@ -772,7 +764,7 @@ bool Bundle::readChildren(Node* node, unsigned int childCount, Scene* scene, Nod
         }
         else
         {
-            Held<Node> child(readNode(scene, root));
+            RefPtr<Node> child = adoptRef(readNode(scene, root));
             if (_refusal.refused())
                 return false;
             if (child)
@@ -784,17 +776,17 @@ bool Bundle::readChildren(Node* node, unsigned int childCount, Scene* scene, Nod
 
 bool Bundle::readAttachments(Node* node)
 {
-    Held<Camera> camera(readCamera(true));
+    RefPtr<Camera> camera = adoptRef(readCamera(true));
     if (_refusal.refused())
         return false;
     if (camera)
         node->setCamera(camera.get());
-    Held<Light> light(readLight(true));
+    RefPtr<Light> light = adoptRef(readLight(true));
     if (_refusal.refused())
         return false;
     if (light)
         node->setLight(light.get());
-    Held<Model> model(readModel(true));
+    RefPtr<Model> model = adoptRef(readModel(true));
     if (_refusal.refused())
         return false;
     if (model)
@@ -938,13 +930,13 @@ Model* Bundle::readModel(bool create)
     if (!isNodeReference(mesh))
         return nullptr;
     const char* meshId = mesh.c_str() + 1;
-    Held<Model> model;
+    RefPtr<Model> model;
     if (create)
     {
-        Held<Mesh> loaded(readMesh(meshId));
+        RefPtr<Mesh> loaded = adoptRef(readMesh(meshId));
         if (!loaded)
             return Refusal();
-        model.reset(Model::create(loaded.get()));
+        model = adoptRef(Model::create(loaded.get()));
     }
 
     unsigned char hasSkin = 0;
@@ -969,11 +961,11 @@ Model* Bundle::readModel(bool create)
         LoadError error;
         if (!Material::parse((_materialPath + "#" + name).c_str(), &loaded, &error))
             return _refusal.fail(std::move(error));
-        Held<Material> material(loaded);
+        RefPtr<Material> material = adoptRef(loaded);
         if (material)
             model->setMaterial(material.get(), model->getMesh()->getPartCount() > 0 ? static_cast<int>(i) : -1);
     }
-    return model.release();
+    return model.take();
 }
 
 bool Bundle::readMeshSkin(Model* model)
@@ -1081,7 +1073,7 @@ bool Bundle::resolveJoints(MeshSkinData& data, Node* owner, Scene* scene, Node* 
     {
         if (!isNodeReference(data.joints[i]))
             continue;
-        Held<Node> node(fetchNode(data.joints[i].substr(1), scene, root));
+        RefPtr<Node> node = adoptRef(fetchNode(data.joints[i].substr(1), scene, root));
         if (_refusal.refused())
             return false;
         if (!node || node->getType() != Node::JOINT)
@@ -1119,10 +1111,10 @@ bool Bundle::resolveRootJoint(MeshSkinData& data, Node* owner, Scene* scene, Nod
     std::string id = top->getId();
     if (!followParentIds(&id))
         return false;
-    Held<Node> topNode;
+    RefPtr<Node> topNode;
     if (id != rootJoint->getId())
     {
-        topNode.reset(fetchNode(id, scene, root));
+        topNode = adoptRef(fetchNode(id, scene, root));
         if (_refusal.refused())
             return false;
     }
@@ -1434,7 +1426,7 @@ Mesh* Bundle::readMesh(const char* id)
     if (!data)
         return Refusal();
 
-    Held<Mesh> mesh(Mesh::createMesh(data->vertexFormat, data->vertexCount, false));
+    RefPtr<Mesh> mesh = adoptRef(Mesh::createMesh(data->vertexFormat, data->vertexCount, false));
     if (!mesh)
         return _refusal.fail(LOAD_MESH, "Failed to create mesh '%s'.", id);
     mesh->_url = _path + "#" + id;
@@ -1457,7 +1449,7 @@ Mesh* Bundle::readMesh(const char* id)
     data.reset();
     if (!seekSet(saved))
         return _refusal.fail(LOAD_MESH, "Failed to restore file pointer after loading mesh '%s'.", id);
-    return mesh.release();
+    return mesh.take();
 }
 
 Bundle::MeshData* Bundle::readMeshData(const char* url)
@@ -1481,7 +1473,7 @@ bool Bundle::parseMeshData(const char* url, MeshData** data, LoadError* error)
     Bundle* opened = nullptr;
     if (!open(path.c_str(), &opened, error))
         return false;
-    Held<Bundle> bundle(opened);
+    RefPtr<Bundle> bundle = adoptRef(opened);
     if (!bundle)
     {
         refusal.fail(READ_MESH_DATA, "Failed to load bundle '%s'.", path.c_str());
@@ -1521,7 +1513,7 @@ Font* Bundle::readFont(const char* id)
     if (_minor >= 4 && !readUint32(&sizeCount))
         return _refusal.fail(LOAD_FONT, "Failed to read font size count for font '%s'.", id);
 
-    Held<Font> result;
+    RefPtr<Font> result;
     for (unsigned int s = 0; s < sizeCount; ++s)
     {
         Font* font = readFontSize(family, id);
@@ -1532,11 +1524,11 @@ Font* Bundle::readFont(const char* id)
         font->setPath(_path.c_str());
         font->setId(id);
         if (!result)
-            result.reset(font);
+            result = adoptRef(font);
         else
             result->addSizeVariant(font);
     }
-    return result.release();
+    return result.take();
 }
 
 Font* Bundle::readFontSize(const std::string& family, const char* id)
@@ -1580,7 +1572,7 @@ Font* Bundle::readFontSize(const std::string& family, const char* id)
     if (_minor >= 3 && !readUint32(&format))
         return _refusal.fail(LOAD_FONT, "Failed to font format'%u'.", format);
 
-    Held<Texture> texture(Texture::create(Texture::ALPHA, width, height, texels.data(), true));
+    RefPtr<Texture> texture = adoptRef(Texture::create(Texture::ALPHA, width, height, texels.data(), true));
     if (!texture)
         return _refusal.fail(LOAD_FONT, "Failed to create texture for font '%s'.", id);
     return Font::create(family.c_str(), size, glyphs.data(), glyphCount, texture.get(),

@@ -6,6 +6,7 @@
 #include "core/GameServices.h"
 #include "core/Properties.h"
 #include "foundation/Logger.h"
+#include "foundation/RefPtr.h"
 #include "graphics/Material.h"
 #include "graphics/Model.h"
 #include "graphics/ParticleEmitter.h"
@@ -64,28 +65,6 @@ size_t countNodes(const Scene* scene)
     }
     return count;
 }
-
-/** One reference on a Ref-counted object, given up when the holder goes, however the reader leaves. */
-template <class T>
-class Held
-{
-public:
-    explicit Held(T* object = nullptr) : _object(object) {}
-    ~Held()
-    {
-        if (_object)
-            _object->release();
-    }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-
-    T* get() const { return _object; }
-    T* operator->() const { return _object; }
-    explicit operator bool() const { return _object != nullptr; }
-
-private:
-    T* _object;
-};
 
 struct AttachmentName
 {
@@ -455,7 +434,7 @@ void SceneLoader::loadReferencedFiles()
 
 Scene* SceneLoader::loadMainSceneData()
 {
-    Held<Bundle> bundle(openBundle(_bundlePath));
+    RefPtr<Bundle> bundle = adoptRef(openBundle(_bundlePath));
     if (_refusal.refused())
         return Refusal();
     if (!bundle)
@@ -522,7 +501,7 @@ bool SceneLoader::takeNodes(SceneNode& record, Node* parent)
         Node* node = findNodeUnder(record.id, parent);
         if (!node)
         {
-            Held<Node> created(Node::create(record.id.c_str()));
+            RefPtr<Node> created = adoptRef(Node::create(record.id.c_str()));
             placeNode(created.get(), parent);
             node = created.get();
         }
@@ -542,7 +521,7 @@ bool SceneLoader::takeNodes(SceneNode& record, Node* parent)
 bool SceneLoader::stitchFromBundle(SceneNode& record, Node* parent, const std::string& file,
                                    const std::string& objectId)
 {
-    Held<Bundle> bundle(openBundle(file));
+    RefPtr<Bundle> bundle = adoptRef(openBundle(file));
     if (_refusal.refused())
         return false;
     if (!bundle)
@@ -550,7 +529,7 @@ bool SceneLoader::stitchFromBundle(SceneNode& record, Node* parent, const std::s
     if (!record.exactMatch)
         return stitchBundleNodes(record, parent, bundle.get(), file, objectId);
 
-    Held<Node> node(loadBundleNode(bundle.get(), objectId, _scene));
+    RefPtr<Node> node = adoptRef(loadBundleNode(bundle.get(), objectId, _scene));
     if (_refusal.refused())
         return false;
     if (!node)
@@ -577,7 +556,7 @@ bool SceneLoader::stitchBundleNodes(SceneNode& record, Node* parent, Bundle* bun
     const size_t first = record.nodes.size();
     for (const std::string& entryId : matches)
     {
-        Held<Node> node(loadBundleNode(bundle, entryId, nullptr));
+        RefPtr<Node> node = adoptRef(loadBundleNode(bundle, entryId, nullptr));
         if (_refusal.refused())
             return false;
         if (!node)
@@ -700,7 +679,7 @@ bool SceneLoader::applyNodeProperty(SceneNode& record, Node* node, const SceneNo
             LoadError error;
             if (!AudioSource::parse(space, &parsed, &error))
                 return _refusal.fail(std::move(error));
-            Held<AudioSource> source(parsed);
+            RefPtr<AudioSource> source = adoptRef(parsed);
             node->setAudioSource(source.get());
             break;
         }
@@ -713,7 +692,7 @@ bool SceneLoader::applyNodeProperty(SceneNode& record, Node* node, const SceneNo
             LoadError error;
             if (!Material::parse(space, &parsed, &error))
                 return _refusal.fail(std::move(error));
-            Held<Material> material(parsed);
+            RefPtr<Material> material = adoptRef(parsed);
             model->setMaterial(material.get(), property.index);
             break;
         }
@@ -723,13 +702,13 @@ bool SceneLoader::applyNodeProperty(SceneNode& record, Node* node, const SceneNo
             LoadError error;
             if (!ParticleEmitter::parse(space, &parsed, &error))
                 return _refusal.fail(std::move(error));
-            Held<ParticleEmitter> emitter(parsed);
+            RefPtr<ParticleEmitter> emitter = adoptRef(parsed);
             node->setParticleEmitter(emitter.get());
             break;
         }
         case TERRAIN:
         {
-            Held<Terrain> terrain(Terrain::create(space));
+            RefPtr<Terrain> terrain = adoptRef(Terrain::create(space));
             node->setTerrain(terrain.get());
             break;
         }
@@ -739,7 +718,7 @@ bool SceneLoader::applyNodeProperty(SceneNode& record, Node* node, const SceneNo
             LoadError error;
             if (!Light::parse(space, &parsed, &error))
                 return _refusal.fail(std::move(error));
-            Held<Light> light(parsed);
+            RefPtr<Light> light = adoptRef(parsed);
             node->setLight(light.get());
             break;
         }
@@ -749,7 +728,7 @@ bool SceneLoader::applyNodeProperty(SceneNode& record, Node* node, const SceneNo
             LoadError error;
             if (!Camera::parse(space, &parsed, &error))
                 return _refusal.fail(std::move(error));
-            Held<Camera> camera(parsed);
+            RefPtr<Camera> camera = adoptRef(parsed);
             node->setCamera(camera.get());
             break;
         }
@@ -811,9 +790,7 @@ bool SceneLoader::applyCollisionObject(SceneNode& record, Node* node, Properties
     // The lent model is this node's only while the shape is made from it; both models then go
     // back to their own nodes (taking a model away leaves it without a node).
     Model* own = node->getModel();
-    if (own)
-        own->addRef();
-    Held<Model> ownHeld(own);
+    RefPtr<Model> ownHeld = retainRef(own);
     node->setModel(lent);
     const bool made = node->parseCollisionObject(space, &error);
     node->setModel(own);

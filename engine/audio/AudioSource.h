@@ -2,9 +2,9 @@
 
 #include "foundation/EnumTable.h"
 #include "foundation/Ref.h"
+#include "foundation/WeakLink.h"
 #include "math/Vector3.h"
 #include "scene/NodeAttachment.h"
-#include "scene/NodeLink.h"
 #include "scene/Transform.h"
 
 // OpenAL's name type, as al.h declares it: the users of this header need not see OpenAL.
@@ -102,7 +102,7 @@ private:
     float _pitch = 1.0f;
     Vector3 _velocity;
     // Set by the node that holds the source, or by a script alone: it may go first.
-    NodeLink _node;
+    WeakLink<Node> _node;
 };
 
 /** Script names of the source states. */

@@ -3,10 +3,9 @@
 #include "animation/AnimationTarget.h"
 #include "foundation/EnumTable.h"
 #include "foundation/Ref.h"
+#include "foundation/WeakLink.h"
 #include "graphics/Effect.h"
-#include "graphics/RenderStateLink.h"
 #include "graphics/Texture.h"
-#include "scene/NodeLink.h"
 
 #include <string>
 #include <type_traits>
@@ -82,9 +81,9 @@ public:
     // auto-binds a parameter shared into another state, may go before the parameter: its link
     // empties with it, and the uniform is then left as it is.
     template <class ClassType>
-    using BoundInstance =
-        std::conditional_t<std::is_same_v<ClassType, Node>, NodeLink,
-                           std::conditional_t<std::is_same_v<ClassType, RenderState>, RenderStateLink, ClassType*>>;
+    using BoundInstance = std::conditional_t<
+        std::is_same_v<ClassType, Node>, WeakLink<Node>,
+        std::conditional_t<std::is_same_v<ClassType, RenderState>, WeakLink<RenderState>, ClassType*>>;
 
     template <class ClassType, class ParameterType>
     class MethodValueBinding : public MethodBinding
@@ -315,7 +314,7 @@ private:
     bool _owned = false;
     unsigned char _loggerDirtyBits = 0;
     unsigned int _count = 1;
-    RenderStateLink _autoState;
+    WeakLink<RenderState> _autoState;
     Uniform* _uniform = nullptr;
     std::string _name;
 };

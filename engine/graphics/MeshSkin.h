@@ -1,8 +1,8 @@
 #pragma once
 
+#include "foundation/WeakLink.h"
 #include "math/Matrix.h"
 #include "math/Vector4.h"
-#include "scene/NodeLink.h"
 #include "scene/Transform.h"
 
 #include <vector>
@@ -95,12 +95,12 @@ private:
 
     Matrix _bindShape;
     std::vector<Joint*> _joints;
-    NodeLink _rootJoint;
-    NodeLink _rootNode;
+    WeakLink<Node> _rootJoint;
+    WeakLink<Node> _rootNode;
     // Whether the skin holds a reference on the root node.
     bool _rootNodeHeld = false;
     // The parent of the root joint when it was set, whose moves change the model's bounds.
-    NodeLink _listenedNode;
+    WeakLink<Node> _listenedNode;
     HolderWatch _holderWatch{this};
     mutable std::vector<Vector4> _matrixPalette;
     Model* _model = nullptr;

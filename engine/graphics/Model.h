@@ -1,9 +1,9 @@
 #pragma once
 
 #include "foundation/Ref.h"
+#include "foundation/WeakLink.h"
 #include "graphics/DrawRecord.h"
 #include "scene/NodeAttachment.h"
-#include "scene/NodeLink.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -125,7 +125,7 @@ private:
     DrawRecord _record;
     unsigned int _drawPartCount = 0;
     // Set by a holder, or by a script alone: it may go first.
-    NodeLink _node;
+    WeakLink<Node> _node;
     MeshSkin* _skin = nullptr;
     Mesh* _mesh = nullptr;
     std::vector<DrawPart> _drawParts;

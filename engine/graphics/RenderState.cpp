@@ -1,6 +1,5 @@
 #include "graphics/RenderState.h"
 
-#include "foundation/IntrusiveLink.h"
 #include "foundation/Logger.h"
 #include "graphics/DrawRecord.h"
 #include "graphics/MaterialParameter.h"
@@ -162,16 +161,10 @@ RenderState::RenderState() = default;
 
 RenderState::~RenderState()
 {
-    while (_links)
-        _links->set(nullptr);
+    WeakLink<RenderState>::emptyAll(_links);
     safeRelease(_state);
     for (MaterialParameter* parameter : _parameters)
         parameter->release();
-}
-
-void RenderStateLink::set(RenderState* state)
-{
-    relink(this, _state, state, &RenderState::_links, &RenderStateLink::_previous, &RenderStateLink::_next);
 }
 
 void RenderState::initialize()

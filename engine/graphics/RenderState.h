@@ -2,8 +2,7 @@
 
 #include "foundation/EnumTable.h"
 #include "foundation/Ref.h"
-#include "graphics/RenderStateLink.h"
-#include "scene/NodeLink.h"
+#include "foundation/WeakLink.h"
 
 #include <cstdint>
 #include <map>
@@ -33,7 +32,7 @@ class RenderState : public Ref
 {
     friend class Material;
     friend class MaterialParameter;
-    friend class RenderStateLink;
+    friend class WeakLink<RenderState>;
     friend class Technique;
     friend class Pass;
 
@@ -213,9 +212,10 @@ protected:
     // copy of its own: the hundreds of scenery clones of a race keep one table of names.
     std::shared_ptr<AutoBindingMap> _autoBindings;
     // The auto bindings that read this state; emptied as it goes.
-    RenderStateLink* _links = nullptr;
+    WeakLink<RenderState>* _links = nullptr;
+    WeakLink<RenderState>*& weakLinks() { return _links; }
     // A script may bind a node it then releases.
-    NodeLink _nodeBinding;
+    WeakLink<Node> _nodeBinding;
     mutable std::vector<MaterialParameter*> _parameters;
     mutable StateBlock* _state = nullptr;
     RenderState* _parent = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/Properties.h"
 #include "foundation/Logger.h"
+#include "foundation/RefPtr.h"
 #include "graphics/HeightField.h"
 #include "graphics/TerrainFile.h"
 #include "graphics/TerrainPatch.h"
@@ -38,12 +39,6 @@ unsigned int usefulDetailLevels(unsigned int requested, unsigned int patchSpan)
     }
     return levels;
 }
-
-/** Drops the creator's reference if a load ends early (a fatal report may unwind through here). */
-struct TerrainReleaser
-{
-    void operator()(Terrain* terrain) const { terrain->release(); }
-};
 
 } // namespace
 
@@ -94,10 +89,11 @@ Terrain* Terrain::create(Properties* properties)
 Terrain* Terrain::create(TerrainFile& file)
 {
     HeightField* field = file.heightField;
-    std::unique_ptr<Terrain, TerrainReleaser> terrain(create(field, file.localScale, file.patchSize, file.detailLevels,
-                                                             file.skirtScale,
-                                                             file.normalMap.empty() ? nullptr : file.normalMap.c_str(),
-                                                             file.material.empty() ? nullptr : file.material.c_str()));
+    // The creator's reference goes if the load ends early (a fatal report may unwind through here).
+    RefPtr<Terrain> terrain =
+        adoptRef(create(field, file.localScale, file.patchSize, file.detailLevels, file.skirtScale,
+                        file.normalMap.empty() ? nullptr : file.normalMap.c_str(),
+                        file.material.empty() ? nullptr : file.material.c_str()));
     if (!terrain)
         return nullptr;
     file.takeHeightField();
@@ -110,7 +106,7 @@ Terrain* Terrain::create(TerrainFile& file)
     }
     for (TerrainPatch* patch : terrain->_patches)
         patch->updateMaterial();
-    return terrain.release();
+    return terrain.take();
 }
 
 Terrain* Terrain::create(HeightField* heightField, const Vector3& scale, unsigned int patchSize,
@@ -135,7 +131,7 @@ Terrain* Terrain::create(HeightField* heightField, const Vector3& scale, unsigne
         return nullptr;
     }
 
-    std::unique_ptr<Terrain, TerrainReleaser> terrain(new Terrain());
+    RefPtr<Terrain> terrain = adoptRef(new Terrain());
     terrain->_heightField = heightField;
     terrain->_materialPath = materialPath && *materialPath ? materialPath : DEFAULT_MATERIAL;
     terrain->_localScale = scale;
@@ -165,7 +161,7 @@ Terrain* Terrain::create(HeightField* heightField, const Vector3& scale, unsigne
             terrain->_boundingBox.merge(patch->getBoundingBox(false));
         }
     }
-    return terrain.release();
+    return terrain.take();
 }
 
 TerrainPatch* Terrain::getPatch(unsigned int index) const

@@ -484,8 +484,8 @@ PhysicsCollisionObject* Node::setCollisionObject(typename Object::Type type, con
     switch (type)
     {
     case PhysicsCollisionObject::RIGID_BODY:
-        extras().collisionObject =
-            new PhysicsRigidBody(this, shape, parameters ? *parameters : PhysicsRigidBody::Parameters(), group, mask);
+        extras().collisionObject = PhysicsRigidBody::create(
+            this, shape, parameters ? *parameters : PhysicsRigidBody::Parameters(), group, mask);
         break;
     case PhysicsCollisionObject::GHOST_OBJECT:
         extras().collisionObject = new PhysicsGhostObject(this, shape, group, mask);

@@ -2,6 +2,7 @@
 
 #include "core/GameServices.h"
 #include "core/Properties.h"
+#include "foundation/BlockPool.h"
 #include "foundation/LoadError.h"
 #include "foundation/Logger.h"
 #include "graphics/HeightField.h"
@@ -13,11 +14,9 @@
 #include "script/ScriptValues.h"
 
 #include <btBulletDynamicsCommon.h>
-#include <sanitizer/asan_interface.h>
 
 #include <algorithm>
 #include <cstring>
-#include <list>
 #include <new>
 #include <vector>
 
@@ -39,112 +38,29 @@ using MotionState = PhysicsCollisionObject::PhysicsMotionState;
 // A slot holds the engine's rigid body, then its Bullet body, then its motion state: for every
 // moving body the step goes from the Bullet body to the motion state, and from there through
 // the node's static check to the engine's body, and finds each on the neighbouring lines.
-class BodyStore
+constexpr size_t OBJECT = BlockPool::slotFor(sizeof(PhysicsRigidBody));
+constexpr size_t BODY = BlockPool::slotFor(sizeof(btRigidBody));
+constexpr size_t SLOTS_PER_BLOCK = 256;
+
+BlockPool& bodyPool()
 {
-public:
-    static BodyStore& instance()
-    {
-        // Never destroyed: a body may outlive any static at exit.
-        static BodyStore* store = new BodyStore();
-        return *store;
-    }
+    // Never destroyed: a body may outlive any static at exit.
+    static constexpr size_t SLOT = OBJECT + BODY + BlockPool::slotFor(sizeof(MotionState));
+    static BlockPool* pool =
+        new BlockPool(SLOT, SLOTS_PER_BLOCK, SLOTS_PER_BLOCK * SLOT, BlockPool::RETURN_EMPTY_BLOCKS);
+    return *pool;
+}
 
-    void* allocate()
-    {
-        for (auto it = _blocks.rbegin(); it != _blocks.rend(); ++it)
-        {
-            if (void* slot = it->take())
-                return slot;
-        }
-        _blocks.emplace_back();
-        return _blocks.back().take();
-    }
+/** Where the Bullet body and the motion state of the engine body at `slot` live. */
+void* bodyOf(void* slot)
+{
+    return static_cast<unsigned char*>(slot) + OBJECT;
+}
 
-    void release(void* slot)
-    {
-        for (auto it = _blocks.begin(); it != _blocks.end(); ++it)
-        {
-            if (!it->holds(slot))
-                continue;
-            it->give(slot);
-            // An empty block goes, unless it is the one new bodies are placed in.
-            if (it->live == 0 && std::next(it) != _blocks.end())
-                _blocks.erase(it);
-            return;
-        }
-    }
-
-    /** Room for the engine's rigid body at the start of a slot. */
-    static constexpr size_t OBJECT = (sizeof(PhysicsRigidBody) + 63) / 64 * 64;
-    /** Where the Bullet body and the motion state of the engine body at `slot` live. */
-    static void* bodyOf(void* slot) { return static_cast<unsigned char*>(slot) + OBJECT; }
-    static void* motionStateOf(void* slot) { return static_cast<unsigned char*>(slot) + OBJECT + BODY; }
-
-private:
-    static constexpr size_t BODY = (sizeof(btRigidBody) + 63) / 64 * 64;
-    static constexpr size_t SLOT = OBJECT + BODY + (sizeof(MotionState) + 63) / 64 * 64;
-    static constexpr size_t SLOTS = 256;
-
-    struct Block
-    {
-        Block() : memory(static_cast<unsigned char*>(::operator new(SLOT* SLOTS, std::align_val_t(64))))
-        {
-            // The sanitizers see a slot that is not in use as freed memory.
-            ASAN_POISON_MEMORY_REGION(memory, SLOT * SLOTS);
-        }
-        ~Block()
-        {
-            if (!memory)
-                return;
-            ASAN_UNPOISON_MEMORY_REGION(memory, SLOT * SLOTS);
-            ::operator delete(memory, std::align_val_t(64));
-        }
-        Block(Block&& other) noexcept
-            : memory(other.memory), used(other.used), live(other.live), free(std::move(other.free))
-        {
-            other.memory = nullptr;
-        }
-        Block(const Block&) = delete;
-        Block& operator=(const Block&) = delete;
-        Block& operator=(Block&&) = delete;
-
-        bool holds(void* slot) const
-        {
-            auto* p = static_cast<unsigned char*>(slot);
-            return p >= memory && p < memory + SLOT * SLOTS;
-        }
-        void* take()
-        {
-            void* slot = nullptr;
-            if (!free.empty())
-            {
-                slot = free.back();
-                free.pop_back();
-            }
-            else if (used < SLOTS)
-                slot = memory + SLOT * used++;
-            if (slot)
-            {
-                ASAN_UNPOISON_MEMORY_REGION(slot, SLOT);
-                ++live;
-            }
-            return slot;
-        }
-        void give(void* slot)
-        {
-            ASAN_POISON_MEMORY_REGION(slot, SLOT);
-            free.push_back(slot);
-            --live;
-        }
-
-        unsigned char* memory;
-        size_t used = 0;
-        size_t live = 0;
-        std::vector<void*> free;
-    };
-
-    std::list<Block> _blocks;
-};
+void* motionStateOf(void* slot)
+{
+    return static_cast<unsigned char*>(slot) + OBJECT + BODY;
+}
 
 } // namespace
 
@@ -158,8 +74,8 @@ PhysicsRigidBody::PhysicsRigidBody(Node* node, const PhysicsCollisionShape::Defi
     Vector3 offset;
     _collisionShape = physics->createShape(node, shape, &offset, parameters.mass != 0.0f);
     void* slot = this;
-    _motionState = new (BodyStore::motionStateOf(slot))
-        PhysicsMotionState(node, this, offset.lengthSquared() > 1e-6f ? &offset : nullptr);
+    _motionState =
+        new (motionStateOf(slot)) PhysicsMotionState(node, this, offset.lengthSquared() > 1e-6f ? &offset : nullptr);
 
     btVector3 inertia(0.0f, 0.0f, 0.0f);
     if (parameters.mass != 0.0f)
@@ -169,7 +85,7 @@ PhysicsRigidBody::PhysicsRigidBody(Node* node, const PhysicsCollisionShape::Defi
     info.m_restitution = parameters.restitution;
     info.m_linearDamping = parameters.linearDamping;
     info.m_angularDamping = parameters.angularDamping;
-    _body = new (BodyStore::bodyOf(slot)) btRigidBody(info);
+    _body = new (bodyOf(slot)) btRigidBody(info);
     _body->setMotionState(_motionState);
     syncInterpolation();
 
@@ -211,18 +127,22 @@ PhysicsRigidBody::~PhysicsRigidBody()
         _node->removeListener(this);
 }
 
-void* PhysicsRigidBody::operator new(size_t size)
+void* PhysicsRigidBody::operator new(size_t)
 {
-    // The slot has room for this class alone.
-    if (size > BodyStore::OBJECT)
-        throw std::bad_alloc();
-    return BodyStore::instance().allocate();
+    // The class is final: every instance fits the slot's room for it.
+    return bodyPool().take();
 }
 
 void PhysicsRigidBody::operator delete(void* memory)
 {
     if (memory)
-        BodyStore::instance().release(memory);
+        bodyPool().give(memory);
+}
+
+PhysicsRigidBody* PhysicsRigidBody::create(Node* node, const PhysicsCollisionShape::Definition& shape,
+                                           const Parameters& parameters, int group, int mask)
+{
+    return new PhysicsRigidBody(node, shape, parameters, group, mask);
 }
 
 btCollisionObject* PhysicsRigidBody::getCollisionObject() const
@@ -302,7 +222,7 @@ bool PhysicsRigidBody::parse(Node* node, Properties* properties, const char* nsp
             properties->getVector3(nullptr, &parameters.linearFactor);
     }
 
-    PhysicsRigidBody* body = new PhysicsRigidBody(node, shape, parameters, 1, -1);
+    PhysicsRigidBody* body = create(node, shape, parameters);
     if (hasGravity)
         body->setGravity(gravity);
     *result = body;

@@ -15,8 +15,12 @@ struct LoadError;
 class PhysicsConstraint;
 class Properties;
 
-/** A simulated solid: static (mass 0), dynamic (moved by Bullet) or kinematic (moved by its node). */
-class PhysicsRigidBody : public PhysicsCollisionObject, public Transform::Listener
+/**
+ * A simulated solid: static (mass 0), dynamic (moved by Bullet) or kinematic (moved by its node).
+ * Its Bullet body and motion state lie in the memory right after it, in a slot of its pool (see
+ * the .cpp): so one is made by create alone, never on the stack, as a member or as a base.
+ */
+class PhysicsRigidBody final : public PhysicsCollisionObject, public Transform::Listener
 {
 public:
     struct Parameters
@@ -42,8 +46,8 @@ public:
         Vector3 angularFactor{1.0f, 1.0f, 1.0f};
     };
 
-    PhysicsRigidBody(Node* node, const PhysicsCollisionShape::Definition& shape, const Parameters& parameters,
-                     int group = 1, int mask = -1);
+    static PhysicsRigidBody* create(Node* node, const PhysicsCollisionShape::Definition& shape,
+                                    const Parameters& parameters, int group = 1, int mask = -1);
     ~PhysicsRigidBody() override;
 
     /** Reads a "collisionObject" section whose "type" is `nspace`. */
@@ -96,8 +100,6 @@ public:
     /** Meshes and height fields cannot carry constraints. */
     bool supportsConstraints() const;
 
-    /** A rigid body is kept in one slot with its Bullet body and motion state (see the .cpp). */
-    static void* operator new(size_t size);
     static void operator delete(void* memory);
 
 protected:
@@ -105,6 +107,10 @@ protected:
     void enabling() override;
 
 private:
+    PhysicsRigidBody(Node* node, const PhysicsCollisionShape::Definition& shape, const Parameters& parameters,
+                     int group, int mask);
+    static void* operator new(size_t size);
+
     /** Puts the interpolation pose where the body is, so the first drawn frame does not jump. */
     void syncInterpolation();
 

@@ -66,7 +66,7 @@ PhysicsVehicle::PhysicsVehicle(Node* node, const PhysicsCollisionShape::Definiti
                                const PhysicsRigidBody::Parameters& parameters)
     : PhysicsCollisionObject(node)
 {
-    _rigidBody = new PhysicsRigidBody(node, shape, parameters, 1, -1);
+    _rigidBody = PhysicsRigidBody::create(node, shape, parameters);
     initialize();
 }
 

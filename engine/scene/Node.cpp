@@ -1,6 +1,5 @@
 #include "scene/Node.h"
 
-#include "foundation/IntrusiveLink.h"
 #include "foundation/Logger.h"
 #include "foundation/Ref.h"
 #include "scene/Camera.h"
@@ -13,10 +12,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 namespace tessera
 {
@@ -41,103 +36,26 @@ Matrix& sharedResult()
     return result;
 }
 
-// Nodes come from pools of slots, one pool per size (rounded up to whole cache lines), so that
-// a tree built in one go lies in memory in the order it was made and a walk over it streams;
-// every slot starts on a cache line, so the fields a walk reads span as few lines as they can.
-// A freed slot is reused by the next node of its size: the pools never hold more than the most
-// nodes alive at once. The address sanitizer's build leaves every node to the allocator it
-// watches, so that a node used after its release is still reported.
-class NodePool
+// Nodes come from pools of slots, one pool per slot size, so that a tree built in one go lies
+// in memory in the order it was made and a walk over it streams; every slot starts on a cache
+// line, so the fields a walk reads span as few lines as they can. A freed slot is reused by the
+// next node of its size, and the pools never hold more than the most nodes alive at once. The
+// address sanitizer's build
+// leaves every node to the allocator it watches, so that a node used after its release is
+// still reported (a pool would hand its slot to the next node at once).
+constexpr std::size_t MAX_POOLED_LINES = 16;
+
+[[maybe_unused]] BlockPool* nodePool(std::size_t size)
 {
-public:
-    static constexpr std::size_t LINE = 64;
-    // Bigger node types (none so far) are left to the general allocator.
-    static constexpr std::size_t MAX_SLOT = 16 * LINE;
-    static constexpr std::size_t HUGE_PAGE = std::size_t(2) << 20;
-
-    static void* allocate(std::size_t size)
-    {
-        const std::size_t lines = (size + LINE - 1) / LINE;
-        if (lines > MAX_SLOT / LINE)
-            return ::operator new(size);
-        return pool(lines).take();
-    }
-
-    static void free(void* slot, std::size_t size)
-    {
-        const std::size_t lines = (size + LINE - 1) / LINE;
-        if (lines > MAX_SLOT / LINE)
-        {
-            ::operator delete(slot);
-            return;
-        }
-        pool(lines).give(slot);
-    }
-
-private:
-    struct FreeSlot
-    {
-        FreeSlot* next;
-    };
-
-    explicit NodePool(std::size_t lines) : _slotSize(lines * LINE) {}
-
+    const std::size_t lines = BlockPool::slotFor(size) / BlockPool::LINE;
+    if (lines > MAX_POOLED_LINES)
+        return nullptr;
     // Deliberately never destroyed: nodes held by static objects may be released at exit.
-    static NodePool& pool(std::size_t lines)
-    {
-        static NodePool* pools[MAX_SLOT / LINE + 1] = {};
-        if (!pools[lines])
-            pools[lines] = new NodePool(lines);
-        return *pools[lines];
-    }
-
-    void* take()
-    {
-        if (FreeSlot* slot = _free)
-        {
-            _free = slot->next;
-            return slot;
-        }
-        if (_next == _end)
-            grow();
-        void* slot = _next;
-        _next += _slotSize;
-        return slot;
-    }
-
-    void give(void* slot)
-    {
-        FreeSlot* freed = static_cast<FreeSlot*>(slot);
-        freed->next = _free;
-        _free = freed;
-    }
-
-    void grow()
-    {
-        // A few slots first, so that a program with a handful of nodes keeps a handful of
-        // slots; then ever more, up to one huge page, so that big trees lie in long runs and a
-        // walk over them misses the address translation cache once per huge page, not once
-        // every few nodes.
-        _chunkSlots = _chunkSlots == 0 ? 16 : std::min(_chunkSlots * 2, HUGE_PAGE / _slotSize);
-        const bool huge = _chunkSlots == HUGE_PAGE / _slotSize;
-        _next = static_cast<char*>(
-            ::operator new(huge ? HUGE_PAGE : _chunkSlots* _slotSize, std::align_val_t(huge ? HUGE_PAGE : LINE)));
-#if defined(__linux__)
-        if (huge)
-            madvise(_next, HUGE_PAGE, MADV_HUGEPAGE);
-#endif
-        _end = _next + _chunkSlots * _slotSize;
-        _chunks.push_back(_next);
-    }
-
-    std::size_t _slotSize;
-    std::size_t _chunkSlots = 0;
-    char* _next = nullptr;
-    char* _end = nullptr;
-    FreeSlot* _free = nullptr;
-    // Kept for leak checkers alone: a chunk is never given back.
-    std::vector<char*> _chunks;
-};
+    static BlockPool* pools[MAX_POOLED_LINES + 1] = {};
+    if (!pools[lines])
+        pools[lines] = new BlockPool(size, 16, BlockPool::HUGE_PAGE, BlockPool::KEEP_EMPTY_BLOCKS);
+    return pools[lines];
+}
 
 } // namespace
 
@@ -202,16 +120,8 @@ Node::~Node()
     // A camera kept alive by a scene (or the audio listener) must not go on reading this node.
     detachAll();
     deleteCollisionObject();
-    while (_extras && _extras->links)
-        _extras->links->set(nullptr);
-}
-
-void NodeLink::set(Node* node)
-{
-    // The list's head lives in the node's out-of-line part; a node with a link already has one.
-    relink(
-        this, _node, node, [](Node* target) -> NodeLink*& { return target->extras().links; }, &NodeLink::_previous,
-        &NodeLink::_next);
+    if (_extras)
+        WeakLink<Node>::emptyAll(_extras->links);
 }
 
 Node::Extras& Node::extras()
@@ -234,12 +144,17 @@ void Node::operator delete(void* node, std::size_t)
 #else
 void* Node::operator new(std::size_t size)
 {
-    return NodePool::allocate(size);
+    // Bigger node types (none so far) are left to the general allocator.
+    BlockPool* pool = nodePool(size);
+    return pool ? pool->take() : ::operator new(size);
 }
 
 void Node::operator delete(void* node, std::size_t size)
 {
-    NodePool::free(node, size);
+    if (BlockPool* pool = nodePool(size))
+        pool->give(node);
+    else
+        ::operator delete(node);
 }
 #endif
 

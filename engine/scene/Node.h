@@ -1,10 +1,11 @@
 #pragma once
 
+#include "foundation/BlockPool.h"
 #include "foundation/EnumTable.h"
 #include "foundation/Ref.h"
+#include "foundation/WeakLink.h"
 #include "math/BoundingSphere.h"
 #include "scene/NodeAttachment.h"
-#include "scene/NodeLink.h"
 #include "scene/Transform.h"
 
 #include <cstddef>
@@ -40,7 +41,7 @@ class Terrain;
 class Node : public Transform, public Ref
 {
     friend class Light;
-    friend class NodeLink;
+    friend class WeakLink<Node>;
     friend class MeshSkin;
     friend class Scene;
 
@@ -52,6 +53,8 @@ public:
     };
 
     static Node* create(const char* id = nullptr);
+    /** How far apart two nodes made one after the other lie (in a build that pools them). */
+    static constexpr std::size_t slotSize();
 
     const char* getId() const { return _extras && _extras->id ? _extras->id.get() : ""; }
     /** Null is ignored. */
@@ -315,9 +318,10 @@ private:
         std::unique_ptr<char[]> id;
         std::map<std::string, std::string> tags;
         // The links pointing here, emptied when the node goes.
-        NodeLink* links = nullptr;
+        WeakLink<Node>* links = nullptr;
     };
     Extras& extras();
+    WeakLink<Node>*& weakLinks() { return extras().links; }
 
     // A refresh reads and writes the first three cache lines of a node alone: the parts and bits
     // Transform keeps on the first line (which is all that a change of a node without children
@@ -353,6 +357,11 @@ private:
     Node* _prevSibling = nullptr;
     std::unique_ptr<Extras> _extras;
 };
+
+constexpr std::size_t Node::slotSize()
+{
+    return BlockPool::slotFor(sizeof(Node));
+}
 
 /** Script names of the node types. */
 template <>

@@ -1,6 +1,7 @@
 #include "scene/Transform.h"
 
 #include "animation/AnimationValue.h"
+#include "scene/Node.h"
 #include "script/ScriptController.h"
 
 #include <algorithm>
@@ -17,8 +18,8 @@ namespace
 int suspendCount = 0;
 bool resuming = false;
 
-// Sixteen slots of a node without extra members (four cache lines each).
-constexpr std::uintptr_t CHANGES_AHEAD = 16 * 256;
+// Sixteen nodes on in their pool.
+constexpr std::uintptr_t CHANGES_AHEAD = 16 * Node::slotSize();
 
 // Deliberately never destroyed: transforms held by static objects may outlive any static list.
 std::vector<Transform*>& pendingTransforms()

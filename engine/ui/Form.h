@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/Keyboard.h"
+#include "foundation/WeakLink.h"
 #include "math/Matrix.h"
 #include "scene/NodeAttachment.h"
-#include "scene/NodeLink.h"
 #include "ui/Container.h"
 
 #include <vector>
@@ -112,7 +112,7 @@ private:
     Ref* attachmentRef() override { return this; }
 
     // Set by the node that holds the form, or by a script alone: it may go first.
-    NodeLink _node;
+    WeakLink<Node> _node;
     Matrix _projection;
     std::vector<SpriteBatch*> _batches;
     bool _batched = true;

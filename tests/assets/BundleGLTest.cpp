@@ -6,6 +6,7 @@
 
 #include "assets/Bundle.h"
 #include "core/FileSystem.h"
+#include "foundation/WeakLink.h"
 #include "graphics/Effect.h"
 #include "graphics/Font.h"
 #include "graphics/Joint.h"
@@ -17,7 +18,6 @@
 #include "graphics/VertexFormat.h"
 #include "scene/Light.h"
 #include "scene/Node.h"
-#include "scene/NodeLink.h"
 #include "scene/Scene.h"
 #include "support/GLContext.h"
 #include "support/TempFolder.h"
@@ -361,7 +361,7 @@ TEST_F(BundleGLTest, EveryLayoutOfASkinKeepsItsRootJointAndItsCopyHasItsJoints)
             Scene* loaded = asScene ? bundle->loadScene("scene") : nullptr;
             Node* top = asScene ? loaded->findNode(layout.top) : bundle->loadNode(layout.top);
             ASSERT_NE(top, nullptr);
-            NodeLink topLink;
+            WeakLink<Node> topLink;
             topLink = top;
             EXPECT_EQ(top->getRefCount(), 1u); // the scene's or the caller's
 
@@ -373,7 +373,7 @@ TEST_F(BundleGLTest, EveryLayoutOfASkinKeepsItsRootJointAndItsCopyHasItsJoints)
             EXPECT_EQ(skin->getRootJoint(), hip);
             ASSERT_NE(skin->getRootNode(), nullptr);
             EXPECT_STREQ(skin->getRootNode()->getId(), layout.rootNode);
-            NodeLink rootLink;
+            WeakLink<Node> rootLink;
             rootLink = skin->getRootNode();
             // Walks through the skeleton come to an end, and reach each joint once.
             EXPECT_EQ(top->findNode("knee"), skin->getJoint(1u));
@@ -386,7 +386,7 @@ TEST_F(BundleGLTest, EveryLayoutOfASkinKeepsItsRootJointAndItsCopyHasItsJoints)
             }
 
             Node* copy = top->clone();
-            NodeLink copyLink;
+            WeakLink<Node> copyLink;
             copyLink = copy;
             MeshSkin* copySkin = bodyIn(copy)->getModel()->getSkin();
             ASSERT_EQ(copySkin->getJointCount(), 2u);

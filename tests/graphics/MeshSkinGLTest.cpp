@@ -2,13 +2,13 @@
 // skin holds the top of its skeleton unless that top holds the skinned node (the reference would
 // keep itself alive), and nothing it points at may dangle when that node goes first. A model
 // needs a mesh, and a mesh GL buffers.
+#include "foundation/WeakLink.h"
 #include "graphics/Joint.h"
 #include "graphics/Mesh.h"
 #include "graphics/MeshSkin.h"
 #include "graphics/Model.h"
 #include "graphics/VertexFormat.h"
 #include "scene/Node.h"
-#include "scene/NodeLink.h"
 #include "support/GLContext.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +42,7 @@ struct Rig
     Node* body = nullptr;
     Model* model = nullptr;
     MeshSkin* skin = nullptr;
-    NodeLink links[4];
+    WeakLink<Node> links[4];
 
     explicit Rig(Mesh* mesh)
     {
@@ -73,7 +73,7 @@ struct Rig
 
     bool allGone() const
     {
-        for (const NodeLink& link : links)
+        for (const WeakLink<Node>& link : links)
         {
             if (link.get())
                 return false;

@@ -2,6 +2,7 @@
 
 #include "animation/Animation.h"
 #include "animation/AnimationValue.h"
+#include "foundation/RefPtr.h"
 #include "graphics/Material.h"
 #include "graphics/MaterialParameter.h"
 #include "graphics/Pass.h"
@@ -32,32 +33,24 @@ namespace
 /** A material with one technique and one pass and no effect: every level, no GL. */
 struct Levels
 {
-    Material* material = Material::create(static_cast<Effect*>(nullptr));
+    RefPtr<Material> material = adoptRef(Material::create(static_cast<Effect*>(nullptr)));
     Technique* technique = material->getTechnique();
     Pass* pass = technique->getPassByIndex(0);
-    ~Levels() { material->release(); }
 };
 
-struct BlockPtr
+struct BlockPtr : RefPtr<StateBlock>
 {
-    StateBlock* block = StateBlock::create();
-    ~BlockPtr() { block->release(); }
-    StateBlock* operator->() const { return block; }
+    BlockPtr() : RefPtr<StateBlock>(adoptRef(StateBlock::create())) {}
 };
 
-struct ParameterPtr
+struct ParameterPtr : RefPtr<MaterialParameter>
 {
-    MaterialParameter* parameter;
-    explicit ParameterPtr(const char* name) : parameter(new MaterialParameter(name)) {}
-    ~ParameterPtr() { parameter->release(); }
-    MaterialParameter* operator->() const { return parameter; }
-    operator MaterialParameter*() const { return parameter; }
+    explicit ParameterPtr(const char* name) : RefPtr<MaterialParameter>(adoptRef(new MaterialParameter(name))) {}
 };
 
-struct NodePtr
+struct NodePtr : RefPtr<Node>
 {
-    Node* node = Node::create("n");
-    ~NodePtr() { node->release(); }
+    NodePtr() : RefPtr<Node>(adoptRef(Node::create("n"))) {}
 };
 
 } // namespace
@@ -182,7 +175,7 @@ TEST(RenderState, AutoBindingWaitsForANode)
     EXPECT_EQ(levels.pass->getParameterCount(), 0u) << "no parameter before a node is bound";
 
     NodePtr node;
-    levels.material->setNodeBinding(node.node);
+    levels.material->setNodeBinding(node.get());
     ASSERT_EQ(levels.pass->getParameterCount(), 1u);
     MaterialParameter* parameter = levels.pass->getParameterByIndex(0);
     EXPECT_STREQ(parameter->getName(), "u_worldViewProjectionMatrix");
@@ -200,7 +193,7 @@ TEST(RenderState, UnknownAutoBindingWarnsAndLeavesTheParameterUnbound)
 {
     Levels levels;
     NodePtr node;
-    levels.pass->setNodeBinding(node.node);
+    levels.pass->setNodeBinding(node.get());
     test::LogCapture warnings;
     levels.pass->setParameterAutoBinding("u_x", "WORLD_MATRIX_PLEASE");
     EXPECT_NE(warnings.text().find(
@@ -232,7 +225,7 @@ TEST(RenderState, ResolversComeBeforeTheBuiltInNames)
 {
     Levels levels;
     NodePtr node;
-    levels.pass->setNodeBinding(node.node);
+    levels.pass->setNodeBinding(node.get());
     {
         ClaimingResolver resolver;
         resolver.claims = "WORLD_MATRIX";
@@ -402,11 +395,11 @@ TEST(MaterialParameter, BindValueByNameTakesOnlyKnownNodeGetters)
 {
     NodePtr node;
     ParameterPtr p("u");
-    p->bindValue(node.node, "&Node::getTranslationWorld");
+    p->bindValue(node.get(), "&Node::getTranslationWorld");
     EXPECT_EQ(p->getType(), MaterialParameter::METHOD);
     p->setValue(1.0f);
     test::LogCapture warnings;
-    p->bindValue(node.node, "&Node::getSecret");
+    p->bindValue(node.get(), "&Node::getSecret");
     EXPECT_NE(
         warnings.text().find(
             "tessera::MaterialParameter::bindValue -- Unsupported material parameter binding '&Node::getSecret'."),
@@ -422,7 +415,7 @@ TEST(RenderState, CloneCopiesParametersBlocksAndReAppliesAutoBindings)
     NodePtr node;
     levels.pass->getParameter("u_alpha")->setValue(0.5f);
     levels.pass->setParameterAutoBinding("u_wvp", "WORLD_VIEW_PROJECTION_MATRIX");
-    levels.material->setNodeBinding(node.node);
+    levels.material->setNodeBinding(node.get());
     levels.technique->getStateBlock()->setBlend(true);
 
     NodeCloneContext context;
@@ -432,7 +425,7 @@ TEST(RenderState, CloneCopiesParametersBlocksAndReAppliesAutoBindings)
     EXPECT_EQ(pass->getParameter("u_alpha")->getType(), MaterialParameter::FLOAT);
     EXPECT_EQ(copy->getTechnique()->getStateBlock()->getOverrideBits(), 0x1u);
     EXPECT_NE(copy->getTechnique()->getStateBlock(), levels.technique->getStateBlock());
-    copy->setNodeBinding(node.node);
+    copy->setNodeBinding(node.get());
     EXPECT_EQ(pass->getParameter("u_wvp")->getType(), MaterialParameter::METHOD);
     copy->release();
 }

@@ -2,6 +2,7 @@
 
 #include "core/FileSystem.h"
 #include "core/GameServices.h"
+#include "foundation/RefPtr.h"
 #include "graphics/Effect.h"
 #include "graphics/GLDraw.h"
 #include "graphics/HeightField.h"
@@ -43,21 +44,6 @@ Bytes solidPng(unsigned int width, unsigned int height, unsigned char r, unsigne
     return png(spec);
 }
 
-/** Releases what a test made even when an assertion ends it early. */
-template <class T>
-struct Releasing
-{
-    T* object;
-    explicit Releasing(T* o) : object(o) {}
-    ~Releasing()
-    {
-        if (object)
-            object->release();
-    }
-    T* operator->() const { return object; }
-    T* get() const { return object; }
-};
-
 // Terrain files, height maps and textures are written to a folder of the test's own, which
 // is the resource path; the engine's "res" folder is linked into it for the material and shaders.
 class TerrainGLTest : public test::GLTest
@@ -96,7 +82,7 @@ protected:
         Scene* scene = Scene::create();
         scene->addNode("ground")->setTerrain(terrain);
         Node* eye = scene->addNode("eye");
-        Releasing<Camera> camera(Camera::createPerspective(45, 640.0f / 480.0f, 1, 1000));
+        RefPtr<Camera> camera = adoptRef(Camera::createPerspective(45, 640.0f / 480.0f, 1, 1000));
         eye->setCamera(camera.get());
         eye->setTranslation(0, height, 0);
         eye->rotateX(-MATH_PIOVER2);
@@ -113,7 +99,7 @@ private:
 TEST_F(TerrainGLTest, FileDefaultsAndThePatchGrid)
 {
     folder.writeBytes("big.png", solidPng(257, 257, 0, 0, 0));
-    Releasing<Terrain> big(load("terrain\n{\nheightmap = big.png\n}\n"));
+    RefPtr<Terrain> big = adoptRef(load("terrain\n{\nheightmap = big.png\n}\n"));
     ASSERT_NE(big.get(), nullptr);
     EXPECT_FLOAT_EQ(big->getLocalScale().x, 257.0f / 256);
     EXPECT_FLOAT_EQ(big->getLocalScale().y, 77.1f);
@@ -132,7 +118,7 @@ TEST_F(TerrainGLTest, FileDefaultsAndThePatchGrid)
     // 100 x 60 samples with a patch size beyond the rows: 32, bands 0-32, 32-64, 64-96, 96-99 by
     // 0-32, 32-59.
     folder.writeBytes("wide.raw", std::vector<unsigned char>(100 * 60, 0));
-    Releasing<Terrain> wide(
+    RefPtr<Terrain> wide = adoptRef(
         load("terrain\n{\nsize = 99, 10, 59\npatchSize = 64\nheightmap\n{\npath = wide.raw\nsize = 100, 60\n}\n}\n"));
     ASSERT_NE(wide.get(), nullptr);
     EXPECT_EQ(wide->getLocalScale(), Vector3(1, 10, 1));
@@ -175,7 +161,7 @@ TEST_F(TerrainGLTest, DetailLevelsAreAtLeastOneAndStopAtTheCoarsestUsefulStep)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.keys);
-        Releasing<Terrain> terrain(load(std::string("terrain\n{\nheightmap = flat33.png\n") + c.keys + "}\n"));
+        RefPtr<Terrain> terrain = adoptRef(load(std::string("terrain\n{\nheightmap = flat33.png\n") + c.keys + "}\n"));
         ASSERT_NE(terrain.get(), nullptr);
         EXPECT_EQ(terrain->getPatch(0)->getMaterialCount(), c.levels);
         for (unsigned int level = 0; level < c.levels; ++level)
@@ -223,7 +209,7 @@ TEST_F(TerrainGLTest, FileProblemsAreWarningsAndNoTerrain)
 
     // A size that does not parse counts as none: the default size from the field.
     log.clear();
-    Releasing<Terrain> sized(load("terrain\n{\nheightmap = flat33.png\nsize = wide\n}\n"));
+    RefPtr<Terrain> sized = adoptRef(load("terrain\n{\nheightmap = flat33.png\nsize = wide\n}\n"));
     ASSERT_NE(sized.get(), nullptr);
     EXPECT_NE(log.text().find("Invalid 'size' value ('wide') in terrain definition: t.terrain"), std::string::npos);
     EXPECT_EQ(sized->getLocalScale(), Vector3(33.0f / 32, 33 * 0.3f, 33.0f / 32));
@@ -262,14 +248,14 @@ TEST_F(TerrainGLTest, LayersOfTheFileBecomeTheExactDefineText)
     {
         SCOPED_TRACE(c.keys);
         test::LogCapture log;
-        Releasing<Terrain> terrain(load(std::string("terrain\n{\nheightmap = flat33.png\n") + c.keys + "}\n"));
+        RefPtr<Terrain> terrain = adoptRef(load(std::string("terrain\n{\nheightmap = flat33.png\n") + c.keys + "}\n"));
         ASSERT_NE(terrain.get(), nullptr);
         EXPECT_EQ(terrain->getPatch(0)->buildDefines(nullptr), c.defines);
     }
 
     test::LogCapture log;
-    Releasing<Terrain> missing(
-        load("terrain\n{\nheightmap = flat33.png\nlayer\n{\ntexture\n{\npath = gone.png\n}\n}\n}\n"));
+    RefPtr<Terrain> missing =
+        adoptRef(load("terrain\n{\nheightmap = flat33.png\nlayer\n{\ntexture\n{\npath = gone.png\n}\n}\n}\n"));
     EXPECT_NE(log.text().find("tessera::Terrain::create -- Failed to load terrain layer: \n"), std::string::npos)
         << log.text();
 }
@@ -277,8 +263,9 @@ TEST_F(TerrainGLTest, LayersOfTheFileBecomeTheExactDefineText)
 TEST_F(TerrainGLTest, LayersKeepToTheirRowAndColumnAndSlotsStayPacked)
 {
     folder.writeBytes("flat65.png", solidPng(65, 65, 0, 0, 0));
-    Releasing<Terrain> terrain(load("terrain\n{\nheightmap = flat65.png\nlayer\n{\nrow = 1\ncolumn = 0\ntexture\n{\n"
-                                    "path = red.png\n}\n}\n}\n"));
+    RefPtr<Terrain> terrain =
+        adoptRef(load("terrain\n{\nheightmap = flat65.png\nlayer\n{\nrow = 1\ncolumn = 0\ntexture\n{\n"
+                      "path = red.png\n}\n}\n}\n"));
     ASSERT_NE(terrain.get(), nullptr);
     ASSERT_EQ(terrain->getPatchCount(), 4u);
     for (unsigned int i = 0; i < 4; ++i)
@@ -304,7 +291,7 @@ TEST_F(TerrainGLTest, LayersKeepToTheirRowAndColumnAndSlotsStayPacked)
 
 TEST_F(TerrainGLTest, MoreTexturesThanTheMaterialCanBindAreRefused)
 {
-    Releasing<Terrain> terrain(load("terrain\n{\nheightmap = flat33.png\n}\n"));
+    RefPtr<Terrain> terrain = adoptRef(load("terrain\n{\nheightmap = flat33.png\n}\n"));
     ASSERT_NE(terrain.get(), nullptr);
     for (unsigned int i = 0; i <= TerrainPatch::MAX_SAMPLERS; ++i)
     {
@@ -333,10 +320,10 @@ MaterialParameter* layerMaps(Material* material)
 
 TEST_F(TerrainGLTest, TheLayerMapsParameterKeepsItsOwnSamplersWhileLayersChange)
 {
-    Releasing<Terrain> terrain(load("terrain\n{\nheightmap = flat33.png\nlayer\n{\ntexture\n{\npath = "
-                                    "red.png\n}\n}\n}\n"));
+    RefPtr<Terrain> terrain = adoptRef(load("terrain\n{\nheightmap = flat33.png\nlayer\n{\ntexture\n{\npath = "
+                                            "red.png\n}\n}\n}\n"));
     ASSERT_NE(terrain.get(), nullptr);
-    Releasing<Scene> scene(sceneLookingDown(terrain.get(), 50));
+    RefPtr<Scene> scene = adoptRef(sceneLookingDown(terrain.get(), 50));
     EXPECT_EQ(terrain->draw(), 1u);
     Material* before = terrain->getPatch(0)->getMaterial(0);
     ASSERT_NE(before, nullptr);
@@ -362,7 +349,7 @@ TEST_F(TerrainGLTest, TheLayerMapsParameterKeepsItsOwnSamplersWhileLayersChange)
 
 TEST_F(TerrainGLTest, FlagsChangeOnlyWhenTheirBitsAllowAndDebugPatchesRebuildsOnce)
 {
-    Releasing<Terrain> terrain(load("terrain\n{\nheightmap = flat33.png\n}\n"));
+    RefPtr<Terrain> terrain = adoptRef(load("terrain\n{\nheightmap = flat33.png\n}\n"));
     ASSERT_NE(terrain.get(), nullptr);
     EXPECT_TRUE(terrain->isFlagSet(Terrain::FRUSTUM_CULLING));
     EXPECT_TRUE(terrain->isFlagSet(Terrain::LEVEL_OF_DETAIL));
@@ -374,7 +361,7 @@ TEST_F(TerrainGLTest, FlagsChangeOnlyWhenTheirBitsAllowAndDebugPatchesRebuildsOn
     terrain->setFlag(static_cast<Terrain::Flags>(Terrain::DEBUG_PATCHES | Terrain::FRUSTUM_CULLING), true);
     EXPECT_FALSE(terrain->isFlagSet(Terrain::DEBUG_PATCHES));
 
-    Releasing<Scene> scene(sceneLookingDown(terrain.get(), 50));
+    RefPtr<Scene> scene = adoptRef(sceneLookingDown(terrain.get(), 50));
     terrain->draw();
     Material* first = terrain->getPatch(0)->getMaterial(0);
     terrain->setFlag(Terrain::DEBUG_PATCHES, true);
@@ -419,12 +406,13 @@ TEST_F(TerrainGLTest, TheLevelFollowsTheProjectedAreaOfThePatch)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.screenShare << " with " << c.levels << " levels");
-        Releasing<Terrain> terrain(load("terrain\n{\nheightmap = flat33.png\nsize = 32, 1, 32\ndetailLevels = " +
-                                        std::to_string(c.levels) + "\n}\n"));
+        RefPtr<Terrain> terrain = adoptRef(
+            load("terrain\n{\nheightmap = flat33.png\nsize = 32, 1, 32\ndetailLevels = " + std::to_string(c.levels) +
+                 "\n}\n"));
         ASSERT_NE(terrain.get(), nullptr);
-        Releasing<Scene> scene(Scene::create());
+        RefPtr<Scene> scene = adoptRef(Scene::create());
         scene->addNode("ground")->setTerrain(terrain.get());
-        Releasing<Camera> camera(Camera::createPerspective(45, 1, 1, 100));
+        RefPtr<Camera> camera = adoptRef(Camera::createPerspective(45, 1, 1, 100));
         const float a = std::sqrt(c.screenShare) * 2 / 32;
         Matrix projection;
         projection.m[0] = a;
@@ -446,10 +434,10 @@ TEST_F(TerrainGLTest, TheLevelFollowsTheProjectedAreaOfThePatch)
     }
 
     // A patch that covers no area at all (seen edge on) takes the coarsest level.
-    Releasing<Terrain> terrain(load("terrain\n{\nheightmap = flat33.png\ndetailLevels = 3\n}\n"));
-    Releasing<Scene> scene(Scene::create());
+    RefPtr<Terrain> terrain = adoptRef(load("terrain\n{\nheightmap = flat33.png\ndetailLevels = 3\n}\n"));
+    RefPtr<Scene> scene = adoptRef(Scene::create());
     scene->addNode("ground")->setTerrain(terrain.get());
-    Releasing<Camera> camera(Camera::createPerspective(45, 1, 1, 100));
+    RefPtr<Camera> camera = adoptRef(Camera::createPerspective(45, 1, 1, 100));
     Matrix edgeOn;
     edgeOn.m[5] = 0;
     camera->setProjectionMatrix(edgeOn);
@@ -460,10 +448,11 @@ TEST_F(TerrainGLTest, TheLevelFollowsTheProjectedAreaOfThePatch)
 
 TEST_F(TerrainGLTest, AFlatOneLayerTerrainDrawsItsTextureWhereTheCameraSeesIt)
 {
-    Releasing<Terrain> terrain(load("terrain\n{\nheightmap = flat33.png\nsize = 32, 1, 32\nlayer\n{\ntexture\n{\n"
-                                    "path = red.png\n}\n}\n}\n"));
+    RefPtr<Terrain> terrain =
+        adoptRef(load("terrain\n{\nheightmap = flat33.png\nsize = 32, 1, 32\nlayer\n{\ntexture\n{\n"
+                      "path = red.png\n}\n}\n}\n"));
     ASSERT_NE(terrain.get(), nullptr);
-    Releasing<Scene> scene(sceneLookingDown(terrain.get(), 40));
+    RefPtr<Scene> scene = adoptRef(sceneLookingDown(terrain.get(), 40));
     scene->setAmbientColor(0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     test::LogCapture log;
@@ -479,10 +468,10 @@ TEST_F(TerrainGLTest, AFlatOneLayerTerrainDrawsItsTextureWhereTheCameraSeesIt)
 
     // Lit through a normal map instead (straight up, as the vertices' normals were).
     folder.writeBytes("up.png", solidPng(2, 2, 128, 255, 128));
-    Releasing<Terrain> mapped(load("terrain\n{\nheightmap = flat33.png\nsize = 32, 1, 32\nnormalMap = up.png\n"
-                                   "layer\n{\ntexture\n{\npath = green.png\n}\n}\n}\n"));
+    RefPtr<Terrain> mapped = adoptRef(load("terrain\n{\nheightmap = flat33.png\nsize = 32, 1, 32\nnormalMap = up.png\n"
+                                           "layer\n{\ntexture\n{\npath = green.png\n}\n}\n}\n"));
     ASSERT_NE(mapped.get(), nullptr);
-    Releasing<Scene> mappedScene(sceneLookingDown(mapped.get(), 40));
+    RefPtr<Scene> mappedScene = adoptRef(sceneLookingDown(mapped.get(), 40));
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     EXPECT_EQ(mapped->draw(), 1u);
     EXPECT_EQ(log.text(), "");
@@ -520,7 +509,7 @@ TEST_F(TerrainGLTest, ATwoLayerTerrainFromASceneFileLoadsAndDraws)
                                 "maps/ground.terrain\n}\nnode eye\n{\ntranslate = 0, 30, 0\nrotate = 1, 0, 0, -90\n"
                                 "camera\n{\ntype = PERSPECTIVE\nfieldOfView = 45\naspectRatio = 1.3333\nnearPlane = "
                                 "1\nfarPlane = 100\n}\n}\n}\n");
-    Releasing<Scene> scene(Scene::load("world.scene"));
+    RefPtr<Scene> scene = adoptRef(Scene::load("world.scene"));
     ASSERT_NE(scene.get(), nullptr);
     Terrain* terrain = scene->findNode("ground")->getTerrain();
     ASSERT_NE(terrain, nullptr);
@@ -550,7 +539,7 @@ TEST_F(TerrainGLTest, HeightsFollowTheNodesScaleButNotItsPlace)
     ASSERT_NE(field, nullptr);
     const float heights[] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
     std::copy(heights, heights + 9, field->getArray());
-    Releasing<Terrain> terrain(Terrain::create(field, Vector3(10, 2, 10)));
+    RefPtr<Terrain> terrain = adoptRef(Terrain::create(field, Vector3(10, 2, 10)));
     ASSERT_NE(terrain.get(), nullptr);
     EXPECT_EQ(terrain->getHeightField(), field);
     // Grid (1, 1) sits at the origin; one grid step is 10 units.
@@ -558,7 +547,7 @@ TEST_F(TerrainGLTest, HeightsFollowTheNodesScaleButNotItsPlace)
     EXPECT_FLOAT_EQ(terrain->getHeight(5, -10), (1 + 2) / 2.0f * 2);
     EXPECT_FLOAT_EQ(terrain->getHeight(-500, 500), 12);
 
-    Releasing<Node> node(Node::create("ground"));
+    RefPtr<Node> node = adoptRef(Node::create("ground"));
     node->setTerrain(terrain.get());
     node->setTranslation(100, 50, 100);
     node->setScale(1, 3, 2);
@@ -598,7 +587,7 @@ TEST_F(TerrainGLTest, TheShadersCompileWithAnyLayerCount)
                     defines += ";BLEND_INDEX_" + n + " " + (i % 2 ? std::to_string((i + 1) % slots) : "-1") +
                                ";BLEND_CHANNEL_" + n + " " + std::to_string(i % 4);
             }
-            Releasing<Effect> effect(
+            RefPtr<Effect> effect = adoptRef(
                 Effect::createFromFile("res/shaders/terrain.vert", "res/shaders/terrain.frag", defines.c_str()));
             ASSERT_NE(effect.get(), nullptr);
             EXPECT_EQ(effect->getUniform("u_layerMaps") != nullptr, layers > 0);

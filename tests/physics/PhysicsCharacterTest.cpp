@@ -1,9 +1,9 @@
 // Characters: standing, slopes, jumping, walking, pushing, sliding, ghosts, and their refusals.
 #include "physics/PhysicsFixture.h"
 
+#include "foundation/WeakLink.h"
 #include "graphics/HeightField.h"
 #include "physics/PhysicsCharacter.h"
-#include "scene/NodeLink.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
@@ -271,7 +271,7 @@ TEST_F(PhysicsCharacterTest, ACharacterTakenAwayDuringItsStepEndsThatStep)
         Taker taker;
         sinking->addListener(&taker);
         taker.action = c.action;
-        NodeLink link;
+        WeakLink<Node> link;
         link = sinking;
         step(1);
         EXPECT_FALSE(taker.action) << "the step moved the node";

@@ -9,6 +9,8 @@
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <type_traits>
+
 using namespace tessera;
 using test::PhysicsTest;
 
@@ -23,6 +25,13 @@ Vector3 origin(const btTransform& transform)
 }
 
 } // namespace
+
+// A rigid body's Bullet objects lie past its end in its pool's slot: one made anywhere else (on
+// the stack, as a member or as a base of something bigger) would write past it.
+static_assert(std::is_final_v<PhysicsRigidBody>);
+static_assert(!std::is_constructible_v<PhysicsRigidBody, Node*, const Shape::Definition&,
+                                       const PhysicsRigidBody::Parameters&, int, int>);
+static_assert(!std::is_copy_constructible_v<PhysicsRigidBody>);
 
 TEST_F(PhysicsTest, RigidBodyTakesItsParameters)
 {

@@ -2,10 +2,10 @@
 // downforce, driving and braking, and the wheel-host lifetime.
 #include "physics/PhysicsFixture.h"
 
+#include "foundation/WeakLink.h"
 #include "math/Ray.h"
 #include "physics/PhysicsVehicle.h"
 #include "physics/PhysicsVehicleWheel.h"
-#include "scene/NodeLink.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
@@ -309,7 +309,7 @@ TEST_F(PhysicsVehicleTest, AWheelsPoseMayChangeTheCarUnderTheUpdate)
         PhysicsVehicle* vehicle = car(Vector3(0, 10, 0));
         Node* carNode = vehicle->getNode();
         Node* posed = vehicle->getWheel(0)->getNode();
-        NodeLink carLink;
+        WeakLink<Node> carLink;
         carLink = carNode;
         Taker taker;
         posed->addListener(&taker);

@@ -1,4 +1,5 @@
 #include "scene/Node.h"
+#include "foundation/RefPtr.h"
 #include "scene/Camera.h"
 #include "scene/Light.h"
 #include "scene/Scene.h"
@@ -21,13 +22,9 @@ struct CountingListener : Transform::Listener
 };
 
 // Owns nodes made in a test; releasing the root releases the tree below it.
-struct NodePtr
+struct NodePtr : RefPtr<Node>
 {
-    Node* node;
-    explicit NodePtr(const char* id) : node(Node::create(id)) {}
-    ~NodePtr() { node->release(); }
-    Node* operator->() const { return node; }
-    operator Node*() const { return node; }
+    explicit NodePtr(const char* id) : RefPtr<Node>(adoptRef(Node::create(id))) {}
 };
 
 std::vector<std::string> childIds(Node* parent)
@@ -67,7 +64,7 @@ TEST(Node, AddChildMovesANodeFromItsParentOrScene)
     first->addChild(child);
     second->addChild(child);
     EXPECT_EQ(first->getChildCount(), 0u);
-    EXPECT_EQ(child->getParent(), second.node);
+    EXPECT_EQ(child->getParent(), second.get());
 
     Scene* scene = Scene::create("s");
     NodePtr top("top");
@@ -92,7 +89,7 @@ TEST(Node, AddChildRefusesCycles)
 
     EXPECT_EQ(root->getParent(), nullptr);
     EXPECT_EQ(leaf->getChildCount(), 0u);
-    EXPECT_EQ(leaf->getRootNode(), root.node);
+    EXPECT_EQ(leaf->getRootNode(), root.get());
 }
 
 TEST(Node, FindNodeExactAndPrefix)
@@ -103,8 +100,8 @@ TEST(Node, FindNodeExactAndPrefix)
     racecar->addChild(car);
     car->addChild(deep);
 
-    EXPECT_EQ(root->findNode("car", true, false), car1.node) << "prefix: children before subtrees";
-    EXPECT_EQ(root->findNode("car", true, true), car.node);
+    EXPECT_EQ(root->findNode("car", true, false), car1.get()) << "prefix: children before subtrees";
+    EXPECT_EQ(root->findNode("car", true, true), car.get());
     EXPECT_EQ(root->findNode("car", false, true), nullptr) << "not recursive: only the children";
     EXPECT_EQ(root->findNode("root"), nullptr) << "the node itself is never tested";
 
@@ -509,12 +506,12 @@ TEST(Node, ACameraOrLightLeftByOneNodeStaysWithTheNodeThatTookItOn)
             NodePtr b("b");
             x.attach(a, attached);
             x.attach(b, attached);
-            EXPECT_EQ(x.nodeOf(attached), b.node);
+            EXPECT_EQ(x.nodeOf(attached), b.get());
             if (released)
                 a->release();
             else
                 x.attach(a, nullptr);
-            EXPECT_EQ(x.nodeOf(attached), b.node);
+            EXPECT_EQ(x.nodeOf(attached), b.get());
             EXPECT_EQ(x.of(b), attached);
             if (!released)
             {
@@ -549,13 +546,13 @@ namespace
 
 // Links hold no reference: each empties when its node goes, the others on that node with it,
 // and a link moved to another node no longer hears the first.
-TEST(NodeLink, EmptiesWhenItsNodeGoes)
+TEST(NodeWeakLink, EmptiesWhenItsNodeGoes)
 {
     Node* a = Node::create("a");
     Node* b = Node::create("b");
-    NodeLink first;
-    NodeLink second;
-    NodeLink moved;
+    WeakLink<Node> first;
+    WeakLink<Node> second;
+    WeakLink<Node> moved;
     first = a;
     second = a;
     moved = a;
@@ -566,7 +563,7 @@ TEST(NodeLink, EmptiesWhenItsNodeGoes)
     EXPECT_EQ(second.get(), nullptr);
     EXPECT_EQ(moved.get(), b);
     {
-        NodeLink shortLived;
+        WeakLink<Node> shortLived;
         shortLived = b;
     }
     b->release();
