@@ -145,6 +145,9 @@ public:
           _nextBlock(text.size() + text.size() / 8 + 64), _nextNul(findNul(text, 0))
     {
     }
+    ~Reader() { _nodes->release(); }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
 
     const std::shared_ptr<TextStore>& store() const { return _store; }
     /** The namespaces and properties read so far (the root not counted). */
@@ -342,7 +345,7 @@ private:
     {
         if (depth >= MAX_NESTING)
             return fail("Error parsing properties file: namespaces nested too deeply at '%s'.", name);
-        std::unique_ptr<Properties> child(new Properties(keep(name), keep(id), keep(parentId), &space, _store));
+        std::unique_ptr<Properties> child(new (*_nodes) Properties(keep(name), keep(id), keep(parentId), &space, _store));
         _inheriting += !parentId.empty();
         if (!readNamespace(*child, depth + 1))
             return false;
@@ -363,6 +366,7 @@ private:
     size_t _inheriting = 0;
     std::vector<Property> _properties;
     std::vector<std::unique_ptr<Properties>> _children;
+    NodeStore* _nodes = NodeStore::create();
 };
 
 Properties* Properties::create(Stream* stream, std::string* error)
