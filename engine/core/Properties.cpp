@@ -6,6 +6,8 @@
 #include "foundation/LentObjects.h"
 #include "foundation/Logger.h"
 
+#include <sanitizer/asan_interface.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -40,6 +42,89 @@ Properties::Text Properties::Text::copyOf(std::string_view text)
 bool Properties::Text::operator==(const char* other) const
 {
     return std::strcmp(_str, other) == 0;
+}
+
+namespace
+{
+
+/** What precedes each namespace in memory: the store it was placed in, null for the heap. */
+struct alignas(__STDCPP_DEFAULT_NEW_ALIGNMENT__) NodeHeader
+{
+    void* store;
+};
+
+const size_t MOST_NODE_BLOCK = size_t(1) << 20;
+
+} // namespace
+
+void* Properties::NodeStore::allocate(size_t size)
+{
+    const size_t alignment = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+    size = (size + alignment - 1) / alignment * alignment;
+    if (size > _left)
+    {
+        const size_t blockSize = std::max(size, _nextBlock);
+        _blocks.push_back({std::unique_ptr<char[]>(new char[blockSize]), blockSize});
+        _cursor = _blocks.back().memory.get();
+        _left = blockSize;
+        _nextBlock = std::min(_nextBlock * 2, MOST_NODE_BLOCK);
+        // Under AddressSanitizer a namespace's memory is out of bounds except while it lives.
+        ASAN_POISON_MEMORY_REGION(_cursor, blockSize);
+    }
+    void* memory = _cursor;
+    _cursor += size;
+    _left -= size;
+    ++_holds;
+    ASAN_UNPOISON_MEMORY_REGION(memory, size);
+    return memory;
+}
+
+void Properties::NodeStore::release()
+{
+    if (--_holds == 0)
+        delete this;
+}
+
+Properties::NodeStore::~NodeStore()
+{
+    for (const Block& block : _blocks)
+        ASAN_UNPOISON_MEMORY_REGION(block.memory.get(), block.size);
+}
+
+// Not inlined: a compiler that sees the heap's allocation inside would take the matching
+// class deallocation for a mismatched one.
+[[gnu::noinline]] void* Properties::operator new(size_t size)
+{
+    void* memory = ::operator new(sizeof(NodeHeader) + size);
+    new (memory) NodeHeader{nullptr};
+    return static_cast<char*>(memory) + sizeof(NodeHeader);
+}
+
+[[gnu::noinline]] void* Properties::operator new(size_t size, NodeStore& store)
+{
+    void* memory = store.allocate(sizeof(NodeHeader) + size);
+    new (memory) NodeHeader{&store};
+    return static_cast<char*>(memory) + sizeof(NodeHeader);
+}
+
+void Properties::operator delete(void* memory, size_t size)
+{
+    if (!memory)
+        return;
+    NodeHeader* header = reinterpret_cast<NodeHeader*>(static_cast<char*>(memory) - sizeof(NodeHeader));
+    if (header->store)
+    {
+        NodeStore* store = static_cast<NodeStore*>(header->store);
+        ASAN_POISON_MEMORY_REGION(header, sizeof(NodeHeader) + size);
+        store->release();
+    }
+    else
+        ::operator delete(header);
+}
+
+void Properties::operator delete(void* memory, NodeStore&)
+{
+    operator delete(memory, sizeof(Properties));
 }
 
 Properties::Properties() = default;

@@ -73,6 +73,14 @@ public:
 
     ~Properties();
 
+    /**
+     * Namespaces read from a file are laid out together in memory that the file's tree holds
+     * (a file of thousands of namespaces would otherwise spend much of its reading allocating
+     * them one by one); any other namespace comes from the heap. Deleting works for either.
+     */
+    static void* operator new(size_t size);
+    static void operator delete(void* memory, size_t size);
+
     /** A deep copy with no parent, its children linked to their copied parents; no variables. */
     Properties* cloneNamespace() const;
     Properties* clone() const { return cloneNamespace(); }
@@ -225,6 +233,10 @@ private:
 
     class Reader;
     class InheritanceResolver;
+    class NodeStore;
+
+    static void* operator new(size_t size, NodeStore& store);
+    static void operator delete(void* memory, NodeStore& store);
 
     Properties(const Text& name, const Text& id, const Text& parentId, Properties* parent,
                const std::shared_ptr<const TextStore>& text);

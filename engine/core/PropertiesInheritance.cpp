@@ -38,6 +38,9 @@ const size_t MOST_WORK = size_t(1) << 23;
 // What one merge of a namespace costs before it looks at any entry (it builds two indexes).
 const size_t MERGE_WORK = 16;
 
+// Up to this many entries on both sides together, a merge matches them by scanning, not indexing.
+const size_t SCANNED_MERGE = 32;
+
 /** Takes `amount` from `*budget`; false, taking nothing, when there is not that much left. */
 bool take(size_t* budget, size_t amount)
 {
@@ -411,23 +414,36 @@ bool Properties::mergeWithin(const Properties& overrides, Properties* owned, siz
     if (!take(work, MERGE_WORK + _properties.size() + _namespaces.size() + overrides._properties.size() +
                         overrides._namespaces.size()))
         return false;
-    // Matched through indexes: a merge of two namespaces of many thousand entries each, as
-    // inheritance makes them, must not compare every entry of one with every entry of the other.
+    // Most merges are of a few entries, which a scan matches sooner than an index is built; a
+    // merge of two namespaces of many thousand entries each, as inheritance makes them, must not
+    // compare every entry of one with every entry of the other.
+    const bool scan = _properties.size() + overrides._properties.size() <= SCANNED_MERGE &&
+                      _namespaces.size() + overrides._namespaces.size() <= SCANNED_MERGE;
     std::unordered_map<std::string_view, size_t> propertyIndex;
-    for (size_t i = 0; i < _properties.size(); ++i)
-        propertyIndex.emplace(_properties[i].name.c_str(), i);
+    if (!scan)
+        for (size_t i = 0; i < _properties.size(); ++i)
+            propertyIndex.emplace(_properties[i].name.c_str(), i);
     for (const Property& property : overrides._properties)
     {
-        const auto found = propertyIndex.find(property.name.c_str());
-        if (found != propertyIndex.end())
+        size_t found = _properties.size();
+        if (scan)
         {
-            _properties[found->second].value = adopt(property.value, overrides);
+            for (size_t i = 0; i < _properties.size() && found == _properties.size(); ++i)
+                if (_properties[i].name == property.name)
+                    found = i;
+        }
+        else if (const auto known = propertyIndex.find(property.name.c_str()); known != propertyIndex.end())
+            found = known->second;
+        if (found != _properties.size())
+        {
+            _properties[found].value = adopt(property.value, overrides);
             continue;
         }
         if (!take(work, 1))
             return false;
         _properties.push_back({adopt(property.name, overrides), adopt(property.value, overrides)});
-        propertyIndex.emplace(_properties.back().name.c_str(), _properties.size() - 1);
+        if (!scan)
+            propertyIndex.emplace(_properties.back().name.c_str(), _properties.size() - 1);
     }
 
     // Every namespace of the same name and id takes the override, and one that none matches
@@ -436,19 +452,41 @@ bool Properties::mergeWithin(const Properties& overrides, Properties* owned, siz
     std::unordered_map<NamespaceKey, std::vector<size_t>, NamespaceKeyHash> namespaceIndex;
     const auto keyOf = [](const Properties& space)
     { return NamespaceKey(space._namespace.c_str(), space._id.c_str()); };
-    for (size_t i = 0; i < _namespaces.size(); ++i)
-        namespaceIndex[keyOf(*_namespaces[i])].push_back(i);
+    if (!scan)
+        for (size_t i = 0; i < _namespaces.size(); ++i)
+            namespaceIndex[keyOf(*_namespaces[i])].push_back(i);
     for (size_t o = 0; o < overrides._namespaces.size(); ++o)
     {
         const Properties& overrideChild = *overrides._namespaces[o];
-        std::vector<size_t>& matches = namespaceIndex[keyOf(overrideChild)];
-        for (size_t m = 0; m < matches.size(); ++m)
+        const NamespaceKey key = keyOf(overrideChild);
+        const auto merge = [&](size_t target, bool last)
         {
-            Properties* consumable = owned && m + 1 == matches.size() ? owned->_namespaces[o].get() : nullptr;
-            if (!_namespaces[matches[m]]->mergeWithin(overrideChild, consumable, work))
-                return false;
+            Properties* consumable = owned && last ? owned->_namespaces[o].get() : nullptr;
+            return _namespaces[target]->mergeWithin(overrideChild, consumable, work);
+        };
+        bool matched = false;
+        if (scan)
+        {
+            size_t last = _namespaces.size();
+            for (size_t i = 0; i < _namespaces.size(); ++i)
+                if (keyOf(*_namespaces[i]) == key)
+                    last = i;
+            for (size_t i = 0; last != _namespaces.size() && i <= last; ++i)
+            {
+                if (keyOf(*_namespaces[i]) == key && !merge(i, i == last))
+                    return false;
+            }
+            matched = last != _namespaces.size();
         }
-        if (!matches.empty())
+        else
+        {
+            const std::vector<size_t>& matches = namespaceIndex[key];
+            for (size_t m = 0; m < matches.size(); ++m)
+                if (!merge(matches[m], m + 1 == matches.size()))
+                    return false;
+            matched = !matches.empty();
+        }
+        if (matched)
             continue;
         // The key's views point into the child, which stays where it is when it moves.
         if (!take(work, InheritanceResolver::countEntries(overrideChild)))
@@ -457,7 +495,8 @@ bool Properties::mergeWithin(const Properties& overrides, Properties* owned, siz
             takeChild(std::move(owned->_namespaces[o]));
         else
             _namespaces.emplace_back(overrideChild.copyUnder(this));
-        matches.push_back(_namespaces.size() - 1);
+        if (!scan)
+            namespaceIndex[key].push_back(_namespaces.size() - 1);
     }
     return true;
 }

@@ -142,9 +142,12 @@ public:
         : _text(text), _error(error), _store(std::make_shared<TextStore>()),
           // Names and values are at most the text itself plus their terminators: one block
           // nearly always holds them all.
-          _nextBlock(text.size() + text.size() / 8 + 64)
+          _nextBlock(text.size() + text.size() / 8 + 64), _nextNul(findNul(text, 0))
     {
     }
+    ~Reader() { _nodes->release(); }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
 
     const std::shared_ptr<TextStore>& store() const { return _store; }
     /** The namespaces and properties read so far (the root not counted). */
@@ -168,9 +171,9 @@ public:
                 inComment = true;
             else if (startsWith(line, "//"))
                 ;
-            else if (line.find('=') != NONE_FOUND)
+            else if (size_t equals = line.find('='); equals != NONE_FOUND)
             {
-                if (!readAssignment(space, line))
+                if (!readAssignment(space, line, equals))
                     return false;
             }
             else
@@ -204,6 +207,15 @@ private:
     }
 
     bool atEnd() const { return _pos >= _text.size(); }
+
+    /** Where the first NUL at or after `from` is, the text's size when there is none. */
+    static size_t findNul(std::string_view text, size_t from)
+    {
+        if (from >= text.size())
+            return text.size();
+        const void* nul = memchr(text.data() + from, '\0', text.size() - from);
+        return nul ? static_cast<size_t>(static_cast<const char*>(nul) - text.data()) : text.size();
+    }
 
     /** A NUL-terminated copy of a field in the file's text store. */
     Text keep(std::string_view field)
@@ -240,9 +252,12 @@ private:
         size_t limit = std::min(_text.size() - _pos, MAX_LINE);
         const char* newline = static_cast<const char*>(memchr(start, '\n', limit));
         size_t length = newline ? static_cast<size_t>(newline - start) + 1 : limit;
-        const char* nul = static_cast<const char*>(memchr(start, '\0', length));
+        // Texts rarely hold a NUL: the next one is looked for once, not in every line.
+        if (_nextNul < _pos)
+            _nextNul = findNul(_text, _pos);
+        const size_t end = std::min(_nextNul - _pos, length);
         _pos += length;
-        return std::string_view(start, nul ? static_cast<size_t>(nul - start) : length);
+        return std::string_view(start, end);
     }
 
     static bool endsComment(std::string_view line)
@@ -267,12 +282,14 @@ private:
         return false;
     }
 
-    bool readAssignment(Properties& space, std::string_view line)
+    /** A "name = value" line whose first '=' is at `equals`. */
+    bool readAssignment(Properties& space, std::string_view line, size_t equals)
     {
-        size_t nameStart = line.find_first_not_of('=');
+        // Leading '='s are not part of the name: the name ends at the first '=' after them.
+        size_t nameStart = equals == 0 ? line.find_first_not_of('=') : 0;
         if (nameStart == NONE_FOUND)
             return fail("Error parsing properties file: attribute without name.");
-        size_t nameEnd = line.find('=', nameStart);
+        size_t nameEnd = equals == 0 ? line.find('=', nameStart) : equals;
         std::string_view name = trim(line.substr(nameStart, nameEnd - nameStart));
         if (nameEnd == NONE_FOUND || nameEnd + 1 == line.size())
             return fail("Error parsing properties file: attribute with name ('%s') but no value.", name);
@@ -328,7 +345,7 @@ private:
     {
         if (depth >= MAX_NESTING)
             return fail("Error parsing properties file: namespaces nested too deeply at '%s'.", name);
-        std::unique_ptr<Properties> child(new Properties(keep(name), keep(id), keep(parentId), &space, _store));
+        std::unique_ptr<Properties> child(new (*_nodes) Properties(keep(name), keep(id), keep(parentId), &space, _store));
         _inheriting += !parentId.empty();
         if (!readNamespace(*child, depth + 1))
             return false;
@@ -343,10 +360,13 @@ private:
     size_t _left = 0;
     size_t _nextBlock;
     size_t _pos = 0;
+    /** The first NUL at or after a position not past `_pos` (the text's size when none). */
+    size_t _nextNul;
     size_t _entries = 0;
     size_t _inheriting = 0;
     std::vector<Property> _properties;
     std::vector<std::unique_ptr<Properties>> _children;
+    NodeStore* _nodes = NodeStore::create();
 };
 
 Properties* Properties::create(Stream* stream, std::string* error)
