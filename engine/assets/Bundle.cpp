@@ -105,7 +105,6 @@ struct Restore
     Restore& operator=(const Restore&) = delete;
 };
 
-
 unsigned int decodeUint32(const unsigned char* b)
 {
     return static_cast<unsigned int>(b[0]) | (static_cast<unsigned int>(b[1]) << 8) |

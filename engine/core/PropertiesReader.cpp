@@ -345,7 +345,8 @@ private:
     {
         if (depth >= MAX_NESTING)
             return fail("Error parsing properties file: namespaces nested too deeply at '%s'.", name);
-        std::unique_ptr<Properties> child(new (*_nodes) Properties(keep(name), keep(id), keep(parentId), &space, _store));
+        std::unique_ptr<Properties> child(new (*_nodes)
+                                              Properties(keep(name), keep(id), keep(parentId), &space, _store));
         _inheriting += !parentId.empty();
         if (!readNamespace(*child, depth + 1))
             return false;
