@@ -1282,16 +1282,26 @@ private:
 namespace binding
 {
 
+/**
+ * The object of a call written against the stack (the value at 1), which must carry exactly T's
+ * metatable; null, with the call's error set, for anything else or an emptied value.
+ */
 template <class T>
 ScriptUtil::LuaObject* refSelf(lua_State* L, ScriptUtil::CallError& error)
 {
     ScriptUtil::LuaObject* object = ScriptUtil::getSelf(L, 1, ClassInfo<T>::key());
     if (object && object->instance)
         return object;
-    error.argument = 1;
-    ScriptUtil::fail(L, error, "'%s' expected.", ClassInfo<T>::metatable());
-    error.kind = ScriptUtil::CallError::ARGUMENT;
+    ScriptUtil::refuseSelf(L, error, 1, ClassInfo<T>::metatable());
     return nullptr;
+}
+
+/** The same object as T itself. */
+template <class T>
+T* selfOf(lua_State* L, ScriptUtil::CallError& error)
+{
+    ScriptUtil::LuaObject* object = refSelf<T>(L, error);
+    return object ? static_cast<T*>(object->instance) : nullptr;
 }
 
 /**
