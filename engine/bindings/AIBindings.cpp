@@ -63,14 +63,9 @@ bool acceptsSend(lua_State* L)
 
 int sendMessage(lua_State* L, const void*, ScriptUtil::CallError& error)
 {
-    ScriptUtil::LuaObject* self = ScriptUtil::getSelf(L, 1, ClassInfo<AIController>::key());
-    if (!self || !self->instance)
-    {
-        error.argument = 1;
-        ScriptUtil::fail(L, error, "'%s' expected.", ClassInfo<AIController>::metatable());
-        error.kind = ScriptUtil::CallError::ARGUMENT;
+    ScriptUtil::LuaObject* self = binding::refSelf<AIController>(L, error);
+    if (!self)
         return -1;
-    }
     AIMessage* message = nullptr;
     switch (takeScriptMessage(L, 2, 1, "tessera::AIController::sendMessage", error, &message))
     {

@@ -77,15 +77,10 @@ bool acceptsObject(lua_State* L)
 // getChannels: a new table of the animation's channels, lent to the script (their targets own them).
 int channelsOf(lua_State* L, const void*, ScriptUtil::CallError& error)
 {
-    ScriptUtil::LuaObject* self = ScriptUtil::getSelf(L, 1, binding::ClassInfo<Animation>::key());
-    if (!self || !self->instance)
-    {
-        error.argument = 1;
-        ScriptUtil::fail(L, error, "'%s' expected.", binding::ClassInfo<Animation>::metatable());
-        error.kind = ScriptUtil::CallError::ARGUMENT;
+    const Animation* self = binding::selfOf<Animation>(L, error);
+    if (!self)
         return -1;
-    }
-    const std::vector<Animation::Channel*>& channels = static_cast<const Animation*>(self->instance)->getChannels();
+    const std::vector<Animation::Channel*>& channels = self->getChannels();
     lua_createtable(L, static_cast<int>(channels.size()), 0);
     for (size_t i = 0; i < channels.size(); ++i)
     {

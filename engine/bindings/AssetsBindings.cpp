@@ -1,6 +1,7 @@
 #include "bindings/Bindings.h"
 
 #include "assets/Bundle.h"
+#include "bindings/BindingChecks.h"
 #include "bindings/BindingHelpers.h"
 #include "graphics/Font.h"
 #include "graphics/Mesh.h"
@@ -50,7 +51,7 @@ void bindAssetsClasses(lua_State* L)
         .method("getObjectId",
                 [](const Bundle* self, unsigned int index)
                 {
-                    binding::checkIndex(index, self->getObjectCount(), 1);
+                    binding::checkedIndex(index, self->getObjectCount(), 1, "objects");
                     return self->getObjectId(index);
                 })
         .method("getVersionMajor", &Bundle::getVersionMajor)

@@ -35,13 +35,6 @@ inline const char* checkedText(const char* text, int parameter)
     return text;
 }
 
-/** An index into `count` things, refused unless it names one of them. */
-inline void checkIndex(unsigned int index, unsigned int count, const char* what)
-{
-    if (index >= count)
-        refuse("Index %u is out of range: there are %u %s.", index, count, what);
-}
-
 /**
  * The number of elements a buffer fill with (start, count) replaces in a buffer of `total`:
  * start and count both 0 mean the whole buffer, a count of 0 runs to the end. A range that
@@ -59,16 +52,14 @@ inline size_t checkedRange(unsigned int start, unsigned int count, unsigned int 
 /**
  * An index a script hands over, checked against the real count before the engine sees it:
  * anything from `size` on (negative numbers arrive as large unsigned ones) is the script's error
- * naming the parameter and what the count counts.
+ * naming the parameter and what the count counts. Every binding that takes an index checks it
+ * here, so that scripts meet one message whatever they index.
  */
 inline unsigned int checkedIndex(unsigned int index, size_t size, int parameter, const char* counted)
 {
     if (index < size)
         return index;
-    char message[160];
-    std::snprintf(message, sizeof(message), "Parameter %d: index %u is out of range (%zu %s).", parameter, index, size,
-                  counted);
-    throw ArgumentError{message};
+    refuse("Parameter %d: index %u is out of range (%zu %s).", parameter, index, size, counted);
 }
 
 /** A count a script asks the engine to allocate, refused above `limit`. */

@@ -2,12 +2,11 @@
 
 // Shared by the bindings: public fields as members, engine arrays of known length handed
 // to scripts as Lua tables (copies: the engine keeps its own), the constants of a class as fields
-// of its table, index checks, and overloads told apart by the class of an object argument.
+// of its table, and overloads told apart by the class of an object argument.
 
 #include "script/ScriptBinding.h"
 
 #include <cstddef>
-#include <cstdio>
 #include <utility>
 
 namespace tessera
@@ -108,17 +107,6 @@ inline void setConstant(lua_State* L, const char* qualifiedName, const char* nam
     lua_pushstring(L, value);
     lua_setfield(L, -2, name);
     lua_pop(L, 1);
-}
-
-/** Refuses an index at or past `count` (a Lua error naming the parameter). */
-inline void checkIndex(size_t index, size_t count, int parameter)
-{
-    if (index < count)
-        return;
-    char message[128];
-    std::snprintf(message, sizeof(message), "Parameter %d: index %zu is out of range (count %zu).", parameter, index,
-                  count);
-    throw ArgumentError{message};
 }
 
 } // namespace binding

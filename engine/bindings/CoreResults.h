@@ -6,7 +6,6 @@
 
 #include "script/ScriptBinding.h"
 
-#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -104,14 +103,6 @@ inline void addStaticOverload(lua_State* L, const char* qualifiedName, const cha
         binding->overloads.push_back(ScriptUtil::Overload{arity, entry.accepts, entry.call, nullptr});
     lua_setfield(L, -2, name);
     lua_pop(L, 1);
-}
-
-/** The script's error for an index outside [0, count): names what is indexed and its count. */
-[[noreturn]] inline void refuseIndex(const char* what, double index, unsigned int count)
-{
-    char message[160];
-    std::snprintf(message, sizeof(message), "Index %.17g is out of range for %s (count %u).", index, what, count);
-    throw ArgumentError{message};
 }
 
 } // namespace binding

@@ -563,12 +563,12 @@ void bindGlyph(lua_State* L)
             "uvs",
             [](const Glyph* self, unsigned int index)
             {
-                binding::checkIndex(index, uvCount, 1);
+                binding::checkedIndex(index, uvCount, 1, "texture coordinates");
                 return self->uvs[index];
             },
             [](Glyph* self, unsigned int index, float value)
             {
-                binding::checkIndex(index, uvCount, 1);
+                binding::checkedIndex(index, uvCount, 1, "texture coordinates");
                 self->uvs[index] = value;
             });
 }

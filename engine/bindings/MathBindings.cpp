@@ -38,14 +38,9 @@ bool acceptsCorners(lua_State* L)
 template <class T, void (T::*Corners)(Vector3*) const, size_t Count>
 int cornersInto(lua_State* L, const void*, ScriptUtil::CallError& error)
 {
-    ScriptUtil::LuaObject* self = ScriptUtil::getSelf(L, 1, binding::ClassInfo<T>::key());
-    if (!self || !self->instance)
-    {
-        error.argument = 1;
-        ScriptUtil::fail(L, error, "'%s' expected.", binding::ClassInfo<T>::metatable());
-        error.kind = ScriptUtil::CallError::ARGUMENT;
+    const T* self = binding::selfOf<T>(L, error);
+    if (!self)
         return -1;
-    }
     binding::Arg<LuaArray<Vector3>> corners;
     if (!corners.load(L, 2, 1, error))
         return -1;
@@ -59,7 +54,7 @@ int cornersInto(lua_State* L, const void*, ScriptUtil::CallError& error)
         ScriptUtil::fail(L, error, "%s", refused.message.c_str());
         return -1;
     }
-    (static_cast<const T*>(self->instance)->*Corners)(dst);
+    (self->*Corners)(dst);
     if (lua_istable(L, 2))
     {
         for (size_t i = 0; i < Count; ++i)

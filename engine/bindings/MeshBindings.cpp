@@ -17,8 +17,8 @@ namespace tessera
 namespace
 {
 
+using binding::checkedIndex;
 using binding::checkedRange;
-using binding::checkIndex;
 using binding::refuse;
 using Element = VertexFormat::Element;
 
@@ -43,7 +43,7 @@ void bindVertexFormat(lua_State* L)
         .method("getElement",
                 [](const VertexFormat* self, unsigned int index) -> Element
                 {
-                    checkIndex(index, self->getElementCount(), "elements");
+                    checkedIndex(index, self->getElementCount(), 1, "elements");
                     return self->getElement(index);
                 })
         .method("getElementCount", &VertexFormat::getElementCount)
@@ -172,7 +172,7 @@ void bindMesh(lua_State* L)
         .method("getPart",
                 [](Mesh* self, unsigned int index)
                 {
-                    checkIndex(index, self->getPartCount(), "parts");
+                    checkedIndex(index, self->getPartCount(), 1, "parts");
                     return self->getPart(index);
                 })
         .method("getBoundingBox", [](const Mesh* self) { return self->getBoundingBox(); })

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the physics and UI bindings share beyond the member templates: index checks that make a
-// bad index the script's error, and results handed over as their most derived bound class.
+// What the physics and UI bindings share beyond the member templates: results handed over as
+// their most derived bound class.
 
 #include "bindings/BindingChecks.h"
 #include "script/ScriptBinding.h"

@@ -33,6 +33,7 @@ namespace
 using binding::checkedCount;
 using binding::checkedIndex;
 using binding::ClassInfo;
+using binding::selfOf;
 
 // Room a script may ask a skin for: far beyond any skeleton, far below what would exhaust memory.
 constexpr unsigned int MAX_SCRIPT_JOINT_COUNT = 65536;
@@ -40,19 +41,6 @@ constexpr unsigned int MAX_SCRIPT_JOINT_COUNT = 65536;
 bool acceptsObject(lua_State* L)
 {
     return lua_type(L, 1) == LUA_TUSERDATA;
-}
-
-// The object of a call written against the stack; null (with the error set) for anything else.
-template <class T>
-T* selfOf(lua_State* L, ScriptUtil::CallError& error)
-{
-    ScriptUtil::LuaObject* self = ScriptUtil::getSelf(L, 1, ClassInfo<T>::key());
-    if (self && self->instance)
-        return static_cast<T*>(self->instance);
-    error.argument = 1;
-    ScriptUtil::fail(L, error, "'%s' expected.", ClassInfo<T>::metatable());
-    error.kind = ScriptUtil::CallError::ARGUMENT;
-    return nullptr;
 }
 
 // findNodes(id, nodes [, recursive [, exactMatch]]): the C++ vector is the script's table, to

@@ -1,3 +1,4 @@
+#include "bindings/BindingChecks.h"
 #include "bindings/Bindings.h"
 #include "bindings/CoreResults.h"
 
@@ -25,8 +26,8 @@ int callbacksOf(lua_State* L, ScriptController* controller)
 {
     const auto kind = static_cast<ScriptController::ScriptCallback>(
         enumTable<ScriptController::ScriptCallback>().valueOf(lua_tostring(L, 2)));
-    if (kind < ScriptController::INITIALIZE || kind >= ScriptController::CALLBACK_COUNT)
-        binding::refuseIndex("the script callback kinds", kind, ScriptController::CALLBACK_COUNT);
+    binding::checkedIndex(static_cast<unsigned int>(kind), ScriptController::CALLBACK_COUNT, 1,
+                          "script callback kinds");
     const std::vector<ScriptFunction>& functions = controller->getCallbacks(kind);
     lua_createtable(L, static_cast<int>(functions.size()), 0);
     for (size_t i = 0; i < functions.size(); ++i)

@@ -141,8 +141,8 @@ struct Arg<P, Samplers>
 namespace
 {
 
+using binding::checkedIndex;
 using binding::checkedText;
-using binding::checkIndex;
 using binding::refuse;
 
 // GL uniform types whose values are integers: set with the integer calls, not the float ones.
@@ -354,7 +354,7 @@ void bindEffect(lua_State* L)
             },
             [](const Effect* self, unsigned int index)
             {
-                checkIndex(index, self->getUniformCount(), "uniforms");
+                checkedIndex(index, self->getUniformCount(), 1, "uniforms");
                 return self->getUniform(index);
             })
         .method("getUniformCount", &Effect::getUniformCount)

@@ -59,15 +59,10 @@ void retypeControlResults(lua_State* L, const char* name)
 template <class T>
 int pushControls(lua_State* L, const void*, ScriptUtil::CallError& error)
 {
-    ScriptUtil::LuaObject* object = ScriptUtil::getSelf(L, 1, binding::ClassInfo<T>::key());
-    if (!object || !object->instance)
-    {
-        error.argument = 1;
-        ScriptUtil::fail(L, error, "'%s' expected.", binding::ClassInfo<T>::metatable());
-        error.kind = ScriptUtil::CallError::ARGUMENT;
+    const T* self = binding::selfOf<T>(L, error);
+    if (!self)
         return -1;
-    }
-    const std::vector<Control*>& controls = static_cast<const T*>(object->instance)->getControls();
+    const std::vector<Control*>& controls = self->getControls();
     lua_createtable(L, static_cast<int>(controls.size()), 0);
     for (size_t i = 0; i < controls.size(); ++i)
     {

@@ -203,9 +203,10 @@ TEST_F(CoreMembersFromScriptsTest, ControllerMembersAnswerAndCheckTheirKinds)
                    {"sc:isScriptLoaded('x.lua')", "false"},
                    {"sc:enumToString('Logger::Level', 1)", "LEVEL_WARN"},
                    {"ScriptFunction.new('a.b'):getName()", "a.b"}});
-    expectRefusals({{"sc:getCallbacks('CALLBACK_COUNT')", "Index 12 is out of range for the script callback kinds"},
-                    {"sc:getCallbacks(ScriptController.INVALID_CALLBACK)", "out of range"},
-                    {"sc:enumToString('Nothing::Here', 0)", "Unrecognized enumeration type 'Nothing::Here'."}});
+    expectRefusals(
+        {{"sc:getCallbacks('CALLBACK_COUNT')", "Parameter 1: index 12 is out of range (12 script callback kinds)."},
+         {"sc:getCallbacks(ScriptController.INVALID_CALLBACK)", "out of range"},
+         {"sc:enumToString('Nothing::Here', 0)", "Unrecognized enumeration type 'Nothing::Here'."}});
 }
 
 TEST_F(CoreMembersFromScriptsTest, AScriptTargetRefusesEventsItNeverRegistered)

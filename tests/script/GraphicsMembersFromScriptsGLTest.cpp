@@ -292,7 +292,7 @@ TEST_F(GraphicsMembersFromScriptsGLTest, BundlesCheckIndicesAndIds)
     ASSERT_EQ(run("b = Bundle.create('two.qmf')"), "");
     EXPECT_EQ(global("b:getObjectCount()"), "2");
     EXPECT_EQ(global("b:getObjectId(0) .. ',' .. b:getObjectId(1)"), "car,road");
-    expectRefused("b:getObjectId(2)", "index 2 is out of range (count 2)");
+    expectRefused("b:getObjectId(2)", "Parameter 1: index 2 is out of range (2 objects).");
     expectRefused("b:loadNode('wheel')", "the bundle holds no object 'wheel'");
     expectRefused("b:loadScene('wheel')", "the bundle holds no object 'wheel'");
     expectRefused("b:loadFont('wheel')", "the bundle holds no object 'wheel'");
@@ -317,8 +317,8 @@ TEST_F(GraphicsMembersFromScriptsGLTest, IndicesAndCountsAreCheckedBeforeTheEngi
         {"p:setSamplerArray({}, -1)", "Parameter 1 holds 0 values where -1 are needed."},
         {"p:setSamplerArray({Vector2.new()}, 1)", "Failed to convert parameter 1"},
         {"MaterialParameter.new(nil)", "a material parameter needs a name"},
-        {"glyph:uvs(4)", "index 4 is out of range (count 4)"},
-        {"glyph:uvs(-1, 0)", "out of range (count 4)"},
+        {"glyph:uvs(4)", "Parameter 1: index 4 is out of range (4 texture coordinates)."},
+        {"glyph:uvs(-1, 0)", "out of range (4 texture coordinates)."},
         {"e:getSpriteFrameTexCoords(1)", "frame 1 is out of range (count 1)"},
         {"e:getSpriteFrameTexCoords(-1)", "frame -1 is out of range (count 1)"},
         {"ParticleEmitter.frameGrid(5000, 1, 1, 4, 4)", "5000 frames where at most 4096 are taken"},
