@@ -69,11 +69,6 @@ void bindAnimationTarget(lua_State* L)
         .enumeration<AnimationTarget::TargetType>();
 }
 
-bool acceptsObject(lua_State* L)
-{
-    return lua_type(L, 1) == LUA_TUSERDATA;
-}
-
 // getChannels: a new table of the animation's channels, lent to the script (their targets own them).
 int channelsOf(lua_State* L, const void*, ScriptUtil::CallError& error)
 {
@@ -133,7 +128,7 @@ void bindAnimation(lua_State* L)
             "pause", [](Animation* self) { self->pause(); }, [](Animation* self, const char* id) { self->pause(id); })
         .method("targets", &Animation::targets)
         .method("getController", &Animation::getController)
-        .overload("getChannels", ScriptUtil::Overload{1, &acceptsObject, &channelsOf, nullptr});
+        .overload("getChannels", ScriptUtil::Overload{1, &binding::acceptsObject, &channelsOf, nullptr});
 }
 
 void bindAnimationClip(lua_State* L)

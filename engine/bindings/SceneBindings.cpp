@@ -38,11 +38,6 @@ using binding::selfOf;
 // Room a script may ask a skin for: far beyond any skeleton, far below what would exhaust memory.
 constexpr unsigned int MAX_SCRIPT_JOINT_COUNT = 65536;
 
-bool acceptsObject(lua_State* L)
-{
-    return lua_type(L, 1) == LUA_TUSERDATA;
-}
-
 // findNodes(id, nodes [, recursive [, exactMatch]]): the C++ vector is the script's table, to
 // which the nodes found are appended (lent, as every node a getter answers); returns their count.
 bool acceptsFindNodes(lua_State* L)
@@ -621,7 +616,7 @@ void bindMeshSkin(lua_State* L)
         .method("getRootNode", &MeshSkin::getRootNode)
         .method("getModel", &MeshSkin::getModel)
         .method("getMatrixPaletteSize", &MeshSkin::getMatrixPaletteSize)
-        .overload("getMatrixPalette", ScriptUtil::Overload{1, &acceptsObject, &matrixPaletteOf, nullptr})
+        .overload("getMatrixPalette", ScriptUtil::Overload{1, &binding::acceptsObject, &matrixPaletteOf, nullptr})
         .method("transformChanged", &MeshSkin::transformChanged);
 }
 
