@@ -2,6 +2,7 @@
 
 #include "foundation/LoadError.h"
 #include "foundation/Logger.h"
+#include "foundation/RefPtr.h"
 #include "graphics/RenderState.h"
 #include "graphics/StateBlock.h"
 
@@ -121,18 +122,14 @@ bool readSampler(Properties* space, MaterialFile::Level& level, LoadError* error
 bool readStates(Properties* space, MaterialFile::Level& level, LoadError* error)
 {
     // A scratch block checks each pair exactly as the loaded block will take it.
-    struct Scratch
-    {
-        RenderState::StateBlock* block = RenderState::StateBlock::create();
-        ~Scratch() { block->release(); }
-    } scratch;
+    RefPtr<RenderState::StateBlock> scratch = adoptRef(RenderState::StateBlock::create());
     space->rewind();
     while (const char* name = space->getNextProperty())
     {
         const char* value = space->getString();
         std::string reporter;
         std::string message;
-        if (!scratch.block->trySetState(name, value, &reporter, &message))
+        if (!scratch->trySetState(name, value, &reporter, &message))
             return LoadError::fail(error, reporter.c_str(), "%s", message.c_str());
         level.states.emplace_back(name, value ? value : "");
     }
