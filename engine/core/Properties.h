@@ -126,12 +126,15 @@ public:
     /** True exactly when the value is "true"; `defaultValue` when absent. */
     bool getBool(const char* name = nullptr, bool defaultValue = false) const;
 
-    /** 0 when absent; a value that is not a number in range is fatal. */
+    /**
+     * 0 when absent. A value that is not a number in range is fatal; while a load is under way
+     * it is that load's refusal (see LoadRefusals), and the answer is 0.
+     */
     int getInt(const char* name = nullptr) const;
     float getFloat(const char* name = nullptr) const;
     long getLong(const char* name = nullptr) const;
 
-    /** Sixteen comma-separated floats, column-major; absent: identity and false. Fewer is fatal. */
+    /** Sixteen comma-separated floats, column-major; absent: identity and false. Fewer is fatal, or refused. */
     bool getMatrix(const char* name, Matrix* out) const;
 
     bool getVector2(const char* name, Vector2* out) const;

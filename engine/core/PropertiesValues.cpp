@@ -1,6 +1,7 @@
 // The value parsers of Properties: numbers, vectors, matrices, rotations and colours.
 
 #include "core/Properties.h"
+#include "foundation/LoadError.h"
 #include "foundation/Logger.h"
 #include "math/MathUtil.h"
 #include "math/Matrix.h"
@@ -97,8 +98,11 @@ int Properties::getInt(const char* name) const
         return 0;
     long number = 0;
     if (!readLong(value, &number) || number < INT_MIN || number > INT_MAX)
-        Logger::fatal(PROPERTIES_GET_INT_REPORTER, "Error attempting to parse property '%s' as an integer.",
-                      displayName(name));
+    {
+        LoadRefusals::refuse(PROPERTIES_GET_INT_REPORTER, "Error attempting to parse property '%s' as an integer.",
+                             displayName(name));
+        return 0;
+    }
     return static_cast<int>(number);
 }
 
@@ -110,8 +114,11 @@ float Properties::getFloat(const char* name) const
     float number = 0.0f;
     const char* end = nullptr;
     if (!readFloat(value, &number, &end))
-        Logger::fatal(PROPERTIES_GET_FLOAT_REPORTER, "Error attempting to parse property '%s' as a float.",
-                      displayName(name));
+    {
+        LoadRefusals::refuse(PROPERTIES_GET_FLOAT_REPORTER, "Error attempting to parse property '%s' as a float.",
+                             displayName(name));
+        return 0.0f;
+    }
     return number;
 }
 
@@ -122,8 +129,11 @@ long Properties::getLong(const char* name) const
         return 0;
     long number = 0;
     if (!readLong(value, &number))
-        Logger::fatal(PROPERTIES_GET_LONG_REPORTER, "Error attempting to parse property '%s' as a long integer.",
-                      displayName(name));
+    {
+        LoadRefusals::refuse(PROPERTIES_GET_LONG_REPORTER, "Error attempting to parse property '%s' as a long integer.",
+                             displayName(name));
+        return 0;
+    }
     return number;
 }
 
@@ -138,8 +148,13 @@ bool Properties::getMatrix(const char* name, Matrix* out) const
     }
     float m[16];
     if (readFloats(value, m, 16) < 16)
-        Logger::fatal(PROPERTIES_GET_MATRIX_REPORTER, "Error attempting to parse property '%s' as a matrix.",
-                      displayName(name));
+    {
+        LoadRefusals::refuse(PROPERTIES_GET_MATRIX_REPORTER, "Error attempting to parse property '%s' as a matrix.",
+                             displayName(name));
+        if (out)
+            *out = Matrix::identity();
+        return false;
+    }
     if (out)
         *out = Matrix(m);
     return true;

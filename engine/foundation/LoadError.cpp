@@ -3,6 +3,7 @@
 #include "foundation/Logger.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace tessera
 {
@@ -38,6 +39,47 @@ bool LoadError::fail(LoadError* error, const char* reporter, const char* format,
         va_end(args);
     }
     return false;
+}
+
+namespace
+{
+/** The innermost scope of the load under way; null when none is. */
+LoadRefusals* innermostRefusals = nullptr;
+} // namespace
+
+LoadRefusals::LoadRefusals() : _outer(innermostRefusals)
+{
+    innermostRefusals = this;
+}
+
+LoadRefusals::~LoadRefusals()
+{
+    innermostRefusals = _outer;
+}
+
+bool LoadRefusals::settle(bool ok, LoadError* error)
+{
+    if (!_refused)
+        return ok;
+    if (error)
+        *error = _first;
+    return false;
+}
+
+void LoadRefusals::refuse(const char* reporter, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    LoadError error = LoadError::make(reporter, format, args);
+    va_end(args);
+    LoadRefusals* scope = innermostRefusals;
+    if (!scope)
+        error.report();
+    if (!scope->_refused)
+    {
+        scope->_refused = true;
+        scope->_first = std::move(error);
+    }
 }
 
 void LoadError::report() const

@@ -29,15 +29,60 @@ struct LoadError
 };
 
 /**
+ * The refusals of what a load reads far below its parser, through functions whose results
+ * cannot carry one (a Properties value that is not a number, an alignment no control knows).
+ * While a scope lives, the first such refusal is kept for it instead of ending the process,
+ * and the reading goes on with the function's default result; the load then hands the refusal
+ * up as its own. Scopes nest, and a refusal goes to the innermost. Loads run on the main
+ * thread only.
+ */
+class LoadRefusals
+{
+public:
+    LoadRefusals();
+    ~LoadRefusals();
+    LoadRefusals(const LoadRefusals&) = delete;
+    LoadRefusals& operator=(const LoadRefusals&) = delete;
+
+    bool refused() const { return _refused; }
+
+    /**
+     * What the load under this scope answers: `ok` when nothing below it was refused, else
+     * false with the first refusal in `*error` (it came first, so it is the cause).
+     */
+    bool settle(bool ok, LoadError* error);
+
+    /**
+     * A refusal made below a load: kept by the innermost scope, or, when no load is under way,
+     * the engine's fatal report, as any other caller of the function gets it.
+     */
+    static void refuse(const char* reporter, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+private:
+    LoadRefusals* _outer;
+    bool _refused = false;
+    LoadError _first;
+};
+
+/** `parse(error)` under a scope of its own: false, with the first refusal below it, when any. */
+template <class Parse>
+bool parseRefusing(LoadError* error, Parse parse)
+{
+    LoadRefusals refusals;
+    const bool ok = parse(error);
+    return refusals.settle(ok, error);
+}
+
+/**
  * The load the engine calls over a parser `parse(T** result, LoadError* error)`: the result, or
- * the fatal report of the parser's error, made here and nowhere else.
+ * the fatal report of the parser's error (or of a refusal below it), made here and nowhere else.
  */
 template <class T, class Parse>
 T* loadOrReport(Parse parse)
 {
     T* result = nullptr;
     LoadError error;
-    if (!parse(&result, &error))
+    if (!parseRefusing(&error, [&](LoadError* e) { return parse(&result, e); }))
         error.report();
     return result;
 }

@@ -1,7 +1,7 @@
 #include "graphics/Effect.h"
 
 #include "core/FileSystem.h"
-#include "foundation/Logger.h"
+#include "foundation/LoadError.h"
 #include "graphics/ShaderSource.h"
 #include "math/Matrix.h"
 #include "math/Vector2.h"
@@ -53,15 +53,18 @@ void writeErrorFile(const char* shaderPath, const std::string& source)
 }
 
 /** A file's text with its includes expanded, and a final line end when it is not empty. */
-std::string expandedSource(const char* path, const char* source)
+bool expandedSource(const char* path, const char* source, std::string* text, LoadError* error)
 {
     if (!path)
-        return source ? source : "";
-    std::string text;
-    replaceIncludes(path, source, text);
+    {
+        *text = source ? source : "";
+        return true;
+    }
+    if (!replaceIncludes(path, source, *text, error))
+        return false;
     if (source && *source)
-        text += '\n';
-    return text;
+        *text += '\n';
+    return true;
 }
 
 /** The compiled shader, or 0 with `log` set. */
@@ -131,6 +134,13 @@ Effect::~Effect()
 
 Effect* Effect::createFromFile(const char* vshPath, const char* fshPath, const char* defines)
 {
+    return loadOrReport<Effect>([&](Effect** effect, LoadError* error)
+                                { return parseFile(vshPath, fshPath, defines, effect, error); });
+}
+
+bool Effect::parseFile(const char* vshPath, const char* fshPath, const char* defines, Effect** result, LoadError* error)
+{
+    *result = nullptr;
     std::string key = std::string(vshPath) + ";" + fshPath + ";";
     if (defines)
         key += defines;
@@ -138,46 +148,62 @@ Effect* Effect::createFromFile(const char* vshPath, const char* fshPath, const c
     if (cached != effectCache().end())
     {
         cached->second->addRef();
-        return cached->second;
+        *result = cached->second;
+        return true;
     }
 
-    std::unique_ptr<char[]> vshSource(FileSystem::readAll(vshPath));
-    std::unique_ptr<char[]> fshSource(FileSystem::readAll(fshPath));
-    Effect* effect = createFromSource(vshPath, vshSource.get(), fshPath, fshSource.get(), defines);
-    effect->_id = key;
-    effectCache()[key] = effect;
-    return effect;
+    std::string vshSource;
+    std::string fshSource;
+    if (!readShaderFile(vshPath, &vshSource, error) || !readShaderFile(fshPath, &fshSource, error) ||
+        !parse(vshPath, vshSource.c_str(), fshPath, fshSource.c_str(), defines, result, error))
+        return false;
+    (*result)->_id = key;
+    effectCache()[key] = *result;
+    return true;
 }
 
 Effect* Effect::createFromSource(const char* vshSource, const char* fshSource, const char* defines)
 {
-    return createFromSource(nullptr, vshSource, nullptr, fshSource, defines);
+    return loadOrReport<Effect>([&](Effect** effect, LoadError* error)
+                                { return parse(nullptr, vshSource, nullptr, fshSource, defines, effect, error); });
 }
 
-Effect* Effect::createFromSource(const char* vshPath, const char* vshSource, const char* fshPath, const char* fshSource,
-                                 const char* defines)
+bool Effect::parse(const char* vshPath, const char* vshSource, const char* fshPath, const char* fshSource,
+                   const char* defines, Effect** result, LoadError* error)
 {
+    *result = nullptr;
     const std::string defineBlock = shaderDefineBlock(configuredShaderDefines(), defines);
     std::string log;
 
-    const std::string vertex = expandedSource(vshPath, vshSource);
+    std::string vertex;
+    if (!expandedSource(vshPath, vshSource, &vertex, error))
+        return false;
     const GLuint vertexShader = compileShader(GL_VERTEX_SHADER, defineBlock, vertex, log);
     if (!vertexShader)
     {
         if (vshPath)
             writeErrorFile(vshPath, vertex);
-        Logger::fatal(CREATE_REPORTER, "Compile failed for vertex shader '%s' with error '%s'.",
-                      vshPath ? vshPath : vertex.c_str(), log.c_str());
+        return LoadError::fail(error, CREATE_REPORTER, "Compile failed for vertex shader '%s' with error '%s'.",
+                               vshPath ? vshPath : vertex.c_str(), log.c_str());
     }
 
-    const std::string fragment = expandedSource(fshPath, fshSource);
-    const GLuint fragmentShader = compileShader(GL_FRAGMENT_SHADER, defineBlock, fragment, log);
+    std::string fragment;
+    GLuint fragmentShader = 0;
+    if (expandedSource(fshPath, fshSource, &fragment, error))
+    {
+        fragmentShader = compileShader(GL_FRAGMENT_SHADER, defineBlock, fragment, log);
+        if (!fragmentShader)
+        {
+            if (fshPath)
+                writeErrorFile(fshPath, fragment);
+            LoadError::fail(error, CREATE_REPORTER, "Compile failed for fragment shader (%s): %s",
+                            fshPath ? fshPath : fragment.c_str(), log.c_str());
+        }
+    }
     if (!fragmentShader)
     {
-        if (fshPath)
-            writeErrorFile(fshPath, fragment);
-        Logger::fatal(CREATE_REPORTER, "Compile failed for fragment shader (%s): %s",
-                      fshPath ? fshPath : fragment.c_str(), log.c_str());
+        glDeleteShader(vertexShader);
+        return false;
     }
 
     const GLuint program = glCreateProgram();
@@ -190,14 +216,15 @@ Effect* Effect::createFromSource(const char* vshPath, const char* vshSource, con
     {
         log = infoLog(program, true);
         glDeleteProgram(program);
-        Logger::fatal(CREATE_REPORTER, "Linking program failed (%s,%s): %s", vshPath ? vshPath : "NULL",
-                      fshPath ? fshPath : "NULL", log.c_str());
+        return LoadError::fail(error, CREATE_REPORTER, "Linking program failed (%s,%s): %s", vshPath ? vshPath : "NULL",
+                               fshPath ? fshPath : "NULL", log.c_str());
     }
 
     Effect* effect = new Effect(program);
     effect->readAttributes();
     effect->readUniforms();
-    return effect;
+    *result = effect;
+    return true;
 }
 
 void Effect::readAttributes()

@@ -10,6 +10,7 @@
 namespace tessera
 {
 
+struct LoadError;
 class Effect;
 class Matrix;
 class Vector2;
@@ -45,16 +46,31 @@ private:
 /**
  * A linked vertex and fragment shader with the tables of its active attributes and uniforms.
  * File-based effects are shared through a cache keyed by both paths and the defines. Compile
- * and link failures are fatal, so the factories return a working effect or do not return.
+ * and link failures are fatal, so the factories return a working effect or do not return; the
+ * parse forms hand them up instead, for a file that names a shader.
  */
 class Effect : public Ref
 {
 public:
     /** The cached effect for these files and defines (';'-separated). */
     static Effect* createFromFile(const char* vshPath, const char* fshPath, const char* defines = nullptr);
+    /**
+     * As createFromFile, into `*effect`; a shader that does not read, expand, compile or link is
+     * false with the report createFromFile would make in `error` (a failed compile still leaves
+     * its error file).
+     */
+    static bool parseFile(const char* vshPath, const char* fshPath, const char* defines, Effect** effect,
+                          LoadError* error);
 
     /** A new, uncached effect; sources given as strings are not searched for includes. */
     static Effect* createFromSource(const char* vshSource, const char* fshSource, const char* defines = nullptr);
+    /**
+     * A new, uncached effect, into `*effect`: a source with its path has its includes expanded
+     * and a failed compile leaves its error file beside the path; one without is taken as it is.
+     * A refusal is false with the report createFromSource would make in `error`.
+     */
+    static bool parse(const char* vshPath, const char* vshSource, const char* fshPath, const char* fshSource,
+                      const char* defines, Effect** effect, LoadError* error);
 
     const char* getId() const;
 
@@ -103,8 +119,6 @@ private:
     Effect& operator=(const Effect&) = delete;
     ~Effect() override;
 
-    static Effect* createFromSource(const char* vshPath, const char* vshSource, const char* fshPath,
-                                    const char* fshSource, const char* defines);
     void readAttributes();
     void readUniforms();
 

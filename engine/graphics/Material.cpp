@@ -149,7 +149,8 @@ bool Material::parse(Properties* materialProperties, Material** result, LoadErro
                 if (!more.empty())
                     defines += defines.empty() ? more : ";" + more;
             }
-            pass->initialize(p.vertexShader.c_str(), p.fragmentShader.c_str(), defines.c_str());
+            if (!pass->parseEffect(p.vertexShader.c_str(), p.fragmentShader.c_str(), defines.c_str(), error))
+                return refuse(technique, pass);
             technique->_passes.push_back(pass);
         }
         material->_techniques.push_back(technique);

@@ -27,16 +27,28 @@ Pass::~Pass()
 
 bool Pass::initialize(const char* vshPath, const char* fshPath, const char* defines)
 {
+    if (!clearEffect(vshPath, fshPath))
+        return false;
+    _effect = Effect::createFromFile(vshPath, fshPath, defines);
+    return true;
+}
+
+bool Pass::parseEffect(const char* vshPath, const char* fshPath, const char* defines, LoadError* error)
+{
+    if (!clearEffect(vshPath, fshPath))
+        return true;
+    return Effect::parseFile(vshPath, fshPath, defines, &_effect, error);
+}
+
+bool Pass::clearEffect(const char* vshPath, const char* fshPath)
+{
     safeRelease(_effect);
     safeRelease(_vaBinding);
     _vertexArray = 0;
-    if (!vshPath || !fshPath)
-    {
-        TESSERA_WARN("Pass '%s' needs both a vertex and a fragment shader path.", _id.c_str());
-        return false;
-    }
-    _effect = Effect::createFromFile(vshPath, fshPath, defines);
-    return true;
+    if (vshPath && fshPath)
+        return true;
+    TESSERA_WARN("Pass '%s' needs both a vertex and a fragment shader path.", _id.c_str());
+    return false;
 }
 
 const char* Pass::getId() const

@@ -14,6 +14,7 @@ class Effect;
 class NodeCloneContext;
 class Technique;
 struct DrawRecord;
+struct LoadError;
 
 /** One way through the pipeline: a shader effect, its level of render state, and per mesh a vertex binding. */
 class Pass : public RenderState
@@ -53,6 +54,13 @@ private:
 
     /** Takes the cached effect of the two shader files; false for a missing path. */
     bool initialize(const char* vshPath, const char* fshPath, const char* defines);
+    /**
+     * As initialize, for a material file: a missing path warns and leaves the pass without an
+     * effect; a shader that is refused is false with its report in `error`.
+     */
+    bool parseEffect(const char* vshPath, const char* fshPath, const char* defines, LoadError* error);
+    /** Lets go of the effect and binding; false, with a warning, unless both paths are given. */
+    bool clearEffect(const char* vshPath, const char* fshPath);
 
     Pass* clone(Technique* technique, NodeCloneContext& context) const;
 

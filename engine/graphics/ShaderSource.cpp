@@ -3,7 +3,7 @@
 #include "core/FileSystem.h"
 #include "core/GameServices.h"
 #include "core/Properties.h"
-#include "foundation/Logger.h"
+#include "foundation/LoadError.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,6 +16,8 @@ namespace
 {
 
 const char* const INCLUDE_REPORTER = "tessera::replaceIncludes";
+// A shader file is read as FileSystem::readAll reads a text, and refused with its reports.
+const char* const READ_REPORTER = "tessera::FileSystem::readAll";
 
 // No real shader nests includes this deep; reaching it means a file includes itself, directly
 // or through others, and would otherwise recurse until the stack runs out.
@@ -33,23 +35,26 @@ struct Expansion
     int includedFiles;
 };
 
-void append(Expansion& expansion, const std::string& filePath, const std::string& text, size_t from, size_t count)
+bool append(Expansion& expansion, const std::string& filePath, const std::string& text, size_t from, size_t count,
+            LoadError* error)
 {
     count = std::min(count, text.size() - from);
     if (count > MAX_EXPANDED_SIZE - std::min(MAX_EXPANDED_SIZE, expansion.out.size()))
-        Logger::fatal(INCLUDE_REPORTER, "Compile failed for shader '%s': includes expand to more than %zu bytes.",
-                      filePath.c_str(), MAX_EXPANDED_SIZE);
+        return LoadError::fail(error, INCLUDE_REPORTER,
+                               "Compile failed for shader '%s': includes expand to more than %zu bytes.",
+                               filePath.c_str(), MAX_EXPANDED_SIZE);
     expansion.out.append(text, from, count);
+    return true;
 }
 
-void expandIncludes(const std::string& filePath, const char* source, Expansion& expansion, int depth)
+bool expandIncludes(const std::string& filePath, const char* source, Expansion& expansion, int depth, LoadError* error)
 {
     if (!source || !*source)
-        return;
+        return true;
     if (depth > MAX_INCLUDE_DEPTH)
-        Logger::fatal(INCLUDE_REPORTER,
-                      "Compile failed for shader '%s': includes nested more than %d deep (an include cycle).",
-                      filePath.c_str(), MAX_INCLUDE_DEPTH);
+        return LoadError::fail(error, INCLUDE_REPORTER,
+                               "Compile failed for shader '%s': includes nested more than %d deep (an include cycle).",
+                               filePath.c_str(), MAX_INCLUDE_DEPTH);
 
     const std::string text(source);
     const size_t slash = filePath.find_last_of('/');
@@ -60,24 +65,31 @@ void expandIncludes(const std::string& filePath, const char* source, Expansion& 
         const size_t include = text.find("#include", pos == 0 ? 0 : pos + 1);
         if (include == std::string::npos)
             break;
-        append(expansion, filePath, text, pos, include - pos);
+        if (!append(expansion, filePath, text, pos, include - pos, error))
+            return false;
         const size_t open = text.find('"', include);
         if (open == std::string::npos)
-            Logger::fatal(INCLUDE_REPORTER, "Compile failed for shader '%s' missing leading \".", filePath.c_str());
+            return LoadError::fail(error, INCLUDE_REPORTER, "Compile failed for shader '%s' missing leading \".",
+                                   filePath.c_str());
         const size_t close = text.find('"', open + 1);
         if (close == std::string::npos)
-            Logger::fatal(INCLUDE_REPORTER, "Compile failed for shader '%s' missing trailing \".", filePath.c_str());
+            return LoadError::fail(error, INCLUDE_REPORTER, "Compile failed for shader '%s' missing trailing \".",
+                                   filePath.c_str());
 
         if (++expansion.includedFiles > MAX_INCLUDED_FILES)
-            Logger::fatal(INCLUDE_REPORTER, "Compile failed for shader '%s': more than %d files included.",
-                          filePath.c_str(), MAX_INCLUDED_FILES);
+            return LoadError::fail(error, INCLUDE_REPORTER,
+                                   "Compile failed for shader '%s': more than %d files included.", filePath.c_str(),
+                                   MAX_INCLUDED_FILES);
         const std::string includePath = folder + text.substr(open + 1, close - open - 1);
-        std::unique_ptr<char[]> included(FileSystem::readAll(includePath.c_str()));
-        expandIncludes(includePath, included.get(), expansion, depth + 1);
+        std::string included;
+        if (!readShaderFile(includePath.c_str(), &included, error) ||
+            !expandIncludes(includePath, included.c_str(), expansion, depth + 1, error))
+            return false;
         pos = close + 1;
     }
     if (pos < text.size())
-        append(expansion, filePath, text, pos, std::string::npos);
+        return append(expansion, filePath, text, pos, std::string::npos, error);
+    return true;
 }
 
 } // namespace
@@ -115,10 +127,32 @@ const char* configuredShaderDefines()
     return graphics ? graphics->getString("shaderDefines") : nullptr;
 }
 
-void replaceIncludes(const char* filePath, const char* source, std::string& out)
+bool readShaderFile(const char* path, std::string* text, LoadError* error)
+{
+    FileReadError read;
+    if (FileSystem::readFile(path, FileSystem::MAX_TEXT_FILE_SIZE, *text, &read))
+        return true;
+    const char* name = path ? path : "";
+    if (read.kind == FileReadError::CANNOT_OPEN)
+        return LoadError::fail(error, READ_REPORTER, "Failed to load file: %s", name);
+    if (read.kind == FileReadError::SHORT_READ)
+        return LoadError::fail(error, READ_REPORTER,
+                               "Failed to read complete contents of file '%s' (amount read vs. file size: %zu < %llu).",
+                               name, read.read, read.size);
+    return LoadError::fail(error, READ_REPORTER, "Failed to load file: %s (%s).", name, read.reason().c_str());
+}
+
+bool replaceIncludes(const char* filePath, const char* source, std::string& out, LoadError* error)
 {
     Expansion expansion{out, 0};
-    expandIncludes(filePath ? filePath : "", source, expansion, 0);
+    return expandIncludes(filePath ? filePath : "", source, expansion, 0, error);
+}
+
+void replaceIncludes(const char* filePath, const char* source, std::string& out)
+{
+    LoadError error;
+    if (!replaceIncludes(filePath, source, out, &error))
+        error.report();
 }
 
 } // namespace tessera

@@ -5,6 +5,8 @@
 namespace tessera
 {
 
+struct LoadError;
+
 /**
  * The "#define" lines put in front of every shader: the configured defines, then the caller's,
  * each ';'-separated element on a line of its own. Empty when there are none.
@@ -20,5 +22,14 @@ const char* configuredShaderDefines();
  * files, include cycles and expansions beyond 4096 included files or 16 MiB of text are fatal.
  */
 void replaceIncludes(const char* filePath, const char* source, std::string& out);
+
+/** As replaceIncludes; what it would end the process for is false with its report in `error`. */
+bool replaceIncludes(const char* filePath, const char* source, std::string& out, LoadError* error);
+
+/**
+ * A shader file's whole text, read as FileSystem::readAll reads one; a file it cannot read whole
+ * is false with readAll's report in `error`.
+ */
+bool readShaderFile(const char* path, std::string* text, LoadError* error);
 
 } // namespace tessera

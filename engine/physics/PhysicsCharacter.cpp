@@ -24,6 +24,40 @@ namespace
 
 // The reports keep the name of the load they are known by.
 const char* const CHARACTER_CREATE_REPORTER = "tessera::PhysicsCharacter::create";
+const char* const CHARACTER_REPORTER = "tessera::PhysicsCharacter::PhysicsCharacter";
+
+// The sweeps cast the shape itself; only a convex shape can be cast.
+bool convexShape(Node* node, const PhysicsGhostObject::MadeShape& shape, LoadError* error)
+{
+    if (shape.shape->getShape()->isConvex())
+        return true;
+    return LoadError::fail(
+        error, CHARACTER_REPORTER,
+        "A character's collision shape must be convex (a box, sphere or capsule); node '%s' has a %s shape.",
+        node->getId(), enumTable<PhysicsCollisionShape::Type>().nameOf(shape.shape->getType()));
+}
+
+/** A character's shape, made and checked: false, with nothing kept, for one it cannot take. */
+bool characterShape(Node* node, const PhysicsCollisionShape::Definition& definition,
+                    PhysicsGhostObject::MadeShape* shape, LoadError* error)
+{
+    if (!PhysicsGhostObject::parseShape(node, definition, shape, error))
+        return false;
+    if (convexShape(node, *shape, error))
+        return true;
+    shape->shape->release();
+    shape->shape = nullptr;
+    return false;
+}
+
+PhysicsGhostObject::MadeShape characterShapeOrReport(Node* node, const PhysicsCollisionShape::Definition& definition)
+{
+    PhysicsGhostObject::MadeShape shape;
+    LoadError error;
+    if (!characterShape(node, definition, &shape, &error))
+        error.report();
+    return shape;
+}
 
 } // namespace
 namespace
@@ -61,13 +95,13 @@ PhysicsCharacter::ClosestNotMeConvexResultCallback::addSingleResult(btCollisionW
 // --- life cycle --------------------------------------------------------------------------------
 
 PhysicsCharacter::PhysicsCharacter(Node* node, const PhysicsCollisionShape::Definition& shape, float mass)
+    : PhysicsCharacter(node, characterShapeOrReport(node, shape), mass)
+{
+}
+
+PhysicsCharacter::PhysicsCharacter(Node* node, const MadeShape& shape, float mass)
     : PhysicsGhostObject(node, shape, 1, -1), _maxSlopeCosine(std::cos(degreesToRadians(45.0f))), _mass(mass)
 {
-    // The sweeps cast the shape itself; only a convex shape can be cast.
-    if (!_collisionShape->getShape()->isConvex())
-        TESSERA_ERROR("A character's collision shape must be convex (a box, sphere or capsule); node '%s' has a %s "
-                      "shape.",
-                      node->getId(), enumTable<PhysicsCollisionShape::Type>().nameOf(_collisionShape->getType()));
     _ghostObject->setCollisionFlags(_ghostObject->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE |
                                     btCollisionObject::CF_CHARACTER_OBJECT);
     _action = new ActionInterface(this);
@@ -91,9 +125,11 @@ PhysicsCharacter* PhysicsCharacter::create(Node* node, Properties* properties)
                                           { return parse(node, properties, character, error); });
 }
 
-bool PhysicsCharacter::parse(Node* node, Properties* properties, PhysicsCharacter** result, LoadError* error)
+namespace
 {
-    *result = nullptr;
+
+bool readCharacter(Node* node, Properties* properties, PhysicsCharacter** result, LoadError* error)
+{
     if (!properties || std::strcmp(properties->getNamespace(), "collisionObject") != 0)
         return LoadError::fail(
             error, CHARACTER_CREATE_REPORTER,
@@ -129,11 +165,22 @@ bool PhysicsCharacter::parse(Node* node, Properties* properties, PhysicsCharacte
         else if (std::strcmp(name, "maxSlopeAngle") == 0)
             maxSlopeAngle = properties->getFloat();
     }
-    auto* character = new PhysicsCharacter(node, shape, mass);
+    PhysicsGhostObject::MadeShape made;
+    if (!characterShape(node, shape, &made, error))
+        return false;
+    auto* character = new PhysicsCharacter(node, made, mass);
     character->setMaxStepHeight(maxStepHeight);
     character->setMaxSlopeAngle(maxSlopeAngle);
     *result = character;
     return true;
+}
+
+} // namespace
+
+bool PhysicsCharacter::parse(Node* node, Properties* properties, PhysicsCharacter** result, LoadError* error)
+{
+    *result = nullptr;
+    return parseObjectRefusing(result, error, [&](LoadError* e) { return readCharacter(node, properties, result, e); });
 }
 
 // --- settings ----------------------------------------------------------------------------------

@@ -33,6 +33,8 @@ public:
     };
 
     PhysicsCharacter(Node* node, const PhysicsCollisionShape::Definition& shape, float mass);
+    /** Takes over the shape's reference; the shape must be convex. */
+    PhysicsCharacter(Node* node, const MadeShape& shape, float mass);
     ~PhysicsCharacter() override;
 
     /** Reads a "collisionObject" section whose "type" is "CHARACTER". */

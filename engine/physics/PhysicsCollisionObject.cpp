@@ -536,52 +536,66 @@ PhysicsCollisionObject* Node::setCollisionObject(Properties* properties)
 bool Node::parseCollisionObject(Properties* properties, LoadError* error)
 {
     deleteCollisionObject();
-    const char* type = properties ? properties->getString("type") : nullptr;
-    bool known = true;
-    if (!properties || std::strcmp(properties->getNamespace(), "collisionObject") != 0)
-    {
-        *error = LoadError::of(SET_COLLISION_OBJECT_REPORTER,
-                               "Failed to load collision object from properties object: must be non-null object and "
-                               "have namespace equal to 'collisionObject'.");
-        known = false;
-    }
-    else if (!type)
-    {
-        *error = LoadError::of(SET_COLLISION_OBJECT_REPORTER, "Failed to load collision object from properties "
-                                                              "object; required attribute 'type' is missing.");
-        known = false;
-    }
-    else if (std::strcmp(type, "RIGID_BODY") == 0)
-    {
-        PhysicsRigidBody* body = nullptr;
-        known = PhysicsRigidBody::parse(this, properties, "RIGID_BODY", &body, error);
-        extras().collisionObject = body;
-    }
-    else if (std::strcmp(type, "GHOST_OBJECT") == 0)
-    {
-        PhysicsGhostObject* ghost = nullptr;
-        known = PhysicsGhostObject::parse(this, properties, &ghost, error);
-        extras().collisionObject = ghost;
-    }
-    else if (std::strcmp(type, "CHARACTER") == 0)
-    {
-        PhysicsCharacter* character = nullptr;
-        known = PhysicsCharacter::parse(this, properties, &character, error);
-        extras().collisionObject = character;
-    }
-    else if (std::strcmp(type, "VEHICLE") == 0)
-    {
-        PhysicsVehicle* vehicle = nullptr;
-        known = PhysicsVehicle::parse(this, properties, &vehicle, error);
-        extras().collisionObject = vehicle;
-    }
-    else if (std::strcmp(type, "VEHICLE_WHEEL") == 0)
-        extras().collisionObject = PhysicsVehicleWheel::create(this, properties);
-    else
-    {
-        *error = LoadError::of(SET_COLLISION_OBJECT_REPORTER, "Unsupported collision object type '%s'.", type);
-        known = false;
-    }
+    const bool known = parseRefusing(
+        error,
+        [&](LoadError* e)
+        {
+            const char* type = properties ? properties->getString("type") : nullptr;
+            bool known = true;
+            if (!properties || std::strcmp(properties->getNamespace(), "collisionObject") != 0)
+            {
+                *e =
+                    LoadError::of(SET_COLLISION_OBJECT_REPORTER,
+                                  "Failed to load collision object from properties object: must be non-null object and "
+                                  "have namespace equal to 'collisionObject'.");
+                known = false;
+            }
+            else if (!type)
+            {
+                *e = LoadError::of(SET_COLLISION_OBJECT_REPORTER, "Failed to load collision object from properties "
+                                                                  "object; required attribute 'type' is missing.");
+                known = false;
+            }
+            else if (std::strcmp(type, "RIGID_BODY") == 0)
+            {
+                PhysicsRigidBody* body = nullptr;
+                known = PhysicsRigidBody::parse(this, properties, "RIGID_BODY", &body, e);
+                extras().collisionObject = body;
+            }
+            else if (std::strcmp(type, "GHOST_OBJECT") == 0)
+            {
+                PhysicsGhostObject* ghost = nullptr;
+                known = PhysicsGhostObject::parse(this, properties, &ghost, e);
+                extras().collisionObject = ghost;
+            }
+            else if (std::strcmp(type, "CHARACTER") == 0)
+            {
+                PhysicsCharacter* character = nullptr;
+                known = PhysicsCharacter::parse(this, properties, &character, e);
+                extras().collisionObject = character;
+            }
+            else if (std::strcmp(type, "VEHICLE") == 0)
+            {
+                PhysicsVehicle* vehicle = nullptr;
+                known = PhysicsVehicle::parse(this, properties, &vehicle, e);
+                extras().collisionObject = vehicle;
+            }
+            else if (std::strcmp(type, "VEHICLE_WHEEL") == 0)
+            {
+                PhysicsVehicleWheel* wheel = nullptr;
+                known = PhysicsVehicleWheel::parse(this, properties, &wheel, e);
+                extras().collisionObject = wheel;
+            }
+            else
+            {
+                *e = LoadError::of(SET_COLLISION_OBJECT_REPORTER, "Unsupported collision object type '%s'.", type);
+                known = false;
+            }
+            return known;
+        });
+    // A refusal below an object's own reader after it was made takes the object with it.
+    if (!known)
+        deleteCollisionObject();
     // The old object is gone either way: the node's matrices must know it.
     collisionObjectChanged();
     return known;

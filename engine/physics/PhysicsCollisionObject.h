@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/EnumTable.h"
+#include "foundation/LoadError.h"
 #include "math/Vector3.h"
 #include "physics/PhysicsCollisionShape.h"
 
@@ -224,5 +225,21 @@ template <>
 const EnumTable& enumTable<PhysicsCollisionObject::Type>();
 template <>
 const EnumTable& enumTable<PhysicsCollisionObject::CollisionListener::EventType>();
+
+/**
+ * `parse(error)`, a reader that builds a collision object into `*object`, under a refusal scope
+ * of its own (see LoadRefusals): a value refused below it is its refusal, and an object built
+ * before the refusal came to light goes again, so nothing of a refused definition stays in the
+ * world.
+ */
+template <class Object, class Parse>
+bool parseObjectRefusing(Object** object, LoadError* error, Parse parse)
+{
+    if (parseRefusing(error, parse))
+        return true;
+    delete *object;
+    *object = nullptr;
+    return false;
+}
 
 } // namespace tessera

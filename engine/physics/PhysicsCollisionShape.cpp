@@ -347,6 +347,16 @@ bool PhysicsCollisionShape::Definition::parse(Node* node, Properties* properties
                                               LoadError* error)
 {
     *definition = Definition();
+    if (parseRefusing(error, [&](LoadError* e) { return readDefinition(node, properties, definition, e); }))
+        return true;
+    // What was read before the refusal is no definition (a height field it named goes with it).
+    *definition = Definition();
+    return false;
+}
+
+bool PhysicsCollisionShape::Definition::readDefinition(Node* node, Properties* properties, Definition* definition,
+                                                       LoadError* error)
+{
     if (!properties || std::strcmp(properties->getNamespace(), "collisionObject") != 0)
         return LoadError::fail(error, DEFINITION_CREATE_REPORTER,
                                "Failed to load physics collision shape from properties object: must be non-null "

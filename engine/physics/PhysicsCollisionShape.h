@@ -75,6 +75,10 @@ public:
         } data;
         bool explicitSize = false;
         bool centerAbsolute = false;
+
+    private:
+        /** What parse reads, without a refusal scope of its own. */
+        static bool readDefinition(Node* node, Properties* properties, Definition* definition, LoadError* error);
     };
 
     /** The data of a height-field shape. */

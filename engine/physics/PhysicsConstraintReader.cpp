@@ -55,10 +55,8 @@ void readLimits(Properties* constraint, PhysicsGenericConstraint* generic)
         generic->setLinearUpperLimit(limit);
 }
 
-} // namespace
-
-bool readGenericConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsRigidBody* b,
-                           PhysicsConstraint** created, LoadError* error)
+bool genericConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsRigidBody* b, PhysicsConstraint** created,
+                       LoadError* error)
 {
     *created = nullptr;
     if (!PhysicsController::checkConstraintBodies(a, b, error))
@@ -88,8 +86,8 @@ bool readGenericConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsR
     return true;
 }
 
-bool readHingeConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsRigidBody* b, PhysicsConstraint** created,
-                         LoadError* error)
+bool hingeConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsRigidBody* b, PhysicsConstraint** created,
+                     LoadError* error)
 {
     *created = nullptr;
     if (!PhysicsController::checkConstraintBodies(a, b, error))
@@ -132,8 +130,8 @@ bool readHingeConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsRig
     return true;
 }
 
-bool readSocketConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsRigidBody* b, PhysicsConstraint** created,
-                          LoadError* error)
+bool socketConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsRigidBody* b, PhysicsConstraint** created,
+                      LoadError* error)
 {
     *created = nullptr;
     if (!PhysicsController::checkConstraintBodies(a, b, error))
@@ -152,8 +150,8 @@ bool readSocketConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsRi
     return true;
 }
 
-bool readSpringConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsRigidBody* b, PhysicsConstraint** created,
-                          LoadError* error)
+bool springConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsRigidBody* b, PhysicsConstraint** created,
+                      LoadError* error)
 {
     *created = nullptr;
     if (!b)
@@ -205,6 +203,46 @@ bool readSpringConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsRi
     }
     *created = spring;
     return true;
+}
+
+/**
+ * A constraint reader under a refusal scope of its own: a value refused below it is its refusal.
+ * A constraint made before the refusal stays with its bodies, as one with unreadable limits does.
+ */
+template <class Read>
+bool readRefusing(Read read, Properties* constraint, PhysicsRigidBody* a, PhysicsRigidBody* b,
+                  PhysicsConstraint** created, LoadError* error)
+{
+    if (parseRefusing(error, [&](LoadError* e) { return read(constraint, a, b, created, e); }))
+        return true;
+    *created = nullptr;
+    return false;
+}
+
+} // namespace
+
+bool readGenericConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsRigidBody* b,
+                           PhysicsConstraint** created, LoadError* error)
+{
+    return readRefusing(genericConstraint, constraint, a, b, created, error);
+}
+
+bool readHingeConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsRigidBody* b, PhysicsConstraint** created,
+                         LoadError* error)
+{
+    return readRefusing(hingeConstraint, constraint, a, b, created, error);
+}
+
+bool readSocketConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsRigidBody* b, PhysicsConstraint** created,
+                          LoadError* error)
+{
+    return readRefusing(socketConstraint, constraint, a, b, created, error);
+}
+
+bool readSpringConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsRigidBody* b, PhysicsConstraint** created,
+                          LoadError* error)
+{
+    return readRefusing(springConstraint, constraint, a, b, created, error);
 }
 
 } // namespace tessera

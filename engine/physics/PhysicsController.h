@@ -143,6 +143,12 @@ public:
      */
     PhysicsCollisionShape* createShape(Node* node, const PhysicsCollisionShape::Definition& shape,
                                        Vector3* centerOfMassOffset, bool dynamic);
+    /**
+     * As createShape, into `*shape`; a shape that cannot be made (a mesh whose data does not
+     * read, a height field of less than one cell) is false with the report createShape would make.
+     */
+    bool parseShape(Node* node, const PhysicsCollisionShape::Definition& definition, Vector3* centerOfMassOffset,
+                    bool dynamic, PhysicsCollisionShape** shape, LoadError* error);
 
     // Constraints. The bodies own what these make. A null body A (or B, where B is required)
     // gives a warning and null; a mesh or height-field body is fatal.
@@ -292,8 +298,9 @@ private:
     PhysicsCollisionShape* createBox(const Vector3& extents, const Vector3& scale);
     PhysicsCollisionShape* createSphere(float radius, const Vector3& scale);
     PhysicsCollisionShape* createCapsule(float radius, float height, const Vector3& scale);
-    PhysicsCollisionShape* createHeightfield(Node* node, HeightField* heightfield, Vector3* centerOfMassOffset);
-    PhysicsCollisionShape* createMesh(Mesh* mesh, const Vector3& scale, bool dynamic);
+    bool parseHeightfield(Node* node, HeightField* heightfield, Vector3* centerOfMassOffset,
+                          PhysicsCollisionShape** shape, LoadError* error);
+    bool parseMesh(Mesh* mesh, const Vector3& scale, bool dynamic, PhysicsCollisionShape** shape, LoadError* error);
 
     btDefaultCollisionConfiguration* _collisionConfiguration = nullptr;
     btCollisionDispatcher* _dispatcher = nullptr;

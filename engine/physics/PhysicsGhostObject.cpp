@@ -19,18 +19,43 @@ namespace
 
 // The reports keep the name of the load they are known by.
 const char* const GHOST_OBJECT_CREATE_REPORTER = "tessera::PhysicsGhostObject::create";
+const char* const GHOST_OBJECT_REPORTER = "tessera::PhysicsGhostObject::PhysicsGhostObject";
+
+} // namespace
+
+bool PhysicsGhostObject::parseShape(Node* node, const PhysicsCollisionShape::Definition& definition, MadeShape* shape,
+                                    LoadError* error)
+{
+    PhysicsController* physics = gameServices::physicsController();
+    if (!physics)
+        Logger::fatal(GHOST_OBJECT_REPORTER, "Ghost objects need the game's physics controller.");
+    return physics->parseShape(node, definition, &shape->offset, false, &shape->shape, error);
+}
+
+namespace
+{
+
+PhysicsGhostObject::MadeShape shapeOrReport(Node* node, const PhysicsCollisionShape::Definition& definition)
+{
+    PhysicsGhostObject::MadeShape shape;
+    LoadError error;
+    if (!PhysicsGhostObject::parseShape(node, definition, &shape, &error))
+        error.report();
+    return shape;
+}
 
 } // namespace
 
 PhysicsGhostObject::PhysicsGhostObject(Node* node, const PhysicsCollisionShape::Definition& shape, int group, int mask)
+    : PhysicsGhostObject(node, shapeOrReport(node, shape), group, mask)
+{
+}
+
+PhysicsGhostObject::PhysicsGhostObject(Node* node, const MadeShape& shape, int group, int mask)
     : PhysicsCollisionObject(node, group, mask)
 {
-    PhysicsController* physics = gameServices::physicsController();
-    if (!physics)
-        TESSERA_ERROR("Ghost objects need the game's physics controller.");
-    Vector3 offset;
-    _collisionShape = physics->createShape(node, shape, &offset, false);
-
+    _collisionShape = shape.shape;
+    const Vector3 offset = shape.offset;
     _ghostObject = new btPairCachingGhostObject();
     _ghostObject->setCollisionShape(_collisionShape->getShape());
     _ghostObject->setCollisionFlags(_ghostObject->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
@@ -40,7 +65,7 @@ PhysicsGhostObject::PhysicsGhostObject(Node* node, const PhysicsCollisionShape::
     _motionState->getWorldTransform(transform);
     _ghostObject->setWorldTransform(transform);
 
-    physics->addCollisionObject(this);
+    gameServices::physicsController()->addCollisionObject(this);
     node->addListener(this);
 }
 
@@ -64,9 +89,11 @@ PhysicsGhostObject* PhysicsGhostObject::create(Node* node, Properties* propertie
                                             { return parse(node, properties, ghost, error); });
 }
 
-bool PhysicsGhostObject::parse(Node* node, Properties* properties, PhysicsGhostObject** result, LoadError* error)
+namespace
 {
-    *result = nullptr;
+
+bool readGhost(Node* node, Properties* properties, PhysicsGhostObject** result, LoadError* error)
+{
     if (!properties || std::strcmp(properties->getNamespace(), "collisionObject") != 0)
         return LoadError::fail(error, GHOST_OBJECT_CREATE_REPORTER,
                                "Failed to load ghost object from properties object: must be non-null object and have "
@@ -86,8 +113,19 @@ bool PhysicsGhostObject::parse(Node* node, Properties* properties, PhysicsGhostO
     if (shape.isEmpty())
         return LoadError::fail(error, GHOST_OBJECT_CREATE_REPORTER,
                                "Failed to create collision shape during ghost object creation.");
-    *result = new PhysicsGhostObject(node, shape, 1, -1);
+    PhysicsGhostObject::MadeShape made;
+    if (!PhysicsGhostObject::parseShape(node, shape, &made, error))
+        return false;
+    *result = new PhysicsGhostObject(node, made, 1, -1);
     return true;
+}
+
+} // namespace
+
+bool PhysicsGhostObject::parse(Node* node, Properties* properties, PhysicsGhostObject** result, LoadError* error)
+{
+    *result = nullptr;
+    return parseObjectRefusing(result, error, [&](LoadError* e) { return readGhost(node, properties, result, e); });
 }
 
 void PhysicsGhostObject::transformChanged(Transform* /*transform*/, intptr_t /*cookie*/)

@@ -15,8 +15,23 @@ class Properties;
 class PhysicsGhostObject : public PhysicsCollisionObject, public Transform::Listener
 {
 public:
+    /** A shape made for a node: the reference its holder takes over, and its centre-of-mass offset. */
+    struct MadeShape
+    {
+        PhysicsCollisionShape* shape = nullptr;
+        Vector3 offset;
+    };
+
     PhysicsGhostObject(Node* node, const PhysicsCollisionShape::Definition& shape, int group = 1, int mask = -1);
+    PhysicsGhostObject(Node* node, const MadeShape& shape, int group, int mask);
     ~PhysicsGhostObject() override;
+
+    /**
+     * The shape of a definition as a ghost (or character) on the node has it; one that cannot be
+     * made (a mesh whose data does not read) is false with the report the constructor would make.
+     */
+    static bool parseShape(Node* node, const PhysicsCollisionShape::Definition& definition, MadeShape* shape,
+                           LoadError* error);
 
     /** Reads a "collisionObject" section whose "type" is "GHOST_OBJECT". */
     static PhysicsGhostObject* create(Node* node, Properties* properties);

@@ -1,6 +1,6 @@
 #include "physics/PhysicsController.h"
 
-#include "foundation/Logger.h"
+#include "foundation/LoadError.h"
 #include "graphics/Mesh.h"
 #include "graphics/MeshPart.h"
 
@@ -15,6 +15,9 @@ namespace tessera
 {
 namespace
 {
+
+// The reports keep the name of the function they are known by.
+const char* const CREATE_MESH_REPORTER = "tessera::PhysicsController::createMesh";
 
 PhysicsController::MeshDataReader meshDataReader = nullptr;
 
@@ -83,19 +86,24 @@ void PhysicsController::setMeshDataReader(MeshDataReader reader)
     meshDataReader = reader;
 }
 
-PhysicsCollisionShape* PhysicsController::createMesh(Mesh* mesh, const Vector3& scale, bool dynamic)
+bool PhysicsController::parseMesh(Mesh* mesh, const Vector3& scale, bool dynamic, PhysicsCollisionShape** result,
+                                  LoadError* error)
 {
+    *result = nullptr;
     // Mesh data lives in bundles, which are read by URL: a mesh made in code has none to read.
     const char* url = mesh ? mesh->getUrl() : nullptr;
     if (!url || url[0] == '\0')
-        TESSERA_ERROR("Cannot create mesh rigid body for mesh without valid URL.");
+        return LoadError::fail(error, CREATE_MESH_REPORTER,
+                               "Cannot create mesh rigid body for mesh without valid URL.");
     if (!dynamic && !isTriangles(mesh))
-        TESSERA_ERROR("Mesh rigid bodies are currently only supported on meshes with TRIANGLES primitive type.");
+        return LoadError::fail(error, CREATE_MESH_REPORTER,
+                               "Mesh rigid bodies are currently only supported on meshes with TRIANGLES primitive "
+                               "type.");
     MeshData data;
     if (!meshDataReader || !meshDataReader(mesh, &data))
-        TESSERA_ERROR("Failed to load mesh data from url '%s'.", url);
+        return LoadError::fail(error, CREATE_MESH_REPORTER, "Failed to load mesh data from url '%s'.", url);
     if (const char* problem = checkMeshData(data))
-        TESSERA_ERROR("Invalid mesh data from url '%s': %s.", url, problem);
+        return LoadError::fail(error, CREATE_MESH_REPORTER, "Invalid mesh data from url '%s': %s.", url, problem);
 
     auto* meshData = new PhysicsCollisionShape::MeshData();
     meshData->positions.resize(static_cast<size_t>(data.vertexCount) * 3);
@@ -113,7 +121,8 @@ PhysicsCollisionShape* PhysicsController::createMesh(Mesh* mesh, const Vector3& 
         if (data.vertexCount == 0)
         {
             delete meshData;
-            TESSERA_ERROR("Cannot create a convex hull of mesh '%s': it has no vertices.", url);
+            return LoadError::fail(error, CREATE_MESH_REPORTER,
+                                   "Cannot create a convex hull of mesh '%s': it has no vertices.", url);
         }
         btConvexHullShape original(meshData->positions.data(), static_cast<int>(data.vertexCount), 3 * sizeof(float));
         btShapeHull hull(&original);
@@ -123,7 +132,8 @@ PhysicsCollisionShape* PhysicsController::createMesh(Mesh* mesh, const Vector3& 
         delete meshData;
         auto* shape = new PhysicsCollisionShape(PhysicsCollisionShape::SHAPE_MESH, bulletShape);
         _shapes.push_back(shape);
-        return shape;
+        *result = shape;
+        return true;
     }
 
     auto* meshInterface = new btTriangleIndexVertexArray();
@@ -151,7 +161,7 @@ PhysicsCollisionShape* PhysicsController::createMesh(Mesh* mesh, const Vector3& 
             {
                 delete meshInterface;
                 delete meshData;
-                TESSERA_ERROR("Unsupported index format (%d).", part.indexFormat);
+                return LoadError::fail(error, CREATE_MESH_REPORTER, "Unsupported index format (%d).", part.indexFormat);
             }
             meshData->indexArrays.push_back(std::move(part.indexData));
             addIndexed(meshData->indexArrays.back(), part.indexCount, size);
@@ -171,13 +181,15 @@ PhysicsCollisionShape* PhysicsController::createMesh(Mesh* mesh, const Vector3& 
     {
         delete meshInterface;
         delete meshData;
-        TESSERA_ERROR("Cannot create mesh rigid body for mesh '%s': it has no triangles.", url);
+        return LoadError::fail(error, CREATE_MESH_REPORTER,
+                               "Cannot create mesh rigid body for mesh '%s': it has no triangles.", url);
     }
     auto* bulletShape = new btBvhTriangleMeshShape(meshInterface, true, true);
     auto* shape = new PhysicsCollisionShape(PhysicsCollisionShape::SHAPE_MESH, bulletShape, meshInterface);
     shape->_meshData = meshData;
     _shapes.push_back(shape);
-    return shape;
+    *result = shape;
+    return true;
 }
 
 } // namespace tessera

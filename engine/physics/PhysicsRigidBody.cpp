@@ -28,6 +28,7 @@ namespace
 
 // The reports keep the name of the load they are known by.
 const char* const RIGID_BODY_CREATE_REPORTER = "tessera::PhysicsRigidBody::create";
+const char* const RIGID_BODY_REPORTER = "tessera::PhysicsRigidBody::PhysicsRigidBody";
 
 using MotionState = PhysicsCollisionObject::PhysicsMotionState;
 
@@ -64,15 +65,12 @@ void* motionStateOf(void* slot)
 
 } // namespace
 
-PhysicsRigidBody::PhysicsRigidBody(Node* node, const PhysicsCollisionShape::Definition& shape,
+PhysicsRigidBody::PhysicsRigidBody(Node* node, PhysicsCollisionShape* shape, const Vector3& offset,
                                    const Parameters& parameters, int group, int mask)
     : PhysicsCollisionObject(node, group, mask), _mass(parameters.mass)
 {
     PhysicsController* physics = gameServices::physicsController();
-    if (!physics)
-        TESSERA_ERROR("Rigid bodies need the game's physics controller.");
-    Vector3 offset;
-    _collisionShape = physics->createShape(node, shape, &offset, parameters.mass != 0.0f);
+    _collisionShape = shape;
     void* slot = this;
     _motionState =
         new (motionStateOf(slot)) PhysicsMotionState(node, this, offset.lengthSquared() > 1e-6f ? &offset : nullptr);
@@ -142,7 +140,26 @@ void PhysicsRigidBody::operator delete(void* memory)
 PhysicsRigidBody* PhysicsRigidBody::create(Node* node, const PhysicsCollisionShape::Definition& shape,
                                            const Parameters& parameters, int group, int mask)
 {
-    return new PhysicsRigidBody(node, shape, parameters, group, mask);
+    return loadOrReport<PhysicsRigidBody>([&](PhysicsRigidBody** body, LoadError* error)
+                                          { return parse(node, shape, parameters, group, mask, body, error); });
+}
+
+bool PhysicsRigidBody::parse(Node* node, const PhysicsCollisionShape::Definition& definition,
+                             const Parameters& parameters, int group, int mask, PhysicsRigidBody** body,
+                             LoadError* error)
+{
+    *body = nullptr;
+    PhysicsController* physics = gameServices::physicsController();
+    if (!physics)
+        Logger::fatal(RIGID_BODY_REPORTER, "Rigid bodies need the game's physics controller.");
+    // The shape is made first: a mesh whose data does not read refuses the body before any of
+    // it is built.
+    Vector3 offset;
+    PhysicsCollisionShape* shape = nullptr;
+    if (!physics->parseShape(node, definition, &offset, parameters.mass != 0.0f, &shape, error))
+        return false;
+    *body = new PhysicsRigidBody(node, shape, offset, parameters, group, mask);
+    return true;
 }
 
 btCollisionObject* PhysicsRigidBody::getCollisionObject() const
@@ -163,10 +180,12 @@ PhysicsRigidBody* PhysicsRigidBody::create(Node* node, Properties* properties, c
                                           { return parse(node, properties, nspace, body, error); });
 }
 
-bool PhysicsRigidBody::parse(Node* node, Properties* properties, const char* nspace, PhysicsRigidBody** result,
-                             LoadError* error)
+namespace
 {
-    *result = nullptr;
+
+bool readRigidBody(Node* node, Properties* properties, const char* nspace, PhysicsRigidBody** result, LoadError* error)
+{
+    using Parameters = PhysicsRigidBody::Parameters;
     if (!properties || std::strcmp(properties->getNamespace(), "collisionObject") != 0)
         return LoadError::fail(
             error, RIGID_BODY_CREATE_REPORTER,
@@ -222,11 +241,21 @@ bool PhysicsRigidBody::parse(Node* node, Properties* properties, const char* nsp
             properties->getVector3(nullptr, &parameters.linearFactor);
     }
 
-    PhysicsRigidBody* body = create(node, shape, parameters);
+    if (!PhysicsRigidBody::parse(node, shape, parameters, 1, -1, result, error))
+        return false;
     if (hasGravity)
-        body->setGravity(gravity);
-    *result = body;
+        (*result)->setGravity(gravity);
     return true;
+}
+
+} // namespace
+
+bool PhysicsRigidBody::parse(Node* node, Properties* properties, const char* nspace, PhysicsRigidBody** result,
+                             LoadError* error)
+{
+    *result = nullptr;
+    return parseObjectRefusing(result, error,
+                               [&](LoadError* e) { return readRigidBody(node, properties, nspace, result, e); });
 }
 
 void PhysicsRigidBody::addConstraint(PhysicsConstraint* constraint)

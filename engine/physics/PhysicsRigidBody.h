@@ -48,6 +48,12 @@ public:
 
     static PhysicsRigidBody* create(Node* node, const PhysicsCollisionShape::Definition& shape,
                                     const Parameters& parameters, int group = 1, int mask = -1);
+    /**
+     * As create, into `*body`; a shape that cannot be made (a mesh whose data does not read) is
+     * false with the report create would make in `error`, and no body is built.
+     */
+    static bool parse(Node* node, const PhysicsCollisionShape::Definition& shape, const Parameters& parameters,
+                      int group, int mask, PhysicsRigidBody** body, LoadError* error);
     ~PhysicsRigidBody() override;
 
     /** Reads a "collisionObject" section whose "type" is `nspace`. */
@@ -107,7 +113,8 @@ protected:
     void enabling() override;
 
 private:
-    PhysicsRigidBody(Node* node, const PhysicsCollisionShape::Definition& shape, const Parameters& parameters,
+    /** Takes over the reference to `shape`, made for the node with its centre-of-mass offset. */
+    PhysicsRigidBody(Node* node, PhysicsCollisionShape* shape, const Vector3& offset, const Parameters& parameters,
                      int group, int mask);
     static void* operator new(size_t size);
 

@@ -1,6 +1,6 @@
 #include "physics/PhysicsController.h"
 
-#include "foundation/Logger.h"
+#include "foundation/LoadError.h"
 #include "graphics/HeightField.h"
 #include "graphics/Mesh.h"
 #include "graphics/Model.h"
@@ -23,6 +23,10 @@ namespace tessera
 {
 namespace
 {
+
+// The reports keep the name of the function they are known by.
+const char* const CREATE_SHAPE_REPORTER = "tessera::PhysicsController::createShape";
+const char* const CREATE_HEIGHTFIELD_REPORTER = "tessera::PhysicsController::createHeightfield";
 
 Vector3 multiply(const Vector3& a, const Vector3& b)
 {
@@ -77,6 +81,16 @@ void PhysicsController::removeShape(PhysicsCollisionShape* shape)
 PhysicsCollisionShape* PhysicsController::createShape(Node* node, const PhysicsCollisionShape::Definition& shape,
                                                       Vector3* centerOfMassOffset, bool dynamic)
 {
+    return loadOrReport<PhysicsCollisionShape>(
+        [&](PhysicsCollisionShape** result, LoadError* error)
+        { return parseShape(node, shape, centerOfMassOffset, dynamic, result, error); });
+}
+
+bool PhysicsController::parseShape(Node* node, const PhysicsCollisionShape::Definition& shape,
+                                   Vector3* centerOfMassOffset, bool dynamic, PhysicsCollisionShape** result,
+                                   LoadError* error)
+{
+    *result = nullptr;
     Vector3 scale;
     node->getWorldMatrix().getScale(&scale);
     BoundingBox box;
@@ -99,12 +113,14 @@ PhysicsCollisionShape* PhysicsController::createShape(Node* node, const PhysicsC
             const Vector3 center(shape.data.box.center[0], shape.data.box.center[1], shape.data.box.center[2]);
             const Vector3 extents(shape.data.box.extents[0], shape.data.box.extents[1], shape.data.box.extents[2]);
             *centerOfMassOffset = shape.centerAbsolute ? -center : -multiply(boxCenter + center, scale);
-            return createBox(extents, Vector3::one());
+            *result = createBox(extents, Vector3::one());
+            return true;
         }
         const Vector3 extents(std::fabs(box.max.x - box.min.x), std::fabs(box.max.y - box.min.y),
                               std::fabs(box.max.z - box.min.z));
         *centerOfMassOffset = -multiply(boxCenter, scale);
-        return createBox(extents, scale);
+        *result = createBox(extents, scale);
+        return true;
     }
     case PhysicsCollisionShape::SHAPE_SPHERE:
     {
@@ -112,10 +128,12 @@ PhysicsCollisionShape* PhysicsController::createShape(Node* node, const PhysicsC
         {
             const Vector3 center(shape.data.sphere.center[0], shape.data.sphere.center[1], shape.data.sphere.center[2]);
             *centerOfMassOffset = shape.centerAbsolute ? -center : -multiply(sphere.center + center, scale);
-            return createSphere(shape.data.sphere.radius, Vector3::one());
+            *result = createSphere(shape.data.sphere.radius, Vector3::one());
+            return true;
         }
         *centerOfMassOffset = -multiply(sphere.center, scale);
-        return createSphere(sphere.radius, scale);
+        *result = createSphere(sphere.radius, scale);
+        return true;
     }
     case PhysicsCollisionShape::SHAPE_CAPSULE:
     {
@@ -124,24 +142,27 @@ PhysicsCollisionShape* PhysicsController::createShape(Node* node, const PhysicsC
             const Vector3 center(shape.data.capsule.center[0], shape.data.capsule.center[1],
                                  shape.data.capsule.center[2]);
             *centerOfMassOffset = shape.centerAbsolute ? -center : -multiply(boxCenter + center, scale);
-            return createCapsule(shape.data.capsule.radius, shape.data.capsule.height, Vector3::one());
+            *result = createCapsule(shape.data.capsule.radius, shape.data.capsule.height, Vector3::one());
+            return true;
         }
         const float radius = std::max(std::fabs(box.max.x - box.min.x) * 0.5f, std::fabs(box.max.z - box.min.z) * 0.5f);
         const float height = std::fabs(box.max.y - box.min.y);
         *centerOfMassOffset = -multiply(boxCenter, scale);
-        return createCapsule(radius, height, scale);
+        *result = createCapsule(radius, height, scale);
+        return true;
     }
     case PhysicsCollisionShape::SHAPE_HEIGHTFIELD:
         if (shape.explicitSize)
-            return createHeightfield(node, shape.data.heightfield, centerOfMassOffset);
+            return parseHeightfield(node, shape.data.heightfield, centerOfMassOffset, result, error);
         if (!node || !node->getTerrain())
-            TESSERA_ERROR(
+            return LoadError::fail(
+                error, CREATE_SHAPE_REPORTER,
                 "Empty heightfield collision shapes can only be used on nodes that have an attached Terrain.");
-        return createHeightfield(node, node->getTerrain()->getHeightField(), centerOfMassOffset);
+        return parseHeightfield(node, node->getTerrain()->getHeightField(), centerOfMassOffset, result, error);
     case PhysicsCollisionShape::SHAPE_MESH:
-        return createMesh(shape.data.mesh, scale, dynamic);
+        return parseMesh(shape.data.mesh, scale, dynamic, result, error);
     default:
-        TESSERA_ERROR("Unsupported collision shape type (%d).", shape.type);
+        return LoadError::fail(error, CREATE_SHAPE_REPORTER, "Unsupported collision shape type (%d).", shape.type);
     }
 }
 
@@ -203,12 +224,14 @@ PhysicsCollisionShape* PhysicsController::createCapsule(float radius, float heig
     return shape;
 }
 
-PhysicsCollisionShape* PhysicsController::createHeightfield(Node* node, HeightField* heightfield,
-                                                            Vector3* centerOfMassOffset)
+bool PhysicsController::parseHeightfield(Node* node, HeightField* heightfield, Vector3* centerOfMassOffset,
+                                         PhysicsCollisionShape** result, LoadError* error)
 {
+    *result = nullptr;
     // Bullet needs at least one cell; a field made by code is checked here as files are on loading.
     if (!heightfield || heightfield->getColumnCount() < 2 || heightfield->getRowCount() < 2)
-        TESSERA_ERROR("Heightfield collision shapes need at least 2 x 2 heights.");
+        return LoadError::fail(error, CREATE_HEIGHTFIELD_REPORTER,
+                               "Heightfield collision shapes need at least 2 x 2 heights.");
     const unsigned int columns = heightfield->getColumnCount();
     const unsigned int rows = heightfield->getRowCount();
     const float* heights = heightfield->getArray();
@@ -241,7 +264,8 @@ PhysicsCollisionShape* PhysicsController::createHeightfield(Node* node, HeightFi
     auto* shape = new PhysicsCollisionShape(PhysicsCollisionShape::SHAPE_HEIGHTFIELD, bulletShape);
     shape->_heightfieldData = data;
     _shapes.push_back(shape);
-    return shape;
+    *result = shape;
+    return true;
 }
 
 } // namespace tessera

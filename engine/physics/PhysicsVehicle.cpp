@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <memory>
 
 namespace tessera
 {
@@ -114,12 +113,15 @@ PhysicsVehicle* PhysicsVehicle::create(Node* node, Properties* properties)
 bool PhysicsVehicle::parse(Node* node, Properties* properties, PhysicsVehicle** result, LoadError* error)
 {
     *result = nullptr;
+    return parseObjectRefusing(result, error, [&](LoadError* e) { return read(node, properties, result, e); });
+}
+
+bool PhysicsVehicle::read(Node* node, Properties* properties, PhysicsVehicle** result, LoadError* error)
+{
     PhysicsRigidBody* chassis = nullptr;
     if (!PhysicsRigidBody::parse(node, properties, "VEHICLE", &chassis, error))
         return false;
-    // Held until the keys are read: a log sink that turns the fatal parse report into an
-    // exception must not leave a vehicle behind in the world.
-    std::unique_ptr<PhysicsVehicle> vehicle(new PhysicsVehicle(node, chassis));
+    auto* vehicle = new PhysicsVehicle(node, chassis);
     struct Key
     {
         const char* name;
@@ -140,12 +142,12 @@ bool PhysicsVehicle::parse(Node* node, Properties* properties, PhysicsVehicle** 
         {
             if (std::strcmp(name, key.name) == 0)
             {
-                vehicle.get()->*key.field = properties->getFloat();
+                vehicle->*key.field = properties->getFloat();
                 break;
             }
         }
     }
-    *result = vehicle.release();
+    *result = vehicle;
     return true;
 }
 

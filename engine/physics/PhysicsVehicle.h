@@ -87,6 +87,9 @@ public:
     btRaycastVehicle* getVehicle() const { return _vehicle; }
 
 private:
+    /** What parse reads, without a refusal scope of its own. */
+    static bool read(Node* node, Properties* properties, PhysicsVehicle** vehicle, LoadError* error);
+
     /** Casts the suspension rays past the chassis itself. */
     class VehicleNotMeRaycaster : public btVehicleRaycaster
     {

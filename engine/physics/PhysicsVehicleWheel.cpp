@@ -1,6 +1,7 @@
 #include "physics/PhysicsVehicleWheel.h"
 
 #include "core/Properties.h"
+#include "foundation/LoadError.h"
 #include "foundation/Logger.h"
 #include "math/Matrix.h"
 #include "physics/BulletMath.h"
@@ -12,7 +13,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 namespace tessera
@@ -116,16 +116,31 @@ PhysicsVehicleWheel::~PhysicsVehicleWheel()
 
 PhysicsVehicleWheel* PhysicsVehicleWheel::create(Node* node, Properties* properties)
 {
-    // Held until the keys are read: a log sink that turns the fatal parse report into an
-    // exception must not leave a wheel behind on its vehicle.
-    std::unique_ptr<PhysicsVehicleWheel> wheel(new PhysicsVehicleWheel(node));
+    return loadOrReport<PhysicsVehicleWheel>([&](PhysicsVehicleWheel** wheel, LoadError* error)
+                                             { return parse(node, properties, wheel, error); });
+}
+
+bool PhysicsVehicleWheel::parse(Node* node, Properties* properties, PhysicsVehicleWheel** result, LoadError* error)
+{
+    *result = nullptr;
+    return parseObjectRefusing(result, error,
+                               [&](LoadError*)
+                               {
+                                   *result = new PhysicsVehicleWheel(node);
+                                   (*result)->read(properties);
+                                   return true;
+                               });
+}
+
+void PhysicsVehicleWheel::read(Properties* properties)
+{
     if (!properties)
-        return wheel.release();
-    if (!wheel->_host)
+        return;
+    if (!_host)
     {
         TESSERA_WARN("Wheel node '%s' has no vehicle near it in the node tree; its settings are not read.",
-                     node->getId());
-        return wheel.release();
+                     _node->getId());
+        return;
     }
     Vector3 v;
     properties->rewind();
@@ -134,43 +149,42 @@ PhysicsVehicleWheel* PhysicsVehicleWheel::create(Node* node, Properties* propert
         if (std::strcmp(name, "steerable") == 0)
         {
             const char* value = properties->getString();
-            wheel->setSteerable(value && std::strcmp(value, "true") == 0);
+            setSteerable(value && std::strcmp(value, "true") == 0);
         }
         else if (std::strcmp(name, "wheelDirection") == 0)
         {
             if (Properties::parseVector3(properties->getString(), &v))
-                wheel->setWheelDirection(v);
+                setWheelDirection(v);
         }
         else if (std::strcmp(name, "wheelAxle") == 0)
         {
             if (Properties::parseVector3(properties->getString(), &v))
-                wheel->setWheelAxle(v);
+                setWheelAxle(v);
         }
         else if (std::strcmp(name, "strutConnectionOffset") == 0)
         {
             if (Properties::parseVector3(properties->getString(), &v))
-                wheel->setStrutConnectionOffset(v);
+                setStrutConnectionOffset(v);
         }
         else if (std::strcmp(name, "strutRestLength") == 0)
-            wheel->setStrutRestLength(properties->getFloat());
+            setStrutRestLength(properties->getFloat());
         else if (std::strcmp(name, "strutTravelMax") == 0)
-            wheel->setStrutTravelMax(properties->getFloat());
+            setStrutTravelMax(properties->getFloat());
         else if (std::strcmp(name, "strutStiffness") == 0)
-            wheel->setStrutStiffness(properties->getFloat());
+            setStrutStiffness(properties->getFloat());
         else if (std::strcmp(name, "strutDampingCompression") == 0)
-            wheel->setStrutDampingCompression(properties->getFloat());
+            setStrutDampingCompression(properties->getFloat());
         else if (std::strcmp(name, "strutDampingRelaxation") == 0)
-            wheel->setStrutDampingRelaxation(properties->getFloat());
+            setStrutDampingRelaxation(properties->getFloat());
         else if (std::strcmp(name, "strutForceMax") == 0)
-            wheel->setStrutForceMax(properties->getFloat());
+            setStrutForceMax(properties->getFloat());
         else if (std::strcmp(name, "frictionBreakout") == 0)
-            wheel->setFrictionBreakout(properties->getFloat());
+            setFrictionBreakout(properties->getFloat());
         else if (std::strcmp(name, "wheelRadius") == 0)
-            wheel->setWheelRadius(properties->getFloat());
+            setWheelRadius(properties->getFloat());
         else if (std::strcmp(name, "rollInfluence") == 0)
-            wheel->setRollInfluence(properties->getFloat());
+            setRollInfluence(properties->getFloat());
     }
-    return wheel.release();
 }
 
 btCollisionObject* PhysicsVehicleWheel::getCollisionObject() const

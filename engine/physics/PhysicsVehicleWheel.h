@@ -10,6 +10,7 @@ class btRaycastVehicle;
 namespace tessera
 {
 
+struct LoadError;
 class PhysicsVehicle;
 class Properties;
 
@@ -31,6 +32,8 @@ public:
 
     /** Reads a "collisionObject" section of a wheel (the node has checked its type). */
     static PhysicsVehicleWheel* create(Node* node, Properties* properties);
+    /** As create, into `*wheel`; a refusal is false with the report create would make in `error`. */
+    static bool parse(Node* node, Properties* properties, PhysicsVehicleWheel** wheel, LoadError* error);
 
     Type getType() const override { return VEHICLE_WHEEL; }
     /** The host's chassis; null while unbound. */
@@ -77,6 +80,8 @@ public:
     void transform(Node* node) const;
 
 private:
+    /** Takes the section's settings into the host's Bullet wheel. */
+    void read(Properties* properties);
     void bindToHost();
     void addBulletWheel(btRaycastVehicle* vehicle);
     Vector3 getDefaultConnectionPoint() const;

@@ -2,6 +2,7 @@
 
 #include "core/Properties.h"
 #include "core/Stream.h"
+#include "foundation/LoadError.h"
 #include "math/Matrix.h"
 #include "math/Quaternion.h"
 #include "math/Vector2.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -560,6 +562,73 @@ TEST_F(PropertiesTest, UnreadableNumbersAreFatal)
                 "tessera::Properties::getMatrix -- Error attempting to parse property 'short' as a matrix\\.");
     root->getNextProperty();
     EXPECT_EXIT(root->getInt(), ::testing::ExitedWithCode(255), "property 'word' as an integer");
+}
+
+// Under a load, the same values are the load's refusal: the reading goes on with the default
+// answer, the load answers with the first refusal, and nothing ends the process.
+TEST_F(PropertiesTest, UnreadableNumbersUnderALoadAreItsRefusal)
+{
+    Properties* root = parse("word = abc\nhuge = 99999999999\nshort = 1,2,3\nfine = 7\n");
+    struct Case
+    {
+        const char* what;
+        std::function<bool()> read;
+        const char* message;
+    };
+    Matrix matrix = Matrix::zero();
+    const Case cases[] = {
+        {"int", [&] { return root->getInt("word") == 0; }, "Error attempting to parse property 'word' as an integer."},
+        {"int range", [&] { return root->getInt("huge") == 0; },
+         "Error attempting to parse property 'huge' as an integer."},
+        {"float", [&] { return root->getFloat("word") == 0.0f; },
+         "Error attempting to parse property 'word' as a float."},
+        {"long", [&] { return root->getLong("word") == 0; },
+         "Error attempting to parse property 'word' as a long integer."},
+        {"matrix", [&] { return !root->getMatrix("short", &matrix) && matrix.isIdentity(); },
+         "Error attempting to parse property 'short' as a matrix."},
+    };
+    for (const Case& c : cases)
+    {
+        LoadError error;
+        const bool ok = parseRefusing(&error,
+                                      [&](LoadError*)
+                                      {
+                                          EXPECT_TRUE(c.read()) << c.what;
+                                          EXPECT_EQ(root->getInt("fine"), 7) << c.what;
+                                          return true;
+                                      });
+        EXPECT_FALSE(ok) << c.what;
+        EXPECT_EQ(error.message, c.message) << c.what;
+    }
+
+    // The first refusal is the cause; an inner load keeps its own, and its outer load is clean.
+    LoadError outerError;
+    LoadError innerError;
+    bool innerOk = true;
+    const bool outerOk = parseRefusing(&outerError,
+                                       [&](LoadError*)
+                                       {
+                                           innerOk = parseRefusing(&innerError,
+                                                                   [&](LoadError*)
+                                                                   {
+                                                                       root->getFloat("word");
+                                                                       root->getInt("huge");
+                                                                       return true;
+                                                                   });
+                                           return true;
+                                       });
+    EXPECT_TRUE(outerOk);
+    EXPECT_FALSE(innerOk);
+    EXPECT_EQ(innerError.reporter, "tessera::Properties::getFloat");
+    EXPECT_EQ(innerError.message, "Error attempting to parse property 'word' as a float.");
+
+    // A load's own failure stands when nothing below it was refused.
+    LoadError own;
+    EXPECT_FALSE(parseRefusing(&own, [](LoadError* e) { return LoadError::fail(e, "tessera::Loader::read", "own"); }));
+    EXPECT_EQ(own.message, "own");
+
+    // With no load under way, the fatal report stands.
+    EXPECT_EXIT(root->getInt("word"), ::testing::ExitedWithCode(255), "property 'word' as an integer");
 }
 
 TEST_F(PropertiesTest, ReadsMatricesInColumnMajorOrder)

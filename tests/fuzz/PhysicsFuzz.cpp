@@ -1,16 +1,20 @@
 // Physics files of any shape through a node's collision-object reader, then one step of the
-// world: nothing may crash, read or write out of bounds or allocate without bound. A fatal
-// report is a clean refusal (FuzzSupport.h): the reader builds nothing it would leave behind
-// before it refuses.
+// world: nothing may crash, read or write out of bounds or allocate without bound. Every
+// report a physics file's own text can cause comes back as the reader's refusal; a fatal
+// report reached by an input is a finding.
 #include "BytesStream.h"
 #include "FuzzSupport.h"
 #include "core/FileSystem.h"
 #include "core/Properties.h"
 #include "core/Stream.h"
+#include "foundation/LoadError.h"
+#include "foundation/Logger.h"
 #include "physics/PhysicsController.h"
 #include "scene/Node.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -41,6 +45,15 @@ void writeHeightMaps()
     FileSystem::setResourcePath(path.c_str());
 }
 
+// A fatal report is logged in three calls (name, message, "\n"): the whole of it is said
+// before the run stops on it.
+void trapOnFatal(Logger::Level, const char* text)
+{
+    std::fputs(text, stderr);
+    if (std::strcmp(text, "\n") == 0)
+        __builtin_trap();
+}
+
 FuzzGame* startGame()
 {
     static FuzzGame* game = nullptr;
@@ -49,7 +62,9 @@ FuzzGame* startGame()
         game = new FuzzGame();
         game->run();
         writeHeightMaps();
-        refuseFatalReports();
+        Logger::setEnabled(Logger::LEVEL_WARN, false);
+        Logger::setEnabled(Logger::LEVEL_INFO, false);
+        Logger::set(Logger::LEVEL_ERROR, &trapOnFatal);
     }
     return game;
 }
@@ -69,12 +84,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         section = section->getNextNamespace();
 
     Node* node = Node::create("fuzz");
-    refusable(
-        [&]
-        {
-            if (node->setCollisionObject(section))
-                game->getPhysicsController()->update(16.0f);
-        });
+    LoadError refusal;
+    if (node->parseCollisionObject(section, &refusal))
+    {
+        if (node->getCollisionObject())
+            game->getPhysicsController()->update(16.0f);
+    }
+    else if (refusal.reporter.empty() || refusal.message.empty())
+        __builtin_trap(); // a refusal always says why
     node->release();
     return 0;
 }

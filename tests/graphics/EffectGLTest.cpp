@@ -1,5 +1,6 @@
 #include "graphics/Effect.h"
 
+#include "foundation/LoadError.h"
 #include "graphics/GLDraw.h"
 #include "math/Matrix.h"
 #include "math/Vector2.h"
@@ -8,6 +9,7 @@
 #include "support/RecordingGame.h"
 #include "support/TempFolder.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -70,6 +72,17 @@ protected:
         drawMesh(quad, effect);
         quad->release();
         return readClipPixel(0, 0);
+    }
+
+    /** Shaders that fail to compile (through an include) or to link, beside the working ones. */
+    void writeBrokenShaders()
+    {
+        folder.write("shaders/lib/broken.glsl", "vec3 broken() { return undefinedThing; }");
+        folder.write("shaders/broken.vert",
+                     "#include \"lib/broken.glsl\"\nvoid main() { gl_Position = vec4(broken(), 1.0); }");
+        folder.write("shaders/broken.frag",
+                     "#include \"lib/broken.glsl\"\nvoid main() { gl_FragColor = vec4(broken(), 1.0); }");
+        folder.write("shaders/reads.frag", "varying vec3 v_never;\nvoid main() { gl_FragColor = vec4(v_never, 1.0); }");
     }
 
     Effect* colorEffect(const char* defines)
@@ -324,12 +337,7 @@ using EffectGLDeathTest = EffectGLTest;
 
 TEST_F(EffectGLDeathTest, AFailedCompileLeavesTheExpandedSourceBesideTheShader)
 {
-    folder.write("shaders/lib/broken.glsl", "vec3 broken() { return undefinedThing; }");
-    folder.write("shaders/broken.vert",
-                 "#include \"lib/broken.glsl\"\nvoid main() { gl_Position = vec4(broken(), 1.0); }");
-    folder.write("shaders/broken.frag",
-                 "#include \"lib/broken.glsl\"\nvoid main() { gl_FragColor = vec4(broken(), 1.0); }");
-    folder.write("shaders/reads.frag", "varying vec3 v_never;\nvoid main() { gl_FragColor = vec4(v_never, 1.0); }");
+    writeBrokenShaders();
 
     EXPECT_EXIT(Effect::createFromFile("shaders/broken.vert", "shaders/color.frag", "RED"),
                 ::testing::ExitedWithCode(255),
@@ -350,4 +358,59 @@ TEST_F(EffectGLDeathTest, AFailedCompileLeavesTheExpandedSourceBesideTheShader)
                 "Compile failed for vertex shader 'void main\\(\\) \\{ nonsense \\}' with error");
     EXPECT_EXIT(Effect::createFromFile("shaders/absent.vert", "shaders/color.frag"), ::testing::ExitedWithCode(255),
                 "Failed to load file: shaders/absent.vert");
+}
+
+// What the factories end the process for, the parse forms hand up: false, no effect, nothing
+// cached and the bound program left alone; a failed compile still leaves its error file.
+TEST_F(EffectGLTest, ParseFormsHandShaderFailuresUp)
+{
+    writeBrokenShaders();
+    folder.write("shaders/quote.frag", "#include \"lib/color.glsl\n");
+    const struct
+    {
+        const char* vertex;
+        const char* fragment;
+        const char* reporter;
+        const char* message;
+    } cases[] = {
+        {"shaders/broken.vert", "shaders/color.frag", "tessera::Effect::createFromSource",
+         "Compile failed for vertex shader 'shaders/broken.vert' with error '"},
+        {"shaders/position.vert", "shaders/broken.frag", "tessera::Effect::createFromSource",
+         "Compile failed for fragment shader (shaders/broken.frag): "},
+        {"shaders/position.vert", "shaders/reads.frag", "tessera::Effect::createFromSource",
+         "Linking program failed (shaders/position.vert,shaders/reads.frag): "},
+        {"shaders/absent.vert", "shaders/color.frag", "tessera::FileSystem::readAll",
+         "Failed to load file: shaders/absent.vert"},
+        {"shaders/position.vert", "shaders/quote.frag", "tessera::replaceIncludes",
+         "Compile failed for shader 'shaders/quote.frag' missing trailing \"."},
+    };
+    GLint program = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.fragment);
+        for (int again = 0; again < 2; ++again) // a refused effect is not cached
+        {
+            Effect* effect = nullptr;
+            tessera::LoadError error;
+            EXPECT_FALSE(Effect::parseFile(c.vertex, c.fragment, nullptr, &effect, &error));
+            EXPECT_EQ(effect, nullptr);
+            EXPECT_EQ(error.reporter, c.reporter);
+            EXPECT_THAT(error.message, ::testing::StartsWith(c.message));
+        }
+    }
+    EXPECT_TRUE(folder.exists("shaders/broken.vert.err"));
+    EXPECT_TRUE(folder.exists("shaders/broken.frag.err"));
+
+    Effect* effect = nullptr;
+    tessera::LoadError error;
+    EXPECT_FALSE(
+        Effect::parse(nullptr, "void main() { nonsense }", nullptr, "void main() {}", nullptr, &effect, &error));
+    EXPECT_EQ(effect, nullptr);
+    EXPECT_THAT(error.message, ::testing::StartsWith("Compile failed for vertex shader 'void main() { nonsense }' "
+                                                     "with error '"));
+    GLint after = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &after);
+    EXPECT_EQ(after, program);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

@@ -16,6 +16,7 @@
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -358,6 +359,39 @@ TEST_F(MaterialGLTest, AnUnreadableSamplerTextureComesBackFromTheParser)
         EXPECT_EQ(material, nullptr);
         EXPECT_EQ(error.reporter, "tessera::Texture::create");
         EXPECT_EQ(error.message, "Failed to load texture from file 'picture.tga'.");
+    }
+}
+
+// A material file naming a shader that does not read, expand or compile is the material
+// reader's refusal, not the end of the process.
+TEST_F(MaterialGLTest, AShaderThatFailsComesBackFromTheParser)
+{
+    folder.write("shaders/broken.frag", "void main() { gl_FragColor = undefinedThing; }");
+    folder.write("shaders/quote.frag", "#include <x.glsl>\nvoid main() { gl_FragColor = vec4(1.0); }");
+    const struct
+    {
+        const char* fragmentShader;
+        const char* reporter;
+        const char* message;
+    } cases[] = {
+        {"shaders/broken.frag", "tessera::Effect::createFromSource",
+         "Compile failed for fragment shader (shaders/broken.frag): "},
+        {"shaders/absent.frag", "tessera::FileSystem::readAll", "Failed to load file: shaders/absent.frag"},
+        {"shaders/quote.frag", "tessera::replaceIncludes",
+         "Compile failed for shader 'shaders/quote.frag' missing leading \"."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.fragmentShader);
+        folder.write("shader.material", std::string("material\n{\ntechnique\n{\npass\n{\n"
+                                                    "vertexShader = shaders/plain.vert\nfragmentShader = ") +
+                                            c.fragmentShader + "\n}\n}\n}\n");
+        Material* material = nullptr;
+        LoadError error;
+        EXPECT_FALSE(Material::parse("shader.material", &material, &error));
+        EXPECT_EQ(material, nullptr);
+        EXPECT_EQ(error.reporter, c.reporter);
+        EXPECT_THAT(error.message, ::testing::StartsWith(c.message));
     }
 }
 

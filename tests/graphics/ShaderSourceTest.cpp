@@ -1,6 +1,7 @@
 #include "graphics/ShaderSource.h"
 
 #include "core/FileSystem.h"
+#include "foundation/LoadError.h"
 #include "support/HostileFiles.h"
 #include "support/TempFolder.h"
 
@@ -50,6 +51,26 @@ protected:
         return out;
     }
 
+    /**
+     * Includes that go wrong: a file that includes itself, two that include each other, and
+     * chains of 30 files each including the next twice (2^30 copies of a few bytes, or of a
+     * large text).
+     */
+    void writeBadIncludes()
+    {
+        folder.write("self.glsl", "#include \"self.glsl\"\n");
+        folder.write("ping.glsl", "#include \"pong.glsl\"\n");
+        folder.write("pong.glsl", "#include \"ping.glsl\"\n");
+        const std::string filler(100000, ' ');
+        for (int i = 0; i < 30; ++i)
+        {
+            const std::string next = "#include \"fan" + std::to_string(i + 1) + ".glsl\"\n";
+            folder.write("fan" + std::to_string(i) + ".glsl", i < 29 ? "x\n" + next + next : "leaf\n");
+            const std::string bigNext = "#include \"big" + std::to_string(i + 1) + ".glsl\"\n";
+            folder.write("big" + std::to_string(i) + ".glsl", i < 29 ? filler + bigNext + bigNext : filler);
+        }
+    }
+
     TempFolder folder;
 };
 
@@ -79,17 +100,7 @@ using ShaderIncludesDeathTest = ShaderIncludes;
 
 TEST_F(ShaderIncludesDeathTest, MalformedMissingAndCyclicIncludesAreFatal)
 {
-    folder.write("self.glsl", "#include \"self.glsl\"\n");
-    folder.write("ping.glsl", "#include \"pong.glsl\"\n");
-    folder.write("pong.glsl", "#include \"ping.glsl\"\n");
-    const std::string filler(100000, ' ');
-    for (int i = 0; i < 30; ++i)
-    {
-        const std::string next = "#include \"fan" + std::to_string(i + 1) + ".glsl\"\n";
-        folder.write("fan" + std::to_string(i) + ".glsl", i < 29 ? "x\n" + next + next : "leaf\n");
-        const std::string bigNext = "#include \"big" + std::to_string(i + 1) + ".glsl\"\n";
-        folder.write("big" + std::to_string(i) + ".glsl", i < 29 ? filler + bigNext + bigNext : filler);
-    }
+    writeBadIncludes();
     tessera::test::writeHostileFiles(folder, ".glsl", tessera::FileSystem::MAX_TEXT_FILE_SIZE);
     struct Case
     {
@@ -115,4 +126,40 @@ TEST_F(ShaderIncludesDeathTest, MalformedMissingAndCyclicIncludesAreFatal)
         SCOPED_TRACE(c.source);
         EXPECT_EXIT(expand("a.vert", c.source), ::testing::ExitedWithCode(255), c.message);
     }
+}
+
+// What the expansion above ends the process for, its parse form hands up, stopping where it
+// found the fault (a missing quote goes no further into the text).
+TEST_F(ShaderIncludes, ParseFormHandsEachFaultUp)
+{
+    writeBadIncludes();
+    const struct
+    {
+        const char* source;
+        const char* reporter;
+        const char* message;
+    } cases[] = {
+        {"#include <x.glsl>", "tessera::replaceIncludes", "Compile failed for shader 'a.vert' missing leading \"."},
+        {"#include \"x.glsl", "tessera::replaceIncludes", "Compile failed for shader 'a.vert' missing trailing \"."},
+        {"#include \"self.glsl\"", "tessera::replaceIncludes",
+         "Compile failed for shader 'self.glsl': includes nested more than 32 deep (an include cycle)."},
+        {"#include \"fan0.glsl\"", "tessera::replaceIncludes",
+         "Compile failed for shader 'fan28.glsl': more than 4096 files included."},
+        {"#include \"big0.glsl\"", "tessera::replaceIncludes",
+         "Compile failed for shader 'big29.glsl': includes expand to more than 16777216 bytes."},
+        {"#include \"absent.glsl\"", "tessera::FileSystem::readAll", "Failed to load file: absent.glsl"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.source);
+        std::string out;
+        tessera::LoadError error;
+        EXPECT_FALSE(replaceIncludes("a.vert", c.source, out, &error));
+        EXPECT_EQ(error.reporter, c.reporter);
+        EXPECT_EQ(error.message, c.message);
+    }
+    std::string out;
+    tessera::LoadError error;
+    EXPECT_TRUE(replaceIncludes("a.vert", "void main() {}", out, &error));
+    EXPECT_EQ(out, "void main() {}");
 }

@@ -3,9 +3,15 @@
 // engine's message); never with a crash or a sanitizer report.
 #include "physics/PhysicsFixture.h"
 
+#include "core/Properties.h"
+#include "foundation/LoadError.h"
+#include "physics/PhysicsVehicle.h"
 #include "support/TempFolder.h"
 
+#include <btBulletDynamicsCommon.h>
+
 #include <cstdlib>
+#include <memory>
 #include <ostream>
 
 using namespace tessera;
@@ -96,3 +102,67 @@ TEST_P(PhysicsHostileFile, LoadsOrEndsInACleanReport)
 
 INSTANTIATE_TEST_SUITE_P(Corpus, PhysicsHostileFile, ::testing::ValuesIn(HOSTILE_CASES),
                          [](const ::testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
+
+namespace
+{
+
+using PhysicsParseForms = test::PhysicsTest;
+
+} // namespace
+
+// What the fatal forms above end the process for, a node's parse form hands up: false with the
+// report, and nothing of the refused object left on the node, its vehicle or in the world.
+TEST_F(PhysicsParseForms, HandARefusedValueUpAndLeaveNothingBehind)
+{
+    const struct
+    {
+        const char* name;
+        const char* keys;
+        const char* reporter;
+        const char* message;
+    } cases[] = {
+        {"wheel", "type = VEHICLE_WHEEL\nstrutRestLength = 0.5\nwheelRadius = round", "tessera::Properties::getFloat",
+         "Error attempting to parse property 'wheelRadius' as a float."},
+        {"vehicle", "type = VEHICLE\nshape = BOX\nmass = 800\nsteeringGain = much", "tessera::Properties::getFloat",
+         "Error attempting to parse property 'steeringGain' as a float."},
+        {"rigid body", "type = RIGID_BODY\nshape = BOX\nmass = heavy", "tessera::Properties::getFloat",
+         "Error attempting to parse property 'mass' as a float."},
+        {"ghost shape", "type = GHOST_OBJECT\nshape = SPHERE\nradius = wide", "tessera::Properties::getFloat",
+         "Error attempting to parse property 'radius' as a float."},
+        {"character", "type = CHARACTER\nshape = CAPSULE\nmaxStepHeight = high", "tessera::Properties::getFloat",
+         "Error attempting to parse property 'maxStepHeight' as a float."},
+        {"character on a height field",
+         "type = CHARACTER\nshape = HEIGHTFIELD\nimage = tiny.raw\nwidth = 2\nheight = 2",
+         "tessera::PhysicsCharacter::PhysicsCharacter",
+         "A character's collision shape must be convex (a box, sphere or capsule); node 'subject' has a "
+         "SHAPE_HEIGHTFIELD shape."},
+    };
+    test::TempFolder folder;
+    folder.writeBytes("tiny.raw", std::vector<unsigned char>{0, 64, 128, 255});
+    // A car with a wheel node beside it, which a wheel section would join.
+    Node* root = node("root");
+    Node* car = Node::create("car");
+    root->addChild(car);
+    car->release();
+    car->setCollisionObject(PhysicsCollisionObject::VEHICLE, PhysicsCollisionShape::box());
+    PhysicsVehicle* vehicle = car->getCollisionObject()->asVehicle();
+    Node* subject = Node::create("subject");
+    root->addChild(subject);
+    subject->release();
+    const int objects = physics->getWorld()->getNumCollisionObjects();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        folder.write("refused.physics", std::string("collisionObject\n{\n") + c.keys + "\n}\n");
+        std::unique_ptr<Properties> file(Properties::create("refused.physics"));
+        ASSERT_NE(file, nullptr);
+        LoadError error;
+        EXPECT_FALSE(subject->parseCollisionObject(file->getNextNamespace(), &error));
+        EXPECT_EQ(error.reporter, c.reporter);
+        EXPECT_EQ(error.message, c.message);
+        EXPECT_EQ(subject->getCollisionObject(), nullptr);
+        EXPECT_EQ(vehicle->getNumWheels(), 0u);
+        EXPECT_EQ(physics->getWorld()->getNumCollisionObjects(), objects);
+    }
+    step(2);
+}

@@ -6,6 +6,7 @@
 #include "assets/Bundle.h"
 #include "bundle/BundleWriter.h"
 #include "core/Properties.h"
+#include "foundation/LoadError.h"
 #include "graphics/Mesh.h"
 #include "graphics/MeshPart.h"
 #include "graphics/Model.h"
@@ -15,6 +16,8 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <cstring>
+#include <memory>
+#include <string>
 
 using namespace tessera;
 
@@ -200,6 +203,64 @@ TEST_F(PhysicsMeshTest, MeshDataThatDoesNotHoldTogetherIsRefused)
     PhysicsController::setMeshDataReader(&readTestData);
     EXPECT_EXIT(node()->setCollisionObject(PhysicsCollisionObject::RIGID_BODY, Shape::mesh(mesh)),
                 ::testing::ExitedWithCode(255), "only supported on meshes with TRIANGLES");
+}
+
+namespace
+{
+
+bool readNothing(const Mesh*, PhysicsController::MeshData*)
+{
+    return false;
+}
+
+} // namespace
+
+// A file's mesh shape whose data cannot be had is the reader's refusal, made before the body is:
+// nothing of it is left on the node or in the world.
+TEST_F(PhysicsMeshTest, AFilesMeshShapeWithoutItsDataIsRefusedBeforeTheBodyIsMade)
+{
+    test::TempFolder files;
+    files.write("shape.physics", "collisionObject body\n{\n    type = RIGID_BODY\n    shape = MESH\n}\n"
+                                 "collisionObject ghost\n{\n    type = GHOST_OBJECT\n    shape = MESH\n}\n");
+    Mesh* made = Mesh::createMesh(mesh->getVertexFormat(), 6);
+    const std::string url = mesh->getUrl();
+    struct Case
+    {
+        const char* name;
+        const char* section;
+        Mesh* mesh;
+        PhysicsController::MeshDataReader reader;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"made in code", "body", made, &readTestData, "Cannot create mesh rigid body for mesh without valid URL."},
+        {"ghost made in code", "ghost", made, &readTestData,
+         "Cannot create mesh rigid body for mesh without valid URL."},
+        {"unreadable", "body", mesh, &readNothing, "Failed to load mesh data from url '" + url + "'."},
+        {"no reader", "body", mesh, nullptr, "Failed to load mesh data from url '" + url + "'."},
+        {"index beyond the vertices", "body", mesh, &readTestData,
+         "Invalid mesh data from url '" + url + "': an index names a vertex beyond the vertex data."},
+    };
+    const int objects = physics->getWorld()->getNumCollisionObjects();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        meshData = square(true);
+        meshData.parts[0].indexData[0] = 9;
+        PhysicsController::setMeshDataReader(c.reader);
+        Model* model = Model::create(c.mesh);
+        Node* n = node("n");
+        n->setModel(model);
+        model->release();
+        std::unique_ptr<Properties> section(Properties::create(("shape.physics#" + std::string(c.section)).c_str()));
+        LoadError error;
+        EXPECT_FALSE(n->parseCollisionObject(section.get(), &error));
+        EXPECT_EQ(error.reporter, "tessera::PhysicsController::createMesh");
+        EXPECT_EQ(error.message, c.message);
+        EXPECT_EQ(n->getCollisionObject(), nullptr);
+        EXPECT_EQ(physics->getWorld()->getNumCollisionObjects(), objects);
+    }
+    made->release();
 }
 
 TEST_F(PhysicsMeshTest, ImplicitShapesAreSizedByTheModelsOfTheSubtree)
