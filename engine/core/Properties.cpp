@@ -16,6 +16,7 @@
 #include <cstring>
 #include <iterator>
 #include <string_view>
+#include <utility>
 
 namespace tessera
 {
@@ -242,7 +243,7 @@ Properties* Properties::create(const char* url, std::string* error)
             TESSERA_WARN("The file '%s' is not read: %s.", fileString.c_str(), readError.reason().c_str());
         return nullptr;
     }
-    std::unique_ptr<Properties> root(parse(text, error));
+    std::unique_ptr<Properties> root(parse(std::move(text), error));
     if (!root)
         return nullptr;
 

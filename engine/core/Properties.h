@@ -225,9 +225,14 @@ private:
         Text value;
     };
 
-    /** The text of one file, in blocks that the names and values read from it point into. */
+    /**
+     * The text of one file, which the names and values read from it point into: the file's own
+     * characters, each field ended in place by a NUL over the character that followed it, and
+     * blocks for the few fields that nothing of their line followed.
+     */
     struct TextStore
     {
+        std::string file;
         std::vector<std::unique_ptr<char[]>> blocks;
     };
 
@@ -244,7 +249,7 @@ private:
     /** Resolves inheritance below a tree just read, which holds `entries` and `inheriting` namespaces. */
     void resolveRead(size_t entries, size_t inheriting);
     /** The root of a file's text, with inheritance applied; as `create(Stream*, error)`. */
-    static Properties* parse(std::string_view text, std::string* error);
+    static Properties* parse(std::string text, std::string* error);
 
     /** getNamespace, counting the namespaces it looks at. */
     Properties* search(const char* id, bool searchNames, bool recurse, size_t* visits) const;

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <iterator>
 #include <string_view>
+#include <utility>
 
 namespace tessera
 {
@@ -24,6 +25,9 @@ namespace
 
 // A line longer than this is read in pieces, each piece as a line of its own.
 const size_t MAX_LINE = 2047;
+
+// Fields are copied only from lines cut into pieces, which few files have.
+const size_t COPIED_FIELD_BLOCK = size_t(4) << 10;
 
 const char* const READER = "tessera::Properties::readProperties";
 
@@ -138,12 +142,11 @@ bool isVariableReference(const char* text, std::string* variable)
 class Properties::Reader
 {
 public:
-    Reader(std::string_view text, std::string* error)
-        : _text(text), _error(error), _store(std::make_shared<TextStore>()),
-          // Names and values are at most the text itself plus their terminators: one block
-          // nearly always holds them all.
-          _nextBlock(text.size() + text.size() / 8 + 64), _nextNul(findNul(text, 0))
+    Reader(std::string text, std::string* error) : _error(error), _store(std::make_shared<TextStore>())
     {
+        _store->file = std::move(text);
+        _text = _store->file;
+        _nextNul = findNul(_text, 0);
     }
     ~Reader() { _nodes->release(); }
     Reader(const Reader&) = delete;
@@ -217,19 +220,30 @@ private:
         return nul ? static_cast<size_t>(static_cast<const char*>(nul) - text.data()) : text.size();
     }
 
-    /** A NUL-terminated copy of a field in the file's text store. */
+    /**
+     * A field of the text, NUL-terminated where it lies. The character after a field is
+     * whitespace or a delimiter that nothing reads again, or a NUL (the string ends every text
+     * with one). A field that reaches where reading goes on (the end of a piece of a line cut at
+     * MAX_LINE, or past the '}' of a one-line block, which is read again) is copied instead.
+     */
     Text keep(std::string_view field)
     {
         if (field.empty())
             return Text();
+        char* const file = _store->file.data();
+        const size_t end = static_cast<size_t>(field.data() - file) + field.size();
+        if (file[end] == '\0' || end < _pos)
+        {
+            file[end] = '\0';
+            return Text(field.data());
+        }
         const size_t need = field.size() + 1;
         if (need > _left)
         {
-            const size_t size = std::max(need, _nextBlock);
+            const size_t size = std::max(need, COPIED_FIELD_BLOCK);
             _store->blocks.emplace_back(new char[size]);
             _cursor = _store->blocks.back().get();
             _left = size;
-            _nextBlock = size_t(64) << 10;
         }
         char* copy = _cursor;
         std::memcpy(copy, field.data(), field.size());
@@ -354,15 +368,14 @@ private:
         return true;
     }
 
-    std::string_view _text;
     std::string* _error;
     std::shared_ptr<TextStore> _store;
+    std::string_view _text;
     char* _cursor = nullptr;
     size_t _left = 0;
-    size_t _nextBlock;
     size_t _pos = 0;
     /** The first NUL at or after a position not past `_pos` (the text's size when none). */
-    size_t _nextNul;
+    size_t _nextNul = 0;
     size_t _entries = 0;
     size_t _inheriting = 0;
     std::vector<Property> _properties;
@@ -380,12 +393,12 @@ Properties* Properties::create(Stream* stream, std::string* error)
     char chunk[64 * 1024];
     while (size_t count = stream->read(chunk, 1, sizeof(chunk)))
         text.append(chunk, count);
-    return parse(text, error);
+    return parse(std::move(text), error);
 }
 
-Properties* Properties::parse(std::string_view text, std::string* error)
+Properties* Properties::parse(std::string text, std::string* error)
 {
-    Reader reader(text, error);
+    Reader reader(std::move(text), error);
     std::unique_ptr<Properties> root(new Properties());
     root->_text = reader.store();
     if (!reader.readNamespace(*root, 0))
