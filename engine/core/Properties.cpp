@@ -86,6 +86,12 @@ void Properties::NodeStore::release()
         delete this;
 }
 
+void Properties::NodeStore::free(void* memory, size_t size)
+{
+    ASAN_POISON_MEMORY_REGION(memory, size);
+    release();
+}
+
 Properties::NodeStore::~NodeStore()
 {
     for (const Block& block : _blocks)
@@ -128,11 +134,25 @@ void Properties::operator delete(void* memory, NodeStore&)
     operator delete(memory, sizeof(Properties));
 }
 
+void* Properties::allocateList(NodeStore* store, size_t size)
+{
+    return store ? store->allocate(size) : ::operator new(size);
+}
+
+void Properties::freeList(NodeStore* store, void* list, size_t size)
+{
+    if (store)
+        store->free(list, size);
+    else
+        ::operator delete(list);
+}
+
 Properties::Properties() = default;
 
 Properties::Properties(const Text& name, const Text& id, const Text& parentId, Properties* parent,
-                       const std::shared_ptr<const TextStore>& text)
-    : _namespace(name), _id(id), _parentId(parentId), _parent(parent), _text(text)
+                       const std::shared_ptr<const TextStore>& text, NodeStore* lists)
+    : _namespace(name), _id(id), _parentId(parentId), _properties(ListAllocator<Property>(lists)),
+      _namespaces(ListAllocator<std::unique_ptr<Properties>>(lists)), _parent(parent), _text(text)
 {
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -243,8 +244,46 @@ private:
     static void* operator new(size_t size, NodeStore& store);
     static void operator delete(void* memory, NodeStore& store);
 
+    /** Memory for a list, from `store` when there is one, else from the heap. */
+    static void* allocateList(NodeStore* store, size_t size);
+    static void freeList(NodeStore* store, void* list, size_t size);
+
+    /**
+     * Places the lists of the namespaces read from a file with the namespaces themselves, in the
+     * file's node store; those of any other namespace, and of every copy, are on the heap. A list
+     * moved to another namespace takes its memory along.
+     */
+    template <class T>
+    class ListAllocator
+    {
+    public:
+        using value_type = T;
+        using propagate_on_container_move_assignment = std::true_type;
+        using propagate_on_container_swap = std::true_type;
+
+        ListAllocator() = default;
+        explicit ListAllocator(NodeStore* store) : _store(store) {}
+        template <class U>
+        ListAllocator(const ListAllocator<U>& other) : _store(other.store())
+        {
+        }
+
+        T* allocate(size_t count) { return static_cast<T*>(allocateList(_store, count * sizeof(T))); }
+        void deallocate(T* list, size_t count) { freeList(_store, list, count * sizeof(T)); }
+        ListAllocator select_on_container_copy_construction() const { return ListAllocator(); }
+        NodeStore* store() const { return _store; }
+        bool operator==(const ListAllocator& other) const { return _store == other._store; }
+        bool operator!=(const ListAllocator& other) const { return _store != other._store; }
+
+    private:
+        NodeStore* _store = nullptr;
+    };
+
+    using PropertyList = std::vector<Property, ListAllocator<Property>>;
+    using NamespaceList = std::vector<std::unique_ptr<Properties>, ListAllocator<std::unique_ptr<Properties>>>;
+
     Properties(const Text& name, const Text& id, const Text& parentId, Properties* parent,
-               const std::shared_ptr<const TextStore>& text);
+               const std::shared_ptr<const TextStore>& text, NodeStore* lists = nullptr);
 
     /** Resolves inheritance below a tree just read, which holds `entries` and `inheriting` namespaces. */
     void resolveRead(size_t entries, size_t inheriting);
@@ -280,9 +319,9 @@ private:
     Text _namespace;
     Text _id;
     Text _parentId;
-    std::vector<Property> _properties;
+    PropertyList _properties;
     std::ptrdiff_t _propertyCursor = -1;
-    std::vector<std::unique_ptr<Properties>> _namespaces;
+    NamespaceList _namespaces;
     std::ptrdiff_t _namespaceCursor = -1;
     /** The variables defined here, made on the first: few namespaces define any. */
     struct Variables

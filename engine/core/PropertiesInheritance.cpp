@@ -273,13 +273,13 @@ private:
             return;
 
         // The parent may lie inside the derived namespace: copy it before that subtree moves.
-        std::vector<Property> properties = parent._properties;
+        PropertyList properties = parent._properties;
         if (parent._text != derived._text)
         {
             for (Property& property : properties)
                 property = {derived.adopt(property.name, parent), derived.adopt(property.value, parent)};
         }
-        std::vector<std::unique_ptr<Properties>> children;
+        NamespaceList children;
         children.reserve(parent._namespaces.size());
         for (const auto& child : parent._namespaces)
         {

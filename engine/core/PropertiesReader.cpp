@@ -153,6 +153,8 @@ public:
     Reader& operator=(const Reader&) = delete;
 
     const std::shared_ptr<TextStore>& store() const { return _store; }
+    /** Where the namespaces read and their lists are placed. */
+    NodeStore* nodes() const { return _nodes; }
     /** The namespaces and properties read so far (the root not counted). */
     size_t entries() const { return _entries; }
     /** How many of the namespaces read so far name a parent. */
@@ -201,8 +203,8 @@ public:
     }
 
 private:
-    template <class T>
-    static void moveTail(std::vector<T>* from, size_t first, std::vector<T>* to)
+    template <class Stack, class List>
+    static void moveTail(Stack* from, size_t first, List* to)
     {
         auto start = from->begin() + static_cast<std::ptrdiff_t>(first);
         to->insert(to->end(), std::make_move_iterator(start), std::make_move_iterator(from->end()));
@@ -360,7 +362,7 @@ private:
         if (depth >= MAX_NESTING)
             return fail("Error parsing properties file: namespaces nested too deeply at '%s'.", name);
         std::unique_ptr<Properties> child(new (*_nodes)
-                                              Properties(keep(name), keep(id), keep(parentId), &space, _store));
+                                              Properties(keep(name), keep(id), keep(parentId), &space, _store, _nodes));
         _inheriting += !parentId.empty();
         if (!readNamespace(*child, depth + 1))
             return false;
@@ -399,8 +401,7 @@ Properties* Properties::create(Stream* stream, std::string* error)
 Properties* Properties::parse(std::string text, std::string* error)
 {
     Reader reader(std::move(text), error);
-    std::unique_ptr<Properties> root(new Properties());
-    root->_text = reader.store();
+    std::unique_ptr<Properties> root(new Properties(Text(), Text(), Text(), nullptr, reader.store(), reader.nodes()));
     if (!reader.readNamespace(*root, 0))
         return nullptr;
     root->resolveRead(reader.entries() + 1, reader.inheriting());
