@@ -54,7 +54,9 @@ struct alignas(__STDCPP_DEFAULT_NEW_ALIGNMENT__) NodeHeader
     void* store;
 };
 
-const size_t MOST_NODE_BLOCK = size_t(1) << 20;
+// Blocks stay small: larger ones went back to the system with each tree and were faulted in
+// again for the next file, which cost more than the reading (measured on a file of 8,000 namespaces).
+const size_t MOST_NODE_BLOCK = size_t(1) << 16;
 
 } // namespace
 
