@@ -9,6 +9,7 @@
 #include <sanitizer/asan_interface.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -30,14 +31,39 @@ const char* const GET_PROPERTIES_FROM_NAMESPACE_PATH_REPORTER = "tessera::getPro
 
 using propertiesText::isVariableReference;
 
+struct Properties::Text::Owned
+{
+    std::atomic<size_t> holds{1};
+
+    char* chars() { return reinterpret_cast<char*>(this + 1); }
+};
+
 Properties::Text Properties::Text::copyOf(std::string_view text)
 {
     Text copy;
     if (text.empty())
         return copy;
-    copy._owned = std::make_shared<const std::string>(text);
-    copy._str = copy._owned->c_str();
+    Owned* owned = new (::operator new(sizeof(Owned) + text.size() + 1)) Owned();
+    std::memcpy(owned->chars(), text.data(), text.size());
+    owned->chars()[text.size()] = '\0';
+    copy._owned = owned;
+    copy._str = owned->chars();
     return copy;
+}
+
+void Properties::Text::hold(Owned* owned)
+{
+    owned->holds.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Properties::Text::drop(Owned* owned)
+{
+    // Copies of one text may sit in trees that different threads delete.
+    if (owned->holds.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    {
+        owned->~Owned();
+        ::operator delete(owned);
+    }
 }
 
 bool Properties::Text::operator==(const char* other) const

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tessera
@@ -209,6 +210,28 @@ private:
         explicit Text(const char* borrowed) : _str(borrowed) {}
         static Text copyOf(std::string_view text);
 
+        Text(const Text& other) : _str(other._str), _owned(other._owned)
+        {
+            if (_owned)
+                hold(_owned);
+        }
+        Text(Text&& other) noexcept : _str(other._str), _owned(other._owned)
+        {
+            other._str = "";
+            other._owned = nullptr;
+        }
+        Text& operator=(Text other) noexcept
+        {
+            std::swap(_str, other._str);
+            std::swap(_owned, other._owned);
+            return *this;
+        }
+        ~Text()
+        {
+            if (_owned)
+                drop(_owned);
+        }
+
         const char* c_str() const { return _str; }
         bool empty() const { return _str[0] == '\0'; }
         bool operator==(const char* other) const;
@@ -216,8 +239,14 @@ private:
         bool owned() const { return _owned != nullptr; }
 
     private:
+        /** A string of its own, shared by the copies of a text: its count, then its characters. */
+        struct Owned;
+        static void hold(Owned* owned);
+        static void drop(Owned* owned);
+
+        // Two words, not a shared pointer's three: a file's properties are read by the ten thousand.
         const char* _str = "";
-        std::shared_ptr<const std::string> _owned;
+        Owned* _owned = nullptr;
     };
 
     struct Property
