@@ -177,16 +177,34 @@ void Properties::freeList(NodeStore* store, void* list, size_t size)
 
 Properties::Properties() = default;
 
-Properties::Properties(const Text& name, const Text& id, const Text& parentId, Properties* parent,
-                       const std::shared_ptr<const TextStore>& text, NodeStore* lists)
-    : _namespace(name), _id(id), _parentId(parentId), _properties(ListAllocator<Property>(lists)),
-      _namespaces(ListAllocator<std::unique_ptr<Properties>>(lists)), _parent(parent), _text(text)
+Properties::TextHold::TextHold(TextStore* text, bool keep) : _text(text), _kept(keep && text)
+{
+    if (_kept)
+        _text->holders.fetch_add(1, std::memory_order_relaxed);
+}
+
+Properties::TextHold::~TextHold()
+{
+    if (_kept && _text->holders.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete _text;
+}
+
+Properties::Properties(const Text& name, const Text& id, const Text& parentId, Properties* parent, TextStore* text,
+                       NodeStore* lists, bool keep)
+    : _text(text, keep), _namespace(name), _id(id), _parentId(parentId), _properties(ListAllocator<Property>(lists)),
+      _namespaces(ListAllocator<std::unique_ptr<Properties>>(lists)), _parent(parent)
 {
 }
 
-Properties::Properties(const Properties& copy)
-    : _namespace(copy._namespace), _id(copy._id), _parentId(copy._parentId), _properties(copy._properties),
-      _dirPath(copy._dirPath), _parent(copy._parent), _text(copy._text), _inherited(copy._inherited)
+Properties::Properties(const Properties& copy) : Properties(copy, nullptr)
+{
+    _parent = copy._parent;
+}
+
+Properties::Properties(const Properties& copy, Properties* parent)
+    : _text(copy._text.get(), !parent || parent->_text.get() != copy._text.get()), _namespace(copy._namespace),
+      _id(copy._id), _parentId(copy._parentId), _properties(copy._properties), _dirPath(copy._dirPath), _parent(parent),
+      _inherited(copy._inherited)
 {
     _namespaces.reserve(copy._namespaces.size());
     for (const auto& child : copy._namespaces)
@@ -201,14 +219,12 @@ Properties::~Properties()
 
 Properties* Properties::copyUnder(Properties* parent) const
 {
-    Properties* copy = new Properties(*this);
-    copy->_parent = parent;
-    return copy;
+    return new Properties(*this, parent);
 }
 
 Properties::Text Properties::adopt(const Text& text, const Properties& from) const
 {
-    if (from._text == _text || text.owned())
+    if (from._text.get() == _text.get() || text.owned())
         return text;
     if (text.empty())
         return Text();

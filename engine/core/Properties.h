@@ -2,6 +2,7 @@
 
 #include "foundation/EnumTable.h"
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -264,6 +265,29 @@ private:
     {
         std::string file;
         std::vector<std::unique_ptr<char[]>> blocks;
+        /** The namespaces that keep it; copies of one tree may go in different threads. */
+        std::atomic<size_t> holders{0};
+    };
+
+    /**
+     * A namespace's file text. The tree `parse` returns and every copy keep it; a namespace
+     * below one with the same text only borrows it, sparing a count for each of thousands of
+     * namespaces, as its parent, which outlives it, keeps the text.
+     */
+    class TextHold
+    {
+    public:
+        TextHold() = default;
+        TextHold(TextStore* text, bool keep);
+        TextHold(const TextHold&) = delete;
+        TextHold& operator=(const TextHold&) = delete;
+        ~TextHold();
+
+        TextStore* get() const { return _text; }
+
+    private:
+        TextStore* _text = nullptr;
+        bool _kept = false;
     };
 
     class Reader;
@@ -311,8 +335,11 @@ private:
     using PropertyList = std::vector<Property, ListAllocator<Property>>;
     using NamespaceList = std::vector<std::unique_ptr<Properties>, ListAllocator<std::unique_ptr<Properties>>>;
 
-    Properties(const Text& name, const Text& id, const Text& parentId, Properties* parent,
-               const std::shared_ptr<const TextStore>& text, NodeStore* lists = nullptr);
+    /** A namespace that borrows `text` from its parent (or, read as a root, keeps it when `keep`). */
+    Properties(const Text& name, const Text& id, const Text& parentId, Properties* parent, TextStore* text,
+               NodeStore* lists = nullptr, bool keep = false);
+    /** A copy (as the copy constructor makes it) whose parent link is `parent`. */
+    Properties(const Properties& copy, Properties* parent);
 
     /** Resolves inheritance below a tree just read, which holds `entries` and `inheriting` namespaces. */
     void resolveRead(size_t entries, size_t inheriting);
@@ -345,6 +372,8 @@ private:
     /** setString for a name and value taken from the namespace `from`. */
     void setProperty(const Text& name, const Text& value, const Properties& from);
 
+    // First, so that it goes last: the members below point into the text.
+    TextHold _text;
     Text _namespace;
     Text _id;
     Text _parentId;
@@ -362,7 +391,6 @@ private:
     std::unique_ptr<Variables> _variables;
     std::string _dirPath;
     Properties* _parent = nullptr;
-    std::shared_ptr<const TextStore> _text;
 
     /** Whether this namespace is a copy inheritance made (and not one the file has). */
     bool _inherited = false;

@@ -142,17 +142,17 @@ bool isVariableReference(const char* text, std::string* variable)
 class Properties::Reader
 {
 public:
-    Reader(std::string text, std::string* error) : _error(error), _store(std::make_shared<TextStore>())
+    Reader(std::string text, std::string* error) : _error(error), _store(new TextStore(), true)
     {
-        _store->file = std::move(text);
-        _text = _store->file;
+        _store.get()->file = std::move(text);
+        _text = _store.get()->file;
         _nextNul = findNul(_text, 0);
     }
     ~Reader() { _nodes->release(); }
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
 
-    const std::shared_ptr<TextStore>& store() const { return _store; }
+    TextStore* store() const { return _store.get(); }
     /** Where the namespaces read and their lists are placed. */
     NodeStore* nodes() const { return _nodes; }
     /** The namespaces and properties read so far (the root not counted). */
@@ -232,7 +232,7 @@ private:
     {
         if (field.empty())
             return Text();
-        char* const file = _store->file.data();
+        char* const file = _store.get()->file.data();
         const size_t end = static_cast<size_t>(field.data() - file) + field.size();
         if (file[end] == '\0' || end < _pos)
         {
@@ -243,8 +243,8 @@ private:
         if (need > _left)
         {
             const size_t size = std::max(need, COPIED_FIELD_BLOCK);
-            _store->blocks.emplace_back(new char[size]);
-            _cursor = _store->blocks.back().get();
+            _store.get()->blocks.emplace_back(new char[size]);
+            _cursor = _store.get()->blocks.back().get();
             _left = size;
         }
         char* copy = _cursor;
@@ -361,8 +361,8 @@ private:
     {
         if (depth >= MAX_NESTING)
             return fail("Error parsing properties file: namespaces nested too deeply at '%s'.", name);
-        std::unique_ptr<Properties> child(new (*_nodes)
-                                              Properties(keep(name), keep(id), keep(parentId), &space, _store, _nodes));
+        std::unique_ptr<Properties> child(
+            new (*_nodes) Properties(keep(name), keep(id), keep(parentId), &space, _store.get(), _nodes));
         _inheriting += !parentId.empty();
         if (!readNamespace(*child, depth + 1))
             return false;
@@ -371,7 +371,8 @@ private:
     }
 
     std::string* _error;
-    std::shared_ptr<TextStore> _store;
+    /** Kept while reading: a tree that fails to read is deleted with the reader. */
+    TextHold _store;
     std::string_view _text;
     char* _cursor = nullptr;
     size_t _left = 0;
@@ -401,7 +402,8 @@ Properties* Properties::create(Stream* stream, std::string* error)
 Properties* Properties::parse(std::string text, std::string* error)
 {
     Reader reader(std::move(text), error);
-    std::unique_ptr<Properties> root(new Properties(Text(), Text(), Text(), nullptr, reader.store(), reader.nodes()));
+    std::unique_ptr<Properties> root(
+        new Properties(Text(), Text(), Text(), nullptr, reader.store(), reader.nodes(), true));
     if (!reader.readNamespace(*root, 0))
         return nullptr;
     root->resolveRead(reader.entries() + 1, reader.inheriting());
