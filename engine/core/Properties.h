@@ -200,8 +200,8 @@ public:
 private:
     /**
      * A NUL-terminated name or value. Read from a file, it points into that file's text (which
-     * every namespace read from it, and every copy of one, keeps alive); set through the API or
-     * taken from a namespace of another text, it holds a string of its own.
+     * the tree read from it, and every copy of one of its namespaces, keeps alive); set through
+     * the API or taken from a namespace of another text, it holds a string of its own.
      */
     class Text
     {
@@ -245,7 +245,7 @@ private:
         static void hold(Owned* owned);
         static void drop(Owned* owned);
 
-        // Two words, not a shared pointer's three: a file's properties are read by the ten thousand.
+        // Two words, not a shared pointer's three: a file's properties are read by the thousand.
         const char* _str = "";
         Owned* _owned = nullptr;
     };
@@ -259,7 +259,7 @@ private:
     /**
      * The text of one file, which the names and values read from it point into: the file's own
      * characters, each field ended in place by a NUL over the character that followed it, and
-     * blocks for the few fields that nothing of their line followed.
+     * blocks for the few fields that reach where reading goes on (see Reader::keep).
      */
     struct TextStore
     {
@@ -271,8 +271,8 @@ private:
 
     /**
      * A namespace's file text. The tree `parse` returns and every copy keep it; a namespace
-     * below one with the same text only borrows it, sparing a count for each of thousands of
-     * namespaces, as its parent, which outlives it, keeps the text.
+     * below one of the same text only borrows it, as its parent, which outlives it, keeps or
+     * borrows the same text: thousands of namespaces are spared a count each.
      */
     class TextHold
     {
