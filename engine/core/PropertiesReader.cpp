@@ -181,6 +181,9 @@ public:
                 if (!readAssignment(space, line, equals))
                     return false;
             }
+            else if (!line.empty() && line[0] == '}')
+                // Closes the namespace, as its first token would (a line begins with no whitespace).
+                break;
             else
             {
                 bool closed = false;
