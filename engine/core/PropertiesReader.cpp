@@ -199,7 +199,10 @@ public:
         for (size_t i = firstChild; i < _children.size(); ++i)
             plain = plain && _children[i]->_resolution.plain;
         space._resolution.plain = plain;
-        moveTail(&_properties, firstProperty, &space._properties);
+        space._properties.reserve(_properties.size() - firstProperty);
+        for (size_t i = firstProperty; i < _properties.size(); ++i)
+            space._properties.push_back({Text(_properties[i].name), Text(_properties[i].value)});
+        _properties.resize(firstProperty);
         moveTail(&_children, firstChild, &space._namespaces);
         space.rewind();
         return true;
@@ -231,16 +234,16 @@ private:
      * with one). A field that reaches where reading goes on (the end of a piece of a line cut at
      * MAX_LINE, or past the '}' of a one-line block, which is read again) is copied instead.
      */
-    Text keep(std::string_view field)
+    const char* keep(std::string_view field)
     {
         if (field.empty())
-            return Text();
+            return "";
         char* const file = _store.get()->file.data();
         const size_t end = static_cast<size_t>(field.data() - file) + field.size();
         if (file[end] == '\0' || end < _pos)
         {
             file[end] = '\0';
-            return Text(field.data());
+            return field.data();
         }
         const size_t need = field.size() + 1;
         if (need > _left)
@@ -255,7 +258,7 @@ private:
         copy[field.size()] = '\0';
         _cursor += need;
         _left -= need;
-        return Text(copy);
+        return copy;
     }
 
     void skipWhiteSpace()
@@ -316,7 +319,7 @@ private:
 
         std::string_view variable;
         if (isVariableReference(name, &variable))
-            space.assignVariable(keep(variable), keep(value));
+            space.assignVariable(Text(keep(variable)), Text(keep(value)));
         else
             _properties.push_back({keep(name), keep(value)});
         return true;
@@ -364,8 +367,8 @@ private:
     {
         if (depth >= MAX_NESTING)
             return fail("Error parsing properties file: namespaces nested too deeply at '%s'.", name);
-        std::unique_ptr<Properties> child(
-            new (*_nodes) Properties(keep(name), keep(id), keep(parentId), &space, _store.get(), _nodes));
+        std::unique_ptr<Properties> child(new (*_nodes) Properties(Text(keep(name)), Text(keep(id)),
+                                                                   Text(keep(parentId)), &space, _store.get(), _nodes));
         _inheriting += !parentId.empty();
         if (!readNamespace(*child, depth + 1))
             return false;
@@ -384,7 +387,13 @@ private:
     size_t _nextNul = 0;
     size_t _entries = 0;
     size_t _inheriting = 0;
-    std::vector<Property> _properties;
+    /** Names and values, all in the file's text: kept as plain pointers until their namespace closes. */
+    struct ReadProperty
+    {
+        const char* name;
+        const char* value;
+    };
+    std::vector<ReadProperty> _properties;
     std::vector<std::unique_ptr<Properties>> _children;
     NodeStore* _nodes = NodeStore::create();
 };
