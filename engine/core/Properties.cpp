@@ -9,6 +9,7 @@
 #include <sanitizer/asan_interface.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <iterator>
 #include <string_view>
+#include <utility>
 
 namespace tessera
 {
@@ -29,14 +31,39 @@ const char* const GET_PROPERTIES_FROM_NAMESPACE_PATH_REPORTER = "tessera::getPro
 
 using propertiesText::isVariableReference;
 
+struct Properties::Text::Owned
+{
+    std::atomic<size_t> holds{1};
+
+    char* chars() { return reinterpret_cast<char*>(this + 1); }
+};
+
 Properties::Text Properties::Text::copyOf(std::string_view text)
 {
     Text copy;
     if (text.empty())
         return copy;
-    copy._owned = std::make_shared<const std::string>(text);
-    copy._str = copy._owned->c_str();
+    Owned* owned = new (::operator new(sizeof(Owned) + text.size() + 1)) Owned();
+    std::memcpy(owned->chars(), text.data(), text.size());
+    owned->chars()[text.size()] = '\0';
+    copy._owned = owned;
+    copy._str = owned->chars();
     return copy;
+}
+
+void Properties::Text::hold(Owned* owned)
+{
+    owned->holds.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Properties::Text::drop(Owned* owned)
+{
+    // Copies of one text may sit in trees that different threads delete.
+    if (owned->holds.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    {
+        owned->~Owned();
+        ::operator delete(owned);
+    }
 }
 
 bool Properties::Text::operator==(const char* other) const
@@ -53,7 +80,9 @@ struct alignas(__STDCPP_DEFAULT_NEW_ALIGNMENT__) NodeHeader
     void* store;
 };
 
-const size_t MOST_NODE_BLOCK = size_t(1) << 20;
+// Blocks stay small: larger ones went back to the system with each tree and were faulted in
+// again for the next file, which cost more than the reading (measured on a file of 8,000 namespaces).
+const size_t MOST_NODE_BLOCK = size_t(1) << 16;
 
 } // namespace
 
@@ -83,6 +112,12 @@ void Properties::NodeStore::release()
 {
     if (--_holds == 0)
         delete this;
+}
+
+void Properties::NodeStore::free(void* memory, size_t size)
+{
+    ASAN_POISON_MEMORY_REGION(memory, size);
+    release();
 }
 
 Properties::NodeStore::~NodeStore()
@@ -127,17 +162,49 @@ void Properties::operator delete(void* memory, NodeStore&)
     operator delete(memory, sizeof(Properties));
 }
 
+void* Properties::allocateList(NodeStore* store, size_t size)
+{
+    return store ? store->allocate(size) : ::operator new(size);
+}
+
+void Properties::freeList(NodeStore* store, void* list, size_t size)
+{
+    if (store)
+        store->free(list, size);
+    else
+        ::operator delete(list);
+}
+
 Properties::Properties() = default;
 
-Properties::Properties(const Text& name, const Text& id, const Text& parentId, Properties* parent,
-                       const std::shared_ptr<const TextStore>& text)
-    : _namespace(name), _id(id), _parentId(parentId), _parent(parent), _text(text)
+Properties::TextHold::TextHold(TextStore* text, bool keep) : _text(text), _kept(keep && text)
+{
+    if (_kept)
+        _text->holders.fetch_add(1, std::memory_order_relaxed);
+}
+
+Properties::TextHold::~TextHold()
+{
+    if (_kept && _text->holders.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete _text;
+}
+
+Properties::Properties(const Text& name, const Text& id, const Text& parentId, Properties* parent, TextStore* text,
+                       NodeStore* lists, bool keep)
+    : _text(text, keep), _namespace(name), _id(id), _parentId(parentId), _properties(ListAllocator<Property>(lists)),
+      _namespaces(ListAllocator<std::unique_ptr<Properties>>(lists)), _parent(parent)
 {
 }
 
-Properties::Properties(const Properties& copy)
-    : _namespace(copy._namespace), _id(copy._id), _parentId(copy._parentId), _properties(copy._properties),
-      _dirPath(copy._dirPath), _parent(copy._parent), _text(copy._text), _inherited(copy._inherited)
+Properties::Properties(const Properties& copy) : Properties(copy, nullptr)
+{
+    _parent = copy._parent;
+}
+
+Properties::Properties(const Properties& copy, Properties* parent)
+    : _text(copy._text.get(), !parent || parent->_text.get() != copy._text.get()), _namespace(copy._namespace),
+      _id(copy._id), _parentId(copy._parentId), _properties(copy._properties), _dirPath(copy._dirPath), _parent(parent),
+      _inherited(copy._inherited)
 {
     _namespaces.reserve(copy._namespaces.size());
     for (const auto& child : copy._namespaces)
@@ -152,14 +219,12 @@ Properties::~Properties()
 
 Properties* Properties::copyUnder(Properties* parent) const
 {
-    Properties* copy = new Properties(*this);
-    copy->_parent = parent;
-    return copy;
+    return new Properties(*this, parent);
 }
 
 Properties::Text Properties::adopt(const Text& text, const Properties& from) const
 {
-    if (from._text == _text || text.owned())
+    if (from._text.get() == _text.get() || text.owned())
         return text;
     if (text.empty())
         return Text();
@@ -242,7 +307,7 @@ Properties* Properties::create(const char* url, std::string* error)
             TESSERA_WARN("The file '%s' is not read: %s.", fileString.c_str(), readError.reason().c_str());
         return nullptr;
     }
-    std::unique_ptr<Properties> root(parse(text, error));
+    std::unique_ptr<Properties> root(parse(std::move(text), error));
     if (!root)
         return nullptr;
 

@@ -2,11 +2,14 @@
 
 #include "foundation/EnumTable.h"
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tessera
@@ -200,8 +203,8 @@ public:
 private:
     /**
      * A NUL-terminated name or value. Read from a file, it points into that file's text (which
-     * every namespace read from it, and every copy of one, keeps alive); set through the API or
-     * taken from a namespace of another text, it holds a string of its own.
+     * the tree read from it, and every copy of one of its namespaces, keeps alive); set through
+     * the API or taken from a namespace of another text, it holds a string of its own.
      */
     class Text
     {
@@ -211,6 +214,28 @@ private:
         explicit Text(const char* borrowed) : _str(borrowed) {}
         static Text copyOf(std::string_view text);
 
+        Text(const Text& other) : _str(other._str), _owned(other._owned)
+        {
+            if (_owned)
+                hold(_owned);
+        }
+        Text(Text&& other) noexcept : _str(other._str), _owned(other._owned)
+        {
+            other._str = "";
+            other._owned = nullptr;
+        }
+        Text& operator=(Text other) noexcept
+        {
+            std::swap(_str, other._str);
+            std::swap(_owned, other._owned);
+            return *this;
+        }
+        ~Text()
+        {
+            if (_owned)
+                drop(_owned);
+        }
+
         const char* c_str() const { return _str; }
         bool empty() const { return _str[0] == '\0'; }
         bool operator==(const char* other) const;
@@ -218,8 +243,14 @@ private:
         bool owned() const { return _owned != nullptr; }
 
     private:
+        /** A string of its own, shared by the copies of a text: its count, then its characters. */
+        struct Owned;
+        static void hold(Owned* owned);
+        static void drop(Owned* owned);
+
+        // Two words, not a shared pointer's three: a file's properties are read by the thousand.
         const char* _str = "";
-        std::shared_ptr<const std::string> _owned;
+        Owned* _owned = nullptr;
     };
 
     struct Property
@@ -228,10 +259,38 @@ private:
         Text value;
     };
 
-    /** The text of one file, in blocks that the names and values read from it point into. */
+    /**
+     * The text of one file, which the names and values read from it point into: the file's own
+     * characters, each field ended in place by a NUL over the character that followed it, and
+     * blocks for the few fields that reach where reading goes on (see Reader::keep).
+     */
     struct TextStore
     {
+        std::string file;
         std::vector<std::unique_ptr<char[]>> blocks;
+        /** The namespaces that keep it; copies of one tree may go in different threads. */
+        std::atomic<size_t> holders{0};
+    };
+
+    /**
+     * A namespace's file text. The tree `parse` returns and every copy keep it; a namespace
+     * below one of the same text only borrows it, as its parent, which outlives it, keeps or
+     * borrows the same text: thousands of namespaces are spared a count each.
+     */
+    class TextHold
+    {
+    public:
+        TextHold() = default;
+        TextHold(TextStore* text, bool keep);
+        TextHold(const TextHold&) = delete;
+        TextHold& operator=(const TextHold&) = delete;
+        ~TextHold();
+
+        TextStore* get() const { return _text; }
+
+    private:
+        TextStore* _text = nullptr;
+        bool _kept = false;
     };
 
     class Reader;
@@ -241,13 +300,54 @@ private:
     static void* operator new(size_t size, NodeStore& store);
     static void operator delete(void* memory, NodeStore& store);
 
-    Properties(const Text& name, const Text& id, const Text& parentId, Properties* parent,
-               const std::shared_ptr<const TextStore>& text);
+    /** Memory for a list, from `store` when there is one, else from the heap. */
+    static void* allocateList(NodeStore* store, size_t size);
+    static void freeList(NodeStore* store, void* list, size_t size);
+
+    /**
+     * Places the lists of the namespaces read from a file with the namespaces themselves, in the
+     * file's node store; those of any other namespace, and of every copy, are on the heap. A list
+     * moved to another namespace takes its memory along.
+     */
+    template <class T>
+    class ListAllocator
+    {
+    public:
+        using value_type = T;
+        using propagate_on_container_move_assignment = std::true_type;
+        using propagate_on_container_swap = std::true_type;
+
+        ListAllocator() = default;
+        explicit ListAllocator(NodeStore* store) : _store(store) {}
+        template <class U>
+        ListAllocator(const ListAllocator<U>& other) : _store(other.store())
+        {
+        }
+
+        T* allocate(size_t count) { return static_cast<T*>(allocateList(_store, count * sizeof(T))); }
+        void deallocate(T* list, size_t count) { freeList(_store, list, count * sizeof(T)); }
+        ListAllocator select_on_container_copy_construction() const { return ListAllocator(); }
+        NodeStore* store() const { return _store; }
+        bool operator==(const ListAllocator& other) const { return _store == other._store; }
+        bool operator!=(const ListAllocator& other) const { return _store != other._store; }
+
+    private:
+        NodeStore* _store = nullptr;
+    };
+
+    using PropertyList = std::vector<Property, ListAllocator<Property>>;
+    using NamespaceList = std::vector<std::unique_ptr<Properties>, ListAllocator<std::unique_ptr<Properties>>>;
+
+    /** A namespace that borrows `text` from its parent (or, read as a root, keeps it when `keep`). */
+    Properties(const Text& name, const Text& id, const Text& parentId, Properties* parent, TextStore* text,
+               NodeStore* lists = nullptr, bool keep = false);
+    /** A copy (as the copy constructor makes it) whose parent link is `parent`. */
+    Properties(const Properties& copy, Properties* parent);
 
     /** Resolves inheritance below a tree just read, which holds `entries` and `inheriting` namespaces. */
     void resolveRead(size_t entries, size_t inheriting);
     /** The root of a file's text, with inheritance applied; as `create(Stream*, error)`. */
-    static Properties* parse(std::string_view text, std::string* error);
+    static Properties* parse(std::string text, std::string* error);
 
     /** getNamespace, counting the namespaces it looks at. */
     Properties* search(const char* id, bool searchNames, bool recurse, size_t* visits) const;
@@ -275,12 +375,14 @@ private:
     /** setString for a name and value taken from the namespace `from`. */
     void setProperty(const Text& name, const Text& value, const Properties& from);
 
+    // First, so that it goes last: the members below point into the text.
+    TextHold _text;
     Text _namespace;
     Text _id;
     Text _parentId;
-    std::vector<Property> _properties;
+    PropertyList _properties;
     std::ptrdiff_t _propertyCursor = -1;
-    std::vector<std::unique_ptr<Properties>> _namespaces;
+    NamespaceList _namespaces;
     std::ptrdiff_t _namespaceCursor = -1;
     /** The variables defined here, made on the first: few namespaces define any. */
     struct Variables
@@ -292,7 +394,6 @@ private:
     std::unique_ptr<Variables> _variables;
     std::string _dirPath;
     Properties* _parent = nullptr;
-    std::shared_ptr<const TextStore> _text;
 
     /** Whether this namespace is a copy inheritance made (and not one the file has). */
     bool _inherited = false;

@@ -273,13 +273,13 @@ private:
             return;
 
         // The parent may lie inside the derived namespace: copy it before that subtree moves.
-        std::vector<Property> properties = parent._properties;
-        if (parent._text != derived._text)
+        PropertyList properties = parent._properties;
+        if (parent._text.get() != derived._text.get())
         {
             for (Property& property : properties)
                 property = {derived.adopt(property.name, parent), derived.adopt(property.value, parent)};
         }
-        std::vector<std::unique_ptr<Properties>> children;
+        NamespaceList children;
         children.reserve(parent._namespaces.size());
         for (const auto& child : parent._namespaces)
         {
@@ -288,7 +288,7 @@ private:
         }
 
         // The derived namespace's own entries become the overrides, merged over the copies.
-        Properties overrides(derived._namespace, derived._id, derived._parentId, nullptr, derived._text);
+        Properties overrides(derived._namespace, derived._id, derived._parentId, nullptr, derived._text.get());
         overrides._properties = std::move(derived._properties);
         overrides._namespaces = std::move(derived._namespaces);
         for (const auto& child : overrides._namespaces)

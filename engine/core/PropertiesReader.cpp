@@ -13,6 +13,7 @@
 #include <cstring>
 #include <iterator>
 #include <string_view>
+#include <utility>
 
 namespace tessera
 {
@@ -24,6 +25,9 @@ namespace
 
 // A line longer than this is read in pieces, each piece as a line of its own.
 const size_t MAX_LINE = 2047;
+
+// Fields are copied only from lines cut into pieces, which few files have.
+const size_t COPIED_FIELD_BLOCK = size_t(4) << 10;
 
 const char* const READER = "tessera::Properties::readProperties";
 
@@ -138,18 +142,19 @@ bool isVariableReference(const char* text, std::string* variable)
 class Properties::Reader
 {
 public:
-    Reader(std::string_view text, std::string* error)
-        : _text(text), _error(error), _store(std::make_shared<TextStore>()),
-          // Names and values are at most the text itself plus their terminators: one block
-          // nearly always holds them all.
-          _nextBlock(text.size() + text.size() / 8 + 64), _nextNul(findNul(text, 0))
+    Reader(std::string text, std::string* error) : _error(error), _store(new TextStore(), true)
     {
+        _store.get()->file = std::move(text);
+        _text = _store.get()->file;
+        _nextNul = findNul(_text, 0);
     }
     ~Reader() { _nodes->release(); }
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
 
-    const std::shared_ptr<TextStore>& store() const { return _store; }
+    TextStore* store() const { return _store.get(); }
+    /** Where the namespaces read and their lists are placed. */
+    NodeStore* nodes() const { return _nodes; }
     /** The namespaces and properties read so far (the root not counted). */
     size_t entries() const { return _entries; }
     /** How many of the namespaces read so far name a parent. */
@@ -176,6 +181,9 @@ public:
                 if (!readAssignment(space, line, equals))
                     return false;
             }
+            else if (!line.empty() && line[0] == '}')
+                // Closes the namespace, as its first token would (a line begins with no whitespace).
+                break;
             else
             {
                 bool closed = false;
@@ -191,15 +199,18 @@ public:
         for (size_t i = firstChild; i < _children.size(); ++i)
             plain = plain && _children[i]->_resolution.plain;
         space._resolution.plain = plain;
-        moveTail(&_properties, firstProperty, &space._properties);
+        space._properties.reserve(_properties.size() - firstProperty);
+        for (size_t i = firstProperty; i < _properties.size(); ++i)
+            space._properties.push_back({Text(_properties[i].name), Text(_properties[i].value)});
+        _properties.resize(firstProperty);
         moveTail(&_children, firstChild, &space._namespaces);
         space.rewind();
         return true;
     }
 
 private:
-    template <class T>
-    static void moveTail(std::vector<T>* from, size_t first, std::vector<T>* to)
+    template <class Stack, class List>
+    static void moveTail(Stack* from, size_t first, List* to)
     {
         auto start = from->begin() + static_cast<std::ptrdiff_t>(first);
         to->insert(to->end(), std::make_move_iterator(start), std::make_move_iterator(from->end()));
@@ -217,26 +228,37 @@ private:
         return nul ? static_cast<size_t>(static_cast<const char*>(nul) - text.data()) : text.size();
     }
 
-    /** A NUL-terminated copy of a field in the file's text store. */
-    Text keep(std::string_view field)
+    /**
+     * A field of the text, NUL-terminated where it lies. The character after a field is
+     * whitespace or a delimiter that nothing reads again, or a NUL (the string ends every text
+     * with one). A field that reaches where reading goes on (the end of a piece of a line cut at
+     * MAX_LINE, or past the '}' of a one-line block, which is read again) is copied instead.
+     */
+    const char* keep(std::string_view field)
     {
         if (field.empty())
-            return Text();
+            return "";
+        char* const file = _store.get()->file.data();
+        const size_t end = static_cast<size_t>(field.data() - file) + field.size();
+        if (file[end] == '\0' || end < _pos)
+        {
+            file[end] = '\0';
+            return field.data();
+        }
         const size_t need = field.size() + 1;
         if (need > _left)
         {
-            const size_t size = std::max(need, _nextBlock);
-            _store->blocks.emplace_back(new char[size]);
-            _cursor = _store->blocks.back().get();
+            const size_t size = std::max(need, COPIED_FIELD_BLOCK);
+            _store.get()->blocks.emplace_back(new char[size]);
+            _cursor = _store.get()->blocks.back().get();
             _left = size;
-            _nextBlock = size_t(64) << 10;
         }
         char* copy = _cursor;
         std::memcpy(copy, field.data(), field.size());
         copy[field.size()] = '\0';
         _cursor += need;
         _left -= need;
-        return Text(copy);
+        return copy;
     }
 
     void skipWhiteSpace()
@@ -297,7 +319,7 @@ private:
 
         std::string_view variable;
         if (isVariableReference(name, &variable))
-            space.assignVariable(keep(variable), keep(value));
+            space.assignVariable(Text(keep(variable)), Text(keep(value)));
         else
             _properties.push_back({keep(name), keep(value)});
         return true;
@@ -345,8 +367,8 @@ private:
     {
         if (depth >= MAX_NESTING)
             return fail("Error parsing properties file: namespaces nested too deeply at '%s'.", name);
-        std::unique_ptr<Properties> child(new (*_nodes)
-                                              Properties(keep(name), keep(id), keep(parentId), &space, _store));
+        std::unique_ptr<Properties> child(new (*_nodes) Properties(Text(keep(name)), Text(keep(id)),
+                                                                   Text(keep(parentId)), &space, _store.get(), _nodes));
         _inheriting += !parentId.empty();
         if (!readNamespace(*child, depth + 1))
             return false;
@@ -354,18 +376,24 @@ private:
         return true;
     }
 
-    std::string_view _text;
     std::string* _error;
-    std::shared_ptr<TextStore> _store;
+    /** Kept while reading: a tree that fails to read is deleted with the reader. */
+    TextHold _store;
+    std::string_view _text;
     char* _cursor = nullptr;
     size_t _left = 0;
-    size_t _nextBlock;
     size_t _pos = 0;
     /** The first NUL at or after a position not past `_pos` (the text's size when none). */
-    size_t _nextNul;
+    size_t _nextNul = 0;
     size_t _entries = 0;
     size_t _inheriting = 0;
-    std::vector<Property> _properties;
+    /** Names and values, all in the file's text: kept as plain pointers until their namespace closes. */
+    struct ReadProperty
+    {
+        const char* name;
+        const char* value;
+    };
+    std::vector<ReadProperty> _properties;
     std::vector<std::unique_ptr<Properties>> _children;
     NodeStore* _nodes = NodeStore::create();
 };
@@ -380,14 +408,14 @@ Properties* Properties::create(Stream* stream, std::string* error)
     char chunk[64 * 1024];
     while (size_t count = stream->read(chunk, 1, sizeof(chunk)))
         text.append(chunk, count);
-    return parse(text, error);
+    return parse(std::move(text), error);
 }
 
-Properties* Properties::parse(std::string_view text, std::string* error)
+Properties* Properties::parse(std::string text, std::string* error)
 {
-    Reader reader(text, error);
-    std::unique_ptr<Properties> root(new Properties());
-    root->_text = reader.store();
+    Reader reader(std::move(text), error);
+    std::unique_ptr<Properties> root(
+        new Properties(Text(), Text(), Text(), nullptr, reader.store(), reader.nodes(), true));
     if (!reader.readNamespace(*root, 0))
         return nullptr;
     root->resolveRead(reader.entries() + 1, reader.inheriting());

@@ -16,9 +16,9 @@ namespace tessera
 {
 
 /**
- * The memory of the namespaces read from one file, handed out in order and freed all at once
- * when the reader that made it and every namespace placed in it are gone. A tree is changed and
- * deleted by one thread at a time, so the count needs no atomics.
+ * The memory of the namespaces read from one file and of their lists, handed out in order and
+ * freed all at once when the reader that made it and everything placed in it are gone. A tree is
+ * changed and deleted by one thread at a time, so the count needs no atomics.
  */
 class Properties::NodeStore
 {
@@ -28,8 +28,10 @@ public:
 
     /** `size` bytes aligned as the heap aligns them, held until `release`. */
     void* allocate(size_t size);
-    /** Drops one hold (the maker's, or a namespace's); the last frees the store. */
+    /** Drops one hold (the maker's, a namespace's or a list's); the last frees the store. */
     void release();
+    /** Gives back `size` bytes that `allocate` gave, with their hold. */
+    void free(void* memory, size_t size);
 
 private:
     struct Block

@@ -82,6 +82,7 @@ TEST_F(PropertiesTest, ReadsEverySyntaxIntoTheExpectedTree)
         {"brace alone then content on the same line", "pass\n{ depth = true\n}\n", "{pass{depth=true;}}"},
         {"empty one-line block, then the next line whole", "a {}\n}b = 1\nc = 2\n", "{}b=1;c=2;a{}}"},
         {"empty one-line block with an id", "a x : y { }\nc = 2\n", "{c=2;a x : y{}}"},
+        {"a parent id running into the closing brace", "a{b:c}\nafter = 1\n", "{after=1;a b : c}{}}"},
         {"bare name followed by an ordinary line", "flag\nb = 1\n", "{flag=;b=1;}"},
         {"bare name with a value", "name some text : more\n", "{name=some text;}"},
         {"a colon without an id names the parent", "n : p {\n}\n", "{n : p{}}"},
