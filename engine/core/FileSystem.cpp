@@ -2,6 +2,7 @@
 
 #include "core/Properties.h"
 #include "core/Stream.h"
+#include "foundation/LoadError.h"
 #include "foundation/Logger.h"
 #include "foundation/Text.h"
 
@@ -19,6 +20,8 @@ namespace tessera
 
 namespace
 {
+
+const char* const READ_ALL_REPORTER = "tessera::FileSystem::readAll";
 
 // Both live for the whole process and are never destroyed, so that exit() during a frame
 // cannot run their destructors while someone still resolves a path.
@@ -215,20 +218,27 @@ bool FileSystem::readFile(const char* path, size_t maxSize, std::string& bytes, 
     return readWholeFile(getFullPath(path), maxSize, bytes, error);
 }
 
+bool FileSystem::readAllInto(const char* filePath, std::string* text, LoadError* error, size_t maxSize)
+{
+    FileReadError read;
+    if (readFile(filePath, maxSize, *text, &read))
+        return true;
+    const char* path = filePath ? filePath : "";
+    if (read.kind == FileReadError::CANNOT_OPEN)
+        return LoadError::fail(error, READ_ALL_REPORTER, "Failed to load file: %s", path);
+    if (read.kind == FileReadError::SHORT_READ)
+        return LoadError::fail(error, READ_ALL_REPORTER,
+                               "Failed to read complete contents of file '%s' (amount read vs. file size: %zu < %llu).",
+                               path, read.read, read.size);
+    return LoadError::fail(error, READ_ALL_REPORTER, "Failed to load file: %s (%s).", path, read.reason().c_str());
+}
+
 char* FileSystem::readAll(const char* filePath, size_t* fileSize, size_t maxSize)
 {
     std::string bytes;
-    FileReadError error;
-    if (!readFile(filePath, maxSize, bytes, &error))
-    {
-        const char* path = filePath ? filePath : "";
-        if (error.kind == FileReadError::CANNOT_OPEN)
-            TESSERA_ERROR("Failed to load file: %s", path);
-        if (error.kind == FileReadError::SHORT_READ)
-            TESSERA_ERROR("Failed to read complete contents of file '%s' (amount read vs. file size: %zu < %llu).",
-                          path, error.read, error.size);
-        TESSERA_ERROR("Failed to load file: %s (%s).", path, error.reason().c_str());
-    }
+    LoadError error;
+    if (!readAllInto(filePath, &bytes, &error, maxSize))
+        error.report();
 
     const size_t size = bytes.size();
     char* buffer = new char[size + 1];

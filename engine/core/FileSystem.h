@@ -8,6 +8,7 @@
 namespace tessera
 {
 
+struct LoadError;
 class Properties;
 class Stream;
 
@@ -93,6 +94,13 @@ public:
      * maxSize; a file that cannot be read whole is fatal.
      */
     static char* readAll(const char* filePath, size_t* fileSize = nullptr, size_t maxSize = MAX_TEXT_FILE_SIZE);
+
+    /**
+     * readAll for a reader that hands its refusal up: true with the whole file in `text`, or
+     * false with the report readAll would make in `*error`.
+     */
+    static bool readAllInto(const char* filePath, std::string* text, LoadError* error,
+                            size_t maxSize = MAX_TEXT_FILE_SIZE);
 
     /** Drive and directory of the path with a trailing '/', every '\\' turned into '/'. */
     static std::string getDirectoryName(const char* path);

@@ -154,7 +154,7 @@ bool Effect::parseFile(const char* vshPath, const char* fshPath, const char* def
 
     std::string vshSource;
     std::string fshSource;
-    if (!readShaderFile(vshPath, &vshSource, error) || !readShaderFile(fshPath, &fshSource, error) ||
+    if (!FileSystem::readAllInto(vshPath, &vshSource, error) || !FileSystem::readAllInto(fshPath, &fshSource, error) ||
         !parse(vshPath, vshSource.c_str(), fshPath, fshSource.c_str(), defines, result, error))
         return false;
     (*result)->_id = key;

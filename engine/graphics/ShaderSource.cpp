@@ -16,8 +16,6 @@ namespace
 {
 
 const char* const INCLUDE_REPORTER = "tessera::replaceIncludes";
-// A shader file is read as FileSystem::readAll reads a text, and refused with its reports.
-const char* const READ_REPORTER = "tessera::FileSystem::readAll";
 
 // No real shader nests includes this deep; reaching it means a file includes itself, directly
 // or through others, and would otherwise recurse until the stack runs out.
@@ -82,7 +80,7 @@ bool expandIncludes(const std::string& filePath, const char* source, Expansion& 
                                    MAX_INCLUDED_FILES);
         const std::string includePath = folder + text.substr(open + 1, close - open - 1);
         std::string included;
-        if (!readShaderFile(includePath.c_str(), &included, error) ||
+        if (!FileSystem::readAllInto(includePath.c_str(), &included, error) ||
             !expandIncludes(includePath, included.c_str(), expansion, depth + 1, error))
             return false;
         pos = close + 1;
@@ -125,21 +123,6 @@ const char* configuredShaderDefines()
     Properties* config = gameServices::config();
     Properties* graphics = config ? config->getNamespace("graphics", true) : nullptr;
     return graphics ? graphics->getString("shaderDefines") : nullptr;
-}
-
-bool readShaderFile(const char* path, std::string* text, LoadError* error)
-{
-    FileReadError read;
-    if (FileSystem::readFile(path, FileSystem::MAX_TEXT_FILE_SIZE, *text, &read))
-        return true;
-    const char* name = path ? path : "";
-    if (read.kind == FileReadError::CANNOT_OPEN)
-        return LoadError::fail(error, READ_REPORTER, "Failed to load file: %s", name);
-    if (read.kind == FileReadError::SHORT_READ)
-        return LoadError::fail(error, READ_REPORTER,
-                               "Failed to read complete contents of file '%s' (amount read vs. file size: %zu < %llu).",
-                               name, read.read, read.size);
-    return LoadError::fail(error, READ_REPORTER, "Failed to load file: %s (%s).", name, read.reason().c_str());
 }
 
 bool replaceIncludes(const char* filePath, const char* source, std::string& out, LoadError* error)

@@ -26,10 +26,4 @@ void replaceIncludes(const char* filePath, const char* source, std::string& out)
 /** As replaceIncludes; what it would end the process for is false with its report in `error`. */
 bool replaceIncludes(const char* filePath, const char* source, std::string& out, LoadError* error);
 
-/**
- * A shader file's whole text, read as FileSystem::readAll reads one; a file it cannot read whole
- * is false with readAll's report in `error`.
- */
-bool readShaderFile(const char* path, std::string* text, LoadError* error);
-
 } // namespace tessera
