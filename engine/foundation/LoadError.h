@@ -74,6 +74,22 @@ bool parseRefusing(LoadError* error, Parse parse)
 }
 
 /**
+ * parseRefusing for a parser into a counted result, `parse(result, error)`: what it built before
+ * a refusal below it turned the parse into a refusal is released, and the result is null.
+ */
+template <class T, class Parse>
+bool parseRefusingInto(T** result, LoadError* error, Parse parse)
+{
+    *result = nullptr;
+    if (parseRefusing(error, [&](LoadError* e) { return parse(result, e); }))
+        return true;
+    if (*result)
+        (*result)->release();
+    *result = nullptr;
+    return false;
+}
+
+/**
  * The load the engine calls over a parser `parse(T** result, LoadError* error)`: the result, or
  * the fatal report of the parser's error (or of a refusal below it), made here and nowhere else.
  */
