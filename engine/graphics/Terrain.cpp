@@ -1,6 +1,7 @@
 #include "graphics/Terrain.h"
 
 #include "core/Properties.h"
+#include "foundation/LoadError.h"
 #include "foundation/Logger.h"
 #include "foundation/RefPtr.h"
 #include "graphics/HeightField.h"
@@ -72,18 +73,30 @@ Terrain* Terrain::create(const char* path)
                        path ? path : "");
         return nullptr;
     }
-    TerrainFile file;
-    if (!file.read(properties.get(), path))
-        return nullptr;
-    return create(file);
+    return loadOrReport<Terrain>([&](Terrain** terrain, LoadError* error)
+                                 { return parse(properties.get(), path, terrain, error); });
 }
 
 Terrain* Terrain::create(Properties* properties)
 {
+    return loadOrReport<Terrain>([&](Terrain** terrain, LoadError* error)
+                                 { return parse(properties, "", terrain, error); });
+}
+
+bool Terrain::parse(Properties* properties, Terrain** terrain, LoadError* error)
+{
+    return parse(properties, "", terrain, error);
+}
+
+bool Terrain::parse(Properties* properties, const char* filePath, Terrain** terrain, LoadError* error)
+{
+    *terrain = nullptr;
     TerrainFile file;
-    if (!file.read(properties, ""))
-        return nullptr;
-    return create(file);
+    if (!file.parse(properties, filePath, error))
+        return false;
+    if (file.heightField)
+        *terrain = create(file);
+    return true;
 }
 
 Terrain* Terrain::create(TerrainFile& file)
