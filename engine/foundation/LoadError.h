@@ -57,6 +57,8 @@ public:
      * the engine's fatal report, as any other caller of the function gets it.
      */
     static void refuse(const char* reporter, const char* format, ...) __attribute__((format(printf, 2, 3)));
+    /** The same for the refusal of a reader called below a load through a function that cannot return it. */
+    static void refuse(LoadError error);
 
 private:
     LoadRefusals* _outer;

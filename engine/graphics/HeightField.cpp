@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace tessera
 {
@@ -81,7 +82,7 @@ HeightField* HeightField::create(const char* path, unsigned int width, unsigned 
         LoadError error;
         if (!Image::parse(path, &image, &error))
         {
-            LoadRefusals::refuse(error.reporter.c_str(), "%s", error.message.c_str());
+            LoadRefusals::refuse(std::move(error));
             return nullptr;
         }
         if (!image)

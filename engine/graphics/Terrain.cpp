@@ -88,15 +88,20 @@ bool Terrain::parse(Properties* properties, Terrain** terrain, LoadError* error)
     return parse(properties, "", terrain, error);
 }
 
-bool Terrain::parse(Properties* properties, const char* filePath, Terrain** terrain, LoadError* error)
+bool Terrain::parse(Properties* properties, const char* filePath, Terrain** result, LoadError* error)
 {
-    *terrain = nullptr;
-    TerrainFile file;
-    if (!file.parse(properties, filePath, error))
-        return false;
-    if (file.heightField)
-        *terrain = create(file);
-    return true;
+    // The patches load the layers' textures and the material as they are made: what their
+    // readers refuse is this load's refusal too.
+    return parseRefusingInto(result, error,
+                             [&](Terrain** terrain, LoadError* e)
+                             {
+                                 TerrainFile file;
+                                 if (!file.parse(properties, filePath, e))
+                                     return false;
+                                 if (file.heightField)
+                                     *terrain = create(file);
+                                 return true;
+                             });
 }
 
 Terrain* Terrain::create(TerrainFile& file)
