@@ -658,6 +658,11 @@ Theme* Theme::create(const char* url)
 
 bool Theme::parse(const char* url, Theme** result, LoadError* error)
 {
+    return parseRefusingInto(result, error, [&](Theme** theme, LoadError* e) { return read(url, theme, e); });
+}
+
+bool Theme::read(const char* url, Theme** result, LoadError* error)
+{
     *result = nullptr;
     // No name is no file (the stand-by theme, which has none, is not made by name).
     if (!url || !*url)

@@ -352,6 +352,8 @@ private:
     /** Sets up the sprite batch over the texture and the texel sizes and the empty image. */
     void setTexture(Texture* texture);
     static Theme* createStandBy();
+    /** parse, but for the refusals made far below it (the fonts its styles name). */
+    static bool read(const char* url, Theme** theme, LoadError* error);
 
     class FileReader;
 
