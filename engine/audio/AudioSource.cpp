@@ -85,10 +85,10 @@ bool AudioSource::parse(const char* url, AudioSource** result, LoadError* error)
     *result = nullptr;
     if (url && std::strstr(url, ".audio"))
     {
-        Properties* read = nullptr;
-        if (!Properties::parse(url, &read, error))
+        Properties* text = nullptr;
+        if (!Properties::parse(url, &text, error))
             return false;
-        std::unique_ptr<Properties> properties(read);
+        std::unique_ptr<Properties> properties(text);
         if (!properties)
             return LoadError::fail(error, AUDIO_SOURCE_CREATE_REPORTER,
                                    "Failed to create audio source from .audio file.");

@@ -91,10 +91,10 @@ Material* Material::create(const char* url, PassCallback callback, void* cookie)
 bool Material::parse(const char* url, Material** material, LoadError* error, PassCallback callback, void* cookie)
 {
     *material = nullptr;
-    Properties* read = nullptr;
-    if (!Properties::parse(url, &read, error))
+    Properties* text = nullptr;
+    if (!Properties::parse(url, &text, error))
         return false;
-    std::unique_ptr<Properties> properties(read);
+    std::unique_ptr<Properties> properties(text);
     if (!properties)
     {
         Logger::report(Logger::LEVEL_WARN, MATERIAL_FROM_FILE_REPORTER, "Failed to create material from file: %s",

@@ -539,8 +539,10 @@ Theme* liveTheme(const char* url)
     return nullptr;
 }
 
-/** The atlas every texture coordinate of the theme comes from; a theme without one cannot draw. */
-/** The atlas into `*texture`, null after a warning when the file names none that exists. */
+/**
+ * The atlas every texture coordinate of the theme comes from, into `*texture`: null after a
+ * warning when the file names none that exists (a theme without one cannot draw).
+ */
 bool parseAtlas(Properties* space, const ThemeFile& file, const char* url, Texture** texture, LoadError* error)
 {
     std::string texturePath;
@@ -674,10 +676,10 @@ bool Theme::read(const char* url, Theme** result, LoadError* error)
         return true;
     }
 
-    Properties* read = nullptr;
-    if (!Properties::parse(url, &read, error))
+    Properties* text = nullptr;
+    if (!Properties::parse(url, &text, error))
         return false;
-    std::unique_ptr<Properties> root(read);
+    std::unique_ptr<Properties> root(text);
     Properties* space = ThemeFile::findThemeNamespace(root.get());
     if (!space)
         return true;
