@@ -4,6 +4,7 @@
 #include "animation/AnimationController.h"
 #include "animation/AnimationTarget.h"
 #include "core/Properties.h"
+#include "foundation/LoadError.h"
 #include "foundation/Logger.h"
 #include "math/Curve.h"
 #include "script/ScriptValues.h"
@@ -149,8 +150,10 @@ void Animation::createClips(const char* url)
     {
         const int frameCount = clips->getInt("frameCount");
         if (frameCount <= 0)
-            Logger::fatal(ANIMATION_CREATE_CLIPS_REPORTER, "The animation's frame count must be greater than 0.");
-        createClips(clips, static_cast<unsigned int>(frameCount));
+            LoadRefusals::refuse(ANIMATION_CREATE_CLIPS_REPORTER,
+                                 "The animation's frame count must be greater than 0.");
+        else
+            createClips(clips, static_cast<unsigned int>(frameCount));
     }
     delete properties;
 }

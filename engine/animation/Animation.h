@@ -56,7 +56,10 @@ public:
     const char* getId() const { return _id.c_str(); }
     unsigned long getDuration() const { return _duration; }
 
-    /** Reads the clips of a clip file ("frameCount" and "clip" namespaces). */
+    /**
+     * Reads the clips of a clip file ("frameCount" and "clip" namespaces). A frame count below 1
+     * is fatal, or, while a load is under way, its refusal, and no clip is made.
+     */
     void createClips(const char* url);
 
     /** A new clip over [begin, end] milliseconds, or null when end lies before begin. */

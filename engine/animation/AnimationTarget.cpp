@@ -221,15 +221,23 @@ Animation* AnimationTarget::createAnimation(const char* id, const char* url)
 
 Animation* AnimationTarget::createAnimation(const char* id, Properties* animationProperties)
 {
-    Animation* animation = nullptr;
-    LoadError error;
-    if (!parseAnimation(id, animationProperties, &animation, &error))
-        error.report();
-    return animation;
+    return loadOrReport<Animation>([&](Animation** animation, LoadError* error)
+                                   { return parseAnimation(id, animationProperties, animation, error); });
 }
 
 bool AnimationTarget::parseAnimation(const char* id, Properties* animationProperties, Animation** animation,
                                      LoadError* error)
+{
+    // A value that is no number is the read's refusal; an animation already made stays the
+    // target's, as a refused read of its clips leaves it.
+    if (parseRefusing(error, [&](LoadError* e) { return readAnimation(id, animationProperties, animation, e); }))
+        return true;
+    *animation = nullptr;
+    return false;
+}
+
+bool AnimationTarget::readAnimation(const char* id, Properties* animationProperties, Animation** animation,
+                                    LoadError* error)
 {
     *animation = nullptr;
     if (!animationProperties || std::strcmp(animationProperties->getNamespace(), "animation") != 0)

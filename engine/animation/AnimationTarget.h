@@ -51,12 +51,15 @@ public:
     /** From an "animation" namespace reached by a Properties URL; null when the file cannot be read. */
     Animation* createAnimation(const char* id, const char* url);
 
-    /** From an "animation" namespace; a missing key or an unknown property is fatal. */
+    /**
+     * From an "animation" namespace; a missing key, an unknown property or a value that is no
+     * number is fatal.
+     */
     Animation* createAnimation(const char* id, Properties* animationProperties);
 
     /**
      * As createAnimation: true with the animation (null after a warning), or false with the
-     * report createAnimation would make in `error`.
+     * report createAnimation would make in `error` (and no animation in `*animation`).
      */
     bool parseAnimation(const char* id, Properties* animationProperties, Animation** animation, LoadError* error);
 
@@ -84,6 +87,7 @@ private:
     AnimationTarget(const AnimationTarget&) = delete;
     AnimationTarget& operator=(const AnimationTarget&) = delete;
 
+    bool readAnimation(const char* id, Properties* animationProperties, Animation** animation, LoadError* error);
     Animation* createAnimationChecked(const char* id, int propertyId, unsigned int keyCount,
                                       const unsigned int* keyTimes, const float* keyValues, const float* keyIn,
                                       const float* keyOut, Curve::InterpolationType type);

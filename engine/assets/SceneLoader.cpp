@@ -157,8 +157,14 @@ void SceneLoader::splitURL(const std::string& url, std::string* file, std::strin
 
 bool SceneLoader::parse(const char* url, Scene** scene, LoadError* error)
 {
-    *scene = readScene(url);
-    return _refusal.take(error);
+    // What the readers below refuse far below their own parse (a value that is no number) is
+    // this load's refusal too.
+    return parseRefusingInto(scene, error,
+                             [&](Scene** read, LoadError* e)
+                             {
+                                 *read = readScene(url);
+                                 return _refusal.take(e);
+                             });
 }
 
 Scene* SceneLoader::readScene(const char* url)
@@ -170,9 +176,8 @@ Scene* SceneLoader::readScene(const char* url)
     if (sceneProperties->getPath("path", &path))
         _bundlePath = path;
 
-    if (!buildReferenceTables(sceneProperties))
+    if (!buildReferenceTables(sceneProperties) || !loadReferencedFiles())
         return Refusal();
-    loadReferencedFiles();
 
     if (!_bundlePath.empty())
     {
@@ -219,7 +224,11 @@ Properties* SceneLoader::openScene(const char* url)
     std::string objectId;
     splitURL(text, &_sceneFile, &objectId);
 
-    _sceneProperties.reset(Properties::create(url));
+    Properties* read = nullptr;
+    LoadError error;
+    if (!Properties::parse(url, &read, &error))
+        return _refusal.fail(std::move(error));
+    _sceneProperties.reset(read);
     if (!_sceneProperties)
         return _refusal.fail(LOAD_INTERNAL, "Failed to load scene file '%s'.", text.c_str());
     Properties* sceneProperties = _sceneProperties.get();
@@ -398,7 +407,7 @@ void SceneLoader::addSceneAnimation(const char* animationId, const char* targetI
     _animations.push_back({animationId, targetId, url});
 }
 
-void SceneLoader::loadReferencedFiles()
+bool SceneLoader::loadReferencedFiles()
 {
     for (auto& entry : _namespaces)
     {
@@ -414,7 +423,10 @@ void SceneLoader::loadReferencedFiles()
         {
             // An empty file part names no file: it is refused like any file that cannot be read.
             // A refusal is remembered too, so each file is tried once however many URLs name it.
-            Properties* properties = file.empty() ? nullptr : Properties::create(file.c_str());
+            Properties* properties = nullptr;
+            LoadError error;
+            if (!file.empty() && !Properties::parse(file.c_str(), &properties, &error))
+                return _refusal.fail(std::move(error));
             if (!properties)
                 TESSERA_WARN("Failed to load referenced properties file '%s'.", file.c_str());
             loaded = _files.emplace(file, std::unique_ptr<Properties>(properties)).first;
@@ -430,6 +442,7 @@ void SceneLoader::loadReferencedFiles()
         }
         entry.second = space;
     }
+    return true;
 }
 
 Scene* SceneLoader::loadMainSceneData()
@@ -708,7 +721,11 @@ bool SceneLoader::applyNodeProperty(SceneNode& record, Node* node, const SceneNo
         }
         case TERRAIN:
         {
-            RefPtr<Terrain> terrain = adoptRef(Terrain::create(space));
+            Terrain* parsed = nullptr;
+            LoadError error;
+            if (!Terrain::parse(space, &parsed, &error))
+                return _refusal.fail(std::move(error));
+            RefPtr<Terrain> terrain = adoptRef(parsed);
             node->setTerrain(terrain.get());
             break;
         }

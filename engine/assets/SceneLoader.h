@@ -35,9 +35,9 @@ public:
      * Reads the scene the URL ("file" or "file#scene-id") describes into `scene`, with one
      * reference for the caller (null, after a warning, when the scene's main bundle cannot be
      * read), or returns false with the error of the load's fatal report: the refusals of the
-     * cameras, lights, materials, emitters, audio sources, collision objects and their shapes,
-     * textures, animations and constraints it reads included. A value that is no number still
-     * makes its own fatal report.
+     * cameras, lights, materials, emitters, terrains, audio sources, collision objects and their
+     * shapes, textures, animations and constraints it reads included, and what is refused far
+     * below them (a value that is no number, see LoadRefusals).
      */
     bool parse(const char* url, Scene** scene, LoadError* error);
 
@@ -100,7 +100,7 @@ private:
     bool parseNode(Properties* space, SceneNode* parent, const std::string& keyPrefix);
     void addSceneNodeProperty(SceneNode& record, PropertyType type, const char* value, bool mayBeFile, int index = 0);
     void addSceneAnimation(const char* animationId, const char* targetId, const char* url);
-    void loadReferencedFiles();
+    bool loadReferencedFiles();
     Scene* loadMainSceneData();
     Bundle* openBundle(const std::string& path);
     Node* loadBundleNode(Bundle* bundle, const std::string& id, Scene* scene);

@@ -85,7 +85,10 @@ bool AudioSource::parse(const char* url, AudioSource** result, LoadError* error)
     *result = nullptr;
     if (url && std::strstr(url, ".audio"))
     {
-        std::unique_ptr<Properties> properties(Properties::create(url));
+        Properties* text = nullptr;
+        if (!Properties::parse(url, &text, error))
+            return false;
+        std::unique_ptr<Properties> properties(text);
         if (!properties)
             return LoadError::fail(error, AUDIO_SOURCE_CREATE_REPORTER,
                                    "Failed to create audio source from .audio file.");
@@ -114,6 +117,12 @@ AudioSource* AudioSource::create(Properties* properties)
 }
 
 bool AudioSource::parse(Properties* properties, AudioSource** result, LoadError* error)
+{
+    return parseRefusingInto(result, error,
+                             [&](AudioSource** made, LoadError* e) { return read(properties, made, e); });
+}
+
+bool AudioSource::read(Properties* properties, AudioSource** result, LoadError* error)
 {
     *result = nullptr;
     if (!properties || std::strcmp(properties->getNamespace(), "audio") != 0)

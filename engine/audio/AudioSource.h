@@ -87,6 +87,8 @@ public:
     AudioSource* clone(NodeCloneContext& context);
 
 private:
+    /** parse, but for the refusals made far below it, which parse's own scope takes. */
+    static bool read(Properties* properties, AudioSource** source, LoadError* error);
     AudioSource(AudioBuffer* buffer, ALuint source);
     ~AudioSource() override;
     AudioSource(const AudioSource&) = delete;

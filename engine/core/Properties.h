@@ -15,6 +15,7 @@
 namespace tessera
 {
 
+struct LoadError;
 class Matrix;
 class Quaternion;
 class Stream;
@@ -57,6 +58,13 @@ public:
      * there and the result is null.
      */
     static Properties* create(const char* url, std::string* error);
+
+    /**
+     * As create(url), for a reader that hands its refusals up: an empty URL or a malformed file
+     * is false with the report create(url) would make in `error`; a file that cannot be opened
+     * or a path that selects nothing is true with a null result, after the same warnings.
+     */
+    static bool parse(const char* url, Properties** result, LoadError* error);
 
     /**
      * Reads a whole stream as the root of a file and applies inheritance. A malformed text is

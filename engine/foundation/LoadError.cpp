@@ -72,6 +72,11 @@ void LoadRefusals::refuse(const char* reporter, const char* format, ...)
     va_start(args, format);
     LoadError error = LoadError::make(reporter, format, args);
     va_end(args);
+    refuse(std::move(error));
+}
+
+void LoadRefusals::refuse(LoadError error)
+{
     LoadRefusals* scope = innermostRefusals;
     if (!scope)
         error.report();

@@ -57,6 +57,8 @@ public:
      * the engine's fatal report, as any other caller of the function gets it.
      */
     static void refuse(const char* reporter, const char* format, ...) __attribute__((format(printf, 2, 3)));
+    /** The same for the refusal of a reader called below a load through a function that cannot return it. */
+    static void refuse(LoadError error);
 
 private:
     LoadRefusals* _outer;
@@ -71,6 +73,22 @@ bool parseRefusing(LoadError* error, Parse parse)
     LoadRefusals refusals;
     const bool ok = parse(error);
     return refusals.settle(ok, error);
+}
+
+/**
+ * parseRefusing for a parser into a counted result, `parse(result, error)`: what it built before
+ * a refusal below it turned the parse into a refusal is released, and the result is null.
+ */
+template <class T, class Parse>
+bool parseRefusingInto(T** result, LoadError* error, Parse parse)
+{
+    *result = nullptr;
+    if (parseRefusing(error, [&](LoadError* e) { return parse(result, e); }))
+        return true;
+    if (*result)
+        (*result)->release();
+    *result = nullptr;
+    return false;
 }
 
 /**

@@ -2,7 +2,9 @@
 
 #include "assets/Bundle.h"
 #include "core/GameServices.h"
+#include "foundation/LoadError.h"
 #include "foundation/Logger.h"
+#include "foundation/RefPtr.h"
 #include "graphics/Effect.h"
 #include "graphics/Material.h"
 #include "graphics/MaterialParameter.h"
@@ -17,6 +19,7 @@
 #include <cstring>
 #include <limits>
 #include <strings.h>
+#include <utility>
 
 namespace tessera
 {
@@ -135,7 +138,16 @@ Font* Font::create(const char* path, const char* id)
         }
     }
 
-    Bundle* bundle = Bundle::create(path);
+    // A bundle or font its readers refuse is fatal, or the refusal of the load under way (a
+    // theme's or a form's, which name fonts).
+    Bundle* opened = nullptr;
+    LoadError error;
+    if (!Bundle::open(path, &opened, &error))
+    {
+        LoadRefusals::refuse(std::move(error));
+        return nullptr;
+    }
+    RefPtr<Bundle> bundle = adoptRef(opened);
     if (!bundle)
     {
         TESSERA_WARN("Failed to load font bundle '%s'.", path);
@@ -147,14 +159,17 @@ Font* Font::create(const char* path, const char* id)
         if (!id)
         {
             TESSERA_WARN("Failed to load font without explicit id; the first object in the font bundle has a null id.");
-            bundle->release();
             return nullptr;
         }
     }
-    Font* font = bundle->loadFont(id);
+    Font* font = nullptr;
+    if (!bundle->parseFont(id, &font, &error))
+    {
+        LoadRefusals::refuse(std::move(error));
+        return nullptr;
+    }
     if (font)
         fontCache.push_back(font);
-    bundle->release();
     return font;
 }
 

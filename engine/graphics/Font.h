@@ -105,7 +105,8 @@ public:
     /**
      * The font of a bundle: a cached one when one with this path (and id, when given) exists,
      * else read from the bundle (its first object when id is null). Warns and gives null when
-     * the bundle cannot be read.
+     * the bundle cannot be read. A bundle or font the bundle reader refuses is fatal, or, while
+     * a load is under way, its refusal, and null.
      */
     static Font* create(const char* path, const char* id = nullptr);
 

@@ -1,6 +1,7 @@
 #include "graphics/HeightField.h"
 
 #include "core/FileSystem.h"
+#include "foundation/LoadError.h"
 #include "foundation/Logger.h"
 #include "graphics/Image.h"
 
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace tessera
 {
@@ -75,7 +77,14 @@ HeightField* HeightField::create(const char* path, unsigned int width, unsigned 
     const std::string ext = FileSystem::getExtension(path);
     if (ext == ".PNG")
     {
-        Image* image = Image::create(path);
+        // An image the reader refuses is fatal, or the refusal of the load under way (a terrain's).
+        Image* image = nullptr;
+        LoadError error;
+        if (!Image::parse(path, &image, &error))
+        {
+            LoadRefusals::refuse(std::move(error));
+            return nullptr;
+        }
         if (!image)
             return nullptr;
         const unsigned int bytesPerPixel = image->getFormat() == Image::RGB    ? 3

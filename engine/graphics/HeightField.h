@@ -18,7 +18,10 @@ public:
      */
     static HeightField* create(unsigned int columns, unsigned int rows);
 
-    /** RGB or RGBA PNG: (R * 256 + G + B / 256) / 65536 of the range above heightMin. */
+    /**
+     * RGB or RGBA PNG: (R * 256 + G + B / 256) / 65536 of the range above heightMin. A file the
+     * image reader refuses is fatal, or the refusal of the load under way, and null.
+     */
     static HeightField* createFromImage(const char* path, float heightMin = 0.0f, float heightMax = 1.0f);
 
     /** Raw samples of width x height; the sample depth (8 or 16 bits) follows from the file size. */

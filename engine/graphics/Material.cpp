@@ -91,7 +91,10 @@ Material* Material::create(const char* url, PassCallback callback, void* cookie)
 bool Material::parse(const char* url, Material** material, LoadError* error, PassCallback callback, void* cookie)
 {
     *material = nullptr;
-    std::unique_ptr<Properties> properties(Properties::create(url));
+    Properties* text = nullptr;
+    if (!Properties::parse(url, &text, error))
+        return false;
+    std::unique_ptr<Properties> properties(text);
     if (!properties)
     {
         Logger::report(Logger::LEVEL_WARN, MATERIAL_FROM_FILE_REPORTER, "Failed to create material from file: %s",

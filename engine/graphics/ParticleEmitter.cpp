@@ -159,9 +159,8 @@ bool ParticleEmitter::parse(Properties* properties, ParticleEmitter** result, Lo
 {
     *result = nullptr;
     ParticleFile file;
-    std::string fileError;
-    if (!ParticleFile::read(properties, &file, &fileError))
-        return LoadError::fail(error, PARTICLE_EMITTER_CREATE_REPORTER, "%s", fileError.c_str());
+    if (!ParticleFile::read(properties, &file, error))
+        return false;
 
     Texture* texture = nullptr;
     if (!Texture::parse(file.path.c_str(), true, &texture, error))

@@ -1,6 +1,7 @@
 #include "graphics/ParticleFile.h"
 
 #include "core/Properties.h"
+#include "foundation/LoadError.h"
 
 #include <cstring>
 
@@ -8,6 +9,9 @@ namespace tessera
 {
 namespace
 {
+
+// The reporter of the fatal report a load makes of a refused file.
+const char* const CREATE_REPORTER = "tessera::ParticleEmitter::create";
 
 /** A count read from a file, of which negative values make no sense: they count as 0. */
 unsigned int count(const Properties* space, const char* name)
@@ -28,28 +32,20 @@ void readVector(const Properties* space, const char* name, Vector4* out)
         Properties::parseVector4(space->getString(name), out);
 }
 
-} // namespace
-
-bool ParticleFile::read(Properties* properties, ParticleFile* file, std::string* error)
+bool readParticle(Properties* properties, ParticleFile* file, LoadError* error)
 {
     *file = ParticleFile();
     if (!properties || std::strcmp(properties->getNamespace(), "particle") != 0)
-    {
-        *error = "Properties object must be non-null and have namespace equal to 'particle'.";
-        return false;
-    }
+        return LoadError::fail(error, CREATE_REPORTER,
+                               "Properties object must be non-null and have namespace equal to 'particle'.");
     properties->rewind();
     Properties* sprite = properties->getNextNamespace();
     if (!sprite || std::strcmp(sprite->getNamespace(), "sprite") != 0)
-    {
-        *error = "Failed to load particle emitter: required namespace 'sprite' is missing.";
-        return false;
-    }
+        return LoadError::fail(error, CREATE_REPORTER,
+                               "Failed to load particle emitter: required namespace 'sprite' is missing.");
     if (!sprite->getPath("path", &file->path))
-    {
-        *error = "Failed to load particle emitter: required image file path ('path') is missing.";
-        return false;
-    }
+        return LoadError::fail(error, CREATE_REPORTER,
+                               "Failed to load particle emitter: required image file path ('path') is missing.");
     file->blending = ParticleEmitter::getTextureBlendingFromString(sprite->getString("blending"));
     // A negative frame size is no size: the whole texture, as 0.
     file->frameWidth = sprite->getInt("width");
@@ -103,6 +99,14 @@ bool ParticleFile::read(Properties* properties, ParticleFile* file, std::string*
     file->orbitVelocity = properties->getBool("orbitVelocity");
     file->orbitAcceleration = properties->getBool("orbitAcceleration");
     return true;
+}
+
+} // namespace
+
+bool ParticleFile::read(Properties* properties, ParticleFile* file, LoadError* error)
+{
+    // A value that is no number is the read's refusal; the reading goes on with 0 in its place.
+    return parseRefusing(error, [&](LoadError* e) { return readParticle(properties, file, e); });
 }
 
 } // namespace tessera

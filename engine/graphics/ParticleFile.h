@@ -9,6 +9,7 @@
 namespace tessera
 {
 
+struct LoadError;
 class Properties;
 
 /**
@@ -60,10 +61,10 @@ struct ParticleFile
     bool orbitAcceleration = false;
 
     /**
-     * Reads a "particle" namespace. False, with the message of the fatal report a load makes,
-     * when the namespace or its "sprite" namespace or image path is missing.
+     * Reads a "particle" namespace. False, with the report a load makes, when the namespace or
+     * its "sprite" namespace or image path is missing, or a value is no number.
      */
-    static bool read(Properties* properties, ParticleFile* file, std::string* error);
+    static bool read(Properties* properties, ParticleFile* file, LoadError* error);
 };
 
 } // namespace tessera

@@ -1,6 +1,7 @@
 #include "graphics/Terrain.h"
 
 #include "core/Properties.h"
+#include "foundation/LoadError.h"
 #include "foundation/Logger.h"
 #include "foundation/RefPtr.h"
 #include "graphics/HeightField.h"
@@ -72,18 +73,35 @@ Terrain* Terrain::create(const char* path)
                        path ? path : "");
         return nullptr;
     }
-    TerrainFile file;
-    if (!file.read(properties.get(), path))
-        return nullptr;
-    return create(file);
+    return loadOrReport<Terrain>([&](Terrain** terrain, LoadError* error)
+                                 { return parse(properties.get(), path, terrain, error); });
 }
 
 Terrain* Terrain::create(Properties* properties)
 {
-    TerrainFile file;
-    if (!file.read(properties, ""))
-        return nullptr;
-    return create(file);
+    return loadOrReport<Terrain>([&](Terrain** terrain, LoadError* error)
+                                 { return parse(properties, "", terrain, error); });
+}
+
+bool Terrain::parse(Properties* properties, Terrain** terrain, LoadError* error)
+{
+    return parse(properties, "", terrain, error);
+}
+
+bool Terrain::parse(Properties* properties, const char* filePath, Terrain** result, LoadError* error)
+{
+    // The patches load the layers' textures and the material as they are made: what their
+    // readers refuse is this load's refusal too.
+    return parseRefusingInto(result, error,
+                             [&](Terrain** terrain, LoadError* e)
+                             {
+                                 TerrainFile file;
+                                 if (!file.parse(properties, filePath, e))
+                                     return false;
+                                 if (file.heightField)
+                                     *terrain = create(file);
+                                 return true;
+                             });
 }
 
 Terrain* Terrain::create(TerrainFile& file)

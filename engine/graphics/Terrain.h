@@ -17,6 +17,7 @@ namespace tessera
 {
 
 class HeightField;
+struct LoadError;
 class Node;
 class Properties;
 class TerrainPatch;
@@ -46,11 +47,17 @@ public:
     /** The material every patch uses when none is named. */
     static const char* const DEFAULT_MATERIAL;
 
-    /** From a terrain file; a problem with the file warns and gives null. */
+    /**
+     * From a terrain file; a problem with the file warns and gives null. What the load must
+     * refuse (a value that is no number, a height map the image reader refuses) is fatal.
+     */
     static Terrain* create(const char* path);
 
     /** From a terrain namespace (or, when its name is empty, the first namespace below it). */
     static Terrain* create(Properties* properties);
+
+    /** As create(properties), into `*terrain`; a refusal is false with the report create would make. */
+    static bool parse(Properties* properties, Terrain** terrain, LoadError* error);
 
     /**
      * A terrain without layers over the field, which it takes the caller's reference of (and
@@ -105,6 +112,8 @@ private:
 
     /** The terrain a read terrain file describes, with its layers; the file's field is taken. */
     static Terrain* create(TerrainFile& file);
+    /** parse, with the path the warnings quote. */
+    static bool parse(Properties* properties, const char* filePath, Terrain** terrain, LoadError* error);
 
     /** Node::setTerrain's half: listens to the node and binds the patch materials to it. */
     void setNode(Node* node) override;

@@ -2,6 +2,7 @@
 
 #include "core/FileSystem.h"
 #include "core/Properties.h"
+#include "foundation/LoadError.h"
 #include "foundation/Logger.h"
 #include "graphics/HeightField.h"
 
@@ -151,6 +152,17 @@ HeightField* TerrainFile::takeHeightField()
     HeightField* field = heightField;
     heightField = nullptr;
     return field;
+}
+
+bool TerrainFile::parse(Properties* properties, const char* filePath, LoadError* error)
+{
+    // A definition read says it is of no use by leaving the height field out.
+    return parseRefusing(error,
+                         [&](LoadError*)
+                         {
+                             read(properties, filePath);
+                             return true;
+                         });
 }
 
 bool TerrainFile::read(Properties* properties, const char* filePath)

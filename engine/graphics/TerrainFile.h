@@ -11,6 +11,7 @@ namespace tessera
 
 class HeightField;
 class Properties;
+struct LoadError;
 
 /**
  * What a terrain namespace asks for, read and checked without touching GL: the height field
@@ -50,8 +51,17 @@ struct TerrainFile
     /**
      * Reads the namespace (its first child when its name is empty); `filePath` is what the
      * warnings quote. False, after the warning, for a definition no terrain can be made from.
+     * What the load must refuse (a value that is no number, a height map the image reader
+     * refuses) is the refusal of the load under way (LoadRefusals), and fatal outside one.
      */
     bool read(Properties* properties, const char* filePath);
+
+    /**
+     * As read, for a load: true when read, or, after read's warning, without a height field for
+     * a definition no terrain can be made from; false with the report in `error` for what the
+     * load must refuse.
+     */
+    bool parse(Properties* properties, const char* filePath, LoadError* error);
 
     /** The height field, now the caller's. */
     HeightField* takeHeightField();

@@ -1,6 +1,7 @@
 #include "graphics/TerrainPatch.h"
 
 #include "core/GameServices.h"
+#include "foundation/LoadError.h"
 #include "foundation/Logger.h"
 #include "graphics/Material.h"
 #include "graphics/MaterialParameter.h"
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <limits>
 #include <sstream>
+#include <utility>
 
 namespace tessera
 {
@@ -158,7 +160,14 @@ void TerrainPatch::placeChanged()
 
 int TerrainPatch::acquireSampler(const char* path)
 {
-    Texture* texture = Texture::create(path, true);
+    // A layer's texture the reader refuses is fatal, or the refusal of the load under way.
+    Texture* texture = nullptr;
+    LoadError error;
+    if (!Texture::parse(path, true, &texture, &error))
+    {
+        LoadRefusals::refuse(std::move(error));
+        return -1;
+    }
     if (!texture)
         return -1;
     for (size_t i = 0; i < _slots.size(); ++i)
@@ -309,7 +318,14 @@ bool TerrainPatch::updateMaterial()
     CurrentPatch current(_index);
     for (Level& level : _levels)
     {
-        Material* material = Material::create(_terrain->_materialPath.c_str(), &TerrainPatch::passDefines, this);
+        // A material the reader refuses is fatal, or the refusal of the load under way.
+        Material* material = nullptr;
+        LoadError error;
+        if (!Material::parse(_terrain->_materialPath.c_str(), &material, &error, &TerrainPatch::passDefines, this))
+        {
+            LoadRefusals::refuse(std::move(error));
+            return false;
+        }
         if (!material)
         {
             TESSERA_WARN("Failed to load material for terrain patch: %s", _terrain->_materialPath.c_str());

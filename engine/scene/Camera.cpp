@@ -85,6 +85,11 @@ Camera* Camera::create(Properties* properties)
 
 bool Camera::parse(Properties* properties, Camera** camera, LoadError* error)
 {
+    return parseRefusingInto(camera, error, [&](Camera** made, LoadError* e) { return read(properties, made, e); });
+}
+
+bool Camera::read(Properties* properties, Camera** camera, LoadError* error)
+{
     *camera = nullptr;
     const char* type = properties ? properties->getString("type") : nullptr;
     const bool perspective = type && std::strcmp(type, "PERSPECTIVE") == 0;

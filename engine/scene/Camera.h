@@ -96,6 +96,8 @@ public:
     Camera* clone(NodeCloneContext& context) const;
 
 private:
+    /** parse, but for the refusals made far below it, which parse's own scope takes. */
+    static bool read(Properties* properties, Camera** camera, LoadError* error);
     enum DirtyBits
     {
         DIRTY_VIEW = 0x01,

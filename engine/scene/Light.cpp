@@ -107,6 +107,11 @@ Light* Light::create(Properties* properties)
 
 bool Light::parse(Properties* properties, Light** light, LoadError* error)
 {
+    return parseRefusingInto(light, error, [&](Light** made, LoadError* e) { return read(properties, made, e); });
+}
+
+bool Light::read(Properties* properties, Light** light, LoadError* error)
+{
     *light = nullptr;
     const char* function = LIGHT_CREATE_REPORTER;
     const char* typeName = properties ? properties->getString("type") : nullptr;

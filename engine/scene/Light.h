@@ -67,6 +67,8 @@ public:
     Light* clone(NodeCloneContext& context);
 
 private:
+    /** parse, but for the refusals made far below it, which parse's own scope takes. */
+    static bool read(Properties* properties, Light** light, LoadError* error);
     struct Record
     {
         Vector3 color;

@@ -3,6 +3,7 @@
 #include "animation/AnimationClip.h"
 #include "animation/AnimationValue.h"
 #include "core/Properties.h"
+#include "foundation/LoadError.h"
 #include "foundation/Logger.h"
 #include "foundation/Text.h"
 #include "graphics/SpriteBatch.h"
@@ -75,20 +76,8 @@ Container::~Container()
 
 Control* Container::create(Theme::Style* style, Properties* properties)
 {
-    // A fatal report about the file ends the program; a host that turns it into an exception
-    // instead (the fuzz targets) gets the half-made container released on the way out.
-    struct Pending
-    {
-        Container* container = new Container();
-        ~Pending()
-        {
-            if (container)
-                container->release();
-        }
-    } pending;
-    pending.container->initialize("Container", style, properties);
-    Container* container = pending.container;
-    pending.container = nullptr;
+    Container* container = new Container();
+    container->initialize("Container", style, properties);
     return container;
 }
 
@@ -136,7 +125,9 @@ Container::Scroll Container::getScroll(const char* name)
         if (std::strcmp(name, entry.name) == 0)
             return static_cast<Scroll>(entry.value);
     }
-    TESSERA_ERROR("Failed to get corresponding scroll state for unsupported value '%s'.", name);
+    LoadRefusals::refuse(__PRETTY_FUNCTION__, "Failed to get corresponding scroll state for unsupported value '%s'.",
+                         name);
+    return SCROLL_NONE;
 }
 
 void Container::initialize(const char* typeName, Theme::Style* style, Properties* properties)
@@ -155,7 +146,7 @@ void Container::initialize(const char* typeName, Theme::Style* style, Properties
             }
         }
         // The layout is the container's before its spacings are read: a spacing that is no
-        // number is a fatal report, and a host that turns it into an exception loses nothing.
+        // number is the load's refusal, and the reading goes on with the container whole.
         safeRelease(_layout);
         if (layoutSpace)
         {

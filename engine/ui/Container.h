@@ -56,7 +56,10 @@ public:
     static Layout* createLayout(Layout::Type type);
     /** LAYOUT_ABSOLUTE for null or an unknown name; compared without case. */
     static Layout::Type getLayoutType(const char* name);
-    /** The scroll mode of a name, compared exactly; any other name is a fatal report. */
+    /**
+     * The scroll mode of a name, compared exactly; any other name is a fatal report, or a load's
+     * refusal and SCROLL_NONE.
+     */
     static Scroll getScroll(const char* name);
 
     ~Container() override;

@@ -3,7 +3,7 @@
 #include "animation/AnimationValue.h"
 #include "core/GameServices.h"
 #include "core/Properties.h"
-#include "foundation/Logger.h"
+#include "foundation/LoadError.h"
 #include "foundation/Text.h"
 #include "graphics/SpriteBatch.h"
 #include "ui/Container.h"
@@ -315,8 +315,10 @@ Control::Alignment Control::getAlignment(const char* alignment)
     for (const EnumName& name : alignmentNames)
         if (alignment && std::strcmp(alignment, name.name) == 0)
             return static_cast<Alignment>(name.value);
-    Logger::fatal(GET_ALIGNMENT_REPORTER, "Failed to get corresponding control alignment for unsupported value '%s'.",
-                  alignment ? alignment : "");
+    LoadRefusals::refuse(GET_ALIGNMENT_REPORTER,
+                         "Failed to get corresponding control alignment for unsupported value '%s'.",
+                         alignment ? alignment : "");
+    return ALIGN_TOP_LEFT;
 }
 
 Control::AutoSize Control::parseAutoSize(const char* autoSize, AutoSize defaultValue)

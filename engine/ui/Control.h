@@ -154,7 +154,10 @@ public:
 
     Alignment getAlignment() const;
     void setAlignment(Alignment alignment);
-    /** The alignment of one of the fifteen names (exact); any other name is fatal. */
+    /**
+     * The alignment of one of the fifteen names (exact); any other name is fatal, or, while a
+     * form is read, its refusal (LoadRefusals), and ALIGN_TOP_LEFT.
+     */
     static Alignment getAlignment(const char* alignment);
 
     AutoSize getAutoSize() const;

@@ -2,7 +2,9 @@
 
 #include "core/GameServices.h"
 #include "core/Properties.h"
+#include "foundation/LoadError.h"
 #include "foundation/Logger.h"
+#include "foundation/RefPtr.h"
 #include "graphics/SpriteBatch.h"
 #include "math/Plane.h"
 #include "math/Ray.h"
@@ -33,6 +35,9 @@ std::vector<Form*>& forms = *new std::vector<Form*>();
 Control* focusControl = nullptr;
 Control* pointerControls[Form::MAX_CONTACTS] = {};
 bool shiftDown = false;
+
+// The warnings of a form file's read are made under the name the engine's developers know it by.
+const char* const CREATE_REPORTER = "tessera::Form::create";
 
 // Game::CLEAR_DEPTH: a screen form draws over whatever the scene left in the depth buffer.
 const unsigned int CLEAR_DEPTH_FLAG = 0x100;
@@ -104,24 +109,27 @@ Form::~Form()
 
 Form* Form::create(const char* url)
 {
-    // A fatal report about the file ends the program; a host that turns it into an exception
-    // instead (the fuzz targets) gets everything made so far released on the way out.
-    struct Pending
-    {
-        Form* form = new Form();
-        Theme* theme = nullptr;
-        ~Pending()
-        {
-            safeRelease(form);
-            safeRelease(theme);
-        }
-    } pending;
+    return loadOrReport<Form>([&](Form** form, LoadError* error) { return parse(url, form, error); });
+}
 
-    std::unique_ptr<Properties> properties(Properties::create(url));
+bool Form::parse(const char* url, Form** result, LoadError* error)
+{
+    // What the controls read far below (a value that is no number, an unknown alignment) is
+    // refused here; the form read so far goes with it.
+    return parseRefusingInto(result, error, [&](Form** form, LoadError* e) { return read(url, form, e); });
+}
+
+bool Form::read(const char* url, Form** result, LoadError* error)
+{
+    *result = nullptr;
+    Properties* file = nullptr;
+    if (!Properties::parse(url, &file, error))
+        return false;
+    std::unique_ptr<Properties> properties(file);
     if (!properties)
     {
-        TESSERA_WARN("Failed to load properties file for Form.");
-        return nullptr;
+        Logger::report(Logger::LEVEL_WARN, CREATE_REPORTER, "Failed to load properties file for Form.");
+        return true;
     }
     Properties* space = properties.get();
     if (space->getNamespace()[0] == '\0')
@@ -131,25 +139,31 @@ Form* Form::create(const char* url)
     }
     if (!space || strcasecmp(space->getNamespace(), "form") != 0)
     {
-        TESSERA_WARN("Invalid properties file for form: %s", url ? url : "");
-        return nullptr;
+        Logger::report(Logger::LEVEL_WARN, CREATE_REPORTER, "Invalid properties file for form: %s", url ? url : "");
+        return true;
     }
 
+    RefPtr<Theme> named;
     std::string themePath;
     if (space->exists("theme") && space->getPath("theme", &themePath))
-        pending.theme = Theme::create(themePath.c_str());
-    Theme* theme = pending.theme ? pending.theme : Theme::getDefault();
+    {
+        Theme* parsed = nullptr;
+        if (!Theme::parse(themePath.c_str(), &parsed, error))
+            return false;
+        named = adoptRef(parsed);
+    }
+    Theme* theme = named ? named.get() : Theme::getDefault();
     Theme::Style* style = theme->getStyle(space->getString("style", "Form"));
     if (!style)
         style = theme->getEmptyStyle();
-    pending.form->_batched = space->getBool("batchingEnabled", true);
+    RefPtr<Form> form = adoptRef(new Form());
+    form->_batched = space->getBool("batchingEnabled", true);
 
     // The form and its controls hold the theme once initialised. The reference the load gave
     // goes back even when the file named the default theme itself, which would otherwise stay.
-    pending.form->initialize("Form", style, space);
-    Form* form = pending.form;
-    pending.form = nullptr;
-    return form;
+    form->initialize("Form", style, space);
+    *result = form.take();
+    return true;
 }
 
 Form* Form::create(const char* id, Theme::Style* style, Layout::Type layoutType)

@@ -11,6 +11,7 @@
 namespace tessera
 {
 
+struct LoadError;
 class Node;
 class SpriteBatch;
 class Vector3;
@@ -28,8 +29,13 @@ public:
     /** Contacts 0 to 9 hold controls; the mouse is contact 0. */
     static const unsigned int MAX_CONTACTS = 10;
 
-    /** From a form file; one reference for the caller, or null with a warning. */
+    /**
+     * From a form file; one reference for the caller, or null with a warning. A file the load
+     * refuses (a value that is no number, a name no control knows) is fatal.
+     */
     static Form* create(const char* url);
+    /** As create(url), into `*form`; a refusal is false with the report create would make in `error`. */
+    static bool parse(const char* url, Form** form, LoadError* error);
     static Form* create(const char* id, Theme::Style* style, Layout::Type layoutType = Layout::LAYOUT_ABSOLUTE);
 
     /** The first listed form with this id (compared exactly), or null. */
@@ -86,6 +92,7 @@ protected:
     using Container::draw;
 
 private:
+    static bool read(const char* url, Form** form, LoadError* error);
     static Control* pressAt(int& x, int& y, bool pressed, unsigned int contact);
     static Control* moveAt(int& x, int& y, unsigned int contact);
     static Control* findControlAt(int& x, int& y, unsigned int contact);

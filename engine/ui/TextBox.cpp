@@ -1,7 +1,7 @@
 #include "ui/TextBox.h"
 
 #include "core/Properties.h"
-#include "foundation/Logger.h"
+#include "foundation/LoadError.h"
 #include "graphics/SpriteBatch.h"
 #include "ui/Form.h"
 
@@ -58,9 +58,10 @@ TextBox::InputMode TextBox::getInputMode(const char* inputMode)
         return TEXT;
     if (inputMode && std::strcmp(inputMode, "PASSWORD") == 0)
         return PASSWORD;
-    Logger::fatal("tessera::TextBox::getInputMode",
-                  "Failed to get corresponding textbox inputmode for unsupported value '%s'.",
-                  inputMode ? inputMode : "");
+    LoadRefusals::refuse("tessera::TextBox::getInputMode",
+                         "Failed to get corresponding textbox inputmode for unsupported value '%s'.",
+                         inputMode ? inputMode : "");
+    return TEXT;
 }
 
 void TextBox::initialize(const char* typeName, Theme::Style* style, Properties* properties)

@@ -24,7 +24,7 @@ public:
     static TextBox* create(const char* id, Theme::Style* style = nullptr);
     static Control* create(Theme::Style* style, Properties* properties);
 
-    /** "TEXT" or "PASSWORD", exactly; any other value is fatal. */
+    /** "TEXT" or "PASSWORD", exactly; any other value is fatal, or a load's refusal and TEXT. */
     static InputMode getInputMode(const char* inputMode);
 
     const char* getType() const override;

@@ -539,17 +539,21 @@ Theme* liveTheme(const char* url)
     return nullptr;
 }
 
-/** The atlas every texture coordinate of the theme comes from; a theme without one cannot draw. */
-Texture* loadAtlas(Properties* space, const ThemeFile& file, const char* url)
+/**
+ * The atlas every texture coordinate of the theme comes from, into `*texture`: null after a
+ * warning when the file names none that exists (a theme without one cannot draw).
+ */
+bool parseAtlas(Properties* space, const ThemeFile& file, const char* url, Texture** texture, LoadError* error)
 {
     std::string texturePath;
     if (file.texture.empty() || !space->getPath("texture", &texturePath))
     {
+        *texture = nullptr;
         Logger::report(Logger::LEVEL_WARN, CREATE_REPORTER, "The texture '%s' of theme '%s' was not found.",
                        file.texture.c_str(), url);
-        return nullptr;
+        return true;
     }
-    return Texture::create(texturePath.c_str(), true);
+    return Texture::parse(texturePath.c_str(), true, texture, error);
 }
 
 } // namespace
@@ -651,26 +655,42 @@ private:
 
 Theme* Theme::create(const char* url)
 {
+    return loadOrReport<Theme>([&](Theme** theme, LoadError* error) { return parse(url, theme, error); });
+}
+
+bool Theme::parse(const char* url, Theme** result, LoadError* error)
+{
+    return parseRefusingInto(result, error, [&](Theme** theme, LoadError* e) { return read(url, theme, e); });
+}
+
+bool Theme::read(const char* url, Theme** result, LoadError* error)
+{
+    *result = nullptr;
     // No name is no file (the stand-by theme, which has none, is not made by name).
     if (!url || !*url)
-        return nullptr;
+        return true;
     if (Theme* theme = liveTheme(url))
     {
         theme->addRef();
-        return theme;
+        *result = theme;
+        return true;
     }
 
-    std::unique_ptr<Properties> root(Properties::create(url));
+    Properties* text = nullptr;
+    if (!Properties::parse(url, &text, error))
+        return false;
+    std::unique_ptr<Properties> root(text);
     Properties* space = ThemeFile::findThemeNamespace(root.get());
     if (!space)
-        return nullptr;
+        return true;
     ThemeFile file;
-    LoadError error;
-    if (!ThemeFile::read(space, &file, &error))
-        error.report();
-    Texture* texture = loadAtlas(space, file, url);
+    if (!ThemeFile::read(space, &file, error))
+        return false;
+    Texture* texture = nullptr;
+    if (!parseAtlas(space, file, url, &texture, error))
+        return false;
     if (!texture)
-        return nullptr;
+        return true;
 
     Theme* theme = new Theme();
     theme->_url = url;
@@ -682,7 +702,8 @@ Theme* Theme::create(const char* url)
         reader.addStyle(style);
 
     liveThemes().push_back(theme);
-    return theme;
+    *result = theme;
+    return true;
 }
 
 void Theme::setTexture(Texture* texture)

@@ -14,6 +14,7 @@
 namespace tessera
 {
 
+struct LoadError;
 class Properties;
 class SpriteBatch;
 class Texture;
@@ -301,9 +302,13 @@ public:
 
     /**
      * The theme of a file: a live theme of the same URL (exactly) with one more reference, else
-     * read from the file; null when it cannot be read or is no theme.
+     * read from the file; null when it cannot be read or is no theme. A file the load refuses
+     * is fatal.
      */
     static Theme* create(const char* url);
+
+    /** As create, into `*theme`; a refusal is false with the report create would make in `error`. */
+    static bool parse(const char* url, Theme** theme, LoadError* error);
 
     /**
      * The default theme: the one named by the configuration's "ui" namespace, else an empty
@@ -347,6 +352,8 @@ private:
     /** Sets up the sprite batch over the texture and the texel sizes and the empty image. */
     void setTexture(Texture* texture);
     static Theme* createStandBy();
+    /** parse, but for the refusals made far below it (the fonts its styles name). */
+    static bool read(const char* url, Theme** theme, LoadError* error);
 
     class FileReader;
 

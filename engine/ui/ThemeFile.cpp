@@ -6,68 +6,22 @@
 
 #include <strings.h>
 
-#include <cerrno>
-#include <climits>
-#include <cmath>
-#include <cstdlib>
-
 namespace tessera
 {
 namespace
 {
-
-// Reporter names are part of the log format that tests and log readers match.
-const char* const GET_FLOAT_REPORTER = "tessera::Properties::getFloat";
-const char* const GET_INT_REPORTER = "tessera::Properties::getInt";
 
 bool named(Properties* space, const char* name)
 {
     return strcasecmp(space->getNamespace(), name) == 0;
 }
 
-/** As Properties::getFloat reads it, but a refusal comes back as the report instead of ending the process. */
-bool readFloat(Properties* space, const char* name, float* out, LoadError* error)
+void readSides(Properties* space, Theme::SideRegions* sides)
 {
-    const char* text = space->getString(name);
-    if (!text)
-    {
-        *out = 0.0f;
-        return true;
-    }
-    char* end = nullptr;
-    errno = 0;
-    float value = std::strtof(text, &end);
-    if (end == text || (errno == ERANGE && std::isinf(value)))
-    {
-        return LoadError::fail(error, GET_FLOAT_REPORTER, "Error attempting to parse property '%s' as a float.", name);
-    }
-    *out = value;
-    return true;
-}
-
-bool readInt(Properties* space, const char* name, int* out, LoadError* error)
-{
-    const char* text = space->getString(name);
-    if (!text)
-    {
-        *out = 0;
-        return true;
-    }
-    char* end = nullptr;
-    errno = 0;
-    long value = std::strtol(text, &end, 10);
-    if (end == text || errno == ERANGE || value < INT_MIN || value > INT_MAX)
-    {
-        return LoadError::fail(error, GET_INT_REPORTER, "Error attempting to parse property '%s' as an integer.", name);
-    }
-    *out = static_cast<int>(value);
-    return true;
-}
-
-bool readSides(Properties* space, Theme::SideRegions* sides, LoadError* error)
-{
-    return readFloat(space, "top", &sides->top, error) && readFloat(space, "bottom", &sides->bottom, error) &&
-           readFloat(space, "left", &sides->left, error) && readFloat(space, "right", &sides->right, error);
+    sides->top = space->getFloat("top");
+    sides->bottom = space->getFloat("bottom");
+    sides->left = space->getFloat("left");
+    sides->right = space->getFloat("right");
 }
 
 Rectangle readRegion(Properties* space)
@@ -106,7 +60,7 @@ ThemeFile::Skin readSkin(Properties* space)
     return skin;
 }
 
-bool readOverlay(const ThemeFile& file, Properties* space, ThemeFile::Overlay* overlay, LoadError* error)
+void readOverlay(const ThemeFile& file, Properties* space, ThemeFile::Overlay* overlay)
 {
     file.findSprites(space, &overlay->imageList, &overlay->cursor, &overlay->skin);
     if (space->exists("textColor"))
@@ -121,11 +75,8 @@ bool readOverlay(const ThemeFile& file, Properties* space, ThemeFile::Overlay* o
     }
     if (space->exists("fontSize"))
     {
-        int size = 0;
-        if (!readInt(space, "fontSize", &size, error))
-            return false;
         overlay->hasFontSize = true;
-        overlay->fontSize = static_cast<unsigned int>(size);
+        overlay->fontSize = static_cast<unsigned int>(space->getInt("fontSize"));
     }
     if (const char* alignment = space->getString("textAlignment"))
     {
@@ -140,13 +91,11 @@ bool readOverlay(const ThemeFile& file, Properties* space, ThemeFile::Overlay* o
     if (space->exists("opacity"))
     {
         overlay->hasOpacity = true;
-        if (!readFloat(space, "opacity", &overlay->opacity, error))
-            return false;
+        overlay->opacity = space->getFloat("opacity");
     }
-    return true;
 }
 
-bool readStyle(const ThemeFile& file, Properties* space, ThemeFile::Style* style, LoadError* error)
+void readStyle(const ThemeFile& file, Properties* space, ThemeFile::Style* style)
 {
     static const char* const STATES[Theme::Style::OVERLAY_MAX] = {"stateNormal", "stateFocus", "stateActive",
                                                                   "stateDisabled", "stateHover"};
@@ -156,14 +105,12 @@ bool readStyle(const ThemeFile& file, Properties* space, ThemeFile::Style* style
     {
         if (named(inner, "margin"))
         {
-            if (!readSides(inner, &style->margin, error))
-                return false;
+            readSides(inner, &style->margin);
             continue;
         }
         if (named(inner, "padding"))
         {
-            if (!readSides(inner, &style->padding, error))
-                return false;
+            readSides(inner, &style->padding);
             continue;
         }
         for (int slot = 0; slot < Theme::Style::OVERLAY_MAX; ++slot)
@@ -175,13 +122,11 @@ bool readStyle(const ThemeFile& file, Properties* space, ThemeFile::Style* style
                 break;
             style->present[slot] = true;
             style->overlays[slot] = ThemeFile::Overlay();
-            if (!readOverlay(file, inner, &style->overlays[slot], error))
-                return false;
+            readOverlay(file, inner, &style->overlays[slot]);
             break;
         }
     }
     space->rewind();
-    return true;
 }
 
 template <class T>
@@ -208,7 +153,10 @@ Properties* ThemeFile::findThemeNamespace(Properties* root)
     return theme;
 }
 
-bool ThemeFile::read(Properties* theme, ThemeFile* file, LoadError* error)
+namespace
+{
+
+void readTheme(Properties* theme, ThemeFile* file)
 {
     *file = ThemeFile();
     if (const char* texture = theme->getString("texture"))
@@ -221,7 +169,7 @@ bool ThemeFile::read(Properties* theme, ThemeFile* file, LoadError* error)
             file->images.push_back(readImage(space, Vector4::one()));
         else if (named(space, "imageList"))
         {
-            ImageList list;
+            ThemeFile::ImageList list;
             list.id = space->getId();
             list.color = readColor(space, Vector4::one());
             while (Properties* inner = space->getNextNamespace())
@@ -231,13 +179,13 @@ bool ThemeFile::read(Properties* theme, ThemeFile* file, LoadError* error)
         }
         else if (named(space, "skin"))
         {
-            Skin skin = readSkin(space);
+            ThemeFile::Skin skin = readSkin(space);
             // The border counts only as the skin's first namespace.
             space->rewind();
             Properties* first = space->getNextNamespace();
             space->rewind();
-            if (first && named(first, "border") && !readSides(first, &skin.border, error))
-                return false;
+            if (first && named(first, "border"))
+                readSides(first, &skin.border);
             file->skins.push_back(std::move(skin));
         }
     }
@@ -247,13 +195,24 @@ bool ThemeFile::read(Properties* theme, ThemeFile* file, LoadError* error)
     {
         if (!named(space, "style"))
             continue;
-        Style style;
-        if (!readStyle(*file, space, &style, error))
-            return false;
+        ThemeFile::Style style;
+        readStyle(*file, space, &style);
         file->styles.push_back(std::move(style));
     }
     theme->rewind();
-    return true;
+}
+
+} // namespace
+
+bool ThemeFile::read(Properties* theme, ThemeFile* file, LoadError* error)
+{
+    // A number that is no number is the read's refusal; the reading goes on with 0 in its place.
+    return parseRefusing(error,
+                         [&](LoadError*)
+                         {
+                             readTheme(theme, file);
+                             return true;
+                         });
 }
 
 void ThemeFile::findSprites(Properties* space, int* imageList, int* cursor, int* skin) const

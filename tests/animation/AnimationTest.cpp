@@ -1,11 +1,14 @@
 #include "AnimationFixture.h"
 
 #include "core/FileSystem.h"
+#include "core/Properties.h"
+#include "foundation/LoadError.h"
 #include "math/Curve.h"
 #include "support/LogCapture.h"
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 
 using namespace tessera;
@@ -326,4 +329,57 @@ TEST_F(AnimationDeathTest, MissingRequiredKeysAreFatal)
                                            std::string("animation\n{\n") + c.body + "\n}\n");
         EXPECT_EXIT(node->createAnimation("x", path.c_str()), ::testing::ExitedWithCode(255), c.message);
     }
+}
+
+// Values that are no numbers, read below the animation reader, are its refusal: the parse form
+// answers false with the report and no animation; the creates still end with the report.
+TEST_F(AnimationDeathTest, ValuesRefusedBelowTheReaderAreItsRefusal)
+{
+    const std::string keys = "property = ANIMATE_TRANSLATE_X\nkeyTimes = 0 1000\nkeyValues = 0 10\ncurve = LINEAR\n";
+    const struct
+    {
+        const char* name;
+        std::string body;
+        const char* report;
+    } cases[] = {
+        {"key count", keys + "keyCount = two",
+         "tessera::Properties::getInt -- Error attempting to parse property 'keyCount' as an integer."},
+        {"frame count", keys + "keyCount = 2\nframeCount = ten\nclip c\n{\nend = 1\n}",
+         "tessera::Properties::getInt -- Error attempting to parse property 'frameCount' as an integer."},
+        {"clip frame", keys + "keyCount = 2\nframeCount = 10\nclip c\n{\nbegin = start\nend = 1\n}",
+         "tessera::Properties::getInt -- Error attempting to parse property 'begin' as an integer."},
+        {"clip blend time", keys + "keyCount = 2\nframeCount = 10\nclip c\n{\nend = 1\nloopBlendTime = slow\n}",
+         "tessera::Properties::getFloat -- Error attempting to parse property 'loopBlendTime' as a float."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = writeFile("refused.animation", "animation\n{\n" + c.body + "\n}\n");
+        std::unique_ptr<Properties> properties(Properties::create(path.c_str()));
+        Animation* animation = nullptr;
+        LoadError error;
+        EXPECT_FALSE(node->parseAnimation("x", properties->getNextNamespace(), &animation, &error));
+        EXPECT_EQ(animation, nullptr);
+        EXPECT_EQ(error.reporter + " -- " + error.message, c.report);
+    }
+    EXPECT_EXIT(
+        node->createAnimation("x", writeFile("refused.animation", "animation\n{\n" + cases[0].body + "\n}\n").c_str()),
+        ::testing::ExitedWithCode(255), "parse property 'keyCount' as an integer\\.");
+
+    // A clip file's frame count below 1: the refusal of a load under way, and no clip is made.
+    slide(node, "slide", 0, 1, 2000);
+    Animation* slid = node->getAnimation("slide");
+    const std::string clips = writeFile("none.clips", "animation\n{\nframeCount = 0\nclip a\n{\nend = 1\n}\n}\n");
+    LoadError error;
+    EXPECT_FALSE(parseRefusing(&error,
+                               [&](LoadError*)
+                               {
+                                   slid->createClips(clips.c_str());
+                                   return true;
+                               }));
+    EXPECT_EQ(error.reporter + " -- " + error.message,
+              "tessera::Animation::createClips -- The animation's frame count must be greater than 0.");
+    EXPECT_EQ(slid->getClipCount(), 0u);
+    EXPECT_EXIT(slid->createClips(clips.c_str()), ::testing::ExitedWithCode(255),
+                "tessera::Animation::createClips -- The animation's frame count must be greater than 0\\.");
 }

@@ -345,3 +345,34 @@ INSTANTIATE_TEST_SUITE_P(Corpus, BundleHostileFile, ::testing::ValuesIn(HOSTILE_
                          [](const ::testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
 
 } // namespace
+
+// A font a form or theme names is read below their readers, through Font::create, which cannot
+// return the refusal: under a load it is the load's refusal and the font is null; outside one it
+// is the same fatal report as the bundle's load.
+TEST(BundleHostileFont, ARefusedFontIsTheRefusalOfTheLoadUnderWay)
+{
+    for (const HostileCase& c : HOSTILE_CASES)
+    {
+        if (c.load != Load::FONT)
+            continue;
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::vector<std::uint8_t> bytes = c.bytes();
+        folder.writeBytes("h.qmf", std::vector<unsigned char>(bytes.begin(), bytes.end()));
+        LoadError parsed;
+        ASSERT_FALSE(parseHostileCase(c, &parsed));
+
+        Font* font = nullptr;
+        LoadError error;
+        EXPECT_FALSE(parseRefusing(&error,
+                                   [&](LoadError*)
+                                   {
+                                       font = Font::create("h.qmf", c.id);
+                                       return true;
+                                   }));
+        EXPECT_EQ(font, nullptr);
+        EXPECT_EQ(error.reporter + " -- " + error.message, parsed.reporter + " -- " + parsed.message);
+        EXPECT_EXIT(Font::create("h.qmf", c.id), ::testing::ExitedWithCode(255),
+                    escapedForRegex(parsed.reporter + " -- " + parsed.message + "\n"));
+    }
+}

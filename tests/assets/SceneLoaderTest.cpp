@@ -45,6 +45,9 @@ const Files SHARED_FILES = {
                        "keyValues = 0 10\ncurve = LINEAR\n}\n"},
     {"anims.animation", "group g\n{\nanimation slide\n{\nproperty = ANIMATE_SCALE\nkeyCount = 2\n"
                         "keyTimes = 0 500\nkeyValues = 1 1 1 2 2 2\ncurve = LINEAR\n}\n}\n"},
+    {"numbers.animation", "animation\n{\nproperty = ANIMATE_TRANSLATE_X\nkeyCount = two\nkeyTimes = 0 1000\n"
+                          "keyValues = 0 10\ncurve = LINEAR\n}\n"},
+    {"broken.camera", "camera\n{\n= 1\n}\n"},
     {"bad.animation", "animation nocurve\n{\nproperty = ANIMATE_TRANSLATE_X\nkeyCount = 2\nkeyTimes = 0 1000\n"
                       "keyValues = 0 10\n}\nanimation clips\n{\nproperty = ANIMATE_TRANSLATE_X\nkeyCount = 2\n"
                       "keyTimes = 0 1000\nkeyValues = 0 10\ncurve = LINEAR\nclip c\n{\nbegin = 0\nend = 1\n}\n}\n"},
@@ -342,6 +345,28 @@ const FatalCase FATAL_CASES[] = {
      "definition."},
     {"terrain_file_missing", "scene\n{\nnode a\n{\nterrain = gone.terrain\n}\n}\n",
      "The referenced node data at url 'gone.terrain' failed to load."},
+    // Refused far below the readers of what the scene names, and handed up by them.
+    {"light_range_not_a_number", "scene\n{\nnode a\n{\nlight\n{\ntype = POINT\ncolor = 1,1,1\nrange = far\n}\n}\n}",
+     "tessera::Properties::getFloat -- Error attempting to parse property 'range' as a float\\."},
+    {"camera_plane_not_a_number", "scene\n{\nnode a\n{\ncamera\n{\ntype = PERSPECTIVE\nnearPlane = near\n}\n}\n}",
+     "tessera::Properties::getFloat -- Error attempting to parse property 'nearPlane' as a float\\."},
+    {"animation_key_count_not_a_number",
+     "scene\n{\nnode a\n{\n}\nanimations\n{\nanimation m\n{\nurl = numbers.animation\ntarget = a\n}\n}\n}",
+     "tessera::Properties::getInt -- Error attempting to parse property 'keyCount' as an integer\\."},
+    {"terrain_patch_size_not_a_number", "scene\n{\nnode a\n{\nterrain\n{\npatchSize = wide\n}\n}\n}",
+     "tessera::Properties::getInt -- Error attempting to parse property 'patchSize' as an integer\\."},
+    {"particle_frame_width_not_a_number",
+     "scene\n{\nnode a\n{\nparticle\n{\nsprite\n{\npath = lights.light\nwidth = wide\n}\n}\n}\n}",
+     "tessera::Properties::getInt -- Error attempting to parse property 'width' as an integer\\."},
+    {"collision_mass_not_a_number",
+     "scene\n{\nnode a\n{\ncollisionObject\n{\ntype = RIGID_BODY\nshape = BOX\nmass = heavy\n}\n}\n}",
+     "tessera::Properties::getFloat -- Error attempting to parse property 'mass' as a float\\."},
+    {"referenced_file_malformed", "scene\n{\nnode a\n{\ncamera = broken.camera\n}\n}",
+     "tessera::Properties::readProperties -- Error parsing properties file: attribute with name \\('1'\\) but no "
+     "value\\."},
+    {"scene_file_malformed", "scene\n{\n= 1\n}\n",
+     "tessera::Properties::readProperties -- Error parsing properties file: attribute with name \\('1'\\) but no "
+     "value\\."},
     {"unknown_physics_child", "scene\n{\nphysics\n{\nspring s\n{\n}\n}\n}",
      "tessera::SceneLoader::loadPhysics -- Unsupported 'physics' child namespace 'spring'."},
     {"constraint_without_body", "scene\n{\nphysics\n{\nconstraint c\n{\ntype = FIXED\n}\n}\n}",

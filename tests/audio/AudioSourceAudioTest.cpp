@@ -2,6 +2,7 @@
 // and clones.
 #include "audio/AudioFixture.h"
 #include "core/Properties.h"
+#include "foundation/LoadError.h"
 #include "scene/Node.h"
 #include "scene/NodeCloneContext.h"
 #include "scene/Transform.h"
@@ -208,6 +209,40 @@ TEST_F(AudioSourceTest, BrokenAudioDefinitionsAreFatalReports)
     // A definition naming itself ends in a report, not in a stack overflow.
     files.write("self.audio", "audio\n{\n    path = self.audio\n}\n");
     EXPECT_EXIT(AudioSource::create("self.audio"), ::testing::ExitedWithCode(255), "refer to each other too deeply");
+}
+
+// Values that are no numbers, and a definition file that does not parse, are the definition's
+// refusal: the parse forms answer false with the report and no source; create still ends with it.
+TEST_F(AudioSourceTest, ValuesRefusedInADefinitionAreItsRefusal)
+{
+    writeWav("beep.wav");
+    const struct
+    {
+        const char* name;
+        const char* text;
+        const char* report;
+    } cases[] = {
+        {"gain", "audio\n{\n    path = beep.wav\n    gain = loud\n}\n",
+         "tessera::Properties::getFloat -- Error attempting to parse property 'gain' as a float."},
+        {"pitch", "audio\n{\n    path = beep.wav\n    pitch = high\n    gain = loud\n}\n",
+         "tessera::Properties::getFloat -- Error attempting to parse property 'gain' as a float."},
+        {"malformed", "audio\n{\n    = 1\n}\n",
+         "tessera::Properties::readProperties -- Error parsing properties file: attribute with name ('1') but no "
+         "value."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        files.write("refused.audio", c.text);
+        AudioSource* source = nullptr;
+        LoadError error;
+        EXPECT_FALSE(AudioSource::parse("refused.audio", &source, &error));
+        EXPECT_EQ(source, nullptr);
+        EXPECT_EQ(error.reporter + " -- " + error.message, c.report);
+    }
+    files.write("refused.audio", cases[0].text);
+    EXPECT_EXIT(AudioSource::create("refused.audio"), ::testing::ExitedWithCode(255),
+                "tessera::Properties::getFloat -- Error attempting to parse property 'gain' as a float\\.");
 }
 
 TEST_F(AudioSourceTest, AnAttachedSourceFollowsItsNodesWorldPosition)

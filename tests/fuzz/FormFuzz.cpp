@@ -1,11 +1,13 @@
-// Form files of any shape through Form::create, then a frame of the form's life: update, draw,
-// and pointer and key input routed through it. Nothing may crash, read or write out of bounds
-// or allocate without bound, and a fatal report is a clean refusal (FuzzSupport.h). Forms draw,
+// Form files of any shape through the form reader (Form::parse), then a frame of the form's
+// life: update, draw, and pointer and key input routed through it. Nothing may crash, read or
+// write out of bounds or allocate without bound; a refusal comes back as an error that says
+// why, and a fatal report is a finding. Forms draw,
 // so the run needs a GL context (an X display); the bytes are written to a file in the run's
 // own folder, which is the resource path, beside a theme and its atlas that inputs may name,
 // and inputs that could climb out of it are passed over.
 #include "../graphics/ImageFiles.h"
 #include "FuzzSupport.h"
+#include "foundation/LoadError.h"
 #include "platform/PlatformInternal.h"
 #include "ui/Form.h"
 
@@ -103,7 +105,7 @@ FuzzGame* startGame()
         // shut-down is registered, so that they are still there when it runs at exit.
         Theme::getDefault();
         std::atexit(stopGame);
-        refuseFatalReports();
+        trapFatalReports();
     }
     return game;
 }
@@ -135,15 +137,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!writeInput("fuzz.form", data, size))
         return 0;
     Form* form = nullptr;
-    refusable(
-        [&]
-        {
-            form = Form::create("fuzz.form");
-            if (form)
-                exercise(form);
-        });
-    if (form)
+    LoadError error;
+    if (!Form::parse("fuzz.form", &form, &error))
+    {
+        if (form || error.reporter.empty() || error.message.empty())
+            __builtin_trap(); // a refusal always says why, and leaves nothing behind
+    }
+    else if (form)
+    {
+        exercise(form);
         form->release();
+    }
     Form::changeFocus(nullptr);
     return 0;
 }

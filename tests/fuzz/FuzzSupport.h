@@ -1,7 +1,8 @@
 #pragma once
 
-// The set-up the fuzz targets share: a fatal report turned into a clean refusal, a game that
-// does nothing, and a folder of the run's own for the files the inputs are written to and name.
+// The set-up the fuzz targets share: a fatal report trapped as a finding (or, for targets whose
+// loads still end the process below them, turned into a clean refusal), a game that does
+// nothing, and a folder of the run's own for the files the inputs are written to and name.
 
 #include "core/FileSystem.h"
 #include "foundation/Logger.h"
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -64,6 +66,27 @@ inline void refuseFatalReports()
     Logger::setEnabled(Logger::LEVEL_WARN, false);
     Logger::setEnabled(Logger::LEVEL_INFO, false);
     Logger::set(Logger::LEVEL_ERROR, &refuseOnFatal);
+}
+
+/**
+ * The error-level log sink of a target whose loads hand every refusal up as an error: a fatal
+ * report is a finding, so the report is written out and the run stops there.
+ */
+inline void trapOnFatal(Logger::Level level, const char* text)
+{
+    if (level != Logger::LEVEL_ERROR)
+        return;
+    std::fputs(text, stderr);
+    if (std::strcmp(text, "\n") == 0)
+        __builtin_trap();
+}
+
+/** Warnings and information go unsaid, and a fatal report traps. */
+inline void trapFatalReports()
+{
+    Logger::setEnabled(Logger::LEVEL_WARN, false);
+    Logger::setEnabled(Logger::LEVEL_INFO, false);
+    Logger::set(Logger::LEVEL_ERROR, &trapOnFatal);
 }
 
 #ifdef TESSERA_FUZZ_LEAK_CHECKED

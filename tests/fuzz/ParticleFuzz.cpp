@@ -1,12 +1,14 @@
 // Particle files of any shape through the reader that creating an emitter starts with, then
 // the frame grid the file asks for: nothing may crash, read or write out of bounds or allocate
-// without bound, and what the reader accepts is in range for a pool and a frame array. A fatal
-// report (a value that does not parse) is a clean refusal (FuzzSupport.h). The texture is never
+// without bound, and what the reader accepts is in range for a pool and a frame array. A
+// refusal (a value that does not parse) comes back as an error that says why, and a fatal report
+// is a finding. The texture is never
 // loaded (that needs GL); the file named "spark.png" exists in the run's own folder, the
 // resource path, so a path can be found.
 #include "BytesStream.h"
 #include "FuzzSupport.h"
 #include "core/Properties.h"
+#include "foundation/LoadError.h"
 #include "graphics/ParticleEmitter.h"
 #include "graphics/ParticleFile.h"
 #include "math/Rectangle.h"
@@ -31,19 +33,16 @@ void start()
     makeFolder("tessera-particle-fuzz-");
     write("spark.png", "a texture");
     useFolderForResources();
-    refuseFatalReports();
+    trapFatalReports();
 }
 
 void readParticle(Properties* space)
 {
     ParticleFile file;
-    std::string error;
-    bool read = false;
-    if (!refusable([&] { read = ParticleFile::read(space, &file, &error); }))
-        return;
-    if (!read)
+    LoadError error;
+    if (!ParticleFile::read(space, &file, &error))
     {
-        if (error.empty())
+        if (error.reporter.empty() || error.message.empty())
             __builtin_trap(); // a refusal always says why
         return;
     }
@@ -65,9 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     start();
     BytesStream stream(data, size);
     std::string error;
-    std::unique_ptr<Properties> root;
-    if (!refusable([&] { root.reset(Properties::create(&stream, &error)); }))
-        return 0;
+    std::unique_ptr<Properties> root(Properties::create(&stream, &error));
     if (!root)
         return 0;
     // As ParticleEmitter::create takes a file: the root when it is named, else its first

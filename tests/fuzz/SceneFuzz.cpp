@@ -1,9 +1,9 @@
 // Scene files of any shape through the scene reader: nothing may crash, read or write out of
-// bounds or allocate without bound. The reader's refusals, and those of the bundles, cameras,
-// lights, emitters, collision objects and animations it reads, come back as an error. What lies
-// below those loaders still makes its own fatal report (a value that is no number), a clean
-// refusal here (FuzzSupport.h). The bytes are written to a file in the run's own folder,
-// which is the resource path, and inputs that could climb out of it are passed over.
+// bounds or allocate without bound. The reader's refusals, those of the bundles, cameras,
+// lights, emitters, collision objects and animations it reads, and those made far below them (a
+// value that is no number) come back as an error that says why; a fatal report is a finding.
+// The bytes are written to a file in the run's own folder, which is the resource path, and
+// inputs that could climb out of it are passed over.
 #include "FuzzSupport.h"
 #include "assets/LoadError.h"
 #include "assets/SceneLoader.h"
@@ -89,7 +89,7 @@ FuzzGame* startGame()
         makeFolder("tessera-scene-fuzz-");
         writeCompanions();
         useFolderForResources();
-        refuseFatalReports();
+        trapFatalReports();
     }
     return game;
 }
@@ -101,15 +101,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     startGame();
     if (!writeInput("fuzz.scene", data, size))
         return 0;
-    refusable(
-        []
-        {
-            SceneLoader loader;
-            Scene* scene = nullptr;
-            LoadError error;
-            loader.parse("fuzz.scene", &scene, &error);
-            if (scene)
-                scene->release();
-        });
+    SceneLoader loader;
+    Scene* scene = nullptr;
+    LoadError error;
+    if (!loader.parse("fuzz.scene", &scene, &error))
+    {
+        if (scene || error.reporter.empty() || error.message.empty())
+            __builtin_trap(); // a refusal always says why, and leaves nothing behind
+        return 0;
+    }
+    if (scene)
+        scene->release();
     return 0;
 }

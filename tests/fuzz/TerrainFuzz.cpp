@@ -1,11 +1,13 @@
-// Terrain files of any shape through the terrain file reader, then the geometry of every patch
-// at every level the file asks for: nothing may crash, read or write out of bounds or allocate
-// without bound, and a fatal report is a clean refusal (FuzzSupport.h). The height maps and
+// Terrain files of any shape through the terrain file reader as a load reads them, then the
+// geometry of every patch at every level the file asks for: nothing may crash, read or write
+// out of bounds or allocate without bound; a refusal comes back as an error that says why, and
+// a fatal report is a finding. The height maps and
 // textures a file may name live in the run's own folder, which is the resource path; inputs
 // that could climb out of it or name absolute paths are passed over.
 #include "BytesStream.h"
 #include "FuzzSupport.h"
 #include "core/Properties.h"
+#include "foundation/LoadError.h"
 #include "graphics/HeightField.h"
 #include "graphics/TerrainFile.h"
 #include "graphics/TerrainGeometry.h"
@@ -81,7 +83,7 @@ void start()
     makeFolder("tessera-terrain-fuzz-");
     writeCompanions();
     useFolderForResources();
-    refuseFatalReports();
+    trapFatalReports();
 }
 
 /**
@@ -139,12 +141,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::unique_ptr<Properties> root(Properties::create(&stream, &error));
     if (!root)
         return 0;
-    refusable(
-        [&]
-        {
-            TerrainFile file;
-            if (file.read(root.get(), "fuzz.terrain"))
-                buildPatches(file);
-        });
+    TerrainFile file;
+    LoadError refusal;
+    if (!file.parse(root.get(), "fuzz.terrain", &refusal))
+    {
+        if (refusal.reporter.empty() || refusal.message.empty())
+            __builtin_trap(); // a refusal always says why
+        return 0;
+    }
+    if (file.heightField)
+        buildPatches(file);
     return 0;
 }

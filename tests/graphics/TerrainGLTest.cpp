@@ -2,6 +2,8 @@
 
 #include "core/FileSystem.h"
 #include "core/GameServices.h"
+#include "core/Properties.h"
+#include "foundation/LoadError.h"
 #include "foundation/RefPtr.h"
 #include "graphics/Effect.h"
 #include "graphics/GLDraw.h"
@@ -23,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -213,6 +216,39 @@ TEST_F(TerrainGLTest, FileProblemsAreWarningsAndNoTerrain)
     ASSERT_NE(sized.get(), nullptr);
     EXPECT_NE(log.text().find("Invalid 'size' value ('wide') in terrain definition: t.terrain"), std::string::npos);
     EXPECT_EQ(sized->getLocalScale(), Vector3(33.0f / 32, 33 * 0.3f, 33.0f / 32));
+}
+
+// A layer's texture or the material the readers refuse, reached far below the terrain's reader
+// as its patches are made, is the terrain's refusal; the create still ends with the report.
+TEST_F(TerrainGLTest, TexturesAndMaterialsTheReadersRefuseAreTheTerrainsRefusal)
+{
+    folder.write("text.png", "a text");
+    folder.write("bare.material", "material\n{\ntechnique t\n{\npass p\n{\n}\n}\n}\n");
+    const struct
+    {
+        const char* name;
+        const char* text;
+        const char* report;
+    } cases[] = {
+        {"layer texture", "terrain\n{\nheightmap = flat33.png\nlayer\n{\ntexture\n{\npath = text.png\n}\n}\n}\n",
+         "tessera::Image::create -- Failed to load file 'text.png'; not a valid PNG."},
+        {"material", "terrain\n{\nheightmap = flat33.png\nmaterial = bare.material\n}\n",
+         "tessera::Material::loadPass -- Pass 'p' is missing its vertexShader or fragmentShader. (technique 't')"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        folder.write("t.terrain", c.text);
+        std::unique_ptr<Properties> properties(Properties::create("t.terrain"));
+        Terrain* terrain = nullptr;
+        LoadError error;
+        EXPECT_FALSE(Terrain::parse(properties.get(), &terrain, &error));
+        EXPECT_EQ(terrain, nullptr);
+        EXPECT_EQ(error.reporter + " -- " + error.message, c.report);
+    }
+    folder.write("t.terrain", cases[0].text);
+    EXPECT_EXIT(Terrain::create("t.terrain"), ::testing::ExitedWithCode(255),
+                "tessera::Image::create -- Failed to load file 'text.png'; not a valid PNG\\.");
 }
 
 TEST_F(TerrainGLTest, LayersOfTheFileBecomeTheExactDefineText)

@@ -1,4 +1,5 @@
 #include "core/FileSystem.h"
+#include "foundation/LoadError.h"
 #include "support/HostileFiles.h"
 #include "support/LogCapture.h"
 #include "ui/FormGLFixture.h"
@@ -142,3 +143,64 @@ TEST_F(FormFileGLTest, AnUnknownScrollModeIsFatal)
 }
 
 } // namespace
+
+// What the controls read far below the form's reader (a value that is no number, a name no
+// control knows, a theme the form names) is the form's refusal: the parse form answers false
+// with the report, leaves no form behind, and the fatal form still ends with that report.
+TEST_F(FormFileGLTest, ValuesRefusedBelowTheReaderAreTheFormsRefusal)
+{
+    test::ui::writeTheme(folder,
+                         "    style Sized\n    {\n        stateNormal\n        {\n            fontSize = big\n"
+                         "        }\n    }\n",
+                         "sized.theme");
+    const auto inForm = [](Space control) { return formSpace("refused", "50, 50").add(control).text(); };
+    const Space box = formfiles::control("container", "c", "", "10, 10");
+    const struct
+    {
+        const char* name;
+        std::string text;
+        const char* report;
+    } cases[] = {
+        {"number", inForm(Space(box).set("zIndex", "top")),
+         "tessera::Properties::getInt -- Error attempting to parse property 'zIndex' as an integer."},
+        {"alignment", inForm(Space(box).set("alignment", "middle")),
+         "tessera::Control::getAlignment -- Failed to get corresponding control alignment for unsupported value "
+         "'middle'."},
+        {"input mode", inForm(formfiles::control("textBox", "t", "", "10, 10").set("inputMode", "secret")),
+         "tessera::TextBox::getInputMode -- Failed to get corresponding textbox inputmode for unsupported value "
+         "'secret'."},
+        {"scroll mode", inForm(Space(box).set("scroll", "SCROLL_SIDEWAYS")),
+         "tessera::Container::getScroll -- Failed to get corresponding scroll state for unsupported value "
+         "'SCROLL_SIDEWAYS'."},
+        {"layout spacing",
+         inForm(Space(box).add(Space("layout").set("type", "LAYOUT_VERTICAL").set("spacing", "wide"))),
+         "tessera::Properties::getInt -- Error attempting to parse property 'spacing' as an integer."},
+        {"slider", inForm(formfiles::control("slider", "s", "", "10, 10").set("min", "low")),
+         "tessera::Properties::getFloat -- Error attempting to parse property 'min' as a float."},
+        {"the first read", inForm(Space(box).set("opacity", "half").set("alignment", "middle")),
+         "tessera::Control::getAlignment -- Failed to get corresponding control alignment for unsupported value "
+         "'middle'."},
+        {"theme", Space("form", "refused").set("theme", "sized.theme").set("size", "50, 50").text(),
+         "tessera::Properties::getInt -- Error attempting to parse property 'fontSize' as an integer."},
+        {"malformed file", "form refused\n{\n= 50\n}\n",
+         "tessera::Properties::readProperties -- Error parsing properties file: attribute with name ('50') but no "
+         "value."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        folder.write("refused.form", c.text);
+        Form* form = nullptr;
+        LoadError error;
+        EXPECT_FALSE(Form::parse("refused.form", &form, &error));
+        EXPECT_EQ(form, nullptr);
+        EXPECT_EQ(error.reporter + " -- " + error.message, c.report);
+        EXPECT_EQ(Form::getForm("refused"), nullptr) << "the refused form is gone";
+        if (form)
+            form->release();
+    }
+
+    folder.write("refused.form", cases[0].text);
+    EXPECT_EXIT(Form::create("refused.form"), ::testing::ExitedWithCode(255),
+                "tessera::Properties::getInt -- Error attempting to parse property 'zIndex' as an integer\\.");
+}
