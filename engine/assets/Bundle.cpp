@@ -1,6 +1,6 @@
 #include "assets/Bundle.h"
 
-#include "assets/LoadError.h"
+#include "assets/FirstRefusal.h"
 
 #include "animation/Animation.h"
 #include "animation/AnimationTarget.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "assets/LoadError.h"
+#include "assets/FirstRefusal.h"
 #include "foundation/Ref.h"
 #include "graphics/VertexFormat.h"
 #include "math/BoundingBox.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "assets/LoadError.h"
+#include "assets/FirstRefusal.h"
 
 #include <map>
 #include <memory>

@@ -1,8 +1,8 @@
 // Audio sources named by scene files, inline and by URL, through OpenAL Soft's null device.
 #include "audio/AudioFixture.h"
 
-#include "assets/LoadError.h"
 #include "assets/SceneLoader.h"
+#include "foundation/LoadError.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
 

@@ -8,7 +8,7 @@
 // their batches and are left to the hostile-bundle tests.
 #include "FuzzSupport.h"
 #include "assets/Bundle.h"
-#include "assets/LoadError.h"
+#include "foundation/LoadError.h"
 #include "foundation/Logger.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"

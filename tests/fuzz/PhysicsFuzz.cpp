@@ -8,13 +8,10 @@
 #include "core/Properties.h"
 #include "core/Stream.h"
 #include "foundation/LoadError.h"
-#include "foundation/Logger.h"
 #include "physics/PhysicsController.h"
 #include "scene/Node.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -45,15 +42,6 @@ void writeHeightMaps()
     FileSystem::setResourcePath(path.c_str());
 }
 
-// A fatal report is logged in three calls (name, message, "\n"): the whole of it is said
-// before the run stops on it.
-void trapOnFatal(Logger::Level, const char* text)
-{
-    std::fputs(text, stderr);
-    if (std::strcmp(text, "\n") == 0)
-        __builtin_trap();
-}
-
 FuzzGame* startGame()
 {
     static FuzzGame* game = nullptr;
@@ -62,9 +50,7 @@ FuzzGame* startGame()
         game = new FuzzGame();
         game->run();
         writeHeightMaps();
-        Logger::setEnabled(Logger::LEVEL_WARN, false);
-        Logger::setEnabled(Logger::LEVEL_INFO, false);
-        Logger::set(Logger::LEVEL_ERROR, &trapOnFatal);
+        trapFatalReports();
     }
     return game;
 }

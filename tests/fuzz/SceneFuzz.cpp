@@ -5,9 +5,9 @@
 // The bytes are written to a file in the run's own folder, which is the resource path, and
 // inputs that could climb out of it are passed over.
 #include "FuzzSupport.h"
-#include "assets/LoadError.h"
 #include "assets/SceneLoader.h"
 #include "bundle/BundleWriter.h"
+#include "foundation/LoadError.h"
 #include "scene/Scene.h"
 
 #include <cstdint>

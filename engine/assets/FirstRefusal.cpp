@@ -1,4 +1,4 @@
-#include "assets/LoadError.h"
+#include "assets/FirstRefusal.h"
 
 #include <cstdarg>
 
