@@ -4,6 +4,7 @@
 #include "core/PropertiesText.h"
 #include "core/Stream.h"
 #include "foundation/LentObjects.h"
+#include "foundation/LoadError.h"
 #include "foundation/Logger.h"
 
 #include <sanitizer/asan_interface.h>
@@ -27,6 +28,9 @@ namespace
 // Reporter names are part of the log format that tests and log readers match, so they are fixed
 // text rather than the name of whichever function happens to send the report.
 const char* const GET_PROPERTIES_FROM_NAMESPACE_PATH_REPORTER = "tessera::getPropertiesFromNamespacePath";
+// The reporters of create(url)'s fatal reports, which parse(url) hands back instead.
+const char* const PROPERTIES_CREATE_REPORTER = "tessera::Properties::create";
+const char* const PROPERTIES_READER_REPORTER = "tessera::Properties::readProperties";
 } // namespace
 
 using propertiesText::isVariableReference;
@@ -320,6 +324,19 @@ Properties* Properties::create(const char* url, std::string* error)
     Properties* result = selected == root.get() ? root.release() : selected->cloneNamespace();
     result->_dirPath = FileSystem::getDirectoryName(fileString.c_str());
     return result;
+}
+
+bool Properties::parse(const char* url, Properties** result, LoadError* error)
+{
+    *result = nullptr;
+    if (!url || !*url)
+        return LoadError::fail(error, PROPERTIES_CREATE_REPORTER,
+                               "Attempting to create a Properties object from an empty URL!");
+    std::string malformed;
+    *result = create(url, &malformed);
+    if (!malformed.empty())
+        return LoadError::fail(error, PROPERTIES_READER_REPORTER, "%s", malformed.c_str());
+    return true;
 }
 
 void Properties::splitNamespacePath(const std::string& url, std::string* fileString,

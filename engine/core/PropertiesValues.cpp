@@ -33,9 +33,6 @@ const char* const PROPERTIES_GET_LONG_REPORTER = "tessera::Properties::getLong";
 const char* const PROPERTIES_GET_MATRIX_REPORTER = "tessera::Properties::getMatrix";
 const char* const PROPERTIES_PARSE_COLOR_REPORTER = "tessera::Properties::parseColor";
 const char* const PROPERTIES_PARSE_AXIS_ANGLE_REPORTER = "tessera::Properties::parseAxisAngle";
-// The reporters of create(url)'s fatal reports, which parse(url) hands back instead.
-const char* const PROPERTIES_CREATE_REPORTER = "tessera::Properties::create";
-const char* const PROPERTIES_READER_REPORTER = "tessera::Properties::readProperties";
 
 /** strtol, but overflow and an empty number are failures. */
 bool readLong(const char* text, long* out)
@@ -94,19 +91,6 @@ bool isNumber(const char* text)
     return true;
 }
 } // namespace
-
-bool Properties::parse(const char* url, Properties** result, LoadError* error)
-{
-    *result = nullptr;
-    if (!url || !*url)
-        return LoadError::fail(error, PROPERTIES_CREATE_REPORTER,
-                               "Attempting to create a Properties object from an empty URL!");
-    std::string malformed;
-    *result = create(url, &malformed);
-    if (!malformed.empty())
-        return LoadError::fail(error, PROPERTIES_READER_REPORTER, "%s", malformed.c_str());
-    return true;
-}
 
 int Properties::getInt(const char* name) const
 {

@@ -42,6 +42,15 @@ bool readTranslation(Properties* constraint, const char* name, Vector3* translat
     return false;
 }
 
+/** The second body's offsets, read only when there is a second body; untouched otherwise. */
+void readOffsetsB(Properties* constraint, PhysicsRigidBody* b, Quaternion* rotation, Vector3* translation)
+{
+    if (!b)
+        return;
+    readRotation(constraint, "rotationOffsetB", rotation);
+    readTranslation(constraint, "translationOffsetB", translation);
+}
+
 void readLimits(Properties* constraint, PhysicsGenericConstraint* generic)
 {
     Vector3 limit;
@@ -71,11 +80,7 @@ bool genericConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsRigid
     {
         Quaternion rotationB;
         Vector3 translationB;
-        if (b)
-        {
-            readRotation(constraint, "rotationOffsetB", &rotationB);
-            readTranslation(constraint, "translationOffsetB", &translationB);
-        }
+        readOffsetsB(constraint, b, &rotationB, &translationB);
         generic = controller->createGenericConstraint(a, rotationA, translationA, b, rotationB, translationB);
     }
     else
@@ -99,11 +104,7 @@ bool hingeConstraint(Properties* constraint, PhysicsRigidBody* a, PhysicsRigidBo
     readTranslation(constraint, "translationOffsetA", &translationA);
     Quaternion rotationB;
     Vector3 translationB;
-    if (b)
-    {
-        readRotation(constraint, "rotationOffsetB", &rotationB);
-        readTranslation(constraint, "translationOffsetB", &translationB);
-    }
+    readOffsetsB(constraint, b, &rotationB, &translationB);
     PhysicsHingeConstraint* hinge =
         controller->createHingeConstraint(a, rotationA, translationA, b, rotationB, translationB);
     if (!hinge)
