@@ -14,6 +14,7 @@
 #include "graphics/GLBuffer.h"
 #include "graphics/RenderState.h"
 #include "graphics/StateBlock.h"
+#include "math/MathUtil.h"
 #include "physics/PhysicsController.h"
 #include "platform/Platform.h"
 #include "script/ScriptController.h"
@@ -368,8 +369,9 @@ void Game::setSize(unsigned int width, unsigned int height)
 void Game::setViewport(const Rectangle& viewport)
 {
     _viewport = viewport;
-    glViewport(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y), static_cast<GLsizei>(viewport.width),
-               static_cast<GLsizei>(viewport.height));
+    // A script may pass any number: GL takes whole pixels within the int range.
+    glViewport(MathUtil::saturatingInt(viewport.x), MathUtil::saturatingInt(viewport.y),
+               MathUtil::saturatingInt(viewport.width), MathUtil::saturatingInt(viewport.height));
 }
 
 void Game::clear(ClearFlags flags, const Vector4& clearColor, float clearDepth, int clearStencil)

@@ -45,6 +45,24 @@ public:
         return raised > max ? max : raised;
     }
 
+    /** The integer nearest zero within the int range: larger numbers saturate, and NaN is 0. */
+    static int saturatingInt(double value)
+    {
+        if (!(value == value))
+        {
+            return 0;
+        }
+        if (value >= 2147483647.0)
+        {
+            return 2147483647;
+        }
+        if (value <= -2147483648.0)
+        {
+            return -2147483647 - 1;
+        }
+        return static_cast<int>(value);
+    }
+
     /**
      * The vectors' normalisation: a vector of length exactly 1 is left bit for bit, and one too
      * short to divide by (a zero vector above all) is left as it is.

@@ -10,6 +10,7 @@
 #include "support/GLContext.h"
 #include "support/RecordingGame.h"
 
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -284,6 +285,54 @@ TEST_F(GraphicsMembersFromScriptsGLTest, FrameBuffersNameTheirDefaultsAndBuffers
     EXPECT_EQ(global("FrameBuffer.getMaxRenderTargets() >= 1"), "true");
     EXPECT_EQ(global("d:getDepthBuffer() > 0"), "true");
     EXPECT_EQ(global("d:isPacked() or d:getStencilBuffer() == 0"), "true");
+}
+
+TEST_F(GraphicsMembersFromScriptsGLTest, AViewportOfAnyNumbersReachesGLAsWholePixelsInRange)
+{
+    // NaN is 0, and infinities and numbers past the int range saturate. GL then holds a size to
+    // its largest viewport and refuses a negative one, leaving the viewport as it was.
+    GLint before[4] = {};
+    glGetIntegerv(GL_VIEWPORT, before);
+    GLint largest[2] = {};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, largest);
+    const struct
+    {
+        const char* value;
+        GLenum error;
+        GLint width;
+        GLint height;
+    } cases[] = {
+        {"0/0", GL_NO_ERROR, 0, 0},
+        {"-(0/0)", GL_NO_ERROR, 0, 0},
+        {"1/0", GL_NO_ERROR, largest[0], largest[1]},
+        {"2^53", GL_NO_ERROR, largest[0], largest[1]},
+        {"2^31", GL_NO_ERROR, largest[0], largest[1]},
+        {"-1/0", GL_INVALID_VALUE, 8, 8},
+        {"-2^53", GL_INVALID_VALUE, 8, 8},
+        {"12.75", GL_NO_ERROR, 12, 12},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        glViewport(0, 0, 8, 8);
+        while (glGetError() != GL_NO_ERROR)
+        {
+        }
+        const std::string v = c.value;
+        ASSERT_EQ(run("v = " + v + " Game.getInstance():setViewport(Rectangle.new(v, v, v, v))"), "");
+        EXPECT_EQ(glGetError(), c.error);
+        GLint viewport[4] = {};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(viewport[2], c.width);
+        EXPECT_EQ(viewport[3], c.height);
+        if (c.width == 0 || c.width == 12)
+        {
+            EXPECT_EQ(viewport[0], c.width);
+            EXPECT_EQ(viewport[1], c.width);
+        }
+    }
+    game.setViewport(Rectangle(static_cast<float>(before[0]), static_cast<float>(before[1]),
+                               static_cast<float>(before[2]), static_cast<float>(before[3])));
 }
 
 TEST_F(GraphicsMembersFromScriptsGLTest, BundlesCheckIndicesAndIds)
