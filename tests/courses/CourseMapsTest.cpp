@@ -10,6 +10,7 @@
 #include "tools/PngOut.h"
 
 #include "bundle/ModelBuilder.h"
+#include "courses/CourseBuilder.h"
 #include "courses/CourseRoutes.h"
 
 #include "core/FileSystem.h"
@@ -19,6 +20,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
@@ -136,8 +139,9 @@ struct Picture
     }
 };
 
-void drawCourse(const Course& course, const Race& race, const std::map<std::string, Footprint>& footprints,
-                const std::string& path)
+/** A picture of the course, with the bots' paths when a race is given and a route when one is. */
+void drawCourse(const Course& course, const Race* race, const std::map<std::string, Footprint>& footprints,
+                const std::string& path, const std::vector<tessera::courses::Point>& route = {})
 {
     Picture picture(course);
     for (const std::vector<Vec>& line : course.lines)
@@ -146,9 +150,13 @@ void drawCourse(const Course& course, const Race& race, const std::map<std::stri
     for (const std::vector<Vec>& line : course.lines)
         for (std::size_t i = 1; i < line.size(); ++i)
             picture.line(line[i - 1], line[i], 0.35f, 0xF4F4F0);
-    for (const course_test::Bot& bot : race.bots())
-        for (const Vec& p : bot.path)
-            picture.disc(p, 0.12f, bot.kind == 1 ? 0xE5302A : 0x1F6FE5);
+    if (race)
+        for (const course_test::Bot& bot : race->bots())
+            for (const Vec& p : bot.path)
+                picture.disc(p, 0.12f, bot.kind == 1 ? 0xE5302A : 0x1F6FE5);
+    for (std::size_t i = 1; i < route.size(); ++i)
+        picture.line({static_cast<float>(route[i - 1].x), static_cast<float>(route[i - 1].y)},
+                     {static_cast<float>(route[i].x), static_cast<float>(route[i].y)}, 0.3f, 0xFF8C00);
     for (const Piece& piece : course.pieces)
     {
         const float a = piece.angle * 0.017453292f;
@@ -272,7 +280,7 @@ TEST_P(CourseMapTest, BothComputerBotsDriveOnceRoundWithoutTouchingAnything)
         race.run(120, framesPerSecond);
         const std::string picture = "course_L" + std::to_string(GetParam()) + ".png";
         if (framesPerSecond == 60)
-            drawCourse(_course, race, _footprints, picture);
+            drawCourse(_course, &race, _footprints, picture);
         for (const course_test::Bot& bot : race.bots())
         {
             SCOPED_TRACE(bot.kind == 1 ? "red" : "blue");
@@ -436,18 +444,83 @@ tessera::courses::RouteMap routeMap(const Course& course, const std::map<std::st
     return map;
 }
 
+/** The red bot's lap as the race drives it: the slowest of the frame rates a player may have. */
+float slowestRedLap(const Course& course, const std::map<std::string, Footprint>& footprints)
+{
+    float slowest = 0;
+    for (int framesPerSecond : {20, 30, 45, 60})
+    {
+        Race race(course, footprints);
+        race.run(120, framesPerSecond);
+        for (const course_test::Bot& bot : race.bots())
+            if (bot.kind == 1)
+                slowest = bot.finishTime < 0 ? 1e9f : std::max(slowest, bot.finishTime);
+    }
+    return slowest;
+}
+
+float lapLength(const Course& course)
+{
+    const std::vector<Vec>& line = course.lines.front();
+    float lap = 0;
+    for (std::size_t i = 1; i < line.size(); ++i)
+        lap += length(line[i] - line[i - 1]);
+    return lap;
+}
+
 TEST_P(CourseMapTest, NoWayRoundTheSceneryBeatsTheLap)
 {
-    // Off the course the race slows a car by a tenth every frame; at 60 frames a second that
-    // leaves it the most speed. From the grid, no route to the gate, round the wall behind it or
-    // across the infield, is quicker than the lap.
+    // The check the generator makes of each course, on the committed map: the road driven at the
+    // red bot's average speed over its lap, beyond 6 tiles of the line the crawl of 20 frames a
+    // second, round every piece of scenery. From the grid, no route to the gate, round the wall
+    // behind it or across the infield, is quicker than the lap. The red lap the generator takes is
+    // the one the race drives. A picture of the quickest route, route_L<n>.png, is left beside the
+    // course's.
     ASSERT_TRUE(_course.hasStart);
-    const tessera::courses::RouteTimes times = tessera::courses::routeTimes(routeMap(_course, _footprints));
+    const double red = tessera::courses::redLapTimes().at(static_cast<std::size_t>(GetParam() - 1));
+    EXPECT_NEAR(red, slowestRedLap(_course, _footprints), 0.05);
+    tessera::courses::RouteMap map = routeMap(_course, _footprints);
+    map.roadSpeed = lapLength(_course) / red;
+    const tessera::courses::RouteTimes times = tessera::courses::routeTimes(map);
+    drawCourse(_course, nullptr, _footprints, "route_L" + std::to_string(GetParam()) + ".png", times.fastestRoute);
     EXPECT_GT(times.lap, 0.0) << "the gate cannot be reached along the course";
     EXPECT_GE(times.fastest, times.lap * (1 - 1e-9))
         << "a way round the scenery takes " << times.fastest << " s, the lap " << times.lap << " s";
-    std::printf("L%d: the lap takes %.2f s at top speed, the quickest way from the grid to the gate %.2f s\n",
-                GetParam(), times.lap, times.fastest);
+    std::printf("L%d: at %.1f tiles a second the lap takes %.2f s, the quickest way from the grid to the gate %.2f s\n",
+                GetParam(), map.roadSpeed, times.lap, times.fastest);
+}
+
+/** A map with its race's route map, the road at the red bot's average speed as the race drives it. */
+tessera::courses::RouteMap routeMapOf(const std::string& path)
+{
+    TmxMap tmx;
+    tmx.parseFile(path);
+    EXPECT_FALSE(tmx.hasError()) << tmx.getErrorText();
+    const Course course = readCourse(tmx);
+    const std::map<std::string, Footprint> footprints = sceneryFootprints();
+    tessera::courses::RouteMap map = routeMap(course, footprints);
+    map.roadSpeed = lapLength(course) / slowestRedLap(course, footprints);
+    return map;
+}
+
+TEST(CourseRoutesTest, FindsTheWayRoundTheEndOfAWallThatStopsShortOfTheHairpin)
+{
+    // Course 3 as it was: the gate on the straight beside the hairpin, the wall behind it across
+    // the infield to 10 tiles short of the hairpin's last leg. Reversing from the grid along the
+    // wall, round its inner end onto that leg and back into the gate beat the red bot's lap at 45
+    // frames a second and fewer.
+    const char* source = std::getenv("TESSERA_SOURCE_DIR");
+    ASSERT_NE(source, nullptr) << "the test runs with TESSERA_SOURCE_DIR set";
+    const tessera::courses::RouteMap map =
+        routeMapOf(std::string(source) + "/tests/courses/data/L3WallWithAWayRound.tmx");
+    const tessera::courses::RouteTimes times = tessera::courses::routeTimes(map);
+    ASSERT_GT(times.lap, 0.0);
+    EXPECT_LT(times.fastest, times.lap * 0.7);
+    // Round the wall's inner end (x = 39, y = 47), between it and the hairpin's leg at x = 30.
+    bool roundTheEnd = false;
+    for (const tessera::courses::Point& p : times.fastestRoute)
+        roundTheEnd = roundTheEnd || (p.x > 30 && p.x < 40 && std::fabs(p.y - 47) < 1.5);
+    EXPECT_TRUE(roundTheEnd);
 }
 
 TEST(CourseRoutesTest, AShortWallIsDrivenRound)
@@ -468,13 +541,17 @@ TEST(CourseRoutesTest, AShortWallIsDrivenRound)
               std::fabs(piece.at.x - gate.x) > 12.5f))
             kept.push_back(piece);
     course.pieces = kept;
-    const tessera::courses::RouteTimes times = tessera::courses::routeTimes(routeMap(course, sceneryFootprints()));
+    tessera::courses::RouteMap map = routeMap(course, sceneryFootprints());
+    map.roadSpeed = lapLength(course) / tessera::courses::redLapTimes().front();
+    const tessera::courses::RouteTimes times = tessera::courses::routeTimes(map);
     EXPECT_GT(times.lap, 0.0);
     EXPECT_LT(times.fastest, times.lap);
-    // The crawl beyond the line's band: about 4 tiles a second at 60 frames a second, faster at fewer.
-    EXPECT_NEAR(tessera::courses::crawlSpeed(60), 4.0, 0.4);
+    // The crawl beyond the line's band: about 10.4 tiles a second at 20 frames a second, about 4
+    // at 60, slower the more frames a second.
+    EXPECT_NEAR(tessera::courses::crawlSpeed(20), 10.4, 0.05);
+    EXPECT_NEAR(tessera::courses::crawlSpeed(60), 3.9, 0.1);
+    EXPECT_GT(tessera::courses::crawlSpeed(20), tessera::courses::crawlSpeed(30));
     EXPECT_GT(tessera::courses::crawlSpeed(30), tessera::courses::crawlSpeed(60));
-    EXPECT_NEAR(tessera::courses::topSpeed(), 63.0, 0.01);
 }
 
 TEST_P(CourseMapTest, BotsThatNeverBrakeAreNeverHeldByTheScenery)

@@ -1,7 +1,8 @@
 // The game's own four races, run from the source tree: a race loads and draws (a picture of it is
 // left in the build folder as race_L1.png); on every course both computer-driven bots reach the
 // finish while the player stands on the grid, the scripted driver wins with the player's bot, and
-// a player who only reverses from the grid never reaches the finish.
+// a player who only reverses from the grid never reaches the finish, nor one who drives round the
+// end of course 3's wall, at any frame rate.
 
 #include "RaceFixture.h"
 #include "ScriptedDriver.h"
@@ -274,6 +275,63 @@ TEST_P(CourseReverseGLTest, ReversingFromTheGridNeverReachesTheFinish)
     EXPECT_GT(farthest, 1.0f) << "the player's car reversed";
     EXPECT_LT(farthest, 8.0f) << "until the wall behind the grid stopped it";
 }
+
+class CourseWallEndGLTest : public CourseRaceGLTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(CourseWallEndGLTest, RoundTheEndOfCourse3sWallTheRedBotStillFinishesFirst)
+{
+    // The way a player might try to beat the lap on course 3: off the course from the grid, along
+    // the wall behind it across the infield at the crawl the race leaves a car there, round the
+    // wall's far end onto the course and on round to the finish. At every frame rate a player may
+    // have, the red bot driving the lap finishes first.
+    const int framesPerSecond = GetParam();
+    LevelBase* level = nullptr;
+    ASSERT_NO_FATAL_FAILURE(level = raceOn(3));
+    Bot* player = level->getPlayer();
+    const TrackInfo info = level->nearestTrack(player);
+    ASSERT_NE(info.track, nullptr);
+    const std::vector<Vector2>& line = info.track->getPoints();
+    // The wall runs along y = 15 from the map's edge to x = -105, 10 tiles short of the course's
+    // far side at x = -115; a pine stands at (-7, 8). The route keeps between them, 3 tiles off the
+    // wall, rounds its end and joins the course where it runs south.
+    std::vector<Vector2> route = {player->getPosition(), Vector2(100, 12), Vector2(-100, 12), Vector2(-109, 13),
+                                  Vector2(-112, 20)};
+    const auto join = std::find_if(line.begin(), line.end(), [](const Vector2& p) { return p.x < -112 && p.y > 24; });
+    ASSERT_NE(join, line.end());
+    route.insert(route.end(), join, line.end());
+
+    test::endCountdown(level, clock);
+    const float elapsed = 1000.0f / static_cast<float>(framesPerSecond);
+    test::ScriptedDriver driver(level, route);
+    Bot* red = level->getComputerBots()[0];
+    float redFinished = -1.0f;
+    float playerFinished = -1.0f;
+    float farthestWest = 0.0f;
+    for (int frame = 0; frame < framesPerSecond * 120 && playerFinished < 0; ++frame)
+    {
+        driver.drive(elapsed);
+        test::stepRace(level, clock, elapsed);
+        const float seconds = static_cast<float>(frame + 1) / static_cast<float>(framesPerSecond);
+        if (redFinished < 0 && level->getPlace(red) > 0)
+            redFinished = seconds;
+        if (playerFinished < 0 && level->getPlace(player) > 0)
+            playerFinished = seconds;
+        farthestWest = std::min(farthestWest, player->getPosition().x);
+    }
+    driver.releaseAll();
+    EXPECT_LT(farthestWest, -105.0f) << "the player's bot went round the wall's end";
+    EXPECT_GT(playerFinished, 0.0f) << "and on to the finish";
+    EXPECT_GT(redFinished, 0.0f);
+    EXPECT_NE(level->getPlace(player), 1) << "red finished after " << redFinished << " s";
+    std::printf(
+        "course L3 at %d frames a second: round the wall's end the player finished after %.1f s, red after %.1f s\n",
+        framesPerSecond, playerFinished, redFinished);
+}
+
+INSTANTIATE_TEST_SUITE_P(FramesPerSecond, CourseWallEndGLTest, ::testing::Values(20, 30, 45, 60),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Courses, CourseReverseGLTest, ::testing::Values(1, 2, 3, 4),
                          [](const ::testing::TestParamInfo<int>& info) { return "L" + std::to_string(info.param); });

@@ -4,7 +4,8 @@
 // at the keyboard would, deciding from the race's own state: the course line the race laid from
 // its map, the bot's position, heading and speed, and the bot's turn rate. The game's computer
 // steering (Bot::steer) says which way to turn toward a point further along the line; the keys
-// then go through the game's input and its driving step like any other key presses.
+// then go through the game's input and its driving step like any other key presses. It may be
+// given a route of its own to follow instead of the line, off the course as well as on it.
 
 #include "Bot.h"
 #include "LevelBase.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace tessera
@@ -40,6 +42,16 @@ public:
             const Vector2 fromLine = position - points()[static_cast<size_t>(_segmentEnd) - 1];
             _laneOffset = along.x * fromLine.y - along.y * fromLine.x;
             _start = travelled(position);
+        }
+    }
+
+    /** Follows the given route instead, from the first point on, the player where it stands. */
+    ScriptedDriver(LevelBase* level, std::vector<Vector2> route) : _player(level->getPlayer()), _route(std::move(route))
+    {
+        if (_route.size() >= 2)
+        {
+            _points = &_route;
+            _start = travelled(_player->getPosition());
         }
     }
 
@@ -217,6 +229,7 @@ private:
     }
 
     Bot* _player;
+    std::vector<Vector2> _route;
     const std::vector<Vector2>* _points = nullptr;
     int _segmentEnd = 1;
     /** The player's place beside the line on the grid (left of it positive), kept at first. */

@@ -63,6 +63,11 @@ struct Design
     double scale;
     /** The colours of the race's floor, with its road. */
     GroundStyle ground;
+    /**
+     * The red bot's lap, in seconds, as the game's steering drives it: the slowest of the frame
+     * rates a player may have. The check of routes drives the course at the lap's length over it.
+     */
+    double redLap;
 };
 
 /** Tiles from the gate to the start of the line, and from there to the player on the grid. */
@@ -509,7 +514,8 @@ std::vector<Design> designs()
                    120,
                    101,
                    2.5,
-                   {0x6DB54F, 0x5EA544, 0x4C8A3A, 0xD3C49A, 0x5C5F66, 0x686B72, 0xD8322B, 0xF2F2EE, 31}});
+                   {0x6DB54F, 0x5EA544, 0x4C8A3A, 0xD3C49A, 0x5C5F66, 0x686B72, 0xD8322B, 0xF2F2EE, 31},
+                   12.70});
     // 2: a long loop with an S-bend in its lower half and rocks closer to the line. Its forest
     // greens are dark: the road is darker still, and the run-off a lighter sand, to stand out as
     // much as on the other courses.
@@ -529,8 +535,12 @@ std::vector<Design> designs()
                    220,
                    202,
                    2.5,
-                   {0x4F8F3E, 0x427F35, 0x35662B, 0xC4A06C, 0x3C3E43, 0x484A50, 0xD8322B, 0xF2F2EE, 32}});
-    // 3: a notched loop with a hairpin dipping into it, and obstacles on both sides.
+                   {0x4F8F3E, 0x427F35, 0x35662B, 0xC4A06C, 0x3C3E43, 0x484A50, 0xD8322B, 0xF2F2EE, 32},
+                   14.25});
+    // 3: a notched loop with a hairpin dipping into it, and obstacles on both sides. The gate sits
+    // level with the room between the notch and the hairpin, so that the wall behind it runs right
+    // across the infield to the far side, halfway round the lap: no way round its end, and none
+    // from the notch to the hairpin, saves a car any of the lap.
     all.push_back({300,
                    250,
                    {{44, -36, 12},
@@ -543,7 +553,7 @@ std::vector<Design> designs()
                     {12, 14, 8},
                     {12, 38, 8},
                     {44, 38, 12}},
-                   {44, 20},
+                   {44, 7.2},
                    {{"Rock", 0.06, 4},
                     {"Boulder", 0.1, -4.5},
                     {"Rock", 0.2, 4},
@@ -559,7 +569,8 @@ std::vector<Design> designs()
                    110,
                    303,
                    2.5,
-                   {0xD8B77E, 0xC9A46A, 0xB08A55, 0xB86A42, 0x4B4D53, 0x57595F, 0x2F6FD0, 0xF2F2EE, 33}});
+                   {0xD8B77E, 0xC9A46A, 0xB08A55, 0xB86A42, 0x4B4D53, 0x57595F, 0x2F6FD0, 0xF2F2EE, 33},
+                   20.10});
     // 4: a hairpin, a chicane and rocks along the back straight, both sides, close past the kerbs.
     all.push_back({290,
                    246,
@@ -592,13 +603,15 @@ std::vector<Design> designs()
                    160,
                    404,
                    2.2,
-                   {0x77706A, 0x68625C, 0x55504B, 0xC2A86E, 0x2B2C30, 0x35363B, 0xD8322B, 0xF2F2EE, 34}});
+                   {0x77706A, 0x68625C, 0x55504B, 0xC2A86E, 0x2B2C30, 0x35363B, 0xD8322B, 0xF2F2EE, 34},
+                   19.60});
     return all;
 }
 
 /**
  * Refuses a course on which the gate is reached from the grid quicker than by the lap: round the
- * scenery, or across the infield, at the crawl the race leaves a car off the course.
+ * scenery, or across the infield at the crawl the race leaves a car off the course, with the road
+ * driven at the red bot's average speed.
  */
 void checkRoutes(const std::string& name, const Design& design, const Layout& layout)
 {
@@ -613,6 +626,10 @@ void checkRoutes(const std::string& name, const Design& design, const Layout& la
     for (const Placed& piece : layout.objects)
         if (piece.name != "START" && piece.name != "WIND")
             map.scenery.push_back({piece.at, halfSize(piece.name), static_cast<double>(piece.angle)});
+    double lap = 0;
+    for (std::size_t i = 1; i < layout.line.size(); ++i)
+        lap += length(layout.line[i] - layout.line[i - 1]);
+    map.roadSpeed = lap / design.redLap;
     const RouteTimes times = routeTimes(map);
     std::ostringstream problem;
     if (times.lap < 0)
@@ -638,6 +655,14 @@ std::vector<GeneratedMap> gameCourseMaps()
         maps.push_back({name + "/" + name + "Map.tmx", tmxText(design, layout)});
     }
     return maps;
+}
+
+std::vector<double> redLapTimes()
+{
+    std::vector<double> laps;
+    for (const Design& design : designs())
+        laps.push_back(design.redLap);
+    return laps;
 }
 
 GeneratedFile gameCourseGrounds()

@@ -39,6 +39,13 @@ const int TILE_SIZE = 32;
 std::vector<GeneratedMap> gameCourseMaps();
 
 /**
+ * The red bot's lap on each course, L1 to L4, in seconds, as the game's steering drives it at the
+ * frame rate that gives the slowest lap. The check of a course's routes drives its road at the
+ * lap's length over this time (see CourseRoutes.h).
+ */
+std::vector<double> redLapTimes();
+
+/**
  * "models/Ground.qmf": the races' floors, Ground1 to Ground4, each drawn from its course's map:
  * the checkered ground with the road along the map's centre line (see CourseGround.h). Each
  * floor's first part takes the material "Ground", its second "Ground<n>Checker".

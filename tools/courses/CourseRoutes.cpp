@@ -39,8 +39,9 @@ double boxDistance(const MapBox& box, Point p)
     return std::hypot(std::max(0.0, along), std::max(0.0, across));
 }
 
-/** Tiles a second covered over many frames at this rate, the race's damping on or off. */
-double steadySpeed(int framesPerSecond, bool damped)
+} // namespace
+
+double crawlSpeed(int framesPerSecond)
 {
     const double dt = 1.0 / framesPerSecond;
     double velocity = 0;
@@ -48,8 +49,7 @@ double steadySpeed(int framesPerSecond, bool damped)
     const int frames = framesPerSecond * 60;
     for (int frame = 0; frame < frames; ++frame)
     {
-        if (damped)
-            velocity *= 0.9;
+        velocity *= 0.9;
         covered = 0;
         for (int step = 0; step < 2; ++step)
         {
@@ -59,6 +59,9 @@ double steadySpeed(int framesPerSecond, bool damped)
     }
     return covered * framesPerSecond;
 }
+
+namespace
+{
 
 class CellMap
 {
@@ -77,19 +80,23 @@ public:
             markBand(map.line[0], map.line[0]);
     }
 
-    /** Seconds from the grid to the first cell that touches the gate; -1 when none is reached. */
-    double quickest(Point grid, bool keepToTheBand, double top, double crawl) const
+    /**
+     * Seconds from the grid to the first cell that touches the gate, -1 when none is reached, and
+     * the centres of the cells the route passes, from the grid on.
+     */
+    double quickest(Point grid, bool keepToTheBand, double road, double crawl, std::vector<Point>* route) const
     {
         const int startColumn = static_cast<int>(std::floor((grid.x - _left) / CELL));
         const int startRow = static_cast<int>(std::floor((grid.y - _top) / CELL));
         if (!inside(startColumn, startRow) || _blocked[index(startColumn, startRow)])
             return -1;
-        const auto secondsPerTile = [&](std::size_t cell) { return _band[cell] ? 1 / top : 1 / crawl; };
+        const auto secondsPerTile = [&](std::size_t cell) { return _band[cell] ? 1 / road : 1 / crawl; };
         const auto passable = [&](int column, int row) {
             return inside(column, row) && !_blocked[index(column, row)] &&
                    (!keepToTheBand || _band[index(column, row)]);
         };
         std::vector<double> best(cells(), std::numeric_limits<double>::infinity());
+        std::vector<std::size_t> previous(cells(), cells());
         using Entry = std::pair<double, std::size_t>;
         std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
         best[index(startColumn, startRow)] = 0;
@@ -105,7 +112,14 @@ public:
             if (seconds > best[cell])
                 continue;
             if (_gate[cell])
+            {
+                route->clear();
+                for (std::size_t at = cell; at != cells(); at = previous[at])
+                    route->push_back(centre(static_cast<int>(at % static_cast<std::size_t>(_columns)),
+                                            static_cast<int>(at / static_cast<std::size_t>(_columns))));
+                std::reverse(route->begin(), route->end());
                 return seconds;
+            }
             const int column = static_cast<int>(cell % static_cast<std::size_t>(_columns));
             const int row = static_cast<int>(cell / static_cast<std::size_t>(_columns));
             for (const auto& move : moves)
@@ -138,6 +152,7 @@ public:
                 if (arrival < best[next])
                 {
                     best[next] = arrival;
+                    previous[next] = cell;
                     open.push({arrival, next});
                 }
             }
@@ -197,24 +212,16 @@ private:
 
 } // namespace
 
-double topSpeed()
-{
-    return steadySpeed(60, false);
-}
-
-double crawlSpeed(int framesPerSecond)
-{
-    return steadySpeed(framesPerSecond, true);
-}
-
 RouteTimes routeTimes(const RouteMap& map)
 {
-    if (map.width <= 0 || map.height <= 0 || map.line.empty())
+    if (map.width <= 0 || map.height <= 0 || map.line.empty() || !(map.roadSpeed > 0))
         return {};
     const CellMap cells(map);
-    const double top = topSpeed();
-    const double crawl = crawlSpeed(60);
-    return {cells.quickest(map.grid, true, top, crawl), cells.quickest(map.grid, false, top, crawl)};
+    const double crawl = crawlSpeed(SLOWEST_FRAMES_PER_SECOND);
+    RouteTimes times;
+    times.lap = cells.quickest(map.grid, true, map.roadSpeed, crawl, &times.lapRoute);
+    times.fastest = cells.quickest(map.grid, false, map.roadSpeed, crawl, &times.fastestRoute);
+    return times;
 }
 
 } // namespace courses
