@@ -62,8 +62,8 @@ void ScriptCallbackVersusBarePcall(benchmark::State& state)
 }
 BENCHMARK(ScriptCallbackVersusBarePcall);
 
-// A global function called by its name, as a game calls its own script functions, against the
-// bare pair the issue names.
+// A global function called by its name through executeFunction, as a game calls its own script
+// functions, against the bare lua_getglobal and lua_pcall of the same function with the same argument.
 void ExecuteGlobalFunctionVersusBarePcall(benchmark::State& state)
 {
     Scripts scripts;

@@ -93,7 +93,7 @@ bool parseRefusingInto(T** result, LoadError* error, Parse parse)
 
 /**
  * The load the engine calls over a parser `parse(T** result, LoadError* error)`: the result, or
- * the fatal report of the parser's error (or of a refusal below it), made here and nowhere else.
+ * the fatal report of the parser's error (or of a refusal below it), made here for every load.
  */
 template <class T, class Parse>
 T* loadOrReport(Parse parse)

@@ -7,10 +7,11 @@ namespace tessera
 {
 
 /**
- * Holds one reference on a counted object and gives it up when it goes, however the holder's
- * scope ends (a fatal report may unwind through it). Whether the holder takes over a reference
- * the caller already owns or adds one of its own is said where it is made: adoptRef for what a
- * create or read just returned, retainRef for an object someone else owns.
+ * Holds one reference on a counted object and gives it up when it goes, on whichever return its
+ * scope ends: a reader that refuses part way returns at once and leaves nothing it half built
+ * behind. Whether the holder takes over a reference the caller already owns or adds one of its
+ * own is said where it is made: adoptRef for what a create or read just returned, retainRef for
+ * an object someone else owns.
  */
 template <class T>
 class RefPtr

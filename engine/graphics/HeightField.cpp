@@ -3,6 +3,7 @@
 #include "core/FileSystem.h"
 #include "foundation/LoadError.h"
 #include "foundation/Logger.h"
+#include "foundation/RefPtr.h"
 #include "graphics/Image.h"
 
 #include <algorithm>
@@ -78,13 +79,15 @@ HeightField* HeightField::create(const char* path, unsigned int width, unsigned 
     if (ext == ".PNG")
     {
         // An image the reader refuses is fatal, or the refusal of the load under way (a terrain's).
-        Image* image = nullptr;
+        Image* parsed = nullptr;
         LoadError error;
-        if (!Image::parse(path, &image, &error))
+        if (!Image::parse(path, &parsed, &error))
         {
             LoadRefusals::refuse(std::move(error));
             return nullptr;
         }
+        // Held while the heights are read from it: every return below lets it go.
+        RefPtr<Image> image = adoptRef(parsed);
         if (!image)
             return nullptr;
         const unsigned int bytesPerPixel = image->getFormat() == Image::RGB    ? 3
@@ -93,7 +96,6 @@ HeightField* HeightField::create(const char* path, unsigned int width, unsigned 
         if (bytesPerPixel == 0)
         {
             TESSERA_WARN("Unsupported pixel format for heightfield image: %s.", path);
-            image->release();
             return nullptr;
         }
         const unsigned int columns = image->getWidth();
@@ -101,7 +103,6 @@ HeightField* HeightField::create(const char* path, unsigned int width, unsigned 
         if (!sizeIsSane(columns, rows))
         {
             TESSERA_WARN("Invalid heightfield size %u x %u: %s.", columns, rows, path);
-            image->release();
             return nullptr;
         }
         HeightField* field = new HeightField(columns, rows);
@@ -113,7 +114,6 @@ HeightField* HeightField::create(const char* path, unsigned int width, unsigned 
             const float value = (pixel[0] * 256.0f + pixel[1] + pixel[2] / 256.0f) / 65536.0f;
             field->_array[i] = value * range + heightMin;
         }
-        image->release();
         return field;
     }
     if (ext == ".RAW" || ext == ".R16")

@@ -3,6 +3,7 @@
 #include "core/Properties.h"
 #include "foundation/LoadError.h"
 #include "foundation/Logger.h"
+#include "foundation/RefPtr.h"
 #include "graphics/ParticleFile.h"
 #include "graphics/RenderState.h"
 #include "graphics/SpriteBatch.h"
@@ -162,14 +163,14 @@ bool ParticleEmitter::parse(Properties* properties, ParticleEmitter** result, Lo
     if (!ParticleFile::read(properties, &file, error))
         return false;
 
-    Texture* texture = nullptr;
-    if (!Texture::parse(file.path.c_str(), true, &texture, error))
+    Texture* parsed = nullptr;
+    if (!Texture::parse(file.path.c_str(), true, &parsed, error))
         return false;
+    RefPtr<Texture> texture = adoptRef(parsed);
     if (!texture)
         return LoadError::fail(error, PARTICLE_EMITTER_CREATE_REPORTER,
                                "Failed to create texture for particle emitter.");
-    ParticleEmitter* emitter = create(texture, file.blending, file.particleCountMax);
-    texture->release();
+    RefPtr<ParticleEmitter> emitter = adoptRef(create(texture.get(), file.blending, file.particleCountMax));
     emitter->setEmissionRate(file.emissionRate);
     emitter->_ellipsoid = file.ellipsoid;
     emitter->setSize(file.sizeStartMin, file.sizeStartMax, file.sizeEndMin, file.sizeEndMax);
@@ -186,19 +187,17 @@ bool ParticleEmitter::parse(Properties* properties, ParticleEmitter** result, Lo
     emitter->setSpriteFrameDuration(file.frameDuration);
     emitter->setOrbit(file.orbitPosition, file.orbitVelocity, file.orbitAcceleration);
     emitter->setSpriteFrameCoords(file.frameCount, file.frameWidth, file.frameHeight);
-    *result = emitter;
+    *result = emitter.take();
     return true;
 }
 
 ParticleEmitter* ParticleEmitter::create(const char* texturePath, TextureBlending textureBlending,
                                          unsigned int particleCountMax)
 {
-    Texture* texture = Texture::create(texturePath, true);
+    RefPtr<Texture> texture = adoptRef(Texture::create(texturePath, true));
     if (!texture)
         TESSERA_ERROR("Failed to create texture for particle emitter.");
-    ParticleEmitter* emitter = create(texture, textureBlending, particleCountMax);
-    texture->release();
-    return emitter;
+    return create(texture.get(), textureBlending, particleCountMax);
 }
 
 ParticleEmitter* ParticleEmitter::create(Texture* texture, TextureBlending textureBlending,
@@ -233,14 +232,13 @@ void ParticleEmitter::seedRandom(unsigned int seed)
 
 void ParticleEmitter::setTexture(const char* texturePath, TextureBlending textureBlending)
 {
-    Texture* texture = Texture::create(texturePath, true);
+    RefPtr<Texture> texture = adoptRef(Texture::create(texturePath, true));
     if (!texture)
     {
         TESSERA_WARN("Failed set new texture on particle emitter: %s", texturePath ? texturePath : "");
         return;
     }
-    setTexture(texture, textureBlending);
-    texture->release();
+    setTexture(texture.get(), textureBlending);
 }
 
 void ParticleEmitter::setTexture(Texture* texture, TextureBlending textureBlending)

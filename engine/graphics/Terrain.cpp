@@ -107,7 +107,7 @@ bool Terrain::parse(Properties* properties, const char* filePath, Terrain** resu
 Terrain* Terrain::create(TerrainFile& file)
 {
     HeightField* field = file.heightField;
-    // The creator's reference goes if the load ends early (a fatal report may unwind through here).
+    // Held as a reader holds what it builds; the reference is handed on once the layers are applied.
     RefPtr<Terrain> terrain =
         adoptRef(create(field, file.localScale, file.patchSize, file.detailLevels, file.skirtScale,
                         file.normalMap.empty() ? nullptr : file.normalMap.c_str(),
