@@ -3,6 +3,7 @@
 #include "core/Properties.h"
 #include "foundation/LoadError.h"
 #include "foundation/Logger.h"
+#include "foundation/RefPtr.h"
 #include "graphics/DrawRecord.h"
 #include "graphics/Effect.h"
 #include "graphics/MaterialFile.h"
@@ -123,28 +124,19 @@ bool Material::parse(Properties* materialProperties, Material** result, LoadErro
 
     // What is built so far goes with a refusal: the pass and technique under way are not yet
     // their owners'.
-    Material* material = new Material();
-    const auto refuse = [material](Ref* technique, Ref* pass)
-    {
-        if (pass)
-            pass->release();
-        if (technique)
-            technique->release();
-        material->release();
-        return false;
-    };
+    RefPtr<Material> material = adoptRef(new Material());
     if (!loadLevel(material, file.level, error))
-        return refuse(nullptr, nullptr);
+        return false;
     for (const MaterialFile::Technique& t : file.techniques)
     {
-        Technique* technique = new Technique(t.id.c_str(), material);
+        RefPtr<Technique> technique = adoptRef(new Technique(t.id.c_str(), material));
         if (!loadLevel(technique, t.level, error))
-            return refuse(technique, nullptr);
+            return false;
         for (const MaterialFile::Pass& p : t.passes)
         {
-            Pass* pass = new Pass(p.id.c_str(), technique);
+            RefPtr<Pass> pass = adoptRef(new Pass(p.id.c_str(), technique));
             if (!loadLevel(pass, p.level, error))
-                return refuse(technique, pass);
+                return false;
             std::string defines = p.defines;
             if (callback)
             {
@@ -153,13 +145,13 @@ bool Material::parse(Properties* materialProperties, Material** result, LoadErro
                     defines += defines.empty() ? more : ";" + more;
             }
             if (!pass->parseEffect(p.vertexShader.c_str(), p.fragmentShader.c_str(), defines.c_str(), error))
-                return refuse(technique, pass);
-            technique->_passes.push_back(pass);
+                return false;
+            technique->_passes.push_back(pass.take());
         }
-        material->_techniques.push_back(technique);
+        material->_techniques.push_back(technique.take());
     }
     material->_currentTechnique = material->_techniques.empty() ? nullptr : material->_techniques.front();
-    *result = material;
+    *result = material.take();
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "core/FileSystem.h"
 #include "foundation/LoadError.h"
 #include "foundation/Logger.h"
+#include "foundation/RefPtr.h"
 #include "foundation/Text.h"
 #include "graphics/Image.h"
 #include "graphics/ReportText.h"
@@ -109,8 +110,8 @@ bool Texture::parse(const char* path, bool generateMipmaps, Texture** result, Lo
         Image* image = nullptr;
         if (!Image::parse(path, &image, error))
             return false;
-        texture = create(image, generateMipmaps);
-        image->release();
+        const RefPtr<Image> held = adoptRef(image);
+        texture = create(held, generateMipmaps);
     }
     else if (extension == "pvr" || extension == "dds")
     {

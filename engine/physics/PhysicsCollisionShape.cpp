@@ -5,6 +5,7 @@
 #include "core/Properties.h"
 #include "foundation/LoadError.h"
 #include "foundation/Logger.h"
+#include "foundation/RefPtr.h"
 #include "graphics/HeightField.h"
 #include "graphics/Mesh.h"
 #include "graphics/Model.h"
@@ -316,7 +317,7 @@ bool heightfieldDefinition(Node* node, const ShapeKeys& keys, PhysicsCollisionSh
         *definition = PhysicsCollisionShape::heightfield();
         return true;
     }
-    HeightField* field = heightFieldOfImage(keys);
+    const RefPtr<HeightField> field = adoptRef(heightFieldOfImage(keys));
     if (!field)
         return true;
     // Bullet needs at least one cell of heights.
@@ -324,11 +325,9 @@ bool heightfieldDefinition(Node* node, const ShapeKeys& keys, PhysicsCollisionSh
     {
         Logger::report(Logger::LEVEL_WARN, DEFINITION_CREATE_REPORTER,
                        "Heightfield image '%s' has fewer than 2 x 2 heights.", keys.image.c_str());
-        field->release();
         return true;
     }
     *definition = PhysicsCollisionShape::heightfield(field);
-    field->release();
     return true;
 }
 

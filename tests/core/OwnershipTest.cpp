@@ -100,7 +100,7 @@ TEST_F(RefPtrTest, AHolderLetsGoWhenItsScopeUnwinds)
     try
     {
         RefPtr<Holdable> held = retainRef(object);
-        throw std::runtime_error("a report unwinds");
+        throw std::runtime_error("an exception unwinds");
     }
     catch (const std::runtime_error&)
     {
