@@ -9,6 +9,7 @@
 #include "graphics/SpriteBatch.h"
 #include "graphics/StateBlock.h"
 #include "graphics/Texture.h"
+#include "math/MathUtil.h"
 #include "math/Vector2.h"
 #include "scene/Camera.h"
 #include "scene/Node.h"
@@ -80,13 +81,7 @@ Vector4 varied(const Vector4& base, const Vector4& variance)
 /** Float milliseconds to the integer ones a particle counts, saturating (NaN is 0). */
 int toMilliseconds(double value)
 {
-    if (!(value == value))
-        return 0;
-    if (value >= 2147483647.0)
-        return 2147483647;
-    if (value <= -2147483648.0)
-        return -2147483647 - 1;
-    return static_cast<int>(value);
+    return MathUtil::saturatingInt(value);
 }
 
 /**
