@@ -64,10 +64,10 @@ const int SLOWEST_FRAMES_PER_SECOND = 20;
 /**
  * The quickest routes from the grid to the gate that touch no scenery and stay within the map,
  * driven at the map's road speed within 6 tiles of the line and beyond at the crawl of the
- * slowest frame rate: a search over the map in cells of half a tile. A car measures 1.4 tiles across: its centre
- * passes a piece of scenery 0.7 tiles off, and it reaches the gate as its box (1.31 tiles from its
- * centre at most) meets the gate's. A lap no quicker than the fastest route means no way round
- * the scenery beats driving the course.
+ * slowest frame rate: a search over the map in cells of half a tile (none without a road speed).
+ * A car measures 1.4 tiles across: its centre passes a piece of scenery 0.7 tiles off, and it
+ * reaches the gate as its box (1.31 tiles from its centre at most) meets the gate's. A lap no
+ * quicker than the fastest route means no way round the scenery beats driving the course.
  */
 RouteTimes routeTimes(const RouteMap& map);
 
