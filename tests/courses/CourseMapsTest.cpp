@@ -266,12 +266,19 @@ TEST_P(CourseMapTest, LineBendsGentlyAndSceneryKeepsClear)
     EXPECT_GE(lineDistance(rest, _course.start, nullptr), 12.0f);
 }
 
-TEST_P(CourseMapTest, BothComputerBotsDriveOnceRoundWithoutTouchingAnything)
+/** The length of the course's line, from the grid round to the gate. */
+float lapLength(const Course& course)
 {
-    const std::vector<Vec>& line = _course.lines.front();
+    const std::vector<Vec>& line = course.lines.front();
     float lap = 0;
     for (std::size_t i = 1; i < line.size(); ++i)
         lap += length(line[i] - line[i - 1]);
+    return lap;
+}
+
+TEST_P(CourseMapTest, BothComputerBotsDriveOnceRoundWithoutTouchingAnything)
+{
+    const float lap = lapLength(_course);
     // The driving model steps with each frame's time, so the bots' paths shift with the frame rate.
     for (int framesPerSecond : {30, 60, 144})
     {
@@ -457,15 +464,6 @@ float slowestRedLap(const Course& course, const std::map<std::string, Footprint>
                 slowest = bot.finishTime < 0 ? 1e9f : std::max(slowest, bot.finishTime);
     }
     return slowest;
-}
-
-float lapLength(const Course& course)
-{
-    const std::vector<Vec>& line = course.lines.front();
-    float lap = 0;
-    for (std::size_t i = 1; i < line.size(); ++i)
-        lap += length(line[i] - line[i - 1]);
-    return lap;
 }
 
 TEST_P(CourseMapTest, NoWayRoundTheSceneryBeatsTheLap)

@@ -82,7 +82,7 @@ public:
 
     /**
      * Seconds from the grid to the first cell that touches the gate, -1 when none is reached, and
-     * the centres of the cells the route passes, from the grid on.
+     * (when asked for) the centres of the cells the route passes, from the grid on.
      */
     double quickest(Point grid, bool keepToTheBand, double road, double crawl, std::vector<Point>* route) const
     {
@@ -113,11 +113,8 @@ public:
                 continue;
             if (_gate[cell])
             {
-                route->clear();
-                for (std::size_t at = cell; at != cells(); at = previous[at])
-                    route->push_back(centre(static_cast<int>(at % static_cast<std::size_t>(_columns)),
-                                            static_cast<int>(at / static_cast<std::size_t>(_columns))));
-                std::reverse(route->begin(), route->end());
+                if (route)
+                    *route = routeTo(cell, previous);
                 return seconds;
             }
             const int column = static_cast<int>(cell % static_cast<std::size_t>(_columns));
@@ -161,6 +158,17 @@ public:
     }
 
 private:
+    /** The centres of the cells from the start to this one, each cell's predecessor given. */
+    std::vector<Point> routeTo(std::size_t cell, const std::vector<std::size_t>& previous) const
+    {
+        std::vector<Point> route;
+        for (std::size_t at = cell; at != cells(); at = previous[at])
+            route.push_back(centre(static_cast<int>(at % static_cast<std::size_t>(_columns)),
+                                   static_cast<int>(at / static_cast<std::size_t>(_columns))));
+        std::reverse(route.begin(), route.end());
+        return route;
+    }
+
     std::size_t cells() const { return static_cast<std::size_t>(_columns) * static_cast<std::size_t>(_rows); }
     bool inside(int column, int row) const { return column >= 0 && row >= 0 && column < _columns && row < _rows; }
     std::size_t index(int column, int row) const
@@ -219,7 +227,7 @@ RouteTimes routeTimes(const RouteMap& map)
     const CellMap cells(map);
     const double crawl = crawlSpeed(SLOWEST_FRAMES_PER_SECOND);
     RouteTimes times;
-    times.lap = cells.quickest(map.grid, true, map.roadSpeed, crawl, &times.lapRoute);
+    times.lap = cells.quickest(map.grid, true, map.roadSpeed, crawl, nullptr);
     times.fastest = cells.quickest(map.grid, false, map.roadSpeed, crawl, &times.fastestRoute);
     return times;
 }

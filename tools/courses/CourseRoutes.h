@@ -45,8 +45,7 @@ struct RouteTimes
     double lap = -1;
     /** Anywhere on the map. */
     double fastest = -1;
-    /** Where each runs, from the grid to the gate. */
-    std::vector<Point> lapRoute;
+    /** Where the fastest runs, from the grid to the gate. */
     std::vector<Point> fastestRoute;
 };
 
