@@ -204,7 +204,45 @@ void LevelBase::placeOnGrid(float x, float y, float angleDegrees)
     }
 }
 
+LevelBase::Steps LevelBase::stepsOf(float elapsedTime)
+{
+    Steps steps;
+    steps.length = elapsedTime;
+    // Also a frame of no time, of negative time or of NaN is one step, as it has always been.
+    if (!(elapsedTime > MAX_STEP_TIME))
+        return steps;
+    if (elapsedTime >= MAX_STEP_TIME * static_cast<float>(MAX_STEPS))
+    {
+        steps.count = MAX_STEPS;
+        steps.length = MAX_STEP_TIME;
+        return steps;
+    }
+    steps.count = static_cast<int>(std::ceil(elapsedTime / MAX_STEP_TIME));
+    steps.length = elapsedTime / static_cast<float>(steps.count);
+    return steps;
+}
+
 void LevelBase::update(float elapsedTime)
+{
+    const Steps steps = stepsOf(elapsedTime);
+    for (int step = 0; step < steps.count; ++step)
+    {
+        // The driving pass that drawing the scene makes, here for each step but the last; render
+        // makes the last one's. A finished race is not raced further.
+        if (step > 0)
+        {
+            if (isDone())
+                break;
+            if (getScene())
+                GameScreen::update(steps.length);
+            if (isDone())
+                break;
+        }
+        updateStep(steps.length);
+    }
+}
+
+void LevelBase::updateStep(float stepTime)
 {
     _trackInfos.clear();
     if (_player)
@@ -227,7 +265,7 @@ void LevelBase::update(float elapsedTime)
         dampOffTrack(info);
     }
     tickCountdown();
-    GameScreen::update(elapsedTime);
+    GameScreen::update(stepTime);
 }
 
 void LevelBase::dampOffTrack(const TrackInfo& info)
@@ -324,7 +362,7 @@ void LevelBase::onFinished()
 
 void LevelBase::render(float elapsedTime)
 {
-    GameScreen::render(elapsedTime);
+    GameScreen::render(stepsOf(elapsedTime).length);
     const Rectangle& viewport = _game->getViewport();
     drawScreenTexts(_game, hudTexts(viewport.width, viewport.height));
 }

@@ -46,6 +46,23 @@ public:
     static constexpr int COUNTDOWN_START = 3;
     /** Beyond this distance from the course (tiles) a bot loses its throttle and slows down. */
     static constexpr float OFF_TRACK_DISTANCE = 6.0f;
+    /**
+     * The longest step (ms) the race advances by: the slowest frame rate its courses are made for.
+     * A longer frame is raced as several steps, so that no car is carried through a wall or off
+     * its way by one long move.
+     */
+    static constexpr float MAX_STEP_TIME = 50.0f;
+    /** The most steps one frame races: the rest of a longer frame (a stall, a stopped process) is lost. */
+    static constexpr int MAX_STEPS = 20;
+
+    /** How a frame's time is raced: `count` steps of `length` ms each. */
+    struct Steps
+    {
+        int count = 1;
+        float length = 0.0f;
+    };
+    /** The frame cut into equal steps of at most MAX_STEP_TIME, MAX_STEPS at most. */
+    static Steps stepsOf(float elapsedTime);
 
     /** The race levelIndex + 1; the countdown clock starts here, before anything is loaded. */
     LevelBase(MainGame* game, int levelIndex);
@@ -57,9 +74,13 @@ public:
 
     /** Loads the scenes, makes the bots, lays out the map, starts the song and the children. */
     void start() override;
-    /** Nearest tracks and highlighting, the countdown, then every child. */
+    /**
+     * Races the frame step by step (stepsOf): each step is the update below, then the driving
+     * pass that the drawing makes; the frame's last step leaves that pass to render. Stops once
+     * the race is done.
+     */
     void update(float elapsedTime) override;
-    /** The scene, then the countdown or the race time. */
+    /** The scene, the last step's driving pass, then the countdown or the race time. */
     void render(float elapsedTime) override;
     /** Stops the race clock and the song. */
     void onFinished() override;
@@ -101,6 +122,8 @@ public:
     std::vector<ScreenText> hudTexts(float width, float height);
 
 private:
+    /** One step: nearest tracks and highlighting, the off-course damping, the countdown, then every child. */
+    void updateStep(float stepTime);
     void buildFromMap();
     void placeOnGrid(float x, float y, float angleDegrees);
     void dampOffTrack(const TrackInfo& info);

@@ -146,11 +146,12 @@ TEST_F(CourseRaceGLTest, FirstRaceLoadsAndDraws)
     EXPECT_GT(level->getStaticObjects().size(), 100u);
     EXPECT_EQ(level->getTrackGroup(0).size(), 1u);
 
-    // Let the countdown run out and the computer-driven bots get ahead of the player.
+    // Let the countdown run out in frames of a second, the last one short of its tick, so that the
+    // race starts on a frame of 33 ms; then the computer-driven bots get ahead of the player.
     const std::vector<std::uint32_t> countdown = frame(16);
-    for (int i = 0; i < 4; ++i)
-        frame(1000);
-    for (int i = 0; i < 60; ++i)
+    for (int i = 0; i < 3; ++i)
+        frame(i < 2 ? 1000 : 990);
+    for (int i = 0; i < 61; ++i)
         frame(33);
     ASSERT_EQ(game.getScreen(), level) << "the race is still on";
     const std::vector<std::uint32_t> race = frame(16);
@@ -330,8 +331,178 @@ TEST_P(CourseWallEndGLTest, RoundTheEndOfCourse3sWallTheRedBotStillFinishesFirst
         framesPerSecond, playerFinished, redFinished);
 }
 
-INSTANTIATE_TEST_SUITE_P(FramesPerSecond, CourseWallEndGLTest, ::testing::Values(20, 30, 45, 60),
+INSTANTIATE_TEST_SUITE_P(FramesPerSecond, CourseWallEndGLTest, ::testing::Values(5, 10, 20, 30, 45, 60),
                          [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
+
+// A long frame (a stall, the process stopped and continued, a machine waking from sleep) is
+// raced in short steps: it carries no car through what it should hit, nor off its way.
+
+/** A course and the length of one long frame (ms). */
+struct LongFrame
+{
+    int course;
+    float milliseconds;
+};
+
+class CourseLongFrameGLTest : public CourseRaceGLTest, public ::testing::WithParamInterface<LongFrame>
+{
+protected:
+    static constexpr float FRAME = 1000.0f / 30.0f;
+    // Up for a second, then Down for up to five: the car backs past the grid at speed.
+    static constexpr int FORWARD_FRAMES = 30;
+    static constexpr int FRAMES = FORWARD_FRAMES + 150;
+
+    /**
+     * A fresh race on the course, run by the game's own frames: the countdown in frames of a
+     * second that start the race on a short frame, then frames of 1/30 s, the one numbered `longAt`
+     * (from 0) lasting `longFrame` instead. The player drives up the straight and reverses back past
+     * the grid into the wall behind it. Gives how far behind the grid the player has been, by the
+     * end of each frame, and whether the race ended.
+     */
+    std::vector<float> reverse(int course, int longAt, float longFrame, bool& done)
+    {
+        if (!LevelBase::current(&game))
+            raceOn(course);
+        else
+            game.switchToState(MainGame::RACE);
+        LevelBase* level = LevelBase::current(&game);
+        Bot* player = level->getPlayer();
+        const Vector2 grid = player->getPosition();
+        const Vector2 ahead = player->getDirection();
+        frame(16);
+        for (int i = 0; i < 3; ++i)
+            frame(i < 2 ? 1000 : 990);
+        while (level->getCountdown() > 0)
+            frame(FRAME);
+        std::vector<float> behind;
+        float farthest = 0.0f;
+        done = false;
+        Platform::keyEventInternal(Keyboard::KEY_PRESS, Keyboard::KEY_UP_ARROW);
+        for (int i = 0; i < FRAMES && !done; ++i)
+        {
+            if (i == FORWARD_FRAMES)
+            {
+                Platform::keyEventInternal(Keyboard::KEY_RELEASE, Keyboard::KEY_UP_ARROW);
+                Platform::keyEventInternal(Keyboard::KEY_PRESS, Keyboard::KEY_DOWN_ARROW);
+            }
+            frame(i == longAt ? longFrame : FRAME);
+            done = LevelBase::current(&game) != level || level->isDone();
+            if (!done)
+                farthest = std::max(farthest, (grid - player->getPosition()).dot(ahead));
+            behind.push_back(farthest);
+        }
+        Platform::keyEventInternal(Keyboard::KEY_RELEASE, Keyboard::KEY_UP_ARROW);
+        Platform::keyEventInternal(Keyboard::KEY_RELEASE, Keyboard::KEY_DOWN_ARROW);
+        return behind;
+    }
+};
+
+TEST_P(CourseLongFrameGLTest, ReversingIntoTheWallBehindTheGridALongFrameKeepsTheCarInFrontOfIt)
+{
+    const LongFrame param = GetParam();
+    // At 30 frames a second the car reverses into the wall behind the grid and stays there.
+    bool done = false;
+    const std::vector<float> steady = reverse(param.course, -1, FRAME, done);
+    ASSERT_FALSE(done) << "reversing at 30 frames a second ended the race";
+    const float wall = steady.back();
+    ASSERT_GT(wall, 1.0f) << "the car reversed past the grid";
+    // The frame in which the car, backing at speed, reaches the wall: the next one barely moves it.
+    size_t contact = FORWARD_FRAMES;
+    while (contact + 1 < steady.size() && (steady[contact] < 1.0f || steady[contact + 1] - steady[contact] > 0.1f))
+        ++contact;
+
+    // The same race with that frame a long one.
+    const std::vector<float> stretched = reverse(param.course, static_cast<int>(contact), param.milliseconds, done);
+    EXPECT_FALSE(done) << "a frame of " << param.milliseconds << " ms carried the car through the wall to the finish";
+    EXPECT_LE(stretched.back(), wall + 0.5f)
+        << "a frame of " << param.milliseconds << " ms carried the car through the wall behind the grid";
+    std::printf("course L%d: reversing, the car stops %.2f tiles behind the grid; after a frame of %.0f ms, %.2f\n",
+                param.course, wall, param.milliseconds, stretched.back());
+}
+
+INSTANTIATE_TEST_SUITE_P(Courses, CourseLongFrameGLTest,
+                         ::testing::Values(LongFrame{1, 250}, LongFrame{1, 1000}, LongFrame{1, 60000},
+                                           LongFrame{2, 250}, LongFrame{2, 1000}, LongFrame{2, 60000},
+                                           LongFrame{3, 250}, LongFrame{3, 300}, LongFrame{3, 1000},
+                                           LongFrame{3, 60000}, LongFrame{4, 250}, LongFrame{4, 1000},
+                                           LongFrame{4, 60000}),
+                         [](const ::testing::TestParamInfo<LongFrame>& info) {
+                             return "L" + std::to_string(info.param.course) + "_" +
+                                    std::to_string(static_cast<int>(info.param.milliseconds));
+                         });
+
+class CourseMidRaceStallGLTest : public CourseRaceGLTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    struct Run
+    {
+        std::vector<float> finished = std::vector<float>(2, -1.0f);
+        std::vector<float> farthestFromLine = std::vector<float>(2, 0.0f);
+    };
+
+    /**
+     * A fresh race on the course at 30 frames a second with the player standing on the grid, until
+     * both computer bots finish or two minutes pass; after `stallAt` seconds one frame lasts 3 s.
+     * Finishing times are seconds of game time after "START".
+     */
+    Run race(int course, float stallAt)
+    {
+        if (!LevelBase::current(&game))
+            raceOn(course);
+        else
+            game.switchToState(MainGame::RACE);
+        LevelBase* level = LevelBase::current(&game);
+        test::endCountdown(level, clock);
+        const float elapsed = 1000.0f / 30.0f;
+        Run run;
+        float seconds = 0.0f;
+        bool stalled = stallAt < 0.0f;
+        while (seconds < 120.0f && (run.finished[0] < 0 || run.finished[1] < 0))
+        {
+            const float length = !stalled && seconds >= stallAt ? 3000.0f : elapsed;
+            stalled = stalled || length > elapsed;
+            test::stepRace(level, clock, length);
+            seconds += length / 1000.0f;
+            for (size_t i = 0; i < 2; ++i)
+            {
+                Bot* bot = level->getComputerBots()[i];
+                if (run.finished[i] >= 0)
+                    continue;
+                run.farthestFromLine[i] = std::max(run.farthestFromLine[i], level->nearestTrack(bot).distance);
+                if (level->getPlace(bot) > 0)
+                    run.finished[i] = seconds;
+            }
+        }
+        return run;
+    }
+};
+
+TEST_P(CourseMidRaceStallGLTest, AFrameOfThreeSecondsMidRaceLeavesBothBotsOnTheirWay)
+{
+    const int course = GetParam();
+    const Run steady = race(course, -1.0f);
+    for (float stallAt : {6.0f, 12.0f})
+    {
+        const Run stalled = race(course, stallAt);
+        for (size_t i = 0; i < 2; ++i)
+        {
+            const char* name = i == 0 ? "red" : "blue";
+            ASSERT_GT(steady.finished[i], 10.0f) << name << " finishes a lap at 30 frames a second";
+            EXPECT_GT(stalled.finished[i], 0.0f) << name << " finishes after a stall at " << stallAt << " s";
+            EXPECT_LE(stalled.finished[i], steady.finished[i] + 3.0f)
+                << name << " finishes within its lap and the 3 s of the stall at " << stallAt << " s";
+            EXPECT_LE(stalled.farthestFromLine[i], std::max(LevelBase::OFF_TRACK_DISTANCE, steady.farthestFromLine[i]))
+                << name << " stays on the course through the stall at " << stallAt << " s";
+            std::printf("course L%d, %s: lap %.1f s, %.1f tiles off the line at most; with a stall of 3 s at %.0f s, "
+                        "%.1f s and %.1f tiles\n",
+                        course, name, steady.finished[i], steady.farthestFromLine[i], stallAt, stalled.finished[i],
+                        stalled.farthestFromLine[i]);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Courses, CourseMidRaceStallGLTest, ::testing::Values(1, 2, 3, 4),
+                         [](const ::testing::TestParamInfo<int>& info) { return "L" + std::to_string(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Courses, CourseReverseGLTest, ::testing::Values(1, 2, 3, 4),
                          [](const ::testing::TestParamInfo<int>& info) { return "L" + std::to_string(info.param); });

@@ -63,13 +63,17 @@ inline void endCountdown(LevelBase* level, ControllableClock& clock)
     }
 }
 
-/** One frame of the race without drawing: the level's update and the render's second pass. */
+/**
+ * One frame of the race without drawing: the level's update and the render's second pass, which
+ * drives by the frame's last step.
+ */
 inline void stepRace(LevelBase* level, ControllableClock& clock, float elapsed)
 {
     clock.advance(elapsed);
     level->update(elapsed);
+    const float step = LevelBase::stepsOf(elapsed).length;
     for (size_t i = 0; i < level->getChildren().size(); ++i)
-        level->getChildren()[i]->update(elapsed);
+        level->getChildren()[i]->update(step);
 }
 
 /**
