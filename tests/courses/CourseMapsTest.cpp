@@ -15,6 +15,7 @@
 
 #include "core/FileSystem.h"
 #include "core/Properties.h"
+#include "support/SourceDir.h"
 
 #include <gtest/gtest.h>
 
@@ -507,10 +508,8 @@ TEST(CourseRoutesTest, FindsTheWayRoundTheEndOfAWallThatStopsShortOfTheHairpin)
     // the infield to 10 tiles short of the hairpin's last leg. Reversing from the grid along the
     // wall, round its inner end onto that leg and back into the gate beat the red bot's lap at 45
     // frames a second and fewer.
-    const char* source = std::getenv("TESSERA_SOURCE_DIR");
-    ASSERT_NE(source, nullptr) << "the test runs with TESSERA_SOURCE_DIR set";
     const tessera::courses::RouteMap map =
-        routeMapOf(std::string(source) + "/tests/courses/data/L3WallWithAWayRound.tmx");
+        routeMapOf(tessera::test::sourceDir() + "/tests/courses/data/L3WallWithAWayRound.tmx");
     const tessera::courses::RouteTimes times = tessera::courses::routeTimes(map);
     ASSERT_GT(times.lap, 0.0);
     EXPECT_LT(times.fastest, times.lap * 0.7);

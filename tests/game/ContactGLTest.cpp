@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -35,7 +34,8 @@ protected:
     /** A race on the map with the game's own template scene, so every kind of scenery is there. */
     void start(const std::string& map)
     {
-        std::ifstream in(std::filesystem::path(std::getenv("TESSERA_SOURCE_DIR")) / "res" / "StaticObjects.scene");
+        std::ifstream in(std::filesystem::path(test::sourceDir()) / "res" / "StaticObjects.scene");
+        ASSERT_TRUE(in) << "res/StaticObjects.scene";
         std::stringstream text;
         text << in.rdbuf();
         files.write("res/StaticObjects.scene", text.str());

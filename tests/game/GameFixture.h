@@ -13,12 +13,12 @@
 #include "support/ControllableClock.h"
 #include "support/GLContext.h"
 #include "support/LogCapture.h"
+#include "support/SourceDir.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -57,9 +57,7 @@ inline std::string screenName(const GameScreen* screen)
  */
 inline void linkRaceData(const TempFolder& folder)
 {
-    const char* source = std::getenv("TESSERA_SOURCE_DIR");
-    ASSERT_NE(source, nullptr) << "the test runs with TESSERA_SOURCE_DIR set";
-    const std::filesystem::path from = std::filesystem::path(source) / "res";
+    const std::filesystem::path from = std::filesystem::path(sourceDir()) / "res";
     const std::filesystem::path to = std::filesystem::path(folder.path()) / "res";
     std::filesystem::create_directories(to);
     for (const char* name : {"L1", "L2", "L3", "L4", "models", "shaders", "StaticObjects.scene", "Collisions.physics",

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -73,10 +72,8 @@ TEST_F(MenuSongAudioTest, MenuLeftWithoutFinishingLeavesNoSourceBehind)
 
 TEST_F(MenuSongAudioTest, GamesOwnMenuSongIsAStereoLoop)
 {
-    const char* source = std::getenv("TESSERA_SOURCE_DIR");
-    ASSERT_NE(source, nullptr) << "the test runs with TESSERA_SOURCE_DIR set";
     const std::string previous = FileSystem::getResourcePath();
-    FileSystem::setResourcePath((std::string(source) + "/").c_str());
+    FileSystem::setResourcePath((test::sourceDir() + "/").c_str());
     {
         MainMenu menu(&game);
         ASSERT_NE(menu.getSong(), nullptr);

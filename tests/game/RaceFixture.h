@@ -91,9 +91,7 @@ protected:
     void SetUp() override
     {
         GLTest::SetUp();
-        const char* source = std::getenv("TESSERA_SOURCE_DIR");
-        ASSERT_NE(source, nullptr) << "the test runs with TESSERA_SOURCE_DIR set";
-        const std::filesystem::path from = std::filesystem::path(source) / "res";
+        const std::filesystem::path from = std::filesystem::path(sourceDir()) / "res";
         const std::filesystem::path to = std::filesystem::path(files.path()) / "res";
         std::filesystem::create_directories(to);
         for (const char* name : {"models", "shaders", "Collisions.physics", "Materials.material", "Font.qmf"})

@@ -37,10 +37,8 @@ protected:
     void SetUp() override
     {
         test::GLTest::SetUp();
-        const char* source = std::getenv("TESSERA_SOURCE_DIR");
-        ASSERT_NE(source, nullptr) << "the test runs with TESSERA_SOURCE_DIR set";
         previousPath = FileSystem::getResourcePath();
-        FileSystem::setResourcePath((std::string(source) + "/").c_str());
+        FileSystem::setResourcePath((test::sourceDir() + "/").c_str());
         ASSERT_EQ(game.run(), 0);
         game.frame();
     }

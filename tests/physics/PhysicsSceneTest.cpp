@@ -6,11 +6,11 @@
 #include "physics/PhysicsSocketConstraint.h"
 #include "scene/Scene.h"
 #include "support/LogCapture.h"
+#include "support/SourceDir.h"
 #include "support/TempFolder.h"
 
 #include <btBulletDynamicsCommon.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -210,11 +210,9 @@ INSTANTIATE_TEST_SUITE_P(Physics, PhysicsSceneFatal, ::testing::ValuesIn(FATAL_C
 
 TEST_F(PhysicsSceneTest, JointsSceneLoadsAndSimulates)
 {
-    const char* source = std::getenv("TESSERA_SOURCE_DIR");
-    ASSERT_NE(source, nullptr) << "the test runs with TESSERA_SOURCE_DIR set";
     for (const char* name : {"Joints.scene", "Joints.physics"})
     {
-        std::ifstream in(std::string(source) + "/tests/physics/data/" + name);
+        std::ifstream in(test::sourceDir() + "/tests/physics/data/" + name);
         ASSERT_TRUE(in) << name;
         std::stringstream text;
         text << in.rdbuf();

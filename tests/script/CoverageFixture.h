@@ -3,11 +3,11 @@
 #include "ScriptFixture.h"
 
 #include "scene/Transform.h"
+#include "support/SourceDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,11 +24,7 @@ namespace test
 class BindingCoverageTest : public ScriptFixture
 {
 protected:
-    static std::string coverageDir()
-    {
-        const char* source = std::getenv("TESSERA_SOURCE_DIR");
-        return source ? std::string(source) + "/tests/script/coverage" : std::string();
-    }
+    static std::string coverageDir() { return sourceDir() + "/tests/script/coverage"; }
 
     // The unbound/*.lua files as a Lua table constructor: { ["unbound/x.lua"] = dofile(...), ... }.
     static std::string unboundTables()
@@ -55,7 +51,7 @@ protected:
     void SetUp() override
     {
         ScriptFixture::SetUp();
-        ASSERT_FALSE(coverageDir().empty()) << "the test runs with TESSERA_SOURCE_DIR set";
+        ASSERT_TRUE(std::filesystem::is_directory(coverageDir())) << coverageDir();
         // Scripts read files through the engine's resource path: the lists go there.
         for (const auto& entry : std::filesystem::recursive_directory_iterator(coverageDir()))
         {

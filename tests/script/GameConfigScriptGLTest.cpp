@@ -9,6 +9,7 @@
 #include "support/ControllableClock.h"
 #include "support/LogCapture.h"
 #include "support/RecordingGame.h"
+#include "support/SourceDir.h"
 #include "support/TempFolder.h"
 #include "support/UiFixtures.h"
 
@@ -17,7 +18,6 @@
 #include <lua.hpp>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -184,10 +184,7 @@ class GameConfigTourGLTest : public GameConfigScriptGLTest
 protected:
     void writeGame() override
     {
-        const char* source = std::getenv("TESSERA_SOURCE_DIR");
-        ASSERT_NE(source, nullptr) << "the test runs with TESSERA_SOURCE_DIR set";
-        for (const auto& entry :
-             std::filesystem::directory_iterator(std::string(source) + "/tests/script/examples/tour"))
+        for (const auto& entry : std::filesystem::directory_iterator(test::sourceDir() + "/tests/script/examples/tour"))
         {
             std::ifstream in(entry.path());
             std::stringstream text;
