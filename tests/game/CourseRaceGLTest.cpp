@@ -122,6 +122,15 @@ protected:
         return level;
     }
 
+    /** The race on the course, reached through the flow the first time and started again after. */
+    LevelBase* freshRace(int course)
+    {
+        if (!LevelBase::current(&game))
+            return raceOn(course);
+        game.switchToState(MainGame::RACE);
+        return LevelBase::current(&game);
+    }
+
     /** How many pixels of the rows [top, bottom) are black. */
     static int black(const std::vector<std::uint32_t>& pixels, int top, int bottom)
     {
@@ -358,11 +367,7 @@ protected:
      */
     std::vector<float> reverse(int course, int longAt, float longFrame, bool& done)
     {
-        if (!LevelBase::current(&game))
-            raceOn(course);
-        else
-            game.switchToState(MainGame::RACE);
-        LevelBase* level = LevelBase::current(&game);
+        LevelBase* level = freshRace(course);
         Bot* player = level->getPlayer();
         const Vector2 grid = player->getPosition();
         const Vector2 ahead = player->getDirection();
@@ -444,11 +449,7 @@ protected:
      */
     Run race(int course, float stallAt)
     {
-        if (!LevelBase::current(&game))
-            raceOn(course);
-        else
-            game.switchToState(MainGame::RACE);
-        LevelBase* level = LevelBase::current(&game);
+        LevelBase* level = freshRace(course);
         test::endCountdown(level, clock);
         const float elapsed = 1000.0f / 30.0f;
         Run run;
