@@ -7,13 +7,16 @@
 #
 #   tessera_test_groups(EXECUTABLE <file> CTEST_FILE <file> WORKING_DIRECTORY <dir>
 #                       TIMEOUT_PER_TEST <seconds> TIMEOUT_MINIMUM <seconds>
-#                       PROPERTIES <name> <value> ...)
+#                       [SERIAL_SUITES <suite> ...] PROPERTIES <name> <value> ...)
+#
+# The suites named in SERIAL_SUITES run alone (RUN_SERIAL).
 #
 # The list of suites is taken from the executable (--gtest_list_tests) whenever it is newer than
 # the CTest file written from it.
 
 function(tessera_test_groups)
-  cmake_parse_arguments(ARG "" "EXECUTABLE;CTEST_FILE;WORKING_DIRECTORY;TIMEOUT_PER_TEST;TIMEOUT_MINIMUM" "PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXECUTABLE;CTEST_FILE;WORKING_DIRECTORY;TIMEOUT_PER_TEST;TIMEOUT_MINIMUM"
+                        "SERIAL_SUITES;PROPERTIES" ${ARGN})
 
   if(NOT EXISTS "${ARG_EXECUTABLE}")
     # Not built: one test that says so, as CTest does for a missing executable.
@@ -73,6 +76,11 @@ function(tessera_test_groups)
         "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${ARG_WORKING_DIRECTORY}]==]"
         " TIMEOUT ${timeout}")
       set(properties ${ARG_PROPERTIES})
+      # CTest reads this file under the old policies, which know no IN_LIST.
+      list(FIND ARG_SERIAL_SUITES "${suite}" serial_index)
+      if(serial_index GREATER -1)
+        list(APPEND properties RUN_SERIAL TRUE)
+      endif()
       while(properties)
         list(POP_FRONT properties name value)
         string(APPEND script " ${name} [==[${value}]==]")

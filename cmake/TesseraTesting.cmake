@@ -1,6 +1,7 @@
 # tessera_add_test_suite(NAME SOURCES... [LIBS ...] [LABEL unit|gl|audio|e2e] [SERIAL])
 # One GoogleTest executable; each of its test suites is one CTest test (TesseraTestGroups.cmake),
-# labelled, whose tests share a process.
+# labelled, whose tests share a process. The suites named in TESSERA_SERIAL_SUITES (set by the
+# caller) run alone, as SERIAL makes every suite of the executable run.
 function(tessera_add_test_suite name)
   cmake_parse_arguments(ARG "SERIAL" "LABEL" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_SOURCES)
@@ -36,6 +37,7 @@ tessera_test_groups(EXECUTABLE [==[$<TARGET_FILE:${name}>]==]
   CTEST_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_tests.cmake]==]
   WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==]
   TIMEOUT_PER_TEST 60 TIMEOUT_MINIMUM 300
+  SERIAL_SUITES ${TESSERA_SERIAL_SUITES}
   PROPERTIES${quoted})
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")

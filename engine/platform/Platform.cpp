@@ -167,6 +167,19 @@ int Platform::enterMessagePump()
     }
 }
 
+namespace
+{
+
+void warpToCaptureCenter(const PlatformState& state)
+{
+    int x = state.captureCenterX;
+    int y = state.captureCenterY;
+    native::clientToScreen(state.window, x, y);
+    native::setCursorPos(x, y);
+}
+
+} // namespace
+
 void Platform::setMouseCaptured(bool captured)
 {
     PlatformState& state = platformState();
@@ -178,15 +191,29 @@ void Platform::setMouseCaptured(bool captured)
         native::getClientRect(state.window, client);
         state.captureCenterX = static_cast<int>(static_cast<unsigned int>(client.right - client.left) / 2);
         state.captureCenterY = static_cast<int>(static_cast<unsigned int>(client.bottom - client.top) / 2);
-        native::showCursor(false);
     }
-    int x = state.captureCenterX;
-    int y = state.captureCenterY;
-    native::clientToScreen(state.window, x, y);
-    native::setCursorPos(x, y);
+    state.mouseCaptured = captured;
+    // Without the focus the pointer is the other window's: the focus's return applies the capture.
+    if (!state.focused)
+        return;
+    if (captured)
+        native::showCursor(false);
+    warpToCaptureCenter(state);
     if (!captured)
         native::showCursor(true);
-    state.mouseCaptured = captured;
+}
+
+void setWindowFocused(bool focused)
+{
+    PlatformState& state = platformState();
+    if (focused == state.focused)
+        return;
+    state.focused = focused;
+    if (!state.mouseCaptured)
+        return;
+    native::showCursor(!focused);
+    if (focused)
+        warpToCaptureCenter(state);
 }
 
 bool Platform::isMouseCaptured()

@@ -8,6 +8,7 @@
 #include "platform/native/Native.h"
 
 #include <string>
+#include <vector>
 
 namespace tessera
 {
@@ -38,6 +39,12 @@ int chooseMultisampleFormat(native::DeviceContext* dc, int& samples);
 /** Virtual key to engine key. */
 Keyboard::Key getKey(unsigned int virtualKey, bool shifted);
 
+/**
+ * The window gained or lost the keyboard focus: a mouse capture the game set waits while the
+ * focus is elsewhere (cursor shown, pointer free) and is applied again when it returns.
+ */
+void setWindowFocused(bool focused);
+
 /** The process-wide state behind the platform layer. */
 struct PlatformState
 {
@@ -47,11 +54,19 @@ struct PlatformState
     bool multiSampling = false;
     bool vsync = true;
     bool cursorVisible = true;
+    // What the game set; while the window lacks the focus the capture is not applied.
     bool mouseCaptured = false;
     int captureCenterX = 0;
     int captureCenterY = 0;
     bool shiftDown = false;
     bool capsLockOn = false;
+    // Until the system says otherwise the window counts as focused: without a window manager
+    // nothing ever gives it the focus.
+    bool focused = true;
+    // The virtual keys whose key-down reached the game and whose key-up has not, in press order.
+    std::vector<unsigned int> heldKeys;
+    // Keys released for the game when the focus went, whose own key-up is then not a second one.
+    std::vector<unsigned int> releasedOnFocusLoss;
 };
 
 PlatformState& platformState();

@@ -2,6 +2,7 @@
 #include "platform/Platform.h"
 #include "platform/PlatformInternal.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace tessera
@@ -119,6 +120,48 @@ void translateKey(unsigned int type, unsigned int virtualKey)
                                getKey(virtualKey, shifted));
 }
 
+bool removeKey(std::vector<unsigned int>& keys, unsigned int virtualKey)
+{
+    auto found = std::find(keys.begin(), keys.end(), virtualKey);
+    if (found == keys.end())
+        return false;
+    keys.erase(found);
+    return true;
+}
+
+void keyMessage(unsigned int type, unsigned int virtualKey)
+{
+    PlatformState& state = platformState();
+    if (type == MSG_KEYDOWN)
+    {
+        removeKey(state.releasedOnFocusLoss, virtualKey);
+        // A held key repeats its key-down: it is still the one press.
+        if (std::find(state.heldKeys.begin(), state.heldKeys.end(), virtualKey) == state.heldKeys.end())
+            state.heldKeys.push_back(virtualKey);
+    }
+    else
+    {
+        if (removeKey(state.releasedOnFocusLoss, virtualKey))
+            return;
+        removeKey(state.heldKeys, virtualKey);
+    }
+    translateKey(type, virtualKey);
+}
+
+// The key-ups of the held keys go to whichever window has the focus: the game is told of them
+// now, last pressed first, so that a letter pressed after shift is released as it was pressed.
+void releaseHeldKeys()
+{
+    PlatformState& state = platformState();
+    std::vector<unsigned int> held;
+    held.swap(state.heldKeys);
+    for (auto key = held.rbegin(); key != held.rend(); ++key)
+    {
+        state.releasedOnFocusLoss.push_back(*key);
+        translateKey(MSG_KEYUP, *key);
+    }
+}
+
 // The window holds the system's capture while any button is down.
 void updateCapture(Window* window, uintptr_t keyState)
 {
@@ -135,6 +178,10 @@ intptr_t translateMouseMove(Window* window, uintptr_t wParam, intptr_t lParam)
     int y = hiWordSigned(lParam);
     if (state.mouseCaptured)
     {
+        // While another window has the focus the capture waits: the pointer crossing this window
+        // is on its way elsewhere, not the player turning.
+        if (!state.focused)
+            return defWindowProc(window, MSG_MOUSEMOVE, wParam, lParam);
         // The move back to the centre that warping the cursor makes is not a move of the player.
         if (x == state.captureCenterX && y == state.captureCenterY)
             return defWindowProc(window, MSG_MOUSEMOVE, wParam, lParam);
@@ -234,7 +281,14 @@ intptr_t windowProcedure(Window* window, unsigned int type, uintptr_t wParam, in
         std::exit(0);
     case MSG_KEYDOWN:
     case MSG_KEYUP:
-        translateKey(type, static_cast<unsigned int>(wParam));
+        keyMessage(type, static_cast<unsigned int>(wParam));
+        break;
+    case MSG_KILLFOCUS:
+        releaseHeldKeys();
+        setWindowFocused(false);
+        break;
+    case MSG_SETFOCUS:
+        setWindowFocused(true);
         break;
     case MSG_CHAR:
     case MSG_UNICHAR:

@@ -98,6 +98,7 @@ const EnumName messageTypeNames[] = {
     {"MSG_LBUTTONUP", native::MSG_LBUTTONUP}, {"MSG_RBUTTONDOWN", native::MSG_RBUTTONDOWN},
     {"MSG_RBUTTONUP", native::MSG_RBUTTONUP}, {"MSG_MBUTTONDOWN", native::MSG_MBUTTONDOWN},
     {"MSG_MBUTTONUP", native::MSG_MBUTTONUP}, {"MSG_MOUSEWHEEL", native::MSG_MOUSEWHEEL},
+    {"MSG_SETFOCUS", native::MSG_SETFOCUS},   {"MSG_KILLFOCUS", native::MSG_KILLFOCUS},
     {"MSG_USER", native::MSG_USER},
 };
 

@@ -35,6 +35,9 @@ enum MessageType : unsigned int
     MSG_MBUTTONDOWN,
     MSG_MBUTTONUP,
     MSG_MOUSEWHEEL,
+    // The window gained or lost the keyboard focus.
+    MSG_SETFOCUS,
+    MSG_KILLFOCUS,
     MSG_USER = 0x400
 };
 

@@ -1,5 +1,5 @@
 // X events turned into messages: virtual keys with their characters, buttons and the wheel with
-// key-state flags, sizes and the window manager's close request.
+// key-state flags, sizes, the keyboard focus and the window manager's close request.
 
 #include "platform/native/X11Internal.h"
 
@@ -149,6 +149,23 @@ bool queueConfigure(Window* window, const XConfigureEvent& event)
     return true;
 }
 
+bool queueFocus(Window* window, const XFocusChangeEvent& event)
+{
+    // A keyboard grab (a window manager's switcher, say) sends a pair of its own around the grab;
+    // when the grab ends in a move of the focus, that move comes as an event of its own.
+    if (event.mode == NotifyGrab || event.mode == NotifyUngrab)
+        return false;
+    // The focus moving to or from a child of the window, or following the pointer in and out
+    // while the focus is the pointer's root, leaves the window's own focus as it was.
+    if (event.detail == NotifyInferior || event.detail == NotifyPointer)
+        return false;
+    Message message;
+    message.window = window;
+    message.type = event.type == FocusIn ? MSG_SETFOCUS : MSG_KILLFOCUS;
+    queueEvent(message);
+    return true;
+}
+
 } // namespace
 
 bool queueXEvent(const XEvent& event)
@@ -168,6 +185,9 @@ bool queueXEvent(const XEvent& event)
         return queueMotion(window, event.xmotion);
     case ConfigureNotify:
         return queueConfigure(window, event.xconfigure);
+    case FocusIn:
+    case FocusOut:
+        return queueFocus(window, event.xfocus);
     case ClientMessage:
         // The close request is posted: it goes ahead of the input already read.
         if (static_cast<Atom>(event.xclient.data.l[0]) == deleteWindowAtom())
