@@ -2,7 +2,8 @@
 // left in the build folder as race_L1.png); on every course both computer-driven bots reach the
 // finish while the player stands on the grid, the scripted driver wins with the player's bot, and
 // a player who only reverses from the grid never reaches the finish, nor one who drives round the
-// end of course 3's wall, at any frame rate.
+// end of course 3's wall, at any frame rate; and a long frame carries no car through the wall
+// behind the grid, nor off its way.
 
 #include "RaceFixture.h"
 #include "ScriptedDriver.h"
@@ -343,14 +344,7 @@ INSTANTIATE_TEST_SUITE_P(FramesPerSecond, CourseWallEndGLTest, ::testing::Values
 // A long frame (a stall, the process stopped and continued, a machine waking from sleep) is
 // raced in short steps: it carries no car through what it should hit, nor off its way.
 
-/** A course and the length of one long frame (ms). */
-struct LongFrame
-{
-    int course;
-    float milliseconds;
-};
-
-class CourseLongFrameGLTest : public CourseRaceGLTest, public ::testing::WithParamInterface<LongFrame>
+class CourseLongFrameGLTest : public CourseRaceGLTest, public ::testing::WithParamInterface<int>
 {
 protected:
     static constexpr float FRAME = 1000.0f / 30.0f;
@@ -401,10 +395,10 @@ protected:
 
 TEST_P(CourseLongFrameGLTest, ReversingIntoTheWallBehindTheGridALongFrameKeepsTheCarInFrontOfIt)
 {
-    const LongFrame param = GetParam();
+    const int course = GetParam();
     // At 30 frames a second the car reverses into the wall behind the grid and stays there.
     bool done = false;
-    const std::vector<float> steady = reverse(param.course, -1, FRAME, done);
+    const std::vector<float> steady = reverse(course, -1, FRAME, done);
     ASSERT_FALSE(done) << "reversing at 30 frames a second ended the race";
     const float wall = steady.back();
     ASSERT_GT(wall, 1.0f) << "the car reversed past the grid";
@@ -414,24 +408,19 @@ TEST_P(CourseLongFrameGLTest, ReversingIntoTheWallBehindTheGridALongFrameKeepsTh
         ++contact;
 
     // The same race with that frame a long one.
-    const std::vector<float> stretched = reverse(param.course, static_cast<int>(contact), param.milliseconds, done);
-    EXPECT_FALSE(done) << "a frame of " << param.milliseconds << " ms carried the car through the wall to the finish";
-    EXPECT_LE(stretched.back(), wall + 0.5f)
-        << "a frame of " << param.milliseconds << " ms carried the car through the wall behind the grid";
-    std::printf("course L%d: reversing, the car stops %.2f tiles behind the grid; after a frame of %.0f ms, %.2f\n",
-                param.course, wall, param.milliseconds, stretched.back());
+    for (float milliseconds : {250.0f, 300.0f, 1000.0f, 60000.0f})
+    {
+        const std::vector<float> stretched = reverse(course, static_cast<int>(contact), milliseconds, done);
+        EXPECT_FALSE(done) << "a frame of " << milliseconds << " ms carried the car through the wall to the finish";
+        EXPECT_LE(stretched.back(), wall + 0.5f)
+            << "a frame of " << milliseconds << " ms carried the car through the wall behind the grid";
+        std::printf("course L%d: reversing, the car stops %.2f tiles behind the grid; after a frame of %.0f ms, %.2f\n",
+                    course, wall, milliseconds, stretched.back());
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Courses, CourseLongFrameGLTest,
-                         ::testing::Values(LongFrame{1, 250}, LongFrame{1, 1000}, LongFrame{1, 60000},
-                                           LongFrame{2, 250}, LongFrame{2, 1000}, LongFrame{2, 60000},
-                                           LongFrame{3, 250}, LongFrame{3, 300}, LongFrame{3, 1000},
-                                           LongFrame{3, 60000}, LongFrame{4, 250}, LongFrame{4, 1000},
-                                           LongFrame{4, 60000}),
-                         [](const ::testing::TestParamInfo<LongFrame>& info) {
-                             return "L" + std::to_string(info.param.course) + "_" +
-                                    std::to_string(static_cast<int>(info.param.milliseconds));
-                         });
+INSTANTIATE_TEST_SUITE_P(Courses, CourseLongFrameGLTest, ::testing::Values(1, 2, 3, 4),
+                         [](const ::testing::TestParamInfo<int>& info) { return "L" + std::to_string(info.param); });
 
 class CourseMidRaceStallGLTest : public CourseRaceGLTest, public ::testing::WithParamInterface<int>
 {
