@@ -29,11 +29,7 @@ protected:
         if (HasFatalFailure())
             return;
         other = std::make_unique<test::OtherWindow>();
-        // Key translation state is process-wide; start from no key held, no shift, no caps lock.
-        platformState().shiftDown = false;
-        platformState().capsLockOn = false;
-        platformState().heldKeys.clear();
-        platformState().releasedOnFocusLoss.clear();
+        test::resetKeyTranslation();
         // As a window manager gives a new window the focus.
         test::OtherWindow::focus(window());
         game.switchToState(MainGame::RACE);

@@ -6,6 +6,7 @@
 #include "platform/PlatformInternal.h"
 #include "platform/native/X11Internal.h"
 #include "support/ControllableClock.h"
+#include "support/Desktop.h"
 #include "support/GLContext.h"
 #include "support/RecordingGame.h"
 
@@ -30,8 +31,7 @@ protected:
     void SetUp() override
     {
         test::GLTest::SetUp();
-        platformState().shiftDown = false;
-        platformState().capsLockOn = false;
+        test::resetKeyTranslation();
         ASSERT_EQ(game.run(), 0);
         game.frame();
         pump();
@@ -44,16 +44,7 @@ protected:
         game.shutdown();
     }
 
-    void pump()
-    {
-        XSync(native::display(), False);
-        native::Message message;
-        while (native::peekMessage(message, true))
-        {
-            native::translateMessage(message);
-            native::dispatchMessage(message);
-        }
-    }
+    static void pump() { test::pumpMessages(); }
 
     XEvent event(int type)
     {

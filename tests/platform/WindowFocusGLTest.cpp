@@ -72,11 +72,7 @@ protected:
             return;
         test::ui::linkEngineResources(folder);
         other = std::make_unique<test::OtherWindow>();
-        // Key translation state is process-wide; start from no key held, no shift, no caps lock.
-        platformState().shiftDown = false;
-        platformState().capsLockOn = false;
-        platformState().heldKeys.clear();
-        platformState().releasedOnFocusLoss.clear();
+        test::resetKeyTranslation();
         ASSERT_EQ(game.run(), 0);
         game.frame();
         ASSERT_EQ(test::runChunk(game.getScriptController()->getLuaState(),

@@ -7,6 +7,7 @@
 #include "platform/native/X11Internal.h"
 #include "script/ScriptController.h"
 #include "support/ControllableClock.h"
+#include "support/Desktop.h"
 #include "support/LogCapture.h"
 #include "support/RecordingGame.h"
 #include "support/SourceDir.h"
@@ -72,9 +73,7 @@ protected:
         writeGame();
         _previous = std::filesystem::current_path();
         std::filesystem::current_path(folder.path());
-        // Key translation state is process-wide; start from no shift and no caps lock.
-        platformState().shiftDown = false;
-        platformState().capsLockOn = false;
+        test::resetKeyTranslation();
         _platform = Platform::create(&game);
     }
 
@@ -90,13 +89,7 @@ protected:
     // procedure, then a frame when none is left.
     void pumpAndFrame()
     {
-        XSync(native::display(), False);
-        native::Message message;
-        while (native::peekMessage(message, true))
-        {
-            native::translateMessage(message);
-            native::dispatchMessage(message);
-        }
+        test::pumpMessages();
         game.frame();
         Platform::swapBuffers();
     }

@@ -3,6 +3,7 @@
 
 #include "support/Desktop.h"
 
+#include "platform/PlatformInternal.h"
 #include "platform/native/X11Internal.h"
 
 namespace tessera
@@ -127,6 +128,15 @@ void pumpMessages()
         native::translateMessage(message);
         native::dispatchMessage(message);
     }
+}
+
+void resetKeyTranslation()
+{
+    PlatformState& state = platformState();
+    state.shiftDown = false;
+    state.capsLockOn = false;
+    state.heldKeys.clear();
+    state.releasedOnFocusLoss.clear();
 }
 
 } // namespace test

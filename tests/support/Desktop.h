@@ -74,5 +74,11 @@ Point pointerIn(native::Window* window);
 /** Everything the server has sent for the engine's windows, through the message pump's translate and dispatch. */
 void pumpMessages();
 
+/**
+ * The key translation's process-wide state as at start: no key held or released for a lost
+ * focus, no shift, no caps lock. Tests that send keys start from it.
+ */
+void resetKeyTranslation();
+
 } // namespace test
 } // namespace tessera

@@ -7,6 +7,7 @@
 #include "platform/Platform.h"
 #include "platform/PlatformInternal.h"
 #include "support/ControllableClock.h"
+#include "support/Desktop.h"
 #include "ui/Form.h"
 #include "ui/FormFiles.h"
 #include "ui/TestControl.h"
@@ -61,8 +62,7 @@ protected:
     void SetUp() override
     {
         UiGLTest::SetUp();
-        platformState().shiftDown = false;
-        platformState().capsLockOn = false;
+        test::resetKeyTranslation();
         platformState().mouseCaptured = false;
         ui::writeTheme(folder, formThemeStyles(), "form.theme");
         ASSERT_EQ(game.run(), 0);
