@@ -225,20 +225,18 @@ LevelBase::Steps LevelBase::stepsOf(float elapsedTime)
 void LevelBase::update(float elapsedTime)
 {
     const Steps steps = stepsOf(elapsedTime);
-    for (int step = 0; step < steps.count; ++step)
+    // A finished race is not raced further.
+    for (int step = 1;; ++step)
     {
-        // The driving pass that drawing the scene makes, here for each step but the last; render
-        // makes the last one's. A finished race is not raced further.
-        if (step > 0)
-        {
-            if (isDone())
-                break;
-            if (getScene())
-                GameScreen::update(steps.length);
-            if (isDone())
-                break;
-        }
         updateStep(steps.length);
+        if (step == steps.count || isDone())
+            return;
+        // The driving pass that drawing the scene makes, here for each step but the last; render
+        // makes the last one's.
+        if (getScene())
+            GameScreen::update(steps.length);
+        if (isDone())
+            return;
     }
 }
 

@@ -123,6 +123,18 @@ protected:
         return level;
     }
 
+    /**
+     * Runs the countdown out in frames of a second, the last one short of its tick, then frames of
+     * 1/30 s until "START": the race starts on a short frame, not a long one raced in steps.
+     */
+    void startOnAShortFrame(LevelBase* level)
+    {
+        for (int i = 0; i < 3; ++i)
+            frame(i < 2 ? 1000 : 990);
+        while (level->getCountdown() > 0)
+            frame(1000.0f / 30.0f);
+    }
+
     /** The race on the course, reached through the flow the first time and started again after. */
     LevelBase* freshRace(int course)
     {
@@ -153,12 +165,10 @@ TEST_F(CourseRaceGLTest, FirstRaceLoadsAndDraws)
     EXPECT_GT(level->getStaticObjects().size(), 100u);
     EXPECT_EQ(level->getTrackGroup(0).size(), 1u);
 
-    // Let the countdown run out in frames of a second, the last one short of its tick, so that the
-    // race starts on a frame of 33 ms; then the computer-driven bots get ahead of the player.
+    // Let the countdown run out and the computer-driven bots get ahead of the player.
     const std::vector<std::uint32_t> countdown = frame(16);
-    for (int i = 0; i < 3; ++i)
-        frame(i < 2 ? 1000 : 990);
-    for (int i = 0; i < 61; ++i)
+    startOnAShortFrame(level);
+    for (int i = 0; i < 60; ++i)
         frame(33);
     ASSERT_EQ(game.getScreen(), level) << "the race is still on";
     const std::vector<std::uint32_t> race = frame(16);
@@ -353,11 +363,10 @@ protected:
     static constexpr int FRAMES = FORWARD_FRAMES + 150;
 
     /**
-     * A fresh race on the course, run by the game's own frames: the countdown in frames of a
-     * second that start the race on a short frame, then frames of 1/30 s, the one numbered `longAt`
-     * (from 0) lasting `longFrame` instead. The player drives up the straight and reverses back past
-     * the grid into the wall behind it. Gives how far behind the grid the player has been, by the
-     * end of each frame, and whether the race ended.
+     * A fresh race on the course, run by the game's own frames: the countdown (startOnAShortFrame),
+     * then frames of 1/30 s, the one numbered `longAt` (from 0) lasting `longFrame` instead. The player drives up the
+     * straight and reverses back past the grid into the wall behind it. Gives how far behind the grid the player has
+     * been, by the end of each frame, and whether the race ended.
      */
     std::vector<float> reverse(int course, int longAt, float longFrame, bool& done)
     {
@@ -366,10 +375,7 @@ protected:
         const Vector2 grid = player->getPosition();
         const Vector2 ahead = player->getDirection();
         frame(16);
-        for (int i = 0; i < 3; ++i)
-            frame(i < 2 ? 1000 : 990);
-        while (level->getCountdown() > 0)
-            frame(FRAME);
+        startOnAShortFrame(level);
         std::vector<float> behind;
         float farthest = 0.0f;
         done = false;
@@ -446,8 +452,9 @@ protected:
         bool stalled = stallAt < 0.0f;
         while (seconds < 120.0f && (run.finished[0] < 0 || run.finished[1] < 0))
         {
-            const float length = !stalled && seconds >= stallAt ? 3000.0f : elapsed;
-            stalled = stalled || length > elapsed;
+            const bool stall = !stalled && seconds >= stallAt;
+            stalled = stalled || stall;
+            const float length = stall ? 3000.0f : elapsed;
             test::stepRace(level, clock, length);
             seconds += length / 1000.0f;
             for (size_t i = 0; i < 2; ++i)
